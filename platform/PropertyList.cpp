@@ -1,0 +1,302 @@
+#include "platform/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
+constexpr double kPlistEpochOffset = 978307200.0;
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+[[noreturn]] void typeError(const char* wanted) {
+    throw PlistError(std::string("property list value is not ") + wanted);
+}
+
+PlistValue fromNode(plist_t node, int depth) {
+    if (depth > 512) throw PlistError("property list nested too deeply");
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue(b != 0);
+    }
+    case PLIST_UINT: {
+        // libplist keeps integers as 64-bit patterns; negative values come back wrapped.
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return PlistValue(static_cast<std::int64_t>(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return PlistValue(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_KEY)
+            plist_get_key_val(node, &s);
+        else
+            plist_get_string_val(node, &s);
+        std::string out = s ? s : "";
+        std::free(s);
+        return PlistValue(std::move(out));
+    }
+    case PLIST_DATA: {
+        char* d = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(node, &d, &len);
+        PlistData out(reinterpret_cast<std::uint8_t*>(d), reinterpret_cast<std::uint8_t*>(d) + (d ? len : 0));
+        std::free(d);
+        return PlistValue(std::move(out));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return PlistValue(PlistDate{sec + usec / 1e6 + kPlistEpochOffset});
+    }
+    case PLIST_ARRAY: {
+        PlistArray out;
+        uint32_t n = plist_array_get_size(node);
+        out.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) out.push_back(fromNode(plist_array_get_item(node, i), depth + 1));
+        return PlistValue(std::move(out));
+    }
+    case PLIST_DICT: {
+        PlistDict out;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t val = nullptr;
+            plist_dict_next_item(node, it, &key, &val);
+            if (!val) {
+                std::free(key);
+                break;
+            }
+            out.insert_or_assign(key ? key : "", fromNode(val, depth + 1));
+            std::free(key);
+        }
+        std::free(it);
+        return PlistValue(std::move(out));
+    }
+    default:
+        throw PlistError("property list holds a value of an unsupported type");
+    }
+}
+
+plist_t toNode(const PlistValue& v) {
+    switch (v.type()) {
+    case PlistValue::Type::String: return plist_new_string(v.string().c_str());
+    case PlistValue::Type::Integer: return plist_new_uint(static_cast<uint64_t>(v.integer()));
+    case PlistValue::Type::Real: return plist_new_real(v.real());
+    case PlistValue::Type::Boolean: return plist_new_bool(v.boolean());
+    case PlistValue::Type::Date: {
+        double t = v.date().unixSeconds - kPlistEpochOffset;
+        double whole = t < 0 ? -static_cast<double>(static_cast<int64_t>(-t)) : static_cast<double>(static_cast<int64_t>(t));
+        return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((t - whole) * 1e6));
+    }
+    case PlistValue::Type::Data: {
+        const auto& d = v.data();
+        return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+    }
+    case PlistValue::Type::Array: {
+        plist_t a = plist_new_array();
+        for (const auto& item : v.array()) plist_array_append_item(a, toNode(item));
+        return a;
+    }
+    case PlistValue::Type::Dict: {
+        plist_t d = plist_new_dict();
+        for (const auto& [key, item] : v.dict()) plist_dict_set_item(d, key.c_str(), toNode(item));
+        return d;
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::string& PlistValue::string() const {
+    if (auto p = std::get_if<std::string>(&v_)) return *p;
+    typeError("a string");
+}
+std::int64_t PlistValue::integer() const {
+    if (auto p = std::get_if<std::int64_t>(&v_)) return *p;
+    if (auto p = std::get_if<double>(&v_)) return static_cast<std::int64_t>(*p);
+    typeError("a number");
+}
+double PlistValue::real() const {
+    if (auto p = std::get_if<double>(&v_)) return *p;
+    if (auto p = std::get_if<std::int64_t>(&v_)) return static_cast<double>(*p);
+    typeError("a number");
+}
+bool PlistValue::boolean() const {
+    if (auto p = std::get_if<bool>(&v_)) return *p;
+    typeError("a boolean");
+}
+const PlistDate& PlistValue::date() const {
+    if (auto p = std::get_if<PlistDate>(&v_)) return *p;
+    typeError("a date");
+}
+const PlistData& PlistValue::data() const {
+    if (auto p = std::get_if<PlistData>(&v_)) return *p;
+    typeError("data");
+}
+const PlistArray& PlistValue::array() const {
+    if (auto p = std::get_if<PlistArray>(&v_)) return *p;
+    typeError("an array");
+}
+PlistArray& PlistValue::array() {
+    if (auto p = std::get_if<PlistArray>(&v_)) return *p;
+    typeError("an array");
+}
+const PlistDict& PlistValue::dict() const {
+    if (auto p = std::get_if<PlistDict>(&v_)) return *p;
+    typeError("a dictionary");
+}
+PlistDict& PlistValue::dict() {
+    if (auto p = std::get_if<PlistDict>(&v_)) return *p;
+    typeError("a dictionary");
+}
+
+const PlistValue* PlistValue::find(std::string_view key) const {
+    auto d = std::get_if<PlistDict>(&v_);
+    if (!d) return nullptr;
+    auto it = d->find(key);
+    return it == d->end() ? nullptr : &it->second;
+}
+PlistValue* PlistValue::find(std::string_view key) {
+    return const_cast<PlistValue*>(std::as_const(*this).find(key));
+}
+
+std::optional<std::string> PlistValue::stringAt(std::string_view key) const {
+    auto v = find(key);
+    if (v && v->isString()) return v->string();
+    return std::nullopt;
+}
+std::optional<std::int64_t> PlistValue::integerAt(std::string_view key) const {
+    auto v = find(key);
+    if (v && v->isNumber()) return v->integer();
+    return std::nullopt;
+}
+std::optional<bool> PlistValue::booleanAt(std::string_view key) const {
+    auto v = find(key);
+    if (v && v->isBoolean()) return v->boolean();
+    return std::nullopt;
+}
+const PlistArray* PlistValue::arrayAt(std::string_view key) const {
+    auto v = find(key);
+    return v && v->isArray() ? &v->array() : nullptr;
+}
+const PlistDict* PlistValue::dictAt(std::string_view key) const {
+    auto v = find(key);
+    return v && v->isDict() ? &v->dict() : nullptr;
+}
+
+PlistValue& PlistValue::operator[](std::string_view key) {
+    if (!isDict()) v_ = PlistDict{};
+    auto& d = std::get<PlistDict>(v_);
+    auto it = d.find(key);
+    if (it == d.end()) it = d.emplace(std::string(key), PlistValue()).first;
+    return it->second;
+}
+
+PlistValue parsePlist(std::string_view bytes) {
+    if (bytes.size() < 8 || bytes.size() > UINT32_MAX) throw PlistError("not a property list");
+    plist_t root = nullptr;
+    if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    else
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root) throw PlistError("not a property list");
+    PlistPtr owner(root);
+    return fromNode(root, 0);
+}
+
+PlistValue readPlistFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw PlistError("cannot read property list " + file.string() + ": " + std::strerror(errno));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    try {
+        return parsePlist(buf.str());
+    } catch (const PlistError& e) {
+        throw PlistError(file.string() + ": " + e.what());
+    }
+}
+
+std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file) {
+    try {
+        return readPlistFile(file);
+    } catch (const PlistError&) {
+        return std::nullopt;
+    }
+}
+
+std::string toXmlPlist(const PlistValue& value) {
+    PlistPtr root(toNode(value));
+    char* xml = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(root.get(), &xml, &len);
+    std::string out(xml ? xml : "", xml ? len : 0);
+    plist_to_xml_free(xml);
+    return out;
+}
+
+void writePlistFile(const std::filesystem::path& file, const PlistValue& value) {
+    const std::string xml = toXmlPlist(value);
+    auto fail = [&](const char* what) -> void {
+        throw PlistError("cannot write property list " + file.string() + ": " + what + ": " + std::strerror(errno));
+    };
+    std::string tmpl = file.string() + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) fail("create");
+    // Keep the mode of the file being replaced; a new file is readable by all, writable by us.
+    struct stat st {};
+    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    const char* p = xml.data();
+    size_t left = xml.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            errno = e;
+            fail("write");
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmpl.c_str());
+        errno = e;
+        fail("close");
+    }
+    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmpl.c_str());
+        errno = e;
+        fail("rename");
+    }
+}
+
+}  // namespace platform

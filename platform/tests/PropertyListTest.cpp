@@ -1,0 +1,97 @@
+#include "platform/PropertyList.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+std::filesystem::path scratch(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / ("plist-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+}  // namespace
+
+TEST(PropertyList, RoundTripsEveryTypeWithJapaneseText) {
+    PlistValue root;
+    root["Src"] = "The patient is stable.";
+    root["Rst"] = "患者は安定している。";
+    root["Number"] = std::int64_t{-42};
+    root["Big"] = std::int64_t{5'000'000'000};
+    root["Ratio"] = 0.25;
+    root["On"] = true;
+    root["When"] = PlistDate{1'700'000'000};
+    root["Bytes"] = PlistData{0x00, 0xFF, 0x81, 0x40};
+    root["List"] = PlistArray{PlistValue("a"), PlistValue(1), PlistValue(PlistDict{{"k", PlistValue("v")}})};
+
+    auto file = scratch("roundtrip.plist");
+    writePlistFile(file, root);
+    PlistValue back = readPlistFile(file);
+    EXPECT_EQ(back, root);
+    EXPECT_EQ(back.stringAt("Rst"), "患者は安定している。");
+    EXPECT_EQ(back.integerAt("Number"), -42);
+    EXPECT_EQ(back.find("List")->array()[2].stringAt("k"), "v");
+}
+
+TEST(PropertyList, ReadsBinaryPropertyLists) {
+    // A binary plist of {"a": 1} written by hand: header, objects, offset table, trailer.
+    const unsigned char bin[] = {
+        'b', 'p', 'l', 'i', 's', 't', '0', '0',
+        0xD1, 0x01, 0x02,  // dict of one: key ref 1, value ref 2
+        0x51, 'a',         // ASCII string "a"
+        0x10, 0x01,        // int 1
+        0x08, 0x0B, 0x0D,  // offsets
+        0, 0, 0, 0, 0, 0, 1, 1,  // trailer: offset size 1, ref size 1
+        0, 0, 0, 0, 0, 0, 0, 3,  // three objects
+        0, 0, 0, 0, 0, 0, 0, 0,  // top object 0
+        0, 0, 0, 0, 0, 0, 0, 15, // offset table at 15
+    };
+    PlistValue v = parsePlist(std::string_view(reinterpret_cast<const char*>(bin), sizeof bin));
+    EXPECT_EQ(v.integerAt("a"), 1);
+}
+
+TEST(PropertyList, BadFilesGiveErrorsNamingTheFile) {
+    auto missing = scratch("missing.plist");
+    std::filesystem::remove(missing);
+    try {
+        readPlistFile(missing);
+        FAIL() << "no error for a missing file";
+    } catch (const PlistError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.plist"), std::string::npos);
+    }
+    for (const char* junk : {"", "<plist><dict><key>a</key>", "not a plist at all, really", "bplist00\xff\xff\xff"}) {
+        auto bad = scratch("bad.plist");
+        std::ofstream(bad) << junk;
+        EXPECT_THROW(readPlistFile(bad), PlistError) << junk;
+        EXPECT_FALSE(tryReadPlistFile(bad).has_value());
+    }
+}
+
+TEST(PropertyList, TypedAccessRefusesOtherTypes) {
+    PlistValue v("text");
+    EXPECT_THROW(v.integer(), PlistError);
+    EXPECT_EQ(v.find("x"), nullptr);
+    PlistValue d;
+    d["n"] = 3;
+    EXPECT_EQ(d.stringAt("n"), std::nullopt);
+    EXPECT_EQ(d.integerAt("n"), 3);
+}
+
+TEST(PropertyList, WriteKeepsTheModeOfTheFileItReplaces) {
+    auto file = scratch("mode.plist");
+    std::ofstream(file) << "x";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+    writePlistFile(file, PlistValue("y"));
+    auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+    EXPECT_EQ(readPlistFile(file).string(), "y");
+}
