@@ -52,12 +52,10 @@ void copySlot(SemanticSlot& to, const SemanticSlot& from, std::uint8_t flagMask)
 
 }  // namespace
 
-const SemanticAtomDatabase gSemanticAtomDatabase_E_Source{kPredefinedSemanticAtom_E_SourceDatabase, kNumSemanticAtoms};
+const NameTable gSemanticAtomDatabase_E_Source{kPredefinedSemanticAtom_E_SourceDatabase, kNumSemanticAtoms};
 
 unsigned short FindSemanticAtom(const char* name) {
-    for (int code = 0; code < gSemanticAtomDatabase_E_Source.count; ++code)
-        if (std::strcmp(gSemanticAtomDatabase_E_Source.names[code], name) == 0) return static_cast<unsigned short>(code);
-    return 0;
+    return static_cast<unsigned short>(gSemanticAtomDatabase_E_Source.Find(name));
 }
 
 Dict_Semantics_E_Source::Dict_Semantics_E_Source(const Semantics_E_Source& semantics) {
@@ -141,8 +139,8 @@ std::ostream& operator<<(std::ostream& out, const SemanticSlot& slot) {
         bool negated = code >= 0x8000;
         if (negated) code = 0x10000 - code;
         if (negated) out << '-';
-        if (code < static_cast<unsigned>(gSemanticAtomDatabase_E_Source.count))
-            out << gSemanticAtomDatabase_E_Source.names[code];
+        if (const char* name = gSemanticAtomDatabase_E_Source.Name(code))
+            out << name;
         else
             out << code;
         out << " ";

@@ -2,15 +2,13 @@
 // "townname" ...), as a compact dictionary record and as the parser's working set.
 #pragma once
 
+#include "engine/linguistics/NameTable.h"
+
 #include <cstdint>
 #include <iosfwd>
 
-struct SemanticAtomDatabase {
-    const char* const* names;
-    int count;
-};
 // Atom names by code, from the grammar's semantic tree; code 0 is "<<BAD>>".
-extern const SemanticAtomDatabase gSemanticAtomDatabase_E_Source;
+extern const NameTable gSemanticAtomDatabase_E_Source;
 
 // The code of an atom name, or 0 when the tree has no such atom.
 unsigned short FindSemanticAtom(const char* name);

@@ -41,22 +41,16 @@ bool isAdjectiveClassName(const char* name) {
 }  // namespace
 
 // The generator checks the count, so the database is ready before any static initialiser runs.
-const SourcePOSDatabase gSourcePOSDatabase{kE_Source_POSNames, kNumSourcePOS};
+const NameTable gSourcePOSDatabase{kE_Source_POSNames, kNumSourcePOS};
 
 const GPOSMatcherRow fGPOSMatcher[kNumGPOSMatcherRows] = {
     {27, nullptr}, {28, nullptr}, {-1, "ADJUNCT"}, {29, "ADJ"},    {30, "AUX"},
     {31, nullptr}, {32, "ADV"},   {33, "PREP"},    {34, "CONJ"},   {35, "INTERJ"},
 };
 
-const char* POS_E_SourceName(unsigned code) {
-    return code < static_cast<unsigned>(gSourcePOSDatabase.count) ? gSourcePOSDatabase.names[code] : nullptr;
-}
+const char* POS_E_SourceName(unsigned code) { return gSourcePOSDatabase.Name(code); }
 
-POS_E_Source FindPOS_E_Source(const char* name) {
-    for (int code = 0; code < gSourcePOSDatabase.count; ++code)
-        if (std::strcmp(gSourcePOSDatabase.names[code], name) == 0) return POS_E_Source(code);
-    return POS_E_Source(0);
-}
+POS_E_Source FindPOS_E_Source(const char* name) { return POS_E_Source(gSourcePOSDatabase.Find(name)); }
 
 std::ostream& operator<<(std::ostream& out, POS_E_Source pos) {
     if (const char* name = POS_E_SourceName(pos))
@@ -124,38 +118,55 @@ std::int16_t FindGrossEPOS(POS_E_Source pos) {
     return -1;
 }
 
-int StringCompare_E_Source(const char* lhsBegin, const char* lhsEnd, const char* rhsBegin, const char* rhsEnd) {
-    bool trail = false;
-    const char* l = lhsBegin;
-    const char* r = rhsBegin;
-    for (; l != lhsEnd; ++l, ++r) {
-        if (r == rhsEnd) return 1;
-        auto a = static_cast<unsigned char>(*l);
-        auto b = static_cast<unsigned char>(*r);
+namespace {
+
+// One byte pair of the key order; both forms walk their bytes through it. The second byte of a
+// double-byte character compares exactly, everything else with ASCII letters folded.
+class KeyOrder {
+public:
+    // Sets difference and returns true when the pair decides the order.
+    bool Step(unsigned char a, unsigned char b, int* difference) {
         if (a == b) {
-            trail = trail ? false : isLead(a);
-            continue;
+            fTrail = fTrail ? false : isLead(a);
+            return false;
         }
-        if (trail) return a - b;
-        if (lower(a) != lower(b)) return lower(a) - lower(b);
-        trail = isLead(a);
+        if (fTrail) {
+            *difference = a - b;
+            return true;
+        }
+        if (lower(a) != lower(b)) {
+            *difference = lower(a) - lower(b);
+            return true;
+        }
+        fTrail = isLead(a);
+        return false;
+    }
+
+private:
+    bool fTrail = false;
+};
+
+}  // namespace
+
+int StringCompare_E_Source(const char* lhsBegin, const char* lhsEnd, const char* rhsBegin, const char* rhsEnd) {
+    KeyOrder order;
+    int difference = 0;
+    const char* r = rhsBegin;
+    for (const char* l = lhsBegin; l != lhsEnd; ++l, ++r) {
+        if (r == rhsEnd) return 1;
+        if (order.Step(static_cast<unsigned char>(*l), static_cast<unsigned char>(*r), &difference)) return difference;
     }
     return r == rhsEnd ? 0 : -1;
 }
 
 int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count) {
-    bool trail = false;
+    KeyOrder order;
+    int difference = 0;
     for (std::size_t i = 0; i < count; ++i) {
         auto a = static_cast<unsigned char>(lhs[i]);
         auto b = static_cast<unsigned char>(rhs[i]);
         if (a == 0) return -static_cast<int>(b);
-        if (a == b) {
-            trail = trail ? false : isLead(a);
-            continue;
-        }
-        if (trail) return a - b;
-        if (lower(a) != lower(b)) return lower(a) - lower(b);
-        trail = isLead(a);
+        if (order.Step(a, b, &difference)) return difference;
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 // dictionary keys are ordered and matched.
 #pragma once
 
+#include "engine/linguistics/NameTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -19,11 +21,7 @@ inline constexpr unsigned kFirstIntermediateCategory = 15000;
 using EPOSN = std::int32_t;
 inline constexpr EPOSN kNoEPOSN = 1;
 
-struct SourcePOSDatabase {
-    const char* const* names;
-    int count;
-};
-extern const SourcePOSDatabase gSourcePOSDatabase;
+extern const NameTable gSourcePOSDatabase;
 
 // The name of a code, or null for a code outside the table.
 const char* POS_E_SourceName(unsigned code);

@@ -304,7 +304,10 @@ bool StartsWithSingleByteRomaji(const char* text) {
 
 bool EndsWithSingleByteRomaji(const char* text) {
     std::size_t n = std::strlen(text);
-    if (n <= 2 || text[n - 1] != '}' || !isSingleByteRomaji(text[n - 2]) || text[n - 2] == '{') return false;
+    if (n <= 2 || text[n - 1] != '}') return false;
+    // The character before the brace must be a single byte, not the trail byte of a kanji.
+    const char* last = PrevCharStart(text, n - 1);
+    if (last != text + n - 2 || !isSingleByteRomaji(*last) || *last == '{') return false;
     const char* open = nullptr;
     for (const char* p = text; p < text + n - 1; ++p)
         if (*p == '{') open = p;

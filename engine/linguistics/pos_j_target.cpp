@@ -6,7 +6,7 @@
 #include <string>
 
 // The generator checks the count, so the database is ready before any static initialiser runs.
-const TargetPOSDatabase gTargetPOSDatabase{kJ_Target_POSNames, kNumTargetPOS};
+const NameTable gTargetPOSDatabase{kJ_Target_POSNames, kNumTargetPOS};
 
 // "OTHER" and "SUPPRESS" name no part of speech; "AuxWill" leaves the engine suppressed too.
 const JPOSMapRow fJPOSMap[kNumJPOSMapRows] = {
@@ -44,15 +44,9 @@ bool startsWith(const char* name, const char* prefix) { return std::strncmp(name
 
 }  // namespace
 
-const char* POS_J_TargetName(unsigned code) {
-    return code < static_cast<unsigned>(gTargetPOSDatabase.count) ? gTargetPOSDatabase.names[code] : nullptr;
-}
+const char* POS_J_TargetName(unsigned code) { return gTargetPOSDatabase.Name(code); }
 
-POS_J_Target FindPOS_J_Target(const char* name) {
-    for (int code = 0; code < gTargetPOSDatabase.count; ++code)
-        if (std::strcmp(gTargetPOSDatabase.names[code], name) == 0) return POS_J_Target(code);
-    return POS_J_Target(0);
-}
+POS_J_Target FindPOS_J_Target(const char* name) { return POS_J_Target(gTargetPOSDatabase.Find(name)); }
 
 JPOSN JPOSStrToN(POS_J_Target pos) {
     const char* name = POS_J_TargetName(pos);

@@ -2,6 +2,8 @@
 // JPOSID of user-dictionary entries and the gross Japanese class.
 #pragma once
 
+#include "engine/linguistics/NameTable.h"
+
 #include <cstdint>
 
 // The index of the part of speech's name in kJ_Target_POSNames; 0 "<<BAD>>", 1 "<<UNKNOWN>>".
@@ -12,11 +14,7 @@ using JPOSN = std::int32_t;
 // A user-dictionary entry's Japanese POS, 1 to 63; 0 for none.
 using JPOSID = std::uint16_t;
 
-struct TargetPOSDatabase {
-    const char* const* names;
-    int count;
-};
-extern const TargetPOSDatabase gTargetPOSDatabase;
+extern const NameTable gTargetPOSDatabase;
 
 // The name of a code, or null outside the table.
 const char* POS_J_TargetName(unsigned code);

@@ -1,5 +1,5 @@
 #include "engine/linguistics/JapaneseCooking.h"
-#include "engine/linguistics/tests/SjisText.h"
+#include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,9 @@
 #include "engine/linguistics/DomainID.h"
+#include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
-
-namespace {
-
-template <typename T>
-std::string print(const T& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-}  // namespace
 
 TEST(DomainNames, IdentifiersAreTableIndices) {
     EXPECT_EQ(gDomainIDNameDBase().Find("technical"), 1);

@@ -1,5 +1,5 @@
 #include "engine/linguistics/JapaneseInflection.h"
-#include "engine/linguistics/tests/SjisText.h"
+#include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/linguistics/pkana.h"
-#include "engine/linguistics/tests/SjisText.h"
+#include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +86,7 @@ TEST(BraceTests, SingleByteRomajiAtEitherEnd) {
     EXPECT_FALSE(EndsWithSingleByteRomaji("ka{zxjabc}"));
     EXPECT_FALSE(EndsWithSingleByteRomaji(sjis("ka{書}").c_str()));
     EXPECT_FALSE(EndsWithSingleByteRomaji("a}"));
+    EXPECT_FALSE(EndsWithSingleByteRomaji(sjis("ka{ソ}").c_str()));  // ソ ends in the byte of a backslash
 }
 
 TEST(PrevCharStart, StepsBackOverWholeCharacters) {

@@ -1,9 +1,9 @@
 #include "engine/linguistics/PolitenessLevelUserOption.h"
 #include "engine/linguistics/Semantics_E_Source.h"
+#include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +16,6 @@ std::vector<unsigned short> atoms(const SemanticSlot& slot) {
         list.push_back(a);
     }
     return list;
-}
-
-template <typename T>
-std::string print(const T& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
 }
 
 }  // namespace
