@@ -65,6 +65,8 @@ const KanaRow kKatakana[] = {
     {"WU", "ゥ"}, {":", "ー"},
 };
 
+static_assert(std::size(kKana) == 116 && std::size(kHiragana) == 83 && std::size(kKatakana) == 87);
+
 // Wherever a kana appears twice the first row wins.
 struct Row {
     std::string romaji;
@@ -156,9 +158,8 @@ std::size_t KanaConverter::AddKanaN(const char* text, std::size_t length) {
 }
 
 void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
-    std::string letters = syllable;
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
-    if (letters == "wo" && afterHyphen) letters = "o";
+    const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
     const Row* row = findRomaji(tables().kana, letters);
     AddKanaString(row ? row->kana.c_str() : letters.c_str());
 }

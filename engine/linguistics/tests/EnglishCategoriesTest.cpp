@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -35,9 +36,26 @@ TEST(SourcePOS, NameTableHasTheFixedCodesAndTheGrammarsNumbering) {
         {"EXMRK", 2196}, {"N2_CommaList", 3363}, {"N1_CommaList", 4077},
     };
     for (auto [name, code] : fixed) EXPECT_EQ(FindPOS_E_Source(name), code) << name;
-    int derived = 0;
-    for (int c = 58; c < 4078; ++c) derived += std::strncmp(kE_Source_POSNames[c], "K-", 2) == 0;
+    // The families of the grammar's further categories, as the grammar build counts them.
+    int derived = 0, markers = 0, words = 0, at = 0, transitive = 0, intransitive = 0, adjective = 0;
+    auto twoDigits = [](const char* s) { return std::isdigit(static_cast<unsigned char>(s[0])) && std::isdigit(static_cast<unsigned char>(s[1])); };
+    for (int c = 58; c < 4078; ++c) {
+        const char* name = kE_Source_POSNames[c];
+        derived += std::strncmp(name, "K-", 2) == 0;
+        markers += name[0] == '5';
+        words += name[0] == 'Z';
+        at += name[0] == '@';
+        transitive += std::strncmp(name, "VT", 2) == 0 && twoDigits(name + 2);
+        intransitive += std::strncmp(name, "VI", 2) == 0 && twoDigits(name + 2);
+        adjective += std::strncmp(name, "ADJ", 3) == 0 && twoDigits(name + 3);
+    }
     EXPECT_EQ(derived, 1761);
+    EXPECT_EQ(markers, 353);
+    EXPECT_EQ(words, 53);
+    EXPECT_EQ(at, 7);
+    EXPECT_EQ(transitive, 113);
+    EXPECT_EQ(intransitive, 43);
+    EXPECT_EQ(adjective, 27);
 }
 
 TEST(SourcePOS, PrintsItsNameAndFailsTheStreamBeyondTheTable) {
