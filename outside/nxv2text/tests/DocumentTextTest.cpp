@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +72,7 @@ std::string tinyPdf() {
 }
 
 TEST(DocumentText, PdfTextIsExtracted) {
-    std::string path = testing::TempDir() + "nxv2text-tiny.pdf";
+    std::string path = testing::TempDir() + "nxv2text-tiny-" + std::to_string(::getpid()) + ".pdf";
     std::ofstream(path, std::ios::binary) << tinyPdf();
     std::string text = pdfToText(path);
     EXPECT_NE(text.find("Hello clinic"), std::string::npos) << text;
@@ -79,7 +80,7 @@ TEST(DocumentText, PdfTextIsExtracted) {
 }
 
 TEST(DocumentText, DamagedDocumentsFailNamingTheFile) {
-    std::string path = testing::TempDir() + "nxv2text-bad.pdf";
+    std::string path = testing::TempDir() + "nxv2text-bad-" + std::to_string(::getpid()) + ".pdf";
     std::ofstream(path, std::ios::binary) << "%PDF-1.4\ngarbage";
     try {
         pdfToText(path);
