@@ -154,6 +154,7 @@ TEST(TextEngineTranslate, SampleInstallationTranslatesSentenceBySentence) {
         EXPECT_EQ(s.dict().size(), 7u);
     }
     EXPECT_EQ((*sentences)[0].stringAt("Hd"), "");
+    EXPECT_EQ((*sentences)[1].stringAt("Hd"), "\r\r");
     EXPECT_EQ((*sentences)[2].stringAt("Hd"), " ");
 }
 
