@@ -89,7 +89,7 @@ void doTranslation() {
 
 void doAlternateTranslation() {
     DriverState& d = gDriver;
-    auto request = readAlternateRequest(*d.altTransPlistNameRef);
+    auto request = d.altTransPlistNameRef ? readAlternateRequest(*d.altTransPlistNameRef) : std::nullopt;
     if (!request) {
         printLine("AltTrans plist error");
         return;

@@ -273,6 +273,7 @@ TEST(TextEngineJobs, AlternateLookUpAndLearning) {
     EXPECT_EQ((*alternatives)[0].stringAt("Src"), "Rest in bed.");
     EXPECT_EQ((*alternatives)[0].stringAt("Rst"), "Rest in bed.");
     EXPECT_EQ(runTextEngine({"-E", "x", "-t", dir / "missing.plist"}).lines().front(), "AltTrans plist error");
+    EXPECT_EQ(runTextEngine({"-E", "x", "-t"}).lines().front(), "AltTrans plist error");  // no request named
 
     EngineRun lookUp = runTextEngine({"-w", "-E", "aspirin"});
     EXPECT_EQ(lookUp.status, 0);
