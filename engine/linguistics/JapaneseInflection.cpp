@@ -165,7 +165,7 @@ enum RowKind { Adjective, NAna, NAno, NAzero, NAbeki, ByRule, Mixed };
 
 // The rows of the adjective-like set in table order: how each is made and, for the rows made
 // from the verb set, the rule and the verb class.
-struct AdjRowSpec {
+struct AdjRowRecipe {
     JPOSN number;
     RowKind kind;
     Rule rule;
@@ -175,7 +175,7 @@ struct AdjRowSpec {
 constexpr JPOSN VV = 42, Vku = 43, Vsu = 44, Vsus = 45, Vzu = 47, VCk = 34, VCik = 33, VCg = 32, VCs = 38,
                 VCt = 39, VCn = 36, VCb = 31, VCm = 35, VCr = 37, VCw = 40;
 
-const AdjRowSpec kAdjRows[] = {
+const AdjRowRecipe kAdjRows[] = {
     {101, Adjective, VADJ, 0},    {146, NAna, VADJ, 0},        {147, NAna, VADJ, 0},        {148, NAno, VADJ, 0},
     {174, NAzero, VADJ, 0},       {145, NAbeki, VADJ, 0},      {159, ByRule, VADJ, VV},     {156, ByRule, VADJ, Vku},
     {157, ByRule, VADJ, Vsu},     {158, ByRule, VADJ, Vsus},   {0, ByRule, VADJ, VCb},      {0, ByRule, VADJ, VCg},
@@ -260,12 +260,12 @@ void buildAdjectiveSet(AWSet& set) {
     for (int f = 0; f < kAdjFormCount; ++f) set.formNames[f] = kAdjFormNames[f];
     set.rowCount = static_cast<std::uint16_t>(std::size(kAdjRows));
     for (int r = 0; r < set.rowCount; ++r) {
-        const AdjRowSpec& spec = kAdjRows[r];
-        set.rowJPOSN[r] = spec.number;
+        const AdjRowRecipe& recipe = kAdjRows[r];
+        set.rowJPOSN[r] = recipe.number;
         for (int f = 0; f < kAdjFormCount; ++f) {
             std::string_view name = kAdjFormNames[f];
             AWCell cell;
-            switch (spec.kind) {
+            switch (recipe.kind) {
             case Adjective: cell.ending = kAdjEndings[f]; break;
             case NAna: cell.ending = kNAnaEndings[f]; break;
             case NAno: cell.ending = name == "Attributive" ? "no" : kNAnaEndings[f]; break;
@@ -279,15 +279,15 @@ void buildAdjectiveSet(AWSet& set) {
                               : name == "Cohort-P"                           ? "dearimasyou"
                                                                              : kNAnaEndings[f];
                 break;
-            case ByRule: cell = ruleCell(f, spec.rule, spec.verbClass); break;
+            case ByRule: cell = ruleCell(f, recipe.rule, recipe.verbClass); break;
             case Mixed: {
                 bool likeVADJ = name == "Attributive" || name == "Cont" || name == "LookGerund" || name == "Neg" ||
                                 name == "Neg-IP" || name == "Neg-P";
-                cell = ruleCell(f, likeVADJ ? VADJ : spec.rule, spec.verbClass);
+                cell = ruleCell(f, likeVADJ ? VADJ : recipe.rule, recipe.verbClass);
                 break;
             }
             }
-            cell.formFlags = adjFlags(f, spec.number);
+            cell.formFlags = adjFlags(f, recipe.number);
             set.cells[r][f] = cell;
         }
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// Romaji to kana, fed piece by piece. Letters wait until they make a syllable.
+// Romaji to kana, fed a little at a time. Letters wait until they make a syllable.
 class KanaConverter {
 public:
     // With trimLeadingBlanks the output never starts with blanks.
