@@ -7,8 +7,6 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -63,7 +61,8 @@ QString applicationFileOf(const QString& executable) {
 
 fs::path frontRecord() { return platform::runtimeDirectory() / "front-process"; }
 
-bool isRunning(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+// A process that has ended but not been reaped yet no longer has a program: not running.
+bool isRunning(int pid) { return pid > 0 && !executableOf(pid).isEmpty(); }
 
 }  // namespace
 
