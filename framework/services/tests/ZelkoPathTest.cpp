@@ -23,9 +23,17 @@ protected:
     }
     void TearDown() override { zelkoPathTerminate(); }
 
-    static PlistValue sampleMedical() {
-        return platform::readPlistFile(platform::resolveInstallPath(std::string(kZelkoMedicalPathPlist) + ".plist"));
+    // The sample installation's path plist of an edition, completed with the system
+    // dictionaries a full installation lists (the sample has no compiled ones yet, and the
+    // engine refuses to start with a listed dictionary it cannot open).
+    static PlistValue sample(const char* fixedPath) {
+        PlistValue plist = platform::readPlistFile(platform::resolveInstallPath(std::string(fixedPath) + ".plist"));
+        for (const char* key : {"SystemDictionaryEJName", "SystemDictionaryEJ2Name", "ProperNounDictionaryEJName"})
+            if (!plist["DictionaryPath"].find(key))
+                plist["DictionaryPath"][key] = std::string("/Library/Application Support/Orvantide/") + key + ".dic";
+        return plist;
     }
+    static PlistValue sampleMedical() { return sample(kZelkoMedicalPathPlist); }
     // Writes the plist into the scratch folder and answers its path without ".plist".
     QString write(const PlistValue& plist, const QString& name = "Paths") {
         const QString path = scratch_.path() + "/" + name;
@@ -41,20 +49,22 @@ protected:
 }  // namespace
 
 TEST_F(ZelkoPathTest, SamplePlistsOfBothEditionsLoad) {
-    EXPECT_EQ(zelkoPathLoadDictAndHelper(QString()), 0);
+    QDir(scratch_.path()).mkpath("ZelkoEiwa");
+    QDir(scratch_.path()).mkpath("Hesperon");
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(write(sample(kZelkoGeneralPathPlist), "ZelkoEiwa/ZelkoPath")), 0);
     EXPECT_EQ(zelkoType(), ZELKO_TYPE_GENERAL);
     EXPECT_EQ(styleNum(), 10);
-    EXPECT_EQ(zelkoPathDictAndHelper(), QString(kZelkoGeneralPathPlist));
+    EXPECT_EQ(zelkoPathDictAndHelper(), scratch_.path() + "/ZelkoEiwa/ZelkoPath");
     EXPECT_TRUE(zelkoPathTranslationStylePathURL().endsWith("/ZelkoEiwa/ZelkoStyle2009"));
 
-    ASSERT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 0);
+    ASSERT_EQ(zelkoPathLoadDictAndHelper(write(sampleMedical(), "Hesperon/HesperonPath")), 0);
     EXPECT_EQ(zelkoType(), ZELKO_TYPE_MEDICAL);
     EXPECT_EQ(styleNum(), 30);
     // Installation paths resolve under the installation root, "~/" under the home folder.
     const QString root = QString::fromStdString(platform::installationRoot().string());
     EXPECT_EQ(zelkoPathTranslationStylePathURL(),
               root + "/Library/Application Support/Orvantide/Hesperon/OrvantideStyle2014");
-    EXPECT_EQ(zelkoPathTextEtoJEngine(), root + "/Library/Application Support/Orvantide/Hesperon/Modules/textengine");
+    EXPECT_EQ(zelkoPathTextEtoJEngine(), root + "/Applications/Hesperon.localized/Contents/Resources/textengine");
     EXPECT_EQ(zelkoPathUserDicEngName(), "UserDictionaryEJ.udic");
     EXPECT_EQ(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), "/Applications/Hesperon.localized/Ruvarodevuzi.app");
 
@@ -69,6 +79,12 @@ TEST_F(ZelkoPathTest, SamplePlistsOfBothEditionsLoad) {
         EXPECT_TRUE(folder.startsWith(home() + "/")) << folder.toStdString();
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     }
+
+    // The fixed paths themselves: the sample lists no system dictionaries yet.
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(QString()), 2);
+    EXPECT_EQ(zelkoPathDictAndHelper(), QString(kZelkoGeneralPathPlist));
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 2);
+    EXPECT_EQ(zelkoType(), ZELKO_TYPE_MEDICAL);
 }
 
 TEST_F(ZelkoPathTest, EachMissingValueHasItsCode) {

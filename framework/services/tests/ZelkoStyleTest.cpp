@@ -38,12 +38,15 @@ PlistValue styleFile(int count) {
 class ZelkoStyleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The sample path plist lists no system dictionaries yet, so its load ends early
+        // (code 2), after the edition and the style path.
         zelkoPathInitialize();
-        ASSERT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 0);
+        zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist);
+        ASSERT_EQ(zelkoType(), ZELKO_TYPE_MEDICAL);
         zelkoStyleInitialize();
         EXPECT_EQ(zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL()), 1);
-        zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(), zelkoPathTechnicalDicJpnFolderURL());
-        zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
+        zelkoStyleSetTechDictUrl("/Library/Tech/EJ", "/Library/Tech/JE");
+        zelkoStyleSetUserDictUrl(QString());
     }
     void TearDown() override {
         zelkoStyleTerminate();
