@@ -184,15 +184,16 @@ int zelkoPathLoadDictAndHelper(const QString& path) {
         gSyleNum = medical ? count : 10;
         qInfo("Syle Number=%d", gSyleNum);
     }
-    return gZelkoPath->loadDictAndHelper(path);
+    return gZelkoPath ? gZelkoPath->loadDictAndHelper(path) : kCodeUnreadable;
 }
 
-QString zelkoPathDictAndHelper() { return gZelkoPath->pathDictAndHelper(); }
-QString zelkoPathGetAppleyPath(std::int32_t applet) { return gZelkoPath->getAppleyPath(applet); }
+// Before zelkoPathInitialize (or after zelkoPathTerminate) every value is absent.
+QString zelkoPathDictAndHelper() { return gZelkoPath ? gZelkoPath->pathDictAndHelper() : QString(); }
+QString zelkoPathGetAppleyPath(std::int32_t applet) { return gZelkoPath ? gZelkoPath->getAppleyPath(applet) : QString(); }
 ZELKO_TYPE zelkoType() { return gZelkoType; }
 std::int32_t styleNum() { return gSyleNum; }
 
 #define ZELKO_PATH_GETTER(field, group, key, getter, expand, create, code) \
-    QString getter() { return gZelkoPath->value(ZelkoPath::Value::field); }
+    QString getter() { return gZelkoPath ? gZelkoPath->value(ZelkoPath::Value::field) : QString(); }
 ZELKO_PATH_VALUES(ZELKO_PATH_GETTER)
 #undef ZELKO_PATH_GETTER

@@ -207,34 +207,41 @@ void zelkoStyleTerminate() {
     gZelkoStyle = nullptr;
 }
 
-std::uint8_t zelkoStyleSetTStyleUrl(const QString& path) { return gZelkoStyle->setTStyleUrl(path) ? 1 : 0; }
+// Before zelkoStyleInitialize (or after zelkoStyleTerminate) nothing loads and every option is 0.
+std::uint8_t zelkoStyleSetTStyleUrl(const QString& path) { return gZelkoStyle && gZelkoStyle->setTStyleUrl(path) ? 1 : 0; }
 void zelkoStyleSetTechDictUrl(const QString& ejFolder, const QString& jeFolder) {
-    gZelkoStyle->setTechDictUrl(ejFolder, jeFolder);
+    if (gZelkoStyle) gZelkoStyle->setTechDictUrl(ejFolder, jeFolder);
 }
-void zelkoStyleSetUserDictUrl(const QString& folder) { gZelkoStyle->setUserDictUrl(folder); }
+void zelkoStyleSetUserDictUrl(const QString& folder) {
+    if (gZelkoStyle) gZelkoStyle->setUserDictUrl(folder);
+}
 std::uint8_t zelkoStyleLoadTitleAndCurrentID(std::int32_t applet, std::int32_t* styleID) {
-    return gZelkoStyle->loadTitleAndCurrentID(applet, styleID) ? 1 : 0;
+    return gZelkoStyle && gZelkoStyle->loadTitleAndCurrentID(applet, styleID) ? 1 : 0;
 }
 std::uint8_t zelkoStyleLoadTranslationStyleWithID(std::int32_t styleID) {
-    return gZelkoStyle->loadTranslationStyleWithID(styleID) ? 1 : 0;
+    return gZelkoStyle && gZelkoStyle->loadTranslationStyleWithID(styleID) ? 1 : 0;
 }
 std::uint8_t zelkoStyleLoadTranslationStyleWithApp(std::int32_t applet) {
-    return gZelkoStyle->loadTranslationStyleWithApp(applet) ? 1 : 0;
+    return gZelkoStyle && gZelkoStyle->loadTranslationStyleWithApp(applet) ? 1 : 0;
 }
-QString zelkoStyleBaseURL() { return gZelkoStyle->baseUrl(); }
+QString zelkoStyleBaseURL() { return gZelkoStyle ? gZelkoStyle->baseUrl() : QString(); }
 
 void zelkoStyleTitleID(ZelkoStyleTitle* record, int n) {
     if (!record) return;
-    if (n >= 0 && n < kZelkoStyleMaxStyles)
+    if (gZelkoStyle && n >= 0 && n < kZelkoStyleMaxStyles)
         *record = gZelkoStyle->title(n);
     else
         *record = ZelkoStyleTitle{};
 }
 
-std::int32_t zelkoStyleEtojStyle() { return gZelkoStyle->option(ZelkoStyle::EtojStyle); }
-std::int32_t zelkoStyleEtojThey() { return gZelkoStyle->option(ZelkoStyle::EtojThey); }
-std::int32_t zelkoStyleEtojLearning() { return gZelkoStyle->option(ZelkoStyle::EtojLearning); }
-std::int32_t zelkoStyleJtoeShugo() { return gZelkoStyle->option(ZelkoStyle::JtoeShugo); }
-std::int32_t zelkoStyleJtoeUkemi() { return gZelkoStyle->option(ZelkoStyle::JtoeUkemi); }
-std::int32_t zelkoStyleJtoeKanshi() { return gZelkoStyle->option(ZelkoStyle::JtoeKanshi); }
-std::int32_t zelkoStyleJtoeLearning() { return gZelkoStyle->option(ZelkoStyle::JtoeLearning); }
+namespace {
+std::int32_t currentOption(ZelkoStyle::Option o) { return gZelkoStyle ? gZelkoStyle->option(o) : 0; }
+}  // namespace
+
+std::int32_t zelkoStyleEtojStyle() { return currentOption(ZelkoStyle::EtojStyle); }
+std::int32_t zelkoStyleEtojThey() { return currentOption(ZelkoStyle::EtojThey); }
+std::int32_t zelkoStyleEtojLearning() { return currentOption(ZelkoStyle::EtojLearning); }
+std::int32_t zelkoStyleJtoeShugo() { return currentOption(ZelkoStyle::JtoeShugo); }
+std::int32_t zelkoStyleJtoeUkemi() { return currentOption(ZelkoStyle::JtoeUkemi); }
+std::int32_t zelkoStyleJtoeKanshi() { return currentOption(ZelkoStyle::JtoeKanshi); }
+std::int32_t zelkoStyleJtoeLearning() { return currentOption(ZelkoStyle::JtoeLearning); }

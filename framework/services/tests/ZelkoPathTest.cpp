@@ -262,3 +262,12 @@ TEST_F(ZelkoPathTest, TopLevelExtractionAndFileCopies) {
     EXPECT_FALSE(gZelkoPath->fileCopyAndRename("", home()));
     EXPECT_FALSE(gZelkoPath->fileCopyAndRename(source, "/" + QString(1100, 'x')));
 }
+
+TEST(ZelkoPathLifecycle, NothingBeforeInitialisation) {
+    ASSERT_EQ(gZelkoPath, nullptr);
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 1);
+    EXPECT_TRUE(zelkoPathTranslationStylePathURL().isNull());
+    EXPECT_TRUE(zelkoPathGetAppleyPath(ZELKO_APPLET_TE).isNull());
+    gZelkoType = ZELKO_TYPE_GENERAL;
+    gSyleNum = 10;
+}
