@@ -3,7 +3,6 @@
 #include "translate/client/QKTSoapHelper.h"
 #include "translate/client/TextSearch.h"
 
-#include <mutex>
 
 namespace translate {
 
@@ -12,24 +11,8 @@ struct QKTDictionary::Shared {
     std::string accountWithoutDashes;
 };
 
-namespace {
-
-std::mutex sharedMutex;
-std::weak_ptr<QKTDictionary::Shared> liveShared;
-
-}  // namespace
-
-QKTDictionary::QKTDictionary(std::string_view account) {
-    std::lock_guard lock(sharedMutex);
-    shared_ = liveShared.lock();
-    if (!shared_) {
-        auto made = std::make_shared<Shared>();
-        made->account = upperAccount(account);
-        made->accountWithoutDashes = accountWithoutDashes(account);
-        shared_ = made;
-        liveShared = made;
-    }
-}
+QKTDictionary::QKTDictionary(std::string_view account)
+    : shared_(SharedByInstances<Shared>::acquire([&] { return Shared{upperAccount(account), accountWithoutDashes(account)}; })) {}
 
 QKTDictionary::~QKTDictionary() = default;
 

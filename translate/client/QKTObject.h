@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,27 @@ public:
 private:
     std::string serviceURL_;
     std::shared_ptr<SoapTransport> transport_;
+};
+
+// Values that the living instances of one client class share: made by the first instance from
+// its arguments, dropped with the last one, so the next first instance makes them anew.
+template <class Values>
+class SharedByInstances {
+public:
+    template <class Make>
+    static std::shared_ptr<Values> acquire(Make make) {
+        std::lock_guard lock(mutex_);
+        std::shared_ptr<Values> values = live_.lock();
+        if (!values) {
+            values = std::make_shared<Values>(make());
+            live_ = values;
+        }
+        return values;
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::weak_ptr<Values> live_;
 };
 
 // Upper-cases ASCII letters, as the service expects of account values.

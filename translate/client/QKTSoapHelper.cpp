@@ -70,6 +70,17 @@ std::string translationType(int mode) {
 
 }  // namespace
 
+std::string QKTSoapHelper::translationEnvelope(std::string_view operation, std::string_view account,
+                                               std::string_view processNumber, int styleNumber,
+                                               std::string_view sourceText, std::string_view /*userDict: never sent*/) {
+    return envelope(operation, "jaen", account,
+                    {{"strTranNo", std::string(processNumber)},
+                     {"intStyle", number(styleNumber)},
+                     {"aStrSourceText", createUSimpleEncode(sourceText)},
+                     {"strUsrDict", ""}},
+                    {{"strResult", ""}});
+}
+
 std::string QKTSoapHelper::createSimpleEncode(std::string_view text) {
     return applyPasses(text, {{"\t", ""}, {"\n", ""}, {"<", "&lt;"}, {">", "&gt;"}});
 }
@@ -95,23 +106,13 @@ void QKTSoapHelper::htmlSimpleDecode(std::string& text) {
 }
 
 std::string QKTSoapHelper::QKOTrans(std::string_view account, std::string_view processNumber, int styleNumber,
-                                    std::string_view sourceText, std::string_view /*userDict: never sent*/) {
-    return envelope("QKOTrans", "jaen", account,
-                    {{"strTranNo", std::string(processNumber)},
-                     {"intStyle", number(styleNumber)},
-                     {"aStrSourceText", createUSimpleEncode(sourceText)},
-                     {"strUsrDict", ""}},
-                    {{"strResult", ""}});
+                                    std::string_view sourceText, std::string_view userDict) {
+    return translationEnvelope("QKOTrans", account, processNumber, styleNumber, sourceText, userDict);
 }
 
 std::string QKTSoapHelper::QKOTransAlt(std::string_view account, std::string_view processNumber, int styleNumber,
-                                       std::string_view sourceText, std::string_view /*userDict: never sent*/) {
-    return envelope("QKOTransAlt", "jaen", account,
-                    {{"strTranNo", std::string(processNumber)},
-                     {"intStyle", number(styleNumber)},
-                     {"aStrSourceText", createUSimpleEncode(sourceText)},
-                     {"strUsrDict", ""}},
-                    {{"strResult", ""}});
+                                       std::string_view sourceText, std::string_view userDict) {
+    return translationEnvelope("QKOTransAlt", account, processNumber, styleNumber, sourceText, userDict);
 }
 
 std::string QKTSoapHelper::QKOLearningChoice(std::string_view account, int styleNumber, std::string_view sourceText,

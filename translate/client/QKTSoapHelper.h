@@ -50,6 +50,12 @@ public:
     // Unescapes &amp; first, then &lt; &gt; &quot; &apos; &nbsp; — so a twice-escaped sign
     // comes out bare.
     static void htmlSimpleDecode(std::string& text);
+
+private:
+    // QKOTrans and QKOTransAlt differ only in their operation element.
+    static std::string translationEnvelope(std::string_view operation, std::string_view account,
+                                           std::string_view processNumber, int styleNumber,
+                                           std::string_view sourceText, std::string_view userDict);
 };
 
 // Replaces every occurrence of `from` by `to`, scanning left to right over the original text.

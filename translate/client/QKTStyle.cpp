@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <ctime>
-#include <mutex>
 
 namespace translate {
 
@@ -24,25 +23,13 @@ struct QKTStyle::Shared {
 
 namespace {
 
-std::mutex sharedMutex;
-std::weak_ptr<QKTStyle::Shared> liveShared;
 std::atomic<bool> medicalFlag{false};
 
 }  // namespace
 
-QKTStyle::QKTStyle(std::string_view account, bool medical) {
-    {
-        std::lock_guard lock(sharedMutex);
-        shared_ = liveShared.lock();
-        if (!shared_) {
-            auto made = std::make_shared<Shared>();
-            made->account = upperAccount(account);
-            made->accountWithoutDashes = accountWithoutDashes(account);
-            made->jeTech = loadJeTech2();
-            shared_ = made;
-            liveShared = made;
-        }
-    }
+QKTStyle::QKTStyle(std::string_view account, bool medical)
+    : shared_(SharedByInstances<Shared>::acquire(
+          [&] { return Shared{upperAccount(account), accountWithoutDashes(account), loadJeTech2()}; })) {
     medicalFlag = medical;
 }
 

@@ -100,7 +100,9 @@ std::optional<std::string> CurlTransport::post(const HttpRequest& request) {
     if (!curl.handle) return std::nullopt;
     CurlHeaders headers;
     for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
-    headers.add("Expect:");  // send the body at once; no 100-continue round trip
+    // Only the two headers the service expects: no 100-continue round trip, no Accept.
+    headers.add("Expect:");
+    headers.add("Accept:");
     std::string body;
     curl_easy_setopt(curl.handle, CURLOPT_URL, request.url.c_str());
     applyCommonOptions(curl.handle, settings_);
