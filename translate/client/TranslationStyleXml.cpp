@@ -588,6 +588,9 @@ StyleDocument readStyleDocument(std::string_view xml, const StyleXmlContext& con
         offset += n;
         if (last) break;
     } while (true);
+    // A document type declaration makes the parser keep a document of its own for the entities
+    // declared there, even without tree building.
+    if (parser->myDoc) xmlFreeDoc(parser->myDoc);
     xmlFreeParserCtxt(parser);
     return std::move(reader.result);
 }
