@@ -23,9 +23,11 @@ std::mutex accountMutex;
 std::optional<std::string> engineAccount;
 
 // The editor translates on one worker thread per document, and every checker shares one
-// analyser; so one lock covers making, replacing and running the checker.
+// analyser; so one lock covers making, replacing and running the checker. The checker lives
+// until the process ends and is never destroyed at exit, when the analyser's library may be
+// gone already.
 std::mutex checkerMutex;
-std::unique_ptr<StyleChecker> currentChecker;
+StyleChecker* currentChecker = nullptr;
 
 constexpr char16_t kTerminators[] = {u'\u3002', u'\uFF0E', u'\uFF1F', u'\uFF01'};
 constexpr char16_t kClosingParenthesis = u'\uFF09';
@@ -55,8 +57,8 @@ PlistValue failureResult(std::string_view text, const QKTObject::Reply& reply) {
 bool styleCheckFinds(std::string_view text) {
     std::lock_guard lock(checkerMutex);
     if (!currentChecker) return false;
-    std::vector<QKCheckedArray> findings;
-    return currentChecker->AnalyzeStart(0, platform::utf8ToUtf32(text), findings) > 0;
+    QKCheckedList findings;
+    return currentChecker->AnalyzeStart(0, getwstring(text), findings) > 0;
 }
 
 }  // namespace
@@ -74,7 +76,9 @@ std::string QKTEngine::accountValue() {
 void QKTEngine::createCheckStyle(const std::string& folder) {
     std::unique_ptr<StyleChecker> checker = makeStyleChecker();
     std::lock_guard lock(checkerMutex);
-    currentChecker = std::move(checker);
+    // The new checker exists before the old one goes, so the shared analyser stays.
+    std::unique_ptr<StyleChecker> previous(currentChecker);
+    currentChecker = checker.release();
     if (currentChecker) currentChecker->iniMecab(folder);
 }
 
@@ -161,23 +165,23 @@ bool QKTEngine::clearLearningDic(int styleNumber) {
 
 PlistValue QKTEngine::checkStyleSentencesJ(std::string_view text) {
     PlistArray detailed;
-    std::u32string corrected;
+    std::wstring corrected;
     {
         std::lock_guard lock(checkerMutex);
         if (currentChecker) {
-            std::vector<QKCheckedArray> findings;
-            if (currentChecker->AnalyzeStart(0, platform::utf8ToUtf32(text), findings) >= 1)
-                for (const QKCheckedArray& f : findings) detailed.emplace_back(platform::utf32ToUtf8(f.message));
+            QKCheckedList findings;
+            if (currentChecker->AnalyzeStart(0, getwstring(text), findings) >= 1)
+                for (const QKCheckedArray& f : findings) detailed.emplace_back(stringWithwstring(f.message));
             findings.clear();
-            currentChecker->AnalyzeStart(0, platform::utf8ToUtf32(text), findings, corrected);
+            currentChecker->AnalyzeStart(0, getwstring(text), findings, corrected);
         } else {
-            // Without a checker there is nothing to correct: the text is its own proposal.
-            corrected = platform::utf8ToUtf32(text);
+            // Before any checker was made there is nothing to correct: the text is its own proposal.
+            corrected = getwstring(text);
         }
     }
     PlistDict result;
     result["Detailed"] = std::move(detailed);
-    result["Proposal"] = platform::utf32ToUtf8(corrected);
+    result["Proposal"] = stringWithwstring(corrected);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "translate/client/StyleChecker.h"
 
+#include "platform/Unicode.h"
+
 #include <mutex>
 
 namespace translate {
@@ -9,9 +11,19 @@ namespace {
 std::mutex factoryMutex;
 StyleCheckerFactory installedFactory;
 
-// The library's own checker. The MeCab checker of translate/checker/ takes its place here; until
-// then the client runs without one (no findings, the text proposed unchanged).
-std::unique_ptr<StyleChecker> makeLibraryChecker() { return nullptr; }
+class MecabStyleChecker : public StyleChecker {
+public:
+    void iniMecab(const std::string& folder) override { checker_.iniMecab(folder); }
+    int AnalyzeStart(int unused, const std::wstring& text, QKCheckedList& findings) override {
+        return checker_.AnalyzeStart(unused, text, findings);
+    }
+    int AnalyzeStart(int unused, const std::wstring& text, QKCheckedList& findings, std::wstring& corrected) override {
+        return checker_.AnalyzeStart(unused, text, findings, corrected);
+    }
+
+private:
+    CQKCheckStyle checker_;
+};
 
 }  // namespace
 
@@ -21,12 +33,22 @@ std::unique_ptr<StyleChecker> makeStyleChecker() {
         std::lock_guard lock(factoryMutex);
         factory = installedFactory;
     }
-    return factory ? factory() : makeLibraryChecker();
+    if (factory) return factory();
+    return std::make_unique<MecabStyleChecker>();
 }
 
 void setStyleCheckerFactory(StyleCheckerFactory factory) {
     std::lock_guard lock(factoryMutex);
     installedFactory = std::move(factory);
+}
+
+std::wstring getwstring(std::string_view utf8) {
+    std::u32string text = platform::utf8ToUtf32(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string stringWithwstring(const std::wstring& text) {
+    return platform::utf32ToUtf8(std::u32string(text.begin(), text.end()));
 }
 
 }  // namespace translate

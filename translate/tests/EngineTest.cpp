@@ -2,6 +2,7 @@
 
 #include "translate/client/QKTEngine.h"
 #include "translate/client/StyleChecker.h"
+#include "translate/stylecheck/QKMecabEngine.h"
 
 #include "platform/Unicode.h"
 
@@ -32,17 +33,17 @@ public:
     static inline std::string folder;
 
     void iniMecab(const std::string& f) override { folder = f; }
-    int AnalyzeStart(int, const std::u32string& text, std::vector<QKCheckedArray>& findings) override {
+    int AnalyzeStart(int, const std::wstring& text, QKCheckedList& findings) override {
         Guard g;
         int n = 0;
-        for (std::size_t p = text.find(U"だが"); p != std::u32string::npos; p = text.find(U"だが", p + 1), ++n)
-            findings.push_back({static_cast<int>(p), 2, 7, U"「ですが」を避けてください。", U""});
+        for (std::size_t p = text.find(L"だが"); p != std::wstring::npos; p = text.find(L"だが", p + 1), ++n)
+            findings.push_back({static_cast<int>(p), 2, 7, L"「ですが」を避けてください。", L""});
         return n;
     }
-    int AnalyzeStart(int, const std::u32string& text, std::vector<QKCheckedArray>&, std::u32string& corrected) override {
+    int AnalyzeStart(int, const std::wstring& text, QKCheckedList&, std::wstring& corrected) override {
         Guard g;
-        std::u32string t = text;
-        for (std::size_t p; (p = t.find(U"だが")) != std::u32string::npos;) t.erase(p, 2);
+        std::wstring t = text;
+        for (std::size_t p; (p = t.find(L"だが")) != std::wstring::npos;) t.erase(p, 2);
         corrected += t;
         return 0;
     }
@@ -224,6 +225,26 @@ TEST(StyleCheck, DetailedMessagesAndProposal) {
     result = engine.checkStyleSentencesJ("問題なし。");
     EXPECT_TRUE(result.arrayAt("Detailed")->empty());
     EXPECT_EQ(result.stringAt("Proposal"), "問題なし。");
+}
+
+TEST(StyleCheck, TheMecabCheckerJudgesTranslationsAndProposes) {
+    FakeService service;
+    QKTEngine engine(kAccount);
+    engine.createCheckStyle(kDefaultMecabDictionary);
+    service.reply(plistReply("QKOTrans", "0", kResultPlist));
+    auto result = engine.translatingSentencesJ("雨ですが、行きます。", 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result->arrayAt("Checker"), PlistArray{PlistValue(true)});
+    service.reply(plistReply("QKOTrans", "0", kResultPlist));
+    result = engine.translatingSentencesJ("今日は晴れ。", 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result->arrayAt("Checker"), PlistArray{PlistValue(false)});
+
+    PlistValue check = engine.checkStyleSentencesJ("雨ですが、行きます。");
+    ASSERT_EQ(check.arrayAt("Detailed")->size(), 1u);
+    EXPECT_EQ(check.arrayAt("Detailed")->at(0).string(),
+              "「ですが」を使って文をつなげるのは、「しかし」の意味を持つ場合だけにしてください。");
+    EXPECT_EQ(check.stringAt("Proposal"), "雨が、行きます。");
 }
 
 TEST(StyleCheck, TranslationsOnSeveralThreadsNeverShareTheCheckerAtOnce) {
