@@ -25,8 +25,7 @@ public:
     explicit QKTEngine(std::string_view account);
 
     // Makes a new process-wide style checker over the analyser's dictionary folder and makes it
-    // the current one. Safe while other threads translate: they finish with the checker they
-    // started with.
+    // the current one; waits while another thread's translation is using the current one.
     void createCheckStyle(const std::string& folder);
 
     // {"Sentence": [sentence, ...]}: Japanese text split after 。．？！ (not before "）").
@@ -55,10 +54,9 @@ public:
     // Repairs the declared character set of a translated page inside a decoded reply.
     static void repairPageCharset(std::string& reply);
 
-    // The process-wide account value ("" before the first engine).
-    static std::string accountValue();
-
 private:
+    // The process-wide account value.
+    static std::string accountValue();
     std::optional<platform::PlistValue> translate(std::string_view text, int styleNumber, bool alternatives);
 };
 

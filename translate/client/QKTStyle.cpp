@@ -37,7 +37,6 @@ QKTStyle::~QKTStyle() = default;
 
 const PlistArray& QKTStyle::jeTech() const { return shared_->jeTech; }
 bool QKTStyle::isMedical() { return medicalFlag; }
-std::string QKTStyle::accountValue() const { return shared_->account; }
 
 StyleXmlContext QKTStyle::context() const {
     StyleXmlContext ctx;

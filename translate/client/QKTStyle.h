@@ -67,7 +67,6 @@ public:
 
     const platform::PlistArray& jeTech() const;
     static bool isMedical();
-    std::string accountValue() const;
 
     struct Shared;
 
