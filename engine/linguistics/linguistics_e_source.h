@@ -47,6 +47,19 @@ std::int16_t FindGrossEPOS(POS_E_Source pos);
 // a Shift-JIS double-byte character compares exactly. Negative, 0 or positive.
 int StringCompare_E_Source(const char* lhsBegin, const char* lhsEnd, const char* rhsBegin, const char* rhsEnd);
 int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count);
+// Two zero-terminated keys; a key that is a proper prefix of the other comes first.
+int StringCompare_E_Source(const char* lhs, const char* rhs);
+
+// The key order as a less-than, for sorted containers of headwords.
+struct WordCompare_ESource {
+    bool operator()(const char* lhs, const char* rhs) const { return StringCompare_E_Source(lhs, rhs) < 0; }
+    bool operator()(const std::string& lhs, const std::string& rhs) const;
+};
+
+// Whether a dictionary key is the text looked up, ASCII letters compared without case.
+struct Dictionary_E_Source_LookupStringMatcher {
+    bool operator()(const char* text, const char* key) const { return StringCompare_E_Source(text, key) == 0; }
+};
 
 // Whether a dictionary key found for a text may stand for it: only an upper-case letter of the
 // text may meet its lower-case form in the key, and an abbreviation with a plural s stays apart.
