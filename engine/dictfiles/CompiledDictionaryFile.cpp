@@ -256,8 +256,13 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
     } else if (Format::kVersion == 50) {
         fields(kFeatureField40);
     } else {
-        auto third = fBytes.Bytes(b + 2 * kFeatureField40, 4);
-        bool shortForm = std::all_of(third.begin(), third.end(), [](unsigned char c) { return c == '_'; });
+        // The wide form is told by the third field of the narrow one not starting with "____".
+        // A narrow block whose third text is empty is all zeros there (and its first field ends
+        // in a NUL, which a wide block's longer first text does not): it stays narrow.
+        auto third = fBytes.Bytes(b + 2 * kFeatureField40, kFeatureField40);
+        bool shortForm = std::all_of(third.begin(), third.begin() + 4, [](unsigned char c) { return c == '_'; }) ||
+                         (fBytes.U8(b + kFeatureField40 - 1) == 0 &&
+                          std::all_of(third.begin(), third.end(), [](unsigned char c) { return c == 0; }));
         fields(shortForm ? kFeatureField40 : kFeatureField40Bug2001);
     }
     return sets;

@@ -7,6 +7,7 @@
 #include "engine/dictfiles/ByteCursor.h"
 #include "engine/dictfiles/CompiledDictFormat.h"
 #include "engine/dictfiles/MappedFile.h"
+#include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/DomainID.h"
 #include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/linguistics/Semantics_E_Source.h"
@@ -30,12 +31,6 @@ void DomainsToFileWords(const DomainIDSet& set, std::uint32_t* words, int count)
 
 // A stored semantics prefix: how many of the 138 bytes the blob holds.
 std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& semantics);
-
-struct AlmightyIdiomEntry {
-    std::string text;
-    std::uint32_t position;  // byte position of the tag character in text
-    friend bool operator==(const AlmightyIdiomEntry&, const AlmightyIdiomEntry&) = default;
-};
 
 template <class Format>
 class CompiledDictionaryFile {

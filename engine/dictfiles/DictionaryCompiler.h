@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/dictfiles/CompiledDictFormat.h"
+#include "engine/dictfiles/DictionaryModelSource.h"
 #include "engine/dictfiles/DictionarySource.h"
 
 #include <array>
@@ -32,6 +33,8 @@ public:
     // CorruptDictionary when the dictionary does not fit the format, the FileException family
     // when writing fails.
     void Compile(const SourceDictionary& dictionary, int fd);
+    // Any dictionary of the model, walked in its iteration order.
+    void Compile(const Dictionary_EX& dictionary, int fd) { Compile(SourceFromDictionary(dictionary), fd); }
     const Stats& GetStats() const { return fStats; }
 
     // Format 40 only: 49-byte feature-set fields instead of 25.

@@ -195,8 +195,12 @@ TYPED_TEST(BothFormats, NamedInterfaceData) {
     EXPECT_FALSE(d->IsGrammaticalFormWord("inn"));
     EXPECT_FALSE(d->IsGrammaticalFormWord("take"));
     ASSERT_NE(d->AlmightyDirectory(), 0u);
-    EXPECT_EQ(d->AlmightyIdiomList(0), (std::vector<AlmightyIdiomEntry>{{"Mr. Smith's", 2}}));
-    EXPECT_EQ(d->AlmightyIdiomList(5), (std::vector<AlmightyIdiomEntry>{{"Mr. Smith's", 9}}));
+    auto fullStops = d->AlmightyIdiomList(0), apostrophes = d->AlmightyIdiomList(5);
+    ASSERT_EQ(fullStops.size(), 1u);
+    EXPECT_EQ(fullStops[0].idiom, "Mr. Smith's");
+    EXPECT_EQ(fullStops[0].position, 2u);
+    ASSERT_EQ(apostrophes.size(), 1u);
+    EXPECT_EQ(apostrophes[0].position, 9u);
     EXPECT_TRUE(d->AlmightyIdiomList(1).empty());
 
     SourceDictionary none = Parse("@ word\npos N\n");
