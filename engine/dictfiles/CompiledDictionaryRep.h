@@ -14,6 +14,9 @@
 
 namespace dictfile {
 
+// Throws NotSupportedOnReadOnlyDictionary<Dictionary_EX> for a change refused by `rep`.
+[[noreturn]] void ThrowReadOnly(DictionaryRep_EX& rep);
+
 template <class Format>
 class CompiledDictionaryRep : public DictionaryRep_EX {
 public:
@@ -23,10 +26,13 @@ public:
     explicit CompiledDictionaryRep(int fd);
     ~CompiledDictionaryRep() override;
 
+    // Every change is refused with NotSupportedOnReadOnlyDictionary.
+    [[noreturn]] void ThrowReadOnly();
+
     std::uint16_t GetID() const override { return fFile.GetID(); }
-    void SetID(std::uint16_t) override { ThrowReadOnly(); }
+    void SetID(std::uint16_t) override { dictfile::ThrowReadOnly(*this); }
     DomainIDSet GetDomainIDSet() const override { return fFile.GetDomainIDSet(); }
-    void SetDomainIDSet(const DomainIDSet&) override { ThrowReadOnly(); }
+    void SetDomainIDSet(const DomainIDSet&) override { dictfile::ThrowReadOnly(*this); }
     ForwardIterator<Entry_EX> Lookup(const char* text, unsigned long length, MaybeAnyLongerCallback* callback) override;
     ForwardIterator<Entry_EX> LookupByPrefix(const std::string& prefix) override;
     DictionaryInterface_* GetNamedInterface(const std::string& name) override;
@@ -34,13 +40,12 @@ public:
     BidirectionalIterator<Entry_EX> GetEntryIterator_start() override;
     BidirectionalIterator<Entry_EX> GetEntryIterator_end() override;
     BidirectionalIterator<Entry_EX> GetEntryIterator_from(Entry_EX entry) override;
-    Entry_EX CreateNewEntry(const std::string&) override { ThrowReadOnly(); }
-    void RemoveEntry(Entry_EX) override { ThrowReadOnly(); }
+    Entry_EX CreateNewEntry(const std::string&) override { dictfile::ThrowReadOnly(*this); }
+    void RemoveEntry(Entry_EX) override { dictfile::ThrowReadOnly(*this); }
 
     File& GetFile() { return fFile; }
     const File& GetFile() const { return fFile; }
     Entry_EX MakeEntry(std::uint32_t cookie);
-    [[noreturn]] void ThrowReadOnly();
 
 private:
     // One slot per interface kind, in the order they are deleted.
@@ -56,9 +61,6 @@ using DictionaryRep_EX_50Compiled = CompiledDictionaryRep<Format50>;
 using DictionaryRep_EX_40Compiled = CompiledDictionaryRep<Format40>;
 extern template class CompiledDictionaryRep<Format50>;
 extern template class CompiledDictionaryRep<Format40>;
-
-// Throws NotSupportedOnReadOnlyDictionary<Dictionary_EX> for a change refused by `rep`.
-[[noreturn]] void ThrowReadOnly(DictionaryRep_EX& rep);
 
 }  // namespace dictfile
 

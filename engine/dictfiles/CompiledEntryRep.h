@@ -23,67 +23,67 @@ public:
     const char* PeekSrcText() const override { return nullptr; }
     bool Equal(const EntryRep_LangPair_<Entry_EX>& other) const override;
     ForwardIterator<FinePOS_EX> GetFinePOSIterator() override;
-    FinePOS_EX CreateNewFinePOS() override { fDict->ThrowReadOnly(); }
-    void RemoveFinePOS(FinePOS_EX) override { fDict->ThrowReadOnly(); }
+    FinePOS_EX CreateNewFinePOS() override { ThrowReadOnly(*fDict); }
+    void RemoveFinePOS(FinePOS_EX) override { ThrowReadOnly(*fDict); }
 
     FinePOS_EX GetBaseForm(Cookie fp) const override;
-    void SetBaseForm(Cookie, const FinePOS_EX&) override { fDict->ThrowReadOnly(); }
+    void SetBaseForm(Cookie, const FinePOS_EX&) override { ThrowReadOnly(*fDict); }
     ForwardIterator<FinePOS_EX> GetCFIterator_start(Cookie fp) const override;
     POS_E_Source GetFinePOS(Cookie fp) const override { return File().FinePOS(Off(fp)); }
-    void SetFinePOS(Cookie, POS_E_Source) override { fDict->ThrowReadOnly(); }
+    void SetFinePOS(Cookie, POS_E_Source) override { ThrowReadOnly(*fDict); }
     bool GetPrimed(Cookie fp) const override { return File().Primed(Off(fp)); }
-    void SetPrimed(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetPrimed(Cookie, bool) override { ThrowReadOnly(*fDict); }
     bool GetQuoted(Cookie fp) const override { return File().Quoted(Off(fp)); }
-    void SetQuoted(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetQuoted(Cookie, bool) override { ThrowReadOnly(*fDict); }
     IdiomType GetIdiomType(Cookie fp) const override { return IdiomType(File().IdiomType(Off(fp))); }
-    void SetIdiomType(Cookie, IdiomType) override { fDict->ThrowReadOnly(); }
+    void SetIdiomType(Cookie, IdiomType) override { ThrowReadOnly(*fDict); }
     bool GetAltOnly(Cookie fp) const override { return File().AltOnly(Off(fp)); }
-    void SetAltOnly(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetAltOnly(Cookie, bool) override { ThrowReadOnly(*fDict); }
     bool GetHidden(Cookie fp) const override { return File().Hidden(Off(fp)); }
-    void SetHidden(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetHidden(Cookie, bool) override { ThrowReadOnly(*fDict); }
     bool GetCannotBeginSentenceFlag(Cookie fp) const override { return File().CannotBegin(Off(fp)); }
-    void SetCannotBeginSentenceFlag(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetCannotBeginSentenceFlag(Cookie, bool) override { ThrowReadOnly(*fDict); }
     bool GetCannotEndSentenceFlag(Cookie fp) const override { return File().CannotEnd(Off(fp)); }
-    void SetCannotEndSentenceFlag(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetCannotEndSentenceFlag(Cookie, bool) override { ThrowReadOnly(*fDict); }
     bool GetCannotBeginAndEndSentenceFlag(Cookie fp) const override { return File().CannotBeginAndEnd(Off(fp)); }
-    void SetCannotBeginAndEndSentenceFlag(Cookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetCannotBeginAndEndSentenceFlag(Cookie, bool) override { ThrowReadOnly(*fDict); }
     std::int16_t GetPValue(Cookie fp) const override { return File().PValue(Off(fp)); }
-    void SetPValue(Cookie, std::int16_t) override { fDict->ThrowReadOnly(); }
+    void SetPValue(Cookie, std::int16_t) override { ThrowReadOnly(*fDict); }
     FeatureSets_E_Source GetFeatureSets(Cookie fp) const override { return File().FeatureSets(Off(fp)); }
-    void SetFeatureSets(Cookie, const FeatureSets_E_Source&) override { fDict->ThrowReadOnly(); }
+    void SetFeatureSets(Cookie, const FeatureSets_E_Source&) override { ThrowReadOnly(*fDict); }
     // Format 50: valid until the next feature-set peek through this entry. Format 40: null.
     const FeatureSets_E_Source* PeekFeatureSets(Cookie fp) const override;
     unsigned long PeekDomainWeightsListSize(Cookie fp) const override { return File().DomainWeightsCount(Off(fp)); }
     std::vector<DomainWeightInfoRecord> GetDomainWeights(Cookie fp) const override { return File().DomainWeights(Off(fp)); }
-    void SetDomainWeights(Cookie, const std::vector<DomainWeightInfoRecord>&) override { fDict->ThrowReadOnly(); }
+    void SetDomainWeights(Cookie, const std::vector<DomainWeightInfoRecord>&) override { ThrowReadOnly(*fDict); }
     ForwardIterator<Paraphrase_EX> GetParaphraseIterator(Cookie fp) const override;
-    Paraphrase_EX CreateNewParaphrase(Cookie) override { fDict->ThrowReadOnly(); }
-    void RemoveParaphrase(Cookie, Paraphrase_EX) override { fDict->ThrowReadOnly(); }
+    Paraphrase_EX CreateNewParaphrase(Cookie) override { ThrowReadOnly(*fDict); }
+    void RemoveParaphrase(Cookie, Paraphrase_EX) override { ThrowReadOnly(*fDict); }
 
     FinePOS_EX GetFinePOS_EX(PCookie pp) const override;
     std::string GetRawTranslation(PCookie pp) const override { return File().RawTranslation(Off(pp)); }
-    void SetRawTranslation(PCookie, const std::string&) override { fDict->ThrowReadOnly(); }
+    void SetRawTranslation(PCookie, const std::string&) override { ThrowReadOnly(*fDict); }
     std::string GetCookedTranslation(PCookie pp) const override { return File().CookedTranslation(Off(pp)); }
-    void SetCookedTranslation(PCookie, const std::string&) override { fDict->ThrowReadOnly(); }
+    void SetCookedTranslation(PCookie, const std::string&) override { ThrowReadOnly(*fDict); }
     POS_J_Target GetTransPOS(PCookie pp) const override { return File().TransPOS(Off(pp)); }
-    void SetTransPOS(PCookie, POS_J_Target) override { fDict->ThrowReadOnly(); }
+    void SetTransPOS(PCookie, POS_J_Target) override { ThrowReadOnly(*fDict); }
     std::int16_t GetPValue(PCookie pp) const override { return File().ParaphrasePValue(Off(pp)); }
-    void SetPValue(PCookie, std::int16_t) override { fDict->ThrowReadOnly(); }
+    void SetPValue(PCookie, std::int16_t) override { ThrowReadOnly(*fDict); }
     int GetParaID(PCookie pp) const override { return File().ParaID(Off(pp)); }
-    void SetParaID(PCookie, int) override { fDict->ThrowReadOnly(); }
+    void SetParaID(PCookie, int) override { ThrowReadOnly(*fDict); }
     Dict_Semantics_E_Source GetSemantics(PCookie pp) const override { return File().Semantics(Off(pp)); }
-    void SetSemantics(PCookie, const Dict_Semantics_E_Source&) override { fDict->ThrowReadOnly(); }
+    void SetSemantics(PCookie, const Dict_Semantics_E_Source&) override { ThrowReadOnly(*fDict); }
     // Null when the paraphrase has semantics (ask GetSemantics), the empty value when it has none.
     const Dict_Semantics_E_Source* PeekSemantics(PCookie pp) const override;
     bool GetAltOnly(PCookie pp) const override { return File().ParaphraseAltOnly(Off(pp)); }
-    void SetAltOnly(PCookie, bool) override { fDict->ThrowReadOnly(); }
+    void SetAltOnly(PCookie, bool) override { ThrowReadOnly(*fDict); }
     DomainIDSet GetDomainIDSet(PCookie pp) const override { return File().ParaphraseDomains(Off(pp)); }
-    void SetDomainIDSet(PCookie, const DomainIDSet&) override { fDict->ThrowReadOnly(); }
+    void SetDomainIDSet(PCookie, const DomainIDSet&) override { ThrowReadOnly(*fDict); }
     const DomainIDSet* PeekDomainIDSet(PCookie) const override { return nullptr; }
     std::string GetTransplant(PCookie pp) const override { return File().Transplant(Off(pp)); }
-    void SetTransplant(PCookie, const std::string&) override { fDict->ThrowReadOnly(); }
+    void SetTransplant(PCookie, const std::string&) override { ThrowReadOnly(*fDict); }
     TheyTransType GetTheyTransType(PCookie pp) const override { return TheyTransType(File().TheyTransType(Off(pp))); }
-    void SetTheyTransType(PCookie, TheyTransType) override { fDict->ThrowReadOnly(); }
+    void SetTheyTransType(PCookie, TheyTransType) override { ThrowReadOnly(*fDict); }
 
     static std::uint32_t Off(const void* cookie) { return std::uint32_t(reinterpret_cast<std::uintptr_t>(cookie)); }
     static Cookie FinePOSCookie(std::uint32_t offset) { return reinterpret_cast<Cookie>(std::uintptr_t(offset)); }

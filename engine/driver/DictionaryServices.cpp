@@ -1,15 +1,52 @@
 #include "engine/driver/DictionaryServices.h"
 
+#include "engine/dictfiles/CompiledDictionaryRep.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-// No reader of the dictionary and memory formats is linked into the engine yet: every file
-// is refused with a message that names it, and the engine translates without it.
+// User dictionaries and translation memories have no reader linked into the engine yet: such
+// files are refused with a message that names them, and the engine translates without them.
+
+namespace {
+
+class CompiledEngineDictionary : public EngineDictionary {
+public:
+    explicit CompiledEngineDictionary(Dictionary_EX dictionary) : fDictionary(std::move(dictionary)) {}
+
+    std::uint16_t GetID() const override { return fDictionary.GetID(); }
+    // A statistics file that cannot be opened leaves learning off; the dictionary still serves.
+    void SetUseLearning(const char* learningFile) override {
+        auto* learning = fDictionary.GetDictionaryLearningInterface(false);
+        if (!learning) return;
+        try {
+            learning->SetUseLearning(learningFile);
+        } catch (const FileException& e) {
+            std::fprintf(stderr, "%s: learning is off (%s)\n", learningFile, std::strerror(e.Code() ? e.Code() : EACCES));
+        }
+    }
+    void ClearLearning(const std::string& word) override {
+        auto* learning = fDictionary.GetDictionaryLearningInterface(true);
+        if (!learning) return;
+        for (auto entry = fDictionary.Lookup(word); !entry.IsAtEnd(); ++entry)
+            for (auto fp = (*entry).GetFinePOSIterator(); !fp.IsAtEnd(); ++fp)
+                for (auto pp = (*fp).GetParaphraseIterator(); !pp.IsAtEnd(); ++pp) learning->ClearLearningValue(*fp, *pp);
+    }
+    const Dictionary_EX* GetDictionary_EX() const override { return &fDictionary; }
+
+private:
+    Dictionary_EX fDictionary;
+};
+
+}  // namespace
 
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path) {
-    ::close(fd);
-    throw DictionaryOpenError(path + ": no reader for compiled dictionaries is available");
+    try {
+        return std::make_shared<CompiledEngineDictionary>(OpenCompiledDictionaryInAppropriateFormat(fd));
+    } catch (const CorruptDictionary&) {
+        throw DictionaryOpenError(path + ": not a compiled dictionary of format 50 or 40");
+    }
 }
 
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& path) {

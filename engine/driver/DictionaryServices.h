@@ -3,7 +3,8 @@
 //
 // The readers of the file formats plug in behind these declarations. Until a reader for a
 // format is in place, opening a file of that format fails with DictionaryOpenError, so the
-// engine runs with no dictionary of that kind and says so.
+// engine runs with no dictionary of that kind and says so. Compiled dictionaries (formats 50
+// and 40) are read.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+class Dictionary_EX;
 
 class DictionaryOpenError : public std::runtime_error {
 public:
@@ -25,6 +28,9 @@ public:
     virtual void SetUseLearning(const char* learningFile) = 0;
     // Removes what was learned for every entry, fine part of speech and paraphrase of `word`.
     virtual void ClearLearning(const std::string& word) = 0;
+    // The dictionary in the engine's dictionary model, for look-ups and chart building; null
+    // for a kind of file that is not read yet.
+    virtual const Dictionary_EX* GetDictionary_EX() const { return nullptr; }
 };
 
 // Counted: the facade's list and the option record of a run share one open dictionary.
@@ -32,6 +38,7 @@ using DictionaryHandle = std::shared_ptr<EngineDictionary>;
 
 // Opens a compiled dictionary (format 50, else 40) on a descriptor opened read-only, which the
 // dictionary owns from then on (closed on failure too). `path` names the file in messages.
+// Throws DictionaryOpenError when neither format accepts the file.
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path);
 
 // Opens the user dictionary in `file` (an empty file is a new, empty dictionary); the file
