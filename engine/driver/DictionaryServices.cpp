@@ -16,14 +16,14 @@ public:
     explicit CompiledEngineDictionary(Dictionary_EX dictionary) : fDictionary(std::move(dictionary)) {}
 
     std::uint16_t GetID() const override { return fDictionary.GetID(); }
-    // A statistics file that cannot be opened leaves learning off; the dictionary still serves.
+    // A statistics file that cannot be opened (its folder missing, say) leaves learning off;
+    // the dictionary still serves. Standard output and error belong to the job's protocol.
     void SetUseLearning(const char* learningFile) override {
         auto* learning = fDictionary.GetDictionaryLearningInterface(false);
         if (!learning) return;
         try {
             learning->SetUseLearning(learningFile);
-        } catch (const FileException& e) {
-            std::fprintf(stderr, "%s: learning is off (%s)\n", learningFile, std::strerror(e.Code() ? e.Code() : EACCES));
+        } catch (const FileException&) {
         }
     }
     void ClearLearning(const std::string& word) override {

@@ -1,9 +1,14 @@
 #include "engine/dictfiles/tests/DictFileFixture.h"
 #include "engine/linguistics/tests/TestText.h"
 
+#include "platform/Paths.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 using namespace dictfile;
@@ -41,6 +46,69 @@ struct Opened {
         return out;
     }
 };
+
+template <class Format>
+void ExpectHoldsEverySourceEntry(const CompiledDictionaryFile<Format>& file, const SourceDictionary& source) {
+    const CompiledDictionaryFile<Format>* d = &file;
+    auto finePOSesOf = [&](std::uint32_t entry) {
+        auto [start, n] = d->FinePOSList(entry);
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < n; ++i) out.push_back(d->ListWord(start + 4 * i));
+        return out;
+    };
+    auto paraphrasesOf = [&](std::uint32_t f) {
+        auto [start, m] = d->ParaphraseList(f);
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < m; ++i) out.push_back(d->ListWord(start + 4 * i));
+        return out;
+    };
+    // Entries sharing a headword stand in the index in source order.
+    std::map<std::string, int> seen;
+    for (const SourceEntry& entry : source.entries) {
+        auto found = d->Lookup(entry.headword);
+        std::erase_if(found, [&](std::uint32_t e) { return d->Headword(e) != entry.headword; });
+        std::size_t k = std::size_t(seen[entry.headword]++);
+        ASSERT_LT(k, found.size()) << entry.headword;
+        auto match = found.begin() + std::ptrdiff_t(k);
+        auto finePOSes = finePOSesOf(*match);
+        ASSERT_EQ(finePOSes.size(), entry.finePOSes.size()) << entry.headword;
+        for (std::size_t i = 0; i < finePOSes.size(); ++i) {
+            const SourceFinePOS& want = entry.finePOSes[i];
+            std::uint32_t f = finePOSes[i];
+            EXPECT_EQ(d->OwningEntry(f), *match);
+            EXPECT_EQ(d->FinePOS(f), want.pos);
+            EXPECT_EQ(d->PValue(f), want.pValue);
+            EXPECT_EQ(d->IdiomType(f), want.idiomType);
+            EXPECT_EQ(d->Primed(f), want.primed);
+            EXPECT_EQ(d->Quoted(f), want.quoted);
+            EXPECT_EQ(d->Hidden(f), want.hidden);
+            EXPECT_EQ(d->AltOnly(f), want.altOnly);
+            EXPECT_EQ(d->CannotBegin(f), want.cannotBegin);
+            EXPECT_EQ(d->CannotEnd(f), want.cannotEnd);
+            EXPECT_EQ(d->CannotBeginAndEnd(f), Format::kVersion == 50 && want.cannotBeginAndEnd);
+            for (int k = 0; k < 3; ++k) EXPECT_STREQ(d->FeatureSets(f).Get(k), want.features.Get(k));
+            const SourceFinePOS& base = want.baseForm ? source.at(*want.baseForm) : want;
+            EXPECT_EQ(d->DomainWeights(f).size(), base.weights.size());
+            auto paraphrases = paraphrasesOf(f);
+            ASSERT_EQ(paraphrases.size(), base.paraphrases.size());
+            for (std::size_t j = 0; j < paraphrases.size(); ++j) {
+                const SourceParaphrase& p = base.paraphrases[j];
+                std::uint32_t q = paraphrases[j];
+                EXPECT_EQ(d->CookedTranslation(q), p.cooked);
+                EXPECT_EQ(d->TransPOS(q), p.transPOS);
+                EXPECT_EQ(d->ParaphrasePValue(q), p.pValue);
+                EXPECT_EQ(d->ParaID(q), p.paraID);
+                EXPECT_EQ(d->TheyTransType(q), p.theyTransType);
+                EXPECT_EQ(d->ParaphraseAltOnly(q), p.altOnly);
+                Dict_Semantics_E_Source got = d->Semantics(q);
+                EXPECT_EQ(std::memcmp(&got, &p.semantics, 138), 0) << utf8(p.cooked);
+                EXPECT_EQ(d->HasSemantics(q), !p.semantics.IsBlank());
+                EXPECT_EQ(d->Transplant(q), p.transplant);
+                EXPECT_EQ(d->ParaphraseDomains(q), p.domains);
+            }
+        }
+    }
+}
 
 template <class Format>
 class BothFormats : public ::testing::Test {};
@@ -93,48 +161,7 @@ TYPED_TEST(BothFormats, EveryEntryRoundTrips) {
     EXPECT_EQ(d->GetDomainIDSet(), domains);
     EXPECT_EQ(d->EntryCount(), source.entries.size());
 
-    for (const SourceEntry& entry : source.entries) {
-        auto found = d->Lookup(entry.headword);
-        auto match = std::find_if(found.begin(), found.end(), [&](std::uint32_t e) { return d->Headword(e) == entry.headword; });
-        ASSERT_NE(match, found.end()) << entry.headword;
-        auto finePOSes = d.FinePOSes(*match);
-        ASSERT_EQ(finePOSes.size(), entry.finePOSes.size()) << entry.headword;
-        for (std::size_t i = 0; i < finePOSes.size(); ++i) {
-            const SourceFinePOS& want = entry.finePOSes[i];
-            std::uint32_t f = finePOSes[i];
-            EXPECT_EQ(d->OwningEntry(f), *match);
-            EXPECT_EQ(d->FinePOS(f), want.pos);
-            EXPECT_EQ(d->PValue(f), want.pValue);
-            EXPECT_EQ(d->IdiomType(f), want.idiomType);
-            EXPECT_EQ(d->Primed(f), want.primed);
-            EXPECT_EQ(d->Quoted(f), want.quoted);
-            EXPECT_EQ(d->Hidden(f), want.hidden);
-            EXPECT_EQ(d->AltOnly(f), want.altOnly);
-            EXPECT_EQ(d->CannotBegin(f), want.cannotBegin);
-            EXPECT_EQ(d->CannotEnd(f), want.cannotEnd);
-            EXPECT_EQ(d->CannotBeginAndEnd(f), Format::kVersion == 50 && want.cannotBeginAndEnd);
-            for (int k = 0; k < 3; ++k) EXPECT_STREQ(d->FeatureSets(f).Get(k), want.features.Get(k));
-            const SourceFinePOS& base = want.baseForm ? source.at(*want.baseForm) : want;
-            EXPECT_EQ(d->DomainWeights(f).size(), base.weights.size());
-            auto paraphrases = d.Paraphrases(f);
-            ASSERT_EQ(paraphrases.size(), base.paraphrases.size());
-            for (std::size_t j = 0; j < paraphrases.size(); ++j) {
-                const SourceParaphrase& p = base.paraphrases[j];
-                std::uint32_t q = paraphrases[j];
-                EXPECT_EQ(d->CookedTranslation(q), p.cooked);
-                EXPECT_EQ(d->TransPOS(q), p.transPOS);
-                EXPECT_EQ(d->ParaphrasePValue(q), p.pValue);
-                EXPECT_EQ(d->ParaID(q), p.paraID);
-                EXPECT_EQ(d->TheyTransType(q), p.theyTransType);
-                EXPECT_EQ(d->ParaphraseAltOnly(q), p.altOnly);
-                Dict_Semantics_E_Source got = d->Semantics(q);
-                EXPECT_EQ(std::memcmp(&got, &p.semantics, 138), 0) << utf8(p.cooked);
-                EXPECT_EQ(d->HasSemantics(q), !p.semantics.IsBlank());
-                EXPECT_EQ(d->Transplant(q), p.transplant);
-                EXPECT_EQ(d->ParaphraseDomains(q), p.domains);
-            }
-        }
-    }
+    ExpectHoldsEverySourceEntry(*d.file, source);
 }
 
 TYPED_TEST(BothFormats, BaseFormsAndCFSequences) {
@@ -253,4 +280,29 @@ TEST(CompiledFormat40, FeatureBlocksAndTheirQuirks) {
     auto sets = wide->FeatureSets(wide->ListWord(list));
     EXPECT_STREQ(sets.Get(0), "0123456789012345678901234567890123456789");
     EXPECT_STREQ(sets.Get(2), "z");
+}
+
+TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
+    const std::string sources = std::string(ORVANTIDE_TEST_DATA) + "/../../../../data/dictionaries/";
+    const std::string installed = "/Library/Application Support/Orvantide/Hesperon/";
+    struct Case { const char* source; const char* file; } cases[] = {
+        {"system.dict", "Dictionaries/SystemEJ.dic"},       {"system2.dict", "Dictionaries/SystemEJ2.dic"},
+        {"propernoun.dict", "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
+        {"technical.dict", "TechnicalDictionary/Clinical Medicine.dic"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.source);
+        SourceDictionary source = LoadDictionarySource(sources + c.source);
+        int fd = ::open(platform::resolveInstallPath(installed + c.file).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        CompiledDictionaryFile50 file(fd);
+        EXPECT_EQ(file.GetID(), source.id);
+        EXPECT_EQ(file.EntryCount(), source.entries.size());
+        ExpectHoldsEverySourceEntry(file, source);
+        // Index order covers every entry once, in dictionary order.
+        EXPECT_EQ(file.SlotCount(), source.entries.size());
+        for (std::uint32_t s = 1; s < file.SlotCount(); ++s) {
+            std::string_view a = file.SlotText(s - 1), b = file.SlotText(s);
+            EXPECT_LE(StringCompare_E_Source(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()), 0);
+        }
+    }
 }
