@@ -95,15 +95,23 @@ ForwardIterator<Entry_EX> DictionaryRep_EX_Temporary::Lookup(const char* text, u
     if (callback) callback->FoundOne();
     std::string key(text, ::strnlen(text, std::min<unsigned long>(length, kMaxKeyLength)));
 
-    std::list<Entry_EX> found;
+    // Most words match one entry or none; only several matches need a list of their own.
     Dictionary_E_Source_LookupStringMatcher matches;
-    for (auto it = fEntries.lower_bound(key.c_str()); it != fEntries.end(); ++it) {
-        const char* headword = EntryOrder::Text(*it);
+    auto first = fEntries.lower_bound(key.c_str());
+    auto last = first;
+    auto only = fEntries.end();
+    std::size_t count = 0;
+    for (; last != fEntries.end(); ++last) {
+        const char* headword = EntryOrder::Text(*last);
         if (StringCompare_E_Source(key.c_str(), headword) < 0) break;
-        if (matches(key.c_str(), headword)) found.push_back(*it);
+        if (matches(key.c_str(), headword) && count++ == 0) only = last;
     }
-    if (found.empty()) return kEmptyForwardEntryIterator;
-    if (found.size() == 1) return SingleEltForwardIterator<Entry_EX>(found.front());
+    if (count == 0) return kEmptyForwardEntryIterator;
+    if (count == 1) return SingleEltForwardIterator<Entry_EX>(*only);
+    std::list<Entry_EX> found;
+    for (auto it = first; it != last; ++it) {
+        if (matches(key.c_str(), EntryOrder::Text(*it))) found.push_back(*it);
+    }
     return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(found);
 }
 
