@@ -77,28 +77,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> findSentenceSpans(std::stri
     return spans;
 }
 
-QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
-                                 SimpleTranslationProgress* progress, const BasicTranslationOptions&,
-                                 CPostEdit* postEdit)
-    : source_(source), sink_(sink), progress_(progress), postEdit_(postEdit) {}
-
-void QKEJBTranslator::TranslateAll() {
-    if (gStop || terminated_) throw UserCanceledException{};
-    std::string text;
-    source_->ReadCharacters(&text);
-    std::uint32_t previousEnd = 0;
-    for (auto [start, end] : findSentenceSpans(text)) {
-        if (gStop || terminated_) throw UserCanceledException{};
-        if (postEdit_) postEdit_->Reset();
-        std::string sentence = text.substr(previousEnd, end - previousEnd);
-        sink_->MemoryTranslateSourceSize(static_cast<std::int16_t>(sentence.size()));
-        sink_->WriteCharacters(sentence);
-        previousEnd = end;
-        translated_ = end;
-        if (progress_) progress_->NoteBytesProcessed(static_cast<std::int32_t>(end));
-    }
-}
-
 ZEJudgeTranslator::ZEJudgeTranslator(std::string text, std::vector<ScanIF*>* spans, const BasicTranslationOptions&)
     : text_(std::move(text)), spans_(spans) {}
 

@@ -1,12 +1,13 @@
-// The translation chains the facade runs, in the form that needs no dictionary: sentences
-// are found by their end punctuation and by blank lines, and each one passes through
-// untranslated, with no word records. The analysing chains (tokenizer, sentence-end finder,
-// translator) take their place behind the same constructors and TranslateAll.
+// The sentence-scan, alternative and learning jobs in the form that needs no dictionary:
+// sentences are found by their end punctuation and by blank lines, and each one passes
+// through untranslated. The analysing chains take their place behind the same constructors
+// and TranslateAll.
 #pragma once
 
 #include "engine/driver/MemoryTranslation.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/TranslationOptions.h"
+#include "engine/driver/Translation.h"
 #include "engine/driver/VadoreInterface.h"
 
 #include <cstdint>
@@ -15,33 +16,11 @@
 #include <utility>
 #include <vector>
 
-// Thrown by a chain's source when a run is cancelled (gStop) or the chain terminated.
-struct UserCanceledException {};
-
 // Byte spans [start, end) of the sentences of a Shift-JIS text. Spans abut: each starts where
 // the one before ended, so the white space between two sentences belongs to the later one;
 // each ends behind its sentence's last character (end punctuation and closing quotes
 // included). White space after the last sentence belongs to no span.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> findSentenceSpans(std::string_view text);
-
-// The normal chain: every sentence of the source goes into the sink, which reports it.
-class QKEJBTranslator {
-public:
-    QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
-                    SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
-                    CPostEdit* postEdit);
-    void TranslateAll();
-    void Terminate() { terminated_ = true; }
-    std::uint32_t GetInputCharactersTranslated() const { return translated_; }
-
-private:
-    MemoryTranslationSource* source_;
-    MemoryTranslationSink* sink_;
-    SimpleTranslationProgress* progress_;
-    CPostEdit* postEdit_;
-    bool terminated_ = false;
-    std::uint32_t translated_ = 0;
-};
 
 // The sentence-scan chain: appends one span per sentence.
 class ZEJudgeTranslator {
