@@ -107,10 +107,9 @@ private:
     std::uint16_t fID = kMinDynamicDictionaryID;
     DomainIDSet fDomains;
     Entries fEntries;
-    // The same entries by folded headword (FoldedKey_E_Source), each
-    // key's entries in creation order: a look-up answers from here without searching the
-    // ordered set, whose nodes lie far apart in memory. The set holds the entries; these are
-    // plain pointers to them.
+    // The same entries by folded headword (FoldedKey_E_Source), those of one key in creation
+    // order: a look-up answers from here without searching the ordered set, whose nodes lie
+    // far apart in memory. The set holds the entries; these are plain pointers to them.
     struct SameKey {
         EntryRep_EX_Temporary* first;
         std::vector<EntryRep_EX_Temporary*> more;

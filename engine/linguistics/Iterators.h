@@ -124,11 +124,10 @@ class VectorByValueForwardIteratorRep_ : public ForwardIteratorRep_<T>,
 public:
     explicit VectorByValueForwardIteratorRep_(const Container& elements)
         : fElements(elements), fPosition(fElements.begin()) {}
+    // A clone walks its own copy to the same index.
     VectorByValueForwardIteratorRep_(const VectorByValueForwardIteratorRep_& other)
         : fElements(other.fElements),
-          fPosition(std::next(fElements.begin(),
-                              std::distance(other.fElements.begin(),
-                                            typename Container::const_iterator(other.fPosition)))) {}
+          fPosition(std::next(fElements.cbegin(), std::distance(other.fElements.cbegin(), other.fPosition))) {}
     VectorByValueForwardIteratorRep_& operator=(const VectorByValueForwardIteratorRep_&) = delete;
 
     ForwardIteratorRep_<T>* Clone() const override { return new VectorByValueForwardIteratorRep_(*this); }
