@@ -457,6 +457,9 @@ int EndAPI() {
         DeleteFsObjs();
     }
     if (code != kNoLock && code != kBusy && code != kNotOpen) CheckOutMP(2);
+    // Refused because an operation holds the library: it stays open, blocks and all, since
+    // the indexes in those blocks are still in use.
+    if (code == kNoLock || code == kBusy) return code;
     DeleteFileMapping();
     g_sUserKjiIdxInfo = nullptr;
     initAPIFlag = 0;
