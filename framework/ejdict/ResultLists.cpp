@@ -51,6 +51,20 @@ std::vector<std::string> readList(Handle list, unsigned long size) {
 
 }  // namespace
 
+int GetMemAddr(const char* list, unsigned long size, std::size_t n, const char** addresses) {
+    if (!list || !addresses) return 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint16_t len;
+        if (at + sizeof len > size) return 0;
+        std::memcpy(&len, list + at, sizeof len);
+        if (len > size - at - sizeof len) return 0;
+        addresses[i] = list + at;
+        at += sizeof len + len;
+    }
+    return 1;
+}
+
 Handle makeLabelList(const std::vector<std::string>& labels, unsigned long& size, bool& ok) {
     return makeList<std::uint16_t, true>(labels, size, ok);
 }

@@ -70,3 +70,18 @@ tr 派生
     EXPECT_EQ(imiE("derived ").items.size(), 1u);  // trailing blanks are cut
     EXPECT_EQ(imiE("l3ad").status, kBadArgument);
 }
+
+TEST(ResultLists, LabelAddresses) {
+    unsigned long size = 0;
+    bool ok = false;
+    Handle h = makeLabelList({"one", "three"}, size, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(size, 2u + 4 + 2 + 6);
+    const char* at[2];
+    EXPECT_EQ(GetMemAddr(*h, size, 2, at), 1);
+    EXPECT_EQ(at[0], *h);
+    EXPECT_STREQ(at[1] + 2, "three");
+    EXPECT_EQ(GetMemAddr(*h, size, 3, at), 0);
+    EXPECT_EQ(GetMemAddr(*h, size, 1, nullptr), 0);
+    DisposeHandle(h);
+}
