@@ -7,6 +7,7 @@
 #include "framework/ejdict/LibraryState.h"
 #include "framework/ejdict/MbcClass.h"
 #include "framework/ejdict/ResultLists.h"
+#include "framework/ejdict/SearchFrame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,12 +27,11 @@ int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 // The block entries of one dictionary that the key begins, or an error status.
 int blockHits(int kind, int selector, const std::string& key, std::vector<std::uint32_t>& offsets) {
     offsets.clear();
-    Level1Hit hit;
-    int status = WalkLevel1(kind, selector, key, hit);
-    if (status != kOk) return status;
-    if (!hit.found || (selector == kUser && hit.ix3Offset == kNoBlockUser)) return kOk;
+    std::uint32_t block = 0;
+    int status = FindIndex3Block(kind, selector, key, &block);
+    if (status != kOk) return status == kAbsentBlock ? kOk : status;
     std::uint16_t count = 0;
-    status = GetIndex3(kind, selector, key, hit.ix3Offset, &count, offsets);
+    status = GetIndex3(kind, selector, key, block, &count, offsets);
     if (status != kOk) return status;
     if (offsets.size() > kMaxBlockHits) offsets.resize(kMaxBlockHits);
     return kOk;
@@ -80,23 +80,6 @@ std::vector<std::string> merge(const std::vector<std::string>& basic, const std:
     }
     return out;
 }
-
-// Streams and the access slot of one search, released on every way out.
-struct SearchScope {
-    int op;
-    bool english;
-    bool checkedIn = false;
-    ~SearchScope() {
-        if (english) {
-            CloseFsObjsKihonE();
-            if (userEnglishLoaded()) CloseFsObjsUserE();
-        } else {
-            CloseFsObjsKihonJ();
-            if (userJapaneseLoaded()) CloseFsObjsUserJ();
-        }
-        if (checkedIn) CheckOutMP(op);
-    }
-};
 
 int finish(std::vector<std::string> labels, unsigned long* count, Handle* list) {
     bool ok;
@@ -157,19 +140,11 @@ int ClassifyJapaneseKey(char* key) {
 }
 
 int _SerchMidasiE(char* key, unsigned char mode, unsigned long* count, Handle* list, unsigned char selector) {
-    if (!key || !count || !list || selector < kBasic || selector > kBoth) return kBadArgument;
-    *count = 0;
-    *list = nullptr;
-    if (selector != kBasic && !userEnglishLoaded()) {
-        if (selector == kUser) return kUserEnglishMissing;
-        selector = kBasic;
-    }
-    SearchScope scope{3, true};
-    int status = CheckInMP(3);
+    if (count) *count = 0;
+    if (list) *list = nullptr;
+    SearchFrame frame(3, true);
+    int status = frame.begin(key && count && list, selector);
     if (status != kOk) return status;
-    scope.checkedIn = true;
-    if (OpenFsObjsKihonE(true) != kOk) return kBasicFilesMissing;
-    if (userEnglishLoaded() && OpenFsObjsUserE(false, true) != kOk) return kUserEnglishMissing;
     if (!ChkMidasiStrE(key) || mode > 2 || (selector == kUser && mode != 0)) return kBadArgument;
     std::string normal;
     status = ChangeMidasi(key, kKindEJ, normal);
@@ -193,19 +168,11 @@ int _SerchMidasiE(char* key, unsigned char mode, unsigned long* count, Handle* l
 }
 
 int _SerchMidasiJ(char* key, unsigned long* count, Handle* list, unsigned char selector) {
-    if (!key || !count || !list || selector < kBasic || selector > kBoth) return kBadArgument;
-    *count = 0;
-    *list = nullptr;
-    if (selector != kBasic && !userJapaneseLoaded()) {
-        if (selector == kUser) return kUserJapaneseMissing;
-        selector = kBasic;
-    }
-    SearchScope scope{4, false};
-    int status = CheckInMP(4);
+    if (count) *count = 0;
+    if (list) *list = nullptr;
+    SearchFrame frame(4, false);
+    int status = frame.begin(key && count && list, selector);
     if (status != kOk) return status;
-    scope.checkedIn = true;
-    if (OpenFsObjsKihonJ(true) != kOk) return kBasicFilesMissing;
-    if (userJapaneseLoaded() && (status = OpenFsObjsUserJ(false, true)) != kOk) return status;
     const int kind = ClassifyJapaneseKey(key);
     if (kind == 0) return kBadArgument;
     std::string normal;

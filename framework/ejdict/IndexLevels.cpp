@@ -217,24 +217,36 @@ int WalkLevel1(int kind, int selector, const std::string& key, Level1Hit& hit) {
     }
 }
 
-int GetIdxKihon(int kind, const std::string& key, std::uint32_t* offset) {
+namespace {
+
+int level1Offset(int kind, int selector, const std::string& key, std::uint32_t* offset) {
     if (!offset) return kNotSetUp;
-    *offset = kNoBlockBasic;
+    *offset = selector == kBasic ? kNoBlockBasic : kNoBlockUser;
     if (kind < kKindEJ || kind > kKindKJI) return kNotSetUp;
     Level1Hit hit;
-    int status = WalkLevel1(kind, kBasic, key, hit);
+    int status = WalkLevel1(kind, selector, key, hit);
     if (status == kOk && hit.found) *offset = hit.ix3Offset;
     return status;
 }
 
-int GetIdxUser(int kind, const std::string& key, std::uint32_t* offset) {
-    if (!offset) return kNotSetUp;
-    *offset = kNoBlockUser;
-    if (kind < kKindEJ || kind > kKindKJI) return kNotSetUp;
+}  // namespace
+
+int FindIndex3Block(int kind, int selector, const std::string& key, std::uint32_t* offset) {
+    *offset = 0;
     Level1Hit hit;
-    int status = WalkLevel1(kind, kUser, key, hit);
-    if (status == kOk && hit.found) *offset = hit.ix3Offset;
-    return status;
+    int status = WalkLevel1(kind, selector, key, hit);
+    if (status != kOk) return status;
+    if (!hit.found || (selector == kUser && hit.ix3Offset == kNoBlockUser)) return kAbsentBlock;
+    *offset = hit.ix3Offset;
+    return kOk;
+}
+
+int GetIdxKihon(int kind, const std::string& key, std::uint32_t* offset) {
+    return level1Offset(kind, kBasic, key, offset);
+}
+
+int GetIdxUser(int kind, const std::string& key, std::uint32_t* offset) {
+    return level1Offset(kind, kUser, key, offset);
 }
 
 std::string_view Index3Block::remainder(std::size_t i) const {
@@ -328,6 +340,18 @@ int takeOffsets(const Index3Block& block, std::size_t first, std::size_t count, 
 
 bool firstRemainderEmpty(const Index3Block& block) { return block.n > 0 && block.remainder(0).empty(); }
 
+// Clears the outputs and reads the block of a search of `kinds` (1-3 or 1-5 with the user's 1-3).
+int startBlockSearch(int kind, int selector, bool upToKatu, std::uint32_t offset, std::uint16_t* count,
+                     std::vector<std::uint32_t>& dicOffsets, Index3Block& block) {
+    dicOffsets.clear();
+    if (!count) return kNotSetUp;
+    *count = 0;
+    bool fits = upToKatu ? kindFitsSelector(kind, selector)
+                         : kind >= kKindEJ && kind <= kKindKJI && (selector == kBasic || selector == kUser);
+    if (!fits) return kBadArgument;
+    return ReadIndex3Block(kind, selector, offset, block);
+}
+
 }  // namespace
 
 std::uint16_t FrontAgree(int kind, const Index3Block& block, const std::string& key, std::uint16_t* count) {
@@ -344,12 +368,8 @@ std::uint16_t CompleteAgree(int kind, const Index3Block& block, const std::strin
 
 int GetIndex3(int kind, int selector, const std::string& key, std::uint32_t offset, std::uint16_t* count,
               std::vector<std::uint32_t>& dicOffsets) {
-    dicOffsets.clear();
-    if (!count) return kNotSetUp;
-    *count = 0;
-    if (kind < kKindEJ || kind > kKindKJI || (selector != kBasic && selector != kUser)) return kBadArgument;
     Index3Block block;
-    int status = ReadIndex3Block(kind, selector, offset, block);
+    int status = startBlockSearch(kind, selector, false, offset, count, dicOffsets, block);
     if (status != kOk) return status;
     try {
         const std::size_t prefix = kPrefixLength[kind];
@@ -371,12 +391,8 @@ int GetIndex3(int kind, int selector, const std::string& key, std::uint32_t offs
 
 int GetDicOffImi(int kind, int selector, const std::string& key, std::uint32_t offset, std::uint16_t* count,
                  std::vector<std::uint32_t>& dicOffsets, std::uint16_t* first, std::uint16_t* n, std::uint16_t* s) {
-    dicOffsets.clear();
-    if (!count) return kNotSetUp;
-    *count = 0;
-    if (!kindFitsSelector(kind, selector)) return kBadArgument;
     Index3Block block;
-    int status = ReadIndex3Block(kind, selector, offset, block);
+    int status = startBlockSearch(kind, selector, true, offset, count, dicOffsets, block);
     if (status != kOk) return status;
     if (n) *n = block.n;
     if (s) *s = block.s;
@@ -408,12 +424,8 @@ int GetDicOffImi(int kind, int selector, const std::string& key, std::uint32_t o
 
 int GetDicOfset(int kind, int selector, std::uint32_t offset, std::vector<std::uint32_t>& dicOffsets,
                 std::uint16_t* count) {
-    dicOffsets.clear();
-    if (!count) return kNotSetUp;
-    *count = 0;
-    if (!kindFitsSelector(kind, selector)) return kBadArgument;
     Index3Block block;
-    int status = ReadIndex3Block(kind, selector, offset, block);
+    int status = startBlockSearch(kind, selector, true, offset, count, dicOffsets, block);
     if (status != kOk) return status;
     return takeOffsets(block, 0, block.n, count, dicOffsets);
 }

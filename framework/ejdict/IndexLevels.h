@@ -29,6 +29,10 @@ struct Level1Hit {
 // The ".ix3" offset of the key's block: 0xFFFFFFFF (basic) or 0 (user) when absent.
 int GetIdxKihon(int kind, const std::string& key, std::uint32_t* offset);
 int GetIdxUser(int kind, const std::string& key, std::uint32_t* offset);
+// The block of a key for the searches: 1 with its offset, kAbsentBlock when the key has none,
+// or the walk's error status.
+constexpr int kAbsentBlock = -1;
+int FindIndex3Block(int kind, int selector, const std::string& key, std::uint32_t* offset);
 // Both walks, with positions: kinds 1-4, selector 1 or 2.
 int WalkLevel1(int kind, int selector, const std::string& key, Level1Hit& hit);
 

@@ -8,6 +8,7 @@
 #include "framework/ejdict/LibraryLayout.h"
 #include "framework/ejdict/LibraryState.h"
 #include "framework/ejdict/ResultLists.h"
+#include "framework/ejdict/SearchFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,22 +36,6 @@ void trimTrailingBlanks(char* s) {
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = '\0';
 }
 
-struct MeaningScope {
-    int op;
-    bool english;
-    bool checkedIn = false;
-    ~MeaningScope() {
-        if (english) {
-            CloseFsObjsKihonE();
-            if (userEnglishLoaded()) CloseFsObjsUserE();
-        } else {
-            CloseFsObjsKihonJ();
-            if (userJapaneseLoaded()) CloseFsObjsUserJ();
-        }
-        if (checkedIn) CheckOutMP(op);
-    }
-};
-
 // Reads the records at `offsets` and appends those whose label fits. `emptyRecord` is set when
 // a record had no byte left to read, which ends the search with an empty result.
 int readRecords(int kind, int selector, const char* label, const std::vector<std::uint32_t>& offsets,
@@ -73,12 +58,11 @@ int readRecords(int kind, int selector, const char* label, const std::vector<std
 // The exact-key records of one dictionary (absent key: none).
 int exactRecords(int kind, int selector, const std::string& key, std::vector<std::uint32_t>& offsets) {
     offsets.clear();
-    Level1Hit hit;
-    int status = WalkLevel1(kind, selector, key, hit);
-    if (status != kOk) return status;
-    if (!hit.found || (selector == kUser && hit.ix3Offset == kNoBlockUser)) return kOk;
+    std::uint32_t block = 0;
+    int status = FindIndex3Block(kind, selector, key, &block);
+    if (status != kOk) return status == kAbsentBlock ? kOk : status;
     std::uint16_t count = 0;
-    return GetDicOffImi(kind, selector, key, hit.ix3Offset, &count, offsets);
+    return GetDicOffImi(kind, selector, key, block, &count, offsets);
 }
 
 // Cuts the joined records at each record start, filters them and lays them out as the result.
@@ -311,19 +295,11 @@ int SrchBeieiImi(const std::vector<std::string>& texts, std::string& records, st
 
 int _SerchImiE(char* headword, const char* label, unsigned char filter, unsigned long* size, Handle* list,
                unsigned char selector) {
-    if (!headword || !size || !list || selector < kBasic || selector > kBoth) return kBadArgument;
-    *size = 0;
-    *list = nullptr;
-    if (selector != kBasic && !userEnglishLoaded()) {
-        if (selector == kUser) return kUserEnglishMissing;
-        selector = kBasic;
-    }
-    MeaningScope scope{5, true};
-    int status = CheckInMP(5);
+    if (size) *size = 0;
+    if (list) *list = nullptr;
+    SearchFrame frame(5, true);
+    int status = frame.begin(headword && size && list, selector);
     if (status != kOk) return status;
-    scope.checkedIn = true;
-    if (OpenFsObjsKihonE(true) != kOk) return kBasicFilesMissing;
-    if (userEnglishLoaded() && OpenFsObjsUserE(false, true) != kOk) return kUserEnglishMissing;
     if (!ChkMidasiStrE(headword) || !filterValid(filter)) return kBadArgument;
     std::string key;
     if ((status = ChangeMidasi(headword, kKindEJ, key)) != kOk) return status;
@@ -362,19 +338,11 @@ int _SerchImiE(char* headword, const char* label, unsigned char filter, unsigned
 
 int _SerchImiJ(char* headword, const char* label, unsigned char filter, unsigned long* size, Handle* list,
                unsigned char selector) {
-    if (!headword || !size || !list || selector < kBasic || selector > kBoth) return kBadArgument;
-    *size = 0;
-    *list = nullptr;
-    if (selector != kBasic && !userJapaneseLoaded()) {
-        if (selector == kUser) return kUserJapaneseMissing;
-        selector = kBasic;
-    }
-    MeaningScope scope{6, false};
-    int status = CheckInMP(6);
+    if (size) *size = 0;
+    if (list) *list = nullptr;
+    SearchFrame frame(6, false);
+    int status = frame.begin(headword && size && list, selector);
     if (status != kOk) return status;
-    scope.checkedIn = true;
-    if (OpenFsObjsKihonJ(true) != kOk) return kBasicFilesMissing;
-    if (userJapaneseLoaded() && (status = OpenFsObjsUserJ(false, true)) != kOk) return status;
     trimTrailingBlanks(headword);
     const int kind = ClassifyJapaneseKey(headword);
     if (kind == 0 || !filterValid(filter)) return kBadArgument;
