@@ -131,6 +131,7 @@ TEST(LibrarySetup, UserDictionariesMergeWithTheBasicOne) {
     EXPECT_EQ(midasiE("apr", 0, 1).items.size(), 0u);
     EXPECT_EQ(midasiE("apr", 0, 2).items.size(), 1u);
     EXPECT_EQ(midasiE("apr", 1, 2).status, kBadArgument);
+    EXPECT_EQ(midasiE("apr", 1, 3).items.size(), 0u);  // modes never read the user dictionary
     EXPECT_EQ(midasiJ("かき", 3).utf8(), (std::vector<std::string>{"かき [柿]", "かきごおり [かき氷]"}));
     EXPECT_EQ(midasiJ("梨", 2).utf8(), std::vector<std::string>{"梨 [なし]"});
 
