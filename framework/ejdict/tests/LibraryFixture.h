@@ -23,7 +23,7 @@ inline std::string sj(std::string_view utf8) { return platform::macjapanese::fro
 inline std::string u8(std::string_view sjis) { return platform::macjapanese::toUtf8(sjis); }
 
 inline std::string sampleFolder() {
-    return platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/OstrelDictionary/").string();
+    return platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Ostrel/").string();
 }
 
 // A scratch folder of its own per test, under the build tree.
