@@ -15,6 +15,7 @@
 #include "engine/linguistics/pos_j_target.h"
 
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -76,11 +77,11 @@ public:
 
 // Refusals. Each carries a handle that keeps the refusing dictionary alive while it travels.
 template <class Dict>
-class NotSupportedOnDictionary {
+class NotSupportedOnDictionary : public std::exception {
 public:
     explicit NotSupportedOnDictionary(const Dict& dictionary) : fDictionary(dictionary) {}
-    virtual ~NotSupportedOnDictionary() = default;
     const Dict& GetDictionary() const { return fDictionary; }
+    const char* what() const noexcept override { return "the dictionary does not support this operation"; }
 
 private:
     Dict fDictionary;
@@ -90,10 +91,16 @@ template <class Dict>
 class NotSupportedOnReadOnlyDictionary : public NotSupportedOnDictionary<Dict> {
 public:
     using NotSupportedOnDictionary<Dict>::NotSupportedOnDictionary;
+    const char* what() const noexcept override { return "the dictionary cannot be changed"; }
 };
 
 // A change that only a base form accepts, asked of a fine POS that uses another's paraphrases.
-class CannotSetThatOnCF {};
+class CannotSetThatOnCF : public std::exception {
+public:
+    const char* what() const noexcept override {
+        return "only a base form has paraphrases and domain weights of its own";
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Entries

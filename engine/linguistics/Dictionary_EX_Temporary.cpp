@@ -70,6 +70,7 @@ void TempDict_EX_DictionaryLearningInterface::RemovePP(const Paraphrase_EX& para
 DictionaryRep_EX_Temporary::~DictionaryRep_EX_Temporary() {
     delete fLearning;
     fLearning = nullptr;
+    fByKey.clear();
     fEntries.clear();
     // Entries still held elsewhere outlive the dictionary; they must not reach back into it.
     for (EntryRep_EX_Temporary* entry = fFirstMade; entry; entry = entry->fNextMade) entry->fDictionary = nullptr;
@@ -93,18 +94,13 @@ void DictionaryRep_EX_Temporary::Gone(EntryRep_EX_Temporary* entry) {
 ForwardIterator<Entry_EX> DictionaryRep_EX_Temporary::Lookup(const char* text, unsigned long length,
                                                              MaybeAnyLongerCallback* callback) {
     if (callback) callback->FoundOne();
-    std::string key(text, ::strnlen(text, std::min<unsigned long>(length, kMaxKeyLength)));
-
-    std::list<Entry_EX> found;
-    Dictionary_E_Source_LookupStringMatcher matches;
-    for (auto it = fEntries.lower_bound(key.c_str()); it != fEntries.end(); ++it) {
-        const char* headword = EntryOrder::Text(*it);
-        if (StringCompare_E_Source(key.c_str(), headword) < 0) break;
-        if (matches(key.c_str(), headword)) found.push_back(*it);
-    }
-    if (found.empty()) return kEmptyForwardEntryIterator;
-    if (found.size() == 1) return SingleEltForwardIterator<Entry_EX>(found.front());
-    return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(found);
+    auto found = fByKey.find(FoldedKey_E_Source(text, ::strnlen(text, std::min<unsigned long>(length, kMaxKeyLength))));
+    if (found == fByKey.end()) return kEmptyForwardEntryIterator;
+    const SameKey& entries = found->second;
+    if (entries.more.empty()) return SingleEltForwardIterator<Entry_EX>(Entry_EX(entries.first));
+    std::list<Entry_EX> list(1, Entry_EX(entries.first));
+    for (EntryRep_EX_Temporary* rep : entries.more) list.emplace_back(rep);
+    return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(list);
 }
 
 ForwardIterator<Entry_EX> DictionaryRep_EX_Temporary::LookupByPrefix(const std::string& prefix) {
@@ -146,12 +142,32 @@ DictionaryRep_EX_Temporary::Entries::iterator DictionaryRep_EX_Temporary::Find(c
 }
 
 Entry_EX DictionaryRep_EX_Temporary::CreateNewEntry(const std::string& text) {
-    Entry_EX entry(new EntryRep_EX_Temporary(this, text));
+    auto* rep = new EntryRep_EX_Temporary(this, text);
+    Entry_EX entry(rep);
     fEntries.insert(entry);
+    try {
+        auto [sameKey, isNew] = fByKey.try_emplace(FoldedKey_E_Source(rep->Text(), std::strlen(rep->Text())), SameKey{rep, {}});
+        if (!isNew) sameKey->second.more.push_back(rep);
+    } catch (...) {
+        fEntries.erase(Find(entry));
+        throw;
+    }
     return entry;
 }
 
 void DictionaryRep_EX_Temporary::RemoveEntry(Entry_EX entry) {
     auto found = Find(entry);
-    if (found != fEntries.end()) fEntries.erase(found);
+    if (found == fEntries.end()) return;
+    auto* rep = static_cast<EntryRep_EX_Temporary*>(entry.GetRep());
+    auto sameKey = fByKey.find(FoldedKey_E_Source(rep->Text(), std::strlen(rep->Text())));
+    SameKey& entries = sameKey->second;
+    if (entries.first != rep) {
+        std::erase(entries.more, rep);
+    } else if (entries.more.empty()) {
+        fByKey.erase(sameKey);
+    } else {
+        entries.first = entries.more.front();
+        entries.more.erase(entries.more.begin());
+    }
+    fEntries.erase(found);
 }

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // Dynamic dictionaries (the temporary ones) take ids from this range, which the dictionary
 // priorities treat alike.
@@ -105,6 +107,14 @@ private:
     std::uint16_t fID = kMinDynamicDictionaryID;
     DomainIDSet fDomains;
     Entries fEntries;
+    // The same entries by folded headword (FoldedKey_E_Source), those of one key in creation
+    // order: a look-up answers from here without searching the ordered set, whose nodes lie
+    // far apart in memory. The set holds the entries; these are plain pointers to them.
+    struct SameKey {
+        EntryRep_EX_Temporary* first;
+        std::vector<EntryRep_EX_Temporary*> more;
+    };
+    std::unordered_map<std::string, SameKey> fByKey;
     TempDict_EX_DictionaryLearningInterface* fLearning = nullptr;
     EntryRep_EX_Temporary* fFirstMade = nullptr;
 };

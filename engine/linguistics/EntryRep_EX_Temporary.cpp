@@ -34,72 +34,41 @@ void setBits(Word& word, Word bits, bool on) {
     word = on ? static_cast<Word>(word | bits) : static_cast<Word>(word & ~bits);
 }
 
-FinePOS_EX handleOf(FinePOSRep_EX_Temporary* finePOS) {
-    return FinePOS_EX(Entry_EX(finePOS->fEntry), finePOS);
+FinePOS_EX handleOf(FinePOSRep_EX_Temporary* finePOS) { return FinePOS_EX(Entry_EX(finePOS->fEntry), finePOS); }
+Paraphrase_EX handleOf(ParaphraseRep_EX_Temporary* paraphrase) {
+    return Paraphrase_EX(Entry_EX(paraphrase->fFinePOS->fEntry), paraphrase);
 }
 
-// The fine POSes of one entry, newest first. Holds the entry so that its records stay while
-// the walk lasts.
-class FinePOSesInEntryIteratorRep_EX_Temporary : public ForwardIteratorRep_<FinePOS_EX>,
-                                                 public BlockAllocated<FinePOSesInEntryIteratorRep_EX_Temporary> {
+// Walks a list of records along their `Next` links. It holds the entry of the record it starts
+// from, so that the records of that entry stay while the walk lasts.
+template <class T, class Record, Record* Record::*Next>
+class RecordWalkRep : public ForwardIteratorRep_<T>, public BlockAllocated<RecordWalkRep<T, Record, Next>> {
 public:
-    FinePOSesInEntryIteratorRep_EX_Temporary(const Entry_EX& entry, FinePOSRep_EX_Temporary* position)
-        : fEntry(entry), fPosition(position) {}
+    RecordWalkRep(const Entry_EX& keeper, Record* position) : fKeeper(keeper), fPosition(position) {}
 
-    ForwardIteratorRep_* Clone() const override { return new FinePOSesInEntryIteratorRep_EX_Temporary(*this); }
-    FinePOS_EX Current() const override { return FinePOS_EX(fEntry, fPosition); }
-    void GoForward() override { fPosition = fPosition->fNextInEntry; }
-    bool Equal(const ForwardIteratorRep_& other) const override {
-        auto* same = dynamic_cast<const FinePOSesInEntryIteratorRep_EX_Temporary*>(&other);
+    ForwardIteratorRep_<T>* Clone() const override { return new RecordWalkRep(*this); }
+    T Current() const override { return handleOf(fPosition); }
+    void GoForward() override { fPosition = fPosition->*Next; }
+    bool Equal(const ForwardIteratorRep_<T>& other) const override {
+        auto* same = dynamic_cast<const RecordWalkRep*>(&other);
         return same && same->fPosition == fPosition;
     }
     bool IsAtEnd() const override { return fPosition == nullptr; }
 
 private:
-    Entry_EX fEntry;
-    FinePOSRep_EX_Temporary* fPosition;
+    Entry_EX fKeeper;
+    Record* fPosition;
 };
 
+// The fine POSes of one entry, newest first.
+using FinePOSesInEntryIteratorRep_EX_Temporary =
+    RecordWalkRep<FinePOS_EX, FinePOSRep_EX_Temporary, &FinePOSRep_EX_Temporary::fNextInEntry>;
 // A base form, then the fine POSes that use it; they may belong to several entries.
-class CFIteratorRep_EX_Temporary : public ForwardIteratorRep_<FinePOS_EX>,
-                                   public BlockAllocated<CFIteratorRep_EX_Temporary> {
-public:
-    explicit CFIteratorRep_EX_Temporary(FinePOSRep_EX_Temporary* position) : fPosition(position) {}
-
-    ForwardIteratorRep_* Clone() const override { return new CFIteratorRep_EX_Temporary(*this); }
-    FinePOS_EX Current() const override { return handleOf(fPosition); }
-    void GoForward() override { fPosition = fPosition->fNextInChain; }
-    bool Equal(const ForwardIteratorRep_& other) const override {
-        auto* same = dynamic_cast<const CFIteratorRep_EX_Temporary*>(&other);
-        return same && same->fPosition == fPosition;
-    }
-    bool IsAtEnd() const override { return fPosition == nullptr; }
-
-private:
-    FinePOSRep_EX_Temporary* fPosition;
-};
-
-// The paraphrases of one fine POS record, newest first; holds the record's entry.
-class ParaphrasesInFinePOSIteratorRep_EX_Temporary
-    : public ForwardIteratorRep_<Paraphrase_EX>,
-      public BlockAllocated<ParaphrasesInFinePOSIteratorRep_EX_Temporary> {
-public:
-    ParaphrasesInFinePOSIteratorRep_EX_Temporary(const Entry_EX& entry, ParaphraseRep_EX_Temporary* position)
-        : fEntry(entry), fPosition(position) {}
-
-    ForwardIteratorRep_* Clone() const override { return new ParaphrasesInFinePOSIteratorRep_EX_Temporary(*this); }
-    Paraphrase_EX Current() const override { return Paraphrase_EX(fEntry, fPosition); }
-    void GoForward() override { fPosition = fPosition->fNext; }
-    bool Equal(const ForwardIteratorRep_& other) const override {
-        auto* same = dynamic_cast<const ParaphrasesInFinePOSIteratorRep_EX_Temporary*>(&other);
-        return same && same->fPosition == fPosition;
-    }
-    bool IsAtEnd() const override { return fPosition == nullptr; }
-
-private:
-    Entry_EX fEntry;
-    ParaphraseRep_EX_Temporary* fPosition;
-};
+using CFIteratorRep_EX_Temporary =
+    RecordWalkRep<FinePOS_EX, FinePOSRep_EX_Temporary, &FinePOSRep_EX_Temporary::fNextInChain>;
+// The paraphrases of one fine POS record, newest first.
+using ParaphrasesInFinePOSIteratorRep_EX_Temporary =
+    RecordWalkRep<Paraphrase_EX, ParaphraseRep_EX_Temporary, &ParaphraseRep_EX_Temporary::fNext>;
 
 }  // namespace
 
@@ -218,7 +187,8 @@ void EntryRep_EX_Temporary::SetBaseForm(Cookie fp, const FinePOS_EX& base) {
 }
 
 ForwardIterator<FinePOS_EX> EntryRep_EX_Temporary::GetCFIterator_start(Cookie fp) const {
-    return ForwardIterator<FinePOS_EX>(new CFIteratorRep_EX_Temporary(record(fp)->fBase));
+    FinePOSRep_EX_Temporary* base = record(fp)->fBase;
+    return ForwardIterator<FinePOS_EX>(new CFIteratorRep_EX_Temporary(Entry_EX(base->fEntry), base));
 }
 
 POS_E_Source EntryRep_EX_Temporary::GetFinePOS(Cookie fp) const {

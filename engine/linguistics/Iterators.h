@@ -37,63 +37,51 @@ public:
     virtual bool IsAtEnd() const = 0;
 };
 
-template <class T>
-class ForwardIterator {
+// What the two handles share: a Shared handle over the representation, whose clone function
+// is the representation's own Clone.
+template <class Handle, class T, class RepType>
+class IteratorHandle_ {
 public:
-    using Rep = ForwardIteratorRep_<T>;
+    using Rep = RepType;
 
     // Takes ownership of a new representation.
-    explicit ForwardIterator(Rep* rep) : fShared(&ForwardIterator::Clone, rep) {}
+    explicit IteratorHandle_(Rep* rep) : fShared(&IteratorHandle_::Clone, rep) {}
 
     static Rep* Clone(const Rep& rep) { return rep.Clone(); }
 
-    ForwardIterator& operator++() {
+    Handle& operator++() {
         fShared.GetRep()->GoForward();
-        return *this;
+        return static_cast<Handle&>(*this);
     }
     T operator*() const { return fShared.GetRep()->Current(); }
     bool IsAtEnd() const { return fShared.GetRep()->IsAtEnd(); }
-    bool operator==(const ForwardIterator& other) const { return fShared.GetRep()->Equal(*other.fShared.GetRep()); }
+    bool operator==(const IteratorHandle_& other) const { return fShared.GetRep()->Equal(*other.fShared.GetRep()); }
 
     const Rep* GetRep() const { return fShared.GetRep(); }
     // Unshares the representation first: the caller may change it.
     Rep* GetRep() { return fShared.GetRep(); }
     unsigned CountReferences() const { return fShared.CountReferences(); }
 
-private:
+protected:
     Shared<Rep> fShared;
 };
 
 template <class T>
-class BidirectionalIterator {
+class ForwardIterator : public IteratorHandle_<ForwardIterator<T>, T, ForwardIteratorRep_<T>> {
 public:
-    using Rep = BidirectionalIteratorRep_<T>;
+    using IteratorHandle_<ForwardIterator<T>, T, ForwardIteratorRep_<T>>::IteratorHandle_;
+};
 
-    explicit BidirectionalIterator(Rep* rep) : fShared(&BidirectionalIterator::Clone, rep) {}
+template <class T>
+class BidirectionalIterator : public IteratorHandle_<BidirectionalIterator<T>, T, BidirectionalIteratorRep_<T>> {
+public:
+    using IteratorHandle_<BidirectionalIterator<T>, T, BidirectionalIteratorRep_<T>>::IteratorHandle_;
 
-    static Rep* Clone(const Rep& rep) { return rep.Clone(); }
-
-    BidirectionalIterator& operator++() {
-        fShared.GetRep()->GoForward();
-        return *this;
-    }
     BidirectionalIterator& operator--() {
-        fShared.GetRep()->GoBack();
+        this->fShared.GetRep()->GoBack();
         return *this;
     }
-    T operator*() const { return fShared.GetRep()->Current(); }
-    bool IsAtStart() const { return fShared.GetRep()->IsAtStart(); }
-    bool IsAtEnd() const { return fShared.GetRep()->IsAtEnd(); }
-    bool operator==(const BidirectionalIterator& other) const {
-        return fShared.GetRep()->Equal(*other.fShared.GetRep());
-    }
-
-    const Rep* GetRep() const { return fShared.GetRep(); }
-    Rep* GetRep() { return fShared.GetRep(); }
-    unsigned CountReferences() const { return fShared.CountReferences(); }
-
-private:
-    Shared<Rep> fShared;
+    bool IsAtStart() const { return this->fShared.GetRep()->IsAtStart(); }
 };
 
 // Exactly one element. Two of them are equal when both are, or both are not, at their end,
@@ -136,11 +124,10 @@ class VectorByValueForwardIteratorRep_ : public ForwardIteratorRep_<T>,
 public:
     explicit VectorByValueForwardIteratorRep_(const Container& elements)
         : fElements(elements), fPosition(fElements.begin()) {}
+    // A clone walks its own copy to the same index.
     VectorByValueForwardIteratorRep_(const VectorByValueForwardIteratorRep_& other)
         : fElements(other.fElements),
-          fPosition(std::next(fElements.begin(),
-                              std::distance(other.fElements.begin(),
-                                            typename Container::const_iterator(other.fPosition)))) {}
+          fPosition(std::next(fElements.cbegin(), std::distance(other.fElements.cbegin(), other.fPosition))) {}
     VectorByValueForwardIteratorRep_& operator=(const VectorByValueForwardIteratorRep_&) = delete;
 
     ForwardIteratorRep_<T>* Clone() const override { return new VectorByValueForwardIteratorRep_(*this); }

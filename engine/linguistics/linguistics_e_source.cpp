@@ -183,6 +183,21 @@ int StringCompare_E_Source(const char* lhs, const char* rhs) {
     }
 }
 
+std::string FoldedKey_E_Source(const char* text, std::size_t length) {
+    std::string key(text, length);
+    bool trail = false;
+    for (char& c : key) {
+        auto b = static_cast<unsigned char>(c);
+        if (trail) {
+            trail = false;
+        } else {
+            c = static_cast<char>(lower(b));
+            trail = isLead(b);
+        }
+    }
+    return key;
+}
+
 bool WordCompare_ESource::operator()(const std::string& lhs, const std::string& rhs) const {
     return StringCompare_E_Source(lhs.data(), lhs.data() + lhs.size(), rhs.data(), rhs.data() + rhs.size()) < 0;
 }

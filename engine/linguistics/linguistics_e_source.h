@@ -56,10 +56,9 @@ struct WordCompare_ESource {
     bool operator()(const std::string& lhs, const std::string& rhs) const;
 };
 
-// Whether a dictionary key is the text looked up, ASCII letters compared without case.
-struct Dictionary_E_Source_LookupStringMatcher {
-    bool operator()(const char* text, const char* key) const { return StringCompare_E_Source(text, key) == 0; }
-};
+// The key with its capital ASCII letters made small, except in the second byte of a
+// double-byte character: two keys compare equal exactly when their folded forms are equal.
+std::string FoldedKey_E_Source(const char* text, std::size_t length);
 
 // Whether a dictionary key found for a text may stand for it: only an upper-case letter of the
 // text may meet its lower-case form in the key, and an abbreviation with a plural s stays apart.

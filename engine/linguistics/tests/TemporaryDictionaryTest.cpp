@@ -115,6 +115,34 @@ TEST(TemporaryDictionary, ComparesTheSecondByteOfADoubleByteCharacterExactly) {
     EXPECT_EQ(utf8(headwords(dictionary.Lookup(sjis("ア")))[0]), "ア");
 }
 
+TEST(TemporaryDictionary, FindsExactlyTheHeadwordsThatCompareEqualToTheKey) {
+    // Short words over a few letters of both cases and the bytes of double-byte characters
+    // whose second byte looks like a letter, so that many of them meet under the key order.
+    const std::string alphabet[] = {"a", "A", "b", "B", "\x83\x41", "\x83\x61", "\x82\x60", "\x82\x81", "\x83"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    auto word = [&] {
+        std::string w;
+        for (unsigned n = 1 + next() % 3; n > 0; --n) w += alphabet[next() % std::size(alphabet)];
+        return w;
+    };
+    Dictionary_EX_Temporary dictionary;
+    std::vector<Entry_EX> created;
+    for (int i = 0; i < 400; ++i) created.push_back(dictionary.CreateNewEntry(word()));
+    for (int i = 0; i < 100; ++i) dictionary.RemoveEntry(created[next() % created.size()]);
+
+    std::vector<Entry_EX> inOrder;
+    for (auto it = dictionary.GetEntryIterator_start(); !it.IsAtEnd(); ++it) inOrder.push_back(*it);
+    for (int i = 0; i < 300; ++i) {
+        std::string key = word();
+        std::vector<Entry_EX> expected;
+        for (const Entry_EX& entry : inOrder) {
+            if (StringCompare_E_Source(key.c_str(), entry.PeekSrcText()) == 0) expected.push_back(entry);
+        }
+        EXPECT_EQ(collect(dictionary.Lookup(key)), expected) << key;
+    }
+}
+
 TEST(TemporaryDictionary, PrefixLookUpWalksInDictionaryOrder) {
     Dictionary_EX_Temporary dictionary;
     for (const char* text : {"cardiac", "Cardiology", "car", "arm", "CARDIAC arrest"}) dictionary.CreateNewEntry(text);
