@@ -333,6 +333,11 @@ done:
         }
         out.resize(cut);
     }
+    if (m_bookID == 0x8B) {
+        std::vector<uint8_t> bytes(out.begin(), out.end());
+        applyCorrections(*address, bytes, true);
+        out.assign(bytes.begin(), bytes.end());
+    }
     *text = heapBytes(reinterpret_cast<const uint8_t*>(out.data()), out.size(), 2);
     if (!*text) return SDIC_ERR_NO_MEMORY;
     *length = uint16_t(out.size() + 2);
