@@ -55,6 +55,31 @@ void CEpwing::Fp_ConstructMultiSearchName(_EPMULTISEARCHBLOCK& block) {
     block.name = platform::macjapanese::fromUtf8(text).bytes;
 }
 
+uint32_t CEpwing::Fp_InitEntryInfo(uint32_t block) {
+    uint8_t head[2];
+    if (!Fp_ReadBook({block, 0}, 2, head)) return SDIC_ERR_READ;
+    unsigned count = unsigned(head[0] << 8 | head[1]);
+    std::vector<_EPBOOKCONTROLENTRY> sections;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t e[16];
+        if (!Fp_ReadBook({block, uint32_t(16 + 16 * i)}, 16, e)) return SDIC_ERR_READ;
+        ByteCursor c({e, sizeof e});
+        _EPBOOKCONTROLENTRY s;
+        s.type = c.u8();
+        c.seek(2);
+        s.firstBlock = c.u32be();
+        uint32_t blocks = c.u32be();
+        s.lastBlock = s.firstBlock + blocks - 1;
+        c.seek(11);
+        s.flagsA = c.u8();
+        s.flagsB = c.u8();
+        s.flagsC = c.u8();
+        sections.push_back(s);
+    }
+    m_sections = std::move(sections);
+    return SDIC_OK;
+}
+
 bool CEpwing::Fp_ExistEntry(uint16_t type) const {
     for (const auto& s : m_sections)
         if (s.type == type) return true;

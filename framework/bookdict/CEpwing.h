@@ -81,6 +81,8 @@ public:
     const std::string& catalogFolder() const { return m_catalogFolder; }
 
     virtual void Fp_ConstructMultiSearchName(_EPMULTISEARCHBLOCK& block);
+    // Takes the section list from an index table inside the book instead of a catalog.
+    uint32_t Fp_InitEntryInfo(uint32_t block);
 
 protected:
     struct CacheSlot {

@@ -199,12 +199,11 @@ int ECSetString(const char* section, const char* key, const char* value, const c
         left -= std::size_t(w);
     }
     ::fchmod(tmp.fd, mode);
-    if (::fsync(tmp.fd) != 0 || ::close(tmp.fd) != 0 || ::rename(tmp.path.c_str(), path) != 0) {
-        int err = errno;
-        ::unlink(tmp.path.c_str());
-        return err;
-    }
-    return 0;
+    int err = ::fsync(tmp.fd) == 0 ? 0 : errno;
+    if (::close(tmp.fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.path.c_str(), path) != 0) err = errno;
+    if (err) ::unlink(tmp.path.c_str());
+    return err;
 }
 
 int ECSetLong(const char* section, const char* key, long value, const char* path) {

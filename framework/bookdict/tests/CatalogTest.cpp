@@ -254,3 +254,20 @@ TEST(Catalog, MultiSearchNames) {
     auto plain = openBook(smallBook(dir.path));
     EXPECT_EQ(plain->Fn_GetMultiSearchName(0, &name), SDIC_ERR_NOT_AVAILABLE);
 }
+
+TEST(Catalog, SectionListFromAnIndexTableInTheBook) {
+    TempDir dir;
+    std::vector<uint8_t> table(2048, 0);
+    table[1] = 2;  // two entries from offset 16
+    table[16] = 0x00, table[18 + 3] = 5, table[22 + 3] = 3;             // body: blocks 5 to 7
+    table[32] = 0x30, table[34 + 3] = 8, table[38 + 3] = 1, table[43] = 0x40;  // kana index: block 8, flags A
+    writer::BookWriter w(dir.path);
+    auto s = w.addSection(0x0000, "TABLE", table);
+    auto book = openBook(w.finish());
+    ASSERT_EQ(book->Fp_InitEntryInfo(s.firstBlock), 0u);
+    ASSERT_EQ(book->sections().size(), 2u);
+    EXPECT_EQ(book->sections()[0].lastBlock, 7u);
+    EXPECT_EQ(book->sections()[1].kind(), 0x30);
+    EXPECT_EQ(book->sections()[1].flagsA, 0x40);
+    EXPECT_EQ(book->Fp_InitEntryInfo(999), SDIC_ERR_READ);
+}
