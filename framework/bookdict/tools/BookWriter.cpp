@@ -107,7 +107,7 @@ _SDICADDRESS BodyText::entry(std::string_view headword, const std::vector<std::s
     return at;
 }
 
-std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill) {
+std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill, bool literalsOnly) {
     std::vector<uint8_t> data = blocks;
     std::size_t sets = std::max<std::size_t>(1, (data.size() + kSetSize - 1) / kSetSize);
     data.resize(sets * kSetSize, 0);
@@ -132,11 +132,14 @@ std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t
             prev[p] = head[h];
             head[h] = int(p);
         };
+        std::size_t end = kSetSize;
+        if (literalsOnly)  // what no token writes decodes as the fill byte
+            while (end > 0 && in[end - 1] == fill) --end;
         std::size_t p = 0;
-        while (p < kSetSize) {
+        while (p < end) {
             std::size_t best = 0, bestSrc = 0;
             std::size_t limit = std::min<std::size_t>(section::kMaxCopy, kSetSize - p - 1);
-            if (p > 0 && limit > 0) {
+            if (p > 0 && limit > 0 && !literalsOnly) {
                 // A run of the previous byte needs no search.
                 std::size_t run = 0;
                 while (run < limit && in[p + run] == in[p - 1]) ++run;
@@ -401,7 +404,7 @@ SectionInfo BookWriter::addSection(uint16_t type, const std::string& fileName, s
     uint32_t first = next_;
     uint32_t last = first + uint32_t(data.size() / kBlockSize) - 1;
     next_ = last + 1;
-    writeFile(folder_ / fileName, compressSection(data));
+    writeFile(folder_ / fileName, compressSection(data, 0, literalsOnly));
     records_.push_back({type, first, last, a, b, c, fileName});
     return {type, first, last, fileName};
 }

@@ -74,7 +74,9 @@ struct SectionInfo {
 };
 
 // The compressed form of one section's blocks (padded to whole sets).
-std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill = 0);
+// With `literalsOnly` every byte is its own token (three bytes per byte), which keeps each
+// byte of a section at a fixed place in its file: seed material for the fuzzer.
+std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill = 0, bool literalsOnly = false);
 
 class BookWriter {
 public:
@@ -88,6 +90,7 @@ public:
     bool fullText = true;
     std::vector<uint8_t> largeIcon, smallIcon;
     std::map<std::string, std::string> exinfo;  // key -> value of section "GENERAL"
+    bool literalsOnly = false;                  // see compressSection
 
     uint32_t nextBlock() const { return next_; }
     // A section of raw blocks; returns where it lies.

@@ -1,4 +1,5 @@
-// makebook SOURCE OUTPUT-FOLDER: builds a book from its readable source.
+// makebook [--literal] SOURCE OUTPUT-FOLDER: builds a book from its readable source
+// (--literal stores the sections without compression, for fuzzing seeds).
 //
 // Source lines (UTF-8; "#" starts a comment line):
 //   catalog NAME | title TEXT | id N | version N | minor N | content N | srcinfo TEXT | srcver N
@@ -127,13 +128,16 @@ std::vector<uint8_t> icon(int width, int height, uint8_t colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: makebook SOURCE OUTPUT-FOLDER\n";
+    bool literal = argc == 4 && std::string(argv[1]) == "--literal";
+    if (argc != 3 && !literal) {
+        std::cerr << "usage: makebook [--literal] SOURCE OUTPUT-FOLDER\n";
         return 2;
     }
+    if (literal) ++argv;
     try {
         Source s = parse(argv[1]);
         BookWriter w(argv[2], s.catalog);
+        w.literalsOnly = literal;
         w.titleSjis = sjis(s.title);
         w.bookID = s.id;
         w.version = s.version;
