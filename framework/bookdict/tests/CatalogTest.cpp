@@ -141,6 +141,22 @@ TEST(Catalog, SectionsFoldersAndFonts) {
     EXPECT_EQ(withPictures->Fn_IsValidAddress(&nowhere, 1), SDIC_ERR_BAD_ADDRESS);
     EXPECT_EQ(withPictures->Fn_IsValidAddress(nullptr, 1), SDIC_ERR_BAD_ARGUMENT);
 
+    // Sounds likewise come from their alternative folder.
+    writer::BookWriter soundBook(dir.path / "withsound");
+    auto sb = soundBook.addSection(0x0000, "HONMON", std::vector<uint8_t>(2048, 0x20));
+    soundBook.addRecord(0x00D8, "SOUND", sb.lastBlock + 1, sb.lastBlock + 1);
+    auto soundCatalog = soundBook.finish();
+    writer::BookWriter sounds(bodies.path);
+    sounds.addSection(0x00D8, "PLACEHOLDER", std::vector<uint8_t>(2048, 0));
+    sounds.addSection(0x00D8, "SOUND", std::vector<uint8_t>(2048, 0x44));
+    auto withSound = std::make_unique<CSPrivateDicV2>();
+    ASSERT_EQ(withSound->Fn_OpenDictionary(soundCatalog.c_str(), bodies.path.c_str(), false, false, nullptr, false,
+                                           nullptr),
+              0u);
+    _SDICADDRESS clip{sb.lastBlock + 1, 10};
+    ASSERT_TRUE(withSound->Fp_ReadBook(clip, 4, b));
+    EXPECT_EQ(b[0], 0x44);
+
     auto kept = std::make_unique<CSPrivateDicV2>();
     kept->Fn_OpenDictionary(catalog.c_str(), nullptr, false, false, nullptr, true, nullptr);
     EXPECT_TRUE(kept->Fp_ExistEntry(0x00D2));

@@ -295,3 +295,45 @@ TEST(EntryData, KnownCorrectionsOfParticularBooks) {
         EXPECT_EQ(book.head(at).substr(4, 4) == std::string("\x24\x45\x24\x44", 4), corrected);
     }
 }
+
+TEST(EntryData, HeadwordRulesOfParticularBooks) {
+    auto hidden = [](std::string_view text) {
+        return Units().u(0x1F41).u(0x0100).t("あ").u(0x1FE2).u(0x0000).t(text).u(0x1FE3).t("い").u(0x1F61).u(0x1F0A).bytes;
+    };
+    struct Case {
+        uint32_t book;
+        std::string text;
+        std::string head;
+    } cases[] = {
+        {0x135, hidden("連濁終"), jis("あ∋い")},
+        {0x135, hidden("連濁開"), jis("あ∈い")},
+        {0x135, hidden("歴史仮ア終"), jis("あ★い")},
+        {0x135, hidden("ルビＧ開"), jis("あ（い")},
+        {0x135, hidden("ふりがな"), jis("あい")},
+        {0x135, hidden("省略"), jis("あ省略い")},
+        {0x136, hidden("ふりがな"), Units().t("あ").u(0x1FE2).t("ふりがな").u(0x1FE3).t("い").bytes},
+        {0x130, Units().u(0x1F41).u(0x0100).t("え").u(0x1F42).t("お").u(0x1F0A).bytes, jis("えお")},
+        {0x131, Units().u(0x1F41).u(0x0100).t("え").u(0x1F42).t("お").u(0x1F0A).bytes, jis("え")},
+        {0x138, Units().u(0x1F41).u(0x0100).t("か").u(0x1FE0).u(0x0102).t("き").u(0x1F0A).bytes,
+         Units().t("か").u(0x1FE0).u(0x0102).t("き").bytes},
+        {0x92, Units().u(0x1F41).u(0x0100).t("か").u(0x1FE0).u(0x1F04).t("ｋ").u(0x1F05).u(0x1F0A).bytes,
+         Units().t("か").u(0x1F04).t("ｋ").u(0x1F05).bytes},
+        {0x93, Units().u(0x1F41).u(0x0100).t("か").u(0x1FE0).u(0x1F04).t("ｋ").u(0x1F05).u(0x1F0A).bytes,
+         Units().t("かｋ").u(0x1F05).bytes},
+    };
+    for (const auto& c : cases) {
+        RawBook book(c.text + Units().u(0x1F03).bytes, c.book);
+        EXPECT_EQ(book.head(0), c.head) << std::hex << c.book << " " << utf8OfJis(c.text);
+    }
+}
+
+TEST(EntryData, EntryEndsOfParticularBooks) {
+    // Book 102 subtracts the indent of the next keyword but measures on to the end of text.
+    Units text;
+    text.entry("あか", "赤").u(0x1F09).u(0x0001).entry("あお", "青").u(0x1F03);
+    RawBook other(text.bytes, 7), book102(text.bytes, 102), book101(text.bytes, 101);
+    std::size_t first = Units().entry("あか", "赤").size();
+    EXPECT_EQ(other.body(0).size(), first);
+    EXPECT_EQ(book102.body(0).size(), text.size() - 4);
+    EXPECT_EQ(book101.body(0).size(), text.size());  // book 101 ends entries at keyword ends instead
+}
