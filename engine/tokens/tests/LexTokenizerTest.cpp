@@ -127,9 +127,7 @@ TEST(LexTokenizer, TokenBreaksSplitAndBreakCharactersAreBlanks) {
 
     TokenCreator creator;
     TokenStringDatabase strings;
-    TestTokenSource source;
-    source.SetTokenCreator(&creator);
-    source.SetTokenStringDatabase(&strings);
+    TestTokenSource source(&creator, &strings);
     source.Add(kWord, L"a\u0001b");
     LexTokenizer lexer(&source, &creator, &strings);
     EXPECT_EQ(PullAll(lexer, strings), (std::vector<TestToken>{W(L"a"), Sp, W(L"b")}));
@@ -155,9 +153,7 @@ TEST(LexTokenizer, SubstitutedTokensGetTheirComponents) {
     TokenCreator creator;
     TokenStringDatabase strings;
     CompoundTokenDatabase compounds;
-    TestTokenSource source;
-    source.SetTokenCreator(&creator);
-    source.SetTokenStringDatabase(&strings);
+    TestTokenSource source(&creator, &strings);
     Token c1 = creator.NewToken(kWord), c2 = creator.NewToken(kWord);
     source.Add(kWord, L"ab");
     source.Add(kWord, L"XY");  // serial 4: a token with components, delivered as its text

@@ -181,9 +181,7 @@ TEST(MeasureUnitSplitter, SplitsAmountsAndUnits) {
     for (const auto& c : cases) {
         TokenCreator creator;
         TokenStringDatabase strings;
-        TestTokenSource source;
-        source.SetTokenCreator(&creator);
-        source.SetTokenStringDatabase(&strings);
+        TestTokenSource source(&creator, &strings);
         source.Add(kWord, c.word);
         source.Add(kPeriod, L".");
         MeasureUnitSplitter splitter(&source, &strings, &creator);
@@ -197,9 +195,7 @@ TEST(MeasureUnitSplitter, SplitsAmountsAndUnits) {
 TEST(SentenceRetrievers, FileSentencesAndBrackets) {
     TokenCreator creator;
     TokenStringDatabase strings;
-    TestTokenSource source;
-    source.SetTokenCreator(&creator);
-    source.SetTokenStringDatabase(&strings);
+    TestTokenSource source(&creator, &strings);
     // Serials: 1 POSLiteral, 2 a, 3 EndPOSLiteral, 4 POSNoun, 5 b, 6 EndPOSNoun, 7 EndPOSVerb (no start), 8 EOS,
     //          9 Word, 10 SkippedSent, 11 Word, 12 EOS
     source.Add(kPOSLiteral);
@@ -265,9 +261,7 @@ TEST(SentenceRetrievers, BracketRecords) {
 TEST(SentenceRetrievers, SentenceEndScannerPassesOnlyEnds) {
     TokenCreator creator;
     TokenStringDatabase strings;
-    TestTokenSource source;
-    source.SetTokenCreator(&creator);
-    source.SetTokenStringDatabase(&strings);
+    TestTokenSource source(&creator, &strings);
     source.Add(kWord, L"a");
     source.Add(kSpace, L" ");
     source.Add(kWord, L"b");

@@ -36,6 +36,11 @@ private:
 // A source that hands out prepared tokens with texts.
 class TestTokenSource : public Producer {
 public:
+    TestTokenSource() = default;
+    TestTokenSource(TokenCreator* creator, TokenStringDatabase* strings) {
+        SetTokenCreator(creator);
+        SetTokenStringDatabase(strings);
+    }
     void Add(TokenTypeID type, const std::wstring& text = {}) { fItems.push_back({type, text}); }
     Token Produce() override {
         if (fNext >= fItems.size()) return fTokenCreator->NewToken(kEOF);
