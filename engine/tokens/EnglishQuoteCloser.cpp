@@ -22,6 +22,14 @@ bool IsLetterOrDigit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) !
 
 bool IsQuoteChar(wchar_t c) { return c == L'\'' || c == L'`'; }
 
+// The positions whose flag is still set.
+std::vector<std::size_t> Kept(const std::vector<std::size_t>& positions, const std::vector<bool>& keep) {
+    std::vector<std::size_t> left;
+    for (std::size_t q = 0; q < positions.size(); ++q)
+        if (keep[q]) left.push_back(positions[q]);
+    return left;
+}
+
 const wchar_t* const kContractions[] = {L"d", L"ll", L"m", L"re", L"s", L"t", L"ve"};
 
 }  // namespace
@@ -324,7 +332,6 @@ void EnglishQuoteCloser::MatchQuotesWithinSentence(std::vector<Token>* window, u
 
     // Marks that already open and close each other, each kind on its own; nested pairs first.
     {
-        std::vector<std::size_t> left;
         std::vector<bool> keep(quotes.size(), true);
         std::vector<std::size_t> openDoubleAt, openSingleAt;  // indexes into quotes
         for (std::size_t q = 0; q < quotes.size(); ++q) {
@@ -338,9 +345,7 @@ void EnglishQuoteCloser::MatchQuotesWithinSentence(std::vector<Token>* window, u
                 opens.pop_back();
             }
         }
-        for (std::size_t q = 0; q < quotes.size(); ++q)
-            if (keep[q]) left.push_back(quotes[q]);
-        quotes.swap(left);
+        quotes = Kept(quotes, keep);
     }
 
     // Marks that are not quotes at all: inches, years, possessives.
@@ -380,7 +385,6 @@ void EnglishQuoteCloser::MatchQuotesWithinSentence(std::vector<Token>* window, u
 
     // What is left pairs up in order, each kind on its own, whatever the marks were typed.
     {
-        std::vector<std::size_t> left;
         std::size_t pendingDouble = SIZE_MAX, pendingSingle = SIZE_MAX;
         std::vector<bool> keep(quotes.size(), true);
         for (std::size_t q = 0; q < quotes.size(); ++q) {
@@ -394,14 +398,12 @@ void EnglishQuoteCloser::MatchQuotesWithinSentence(std::vector<Token>* window, u
             keep[pending] = keep[q] = false;
             pending = SIZE_MAX;
         }
-        for (std::size_t q = 0; q < quotes.size(); ++q)
-            if (keep[q]) left.push_back(quotes[q]);
-        quotes.swap(left);
+        quotes = Kept(quotes, keep);
     }
 
     // Marks of different kinds that already open and close each other.
     {
-        std::vector<std::size_t> opens, left;
+        std::vector<std::size_t> opens;
         std::vector<bool> keep(quotes.size(), true);
         for (std::size_t q = 0; q < quotes.size(); ++q) {
             if (type(quotes[q]) == kOpenQuote) {
@@ -411,9 +413,7 @@ void EnglishQuoteCloser::MatchQuotesWithinSentence(std::vector<Token>* window, u
                 opens.pop_back();
             }
         }
-        for (std::size_t q = 0; q < quotes.size(); ++q)
-            if (keep[q]) left.push_back(quotes[q]);
-        quotes.swap(left);
+        quotes = Kept(quotes, keep);
     }
 
     // Any two left make a pair.
