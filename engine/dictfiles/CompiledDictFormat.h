@@ -36,8 +36,8 @@ inline constexpr char kAlmightyTagChars[8] = {'.', '?', '!', '-', '"', '\'', ')'
 inline constexpr std::uint8_t kIdiomAlmighty = 4;
 
 #pragma pack(push, 1)
-struct Dictionary_50Compiled_Header {
-    static const char kMagicCookie[64];
+// Bytes 0 to 109, the same in both formats.
+struct CompiledHeaderCommon {
     char magic[64];
     std::uint32_t tag;
     std::uint16_t id;
@@ -51,43 +51,36 @@ struct Dictionary_50Compiled_Header {
     std::uint32_t headwordsEnd;
     std::uint32_t grammaticalForms;
     std::uint32_t grammaticalFormCount;
-    std::uint32_t domains[3];
+};
+struct Dictionary_50Compiled_Header {
+    static const char kMagicCookie[64];
+    CompiledHeaderCommon common;
+    std::uint32_t domains[3];  // domains 0 to 79
     std::uint32_t recordEnd;
 };
 struct Dictionary_40Compiled_Header {
     static const char kMagicCookie[64];
-    char magic[64];
-    std::uint32_t tag;
-    std::uint16_t id;
-    std::uint32_t iterationTable;
-    std::uint32_t entryCount;
-    std::uint32_t entryIndex;
-    std::uint32_t indexSlots;
-    std::uint32_t almightyDirectory;
-    std::uint32_t stringIndex;
-    std::uint32_t headwordsStart;
-    std::uint32_t headwordsEnd;
-    std::uint32_t grammaticalForms;
-    std::uint32_t grammaticalFormCount;
-    std::uint32_t domains[2];
+    CompiledHeaderCommon common;
+    std::uint32_t domains[2];  // domains 0 to 57
 };
 #pragma pack(pop)
 static_assert(sizeof(Dictionary_50Compiled_Header) == 126);
 static_assert(sizeof(Dictionary_40Compiled_Header) == 118);
-static_assert(offsetof(Dictionary_50Compiled_Header, tag) == 64);
-static_assert(offsetof(Dictionary_50Compiled_Header, id) == 68);
-static_assert(offsetof(Dictionary_50Compiled_Header, iterationTable) == 70);
-static_assert(offsetof(Dictionary_50Compiled_Header, entryIndex) == 78);
-static_assert(offsetof(Dictionary_50Compiled_Header, almightyDirectory) == 86);
-static_assert(offsetof(Dictionary_50Compiled_Header, stringIndex) == 90);
-static_assert(offsetof(Dictionary_50Compiled_Header, headwordsStart) == 94);
-static_assert(offsetof(Dictionary_50Compiled_Header, grammaticalForms) == 102);
+static_assert(sizeof(CompiledHeaderCommon) == 110);
+static_assert(offsetof(CompiledHeaderCommon, tag) == 64);
+static_assert(offsetof(CompiledHeaderCommon, id) == 68);
+static_assert(offsetof(CompiledHeaderCommon, iterationTable) == 70);
+static_assert(offsetof(CompiledHeaderCommon, entryIndex) == 78);
+static_assert(offsetof(CompiledHeaderCommon, almightyDirectory) == 86);
+static_assert(offsetof(CompiledHeaderCommon, stringIndex) == 90);
+static_assert(offsetof(CompiledHeaderCommon, headwordsStart) == 94);
+static_assert(offsetof(CompiledHeaderCommon, grammaticalForms) == 102);
 static_assert(offsetof(Dictionary_50Compiled_Header, domains) == 110);
 static_assert(offsetof(Dictionary_50Compiled_Header, recordEnd) == 122);
 static_assert(offsetof(Dictionary_40Compiled_Header, domains) == 110);
 
 // Header field positions, shared by both formats.
-#define ORV_HDR(field) static constexpr std::size_t field = offsetof(Dictionary_50Compiled_Header, field)
+#define ORV_HDR(field) static constexpr std::size_t field = offsetof(CompiledHeaderCommon, field)
 struct HeaderField {
     ORV_HDR(tag);
     ORV_HDR(id);
@@ -101,8 +94,8 @@ struct HeaderField {
     ORV_HDR(headwordsEnd);
     ORV_HDR(grammaticalForms);
     ORV_HDR(grammaticalFormCount);
-    ORV_HDR(domains);
-    ORV_HDR(recordEnd);
+    static constexpr std::size_t domains = offsetof(Dictionary_50Compiled_Header, domains);
+    static constexpr std::size_t recordEnd = offsetof(Dictionary_50Compiled_Header, recordEnd);
 };
 #undef ORV_HDR
 

@@ -2,12 +2,15 @@
 #include "engine/dictfiles/CompiledEntryRep.h"
 #include "engine/dictfiles/DictionaryModelSource.h"
 #include "engine/dictfiles/tests/DictFileFixture.h"
+#include "engine/dictfiles/tests/FuzzReader.h"
 #include "engine/linguistics/tests/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 
 using namespace dictfile;
 using namespace dictfile::testing;
@@ -298,4 +301,18 @@ TEST(DictionarySourceText, ErrorsNameTheLine) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+// Inputs the fuzzer kept (damaged and odd files): reading them ends without a crash, in a
+// result or in CorruptDictionary.
+TEST(CompiledDictionaryModel, FuzzFindingsReadSafely) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANTIDE_TEST_DATA) + "/fuzz")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_NO_THROW(ReadEverything(bytes.data(), bytes.size()));
+        ++files;
+    }
+    EXPECT_GT(files, 0u);
 }

@@ -28,18 +28,8 @@ struct Opened {
         EXPECT_EQ(found.size(), 1u) << key;
         return found.empty() ? 0 : found[0];
     }
-    std::vector<std::uint32_t> FinePOSes(std::uint32_t entry) const {
-        auto [start, n] = file->FinePOSList(entry);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < n; ++i) out.push_back(file->ListWord(start + 4 * i));
-        return out;
-    }
-    std::vector<std::uint32_t> Paraphrases(std::uint32_t f) const {
-        auto [start, m] = file->ParaphraseList(f);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < m; ++i) out.push_back(file->ListWord(start + 4 * i));
-        return out;
-    }
+    std::vector<std::uint32_t> FinePOSes(std::uint32_t entry) const { return ListWords(*file, file->FinePOSList(entry)); }
+    std::vector<std::uint32_t> Paraphrases(std::uint32_t f) const { return ListWords(*file, file->ParaphraseList(f)); }
     std::vector<std::string> Headwords(const std::vector<std::uint32_t>& entries) const {
         std::vector<std::string> out;
         for (auto e : entries) out.emplace_back(file->Headword(e));
@@ -50,18 +40,8 @@ struct Opened {
 template <class Format>
 void ExpectHoldsEverySourceEntry(const CompiledDictionaryFile<Format>& file, const SourceDictionary& source) {
     const CompiledDictionaryFile<Format>* d = &file;
-    auto finePOSesOf = [&](std::uint32_t entry) {
-        auto [start, n] = d->FinePOSList(entry);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < n; ++i) out.push_back(d->ListWord(start + 4 * i));
-        return out;
-    };
-    auto paraphrasesOf = [&](std::uint32_t f) {
-        auto [start, m] = d->ParaphraseList(f);
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t i = 0; i < m; ++i) out.push_back(d->ListWord(start + 4 * i));
-        return out;
-    };
+    auto finePOSesOf = [&](std::uint32_t entry) { return ListWords(file, file.FinePOSList(entry)); };
+    auto paraphrasesOf = [&](std::uint32_t f) { return ListWords(file, file.ParaphraseList(f)); };
     // Entries sharing a headword stand in the index in source order.
     std::map<std::string, int> seen;
     for (const SourceEntry& entry : source.entries) {

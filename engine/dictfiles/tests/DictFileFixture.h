@@ -37,6 +37,14 @@ std::unique_ptr<CompiledDictionaryFile<Format>> Open(const std::vector<unsigned 
     return std::make_unique<CompiledDictionaryFile<Format>>(MemoryFile(bytes));
 }
 
+// The record offsets of an entry's fine POSes and of a fine POS's paraphrases.
+template <class File>
+std::vector<std::uint32_t> ListWords(const File& file, std::pair<std::uint32_t, std::uint32_t> list) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t i = 0; i < list.second; ++i) out.push_back(file.ListWord(list.first + 4 * i));
+    return out;
+}
+
 inline std::uint32_t Word(const std::vector<unsigned char>& b, std::size_t at) {
     return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
 }
