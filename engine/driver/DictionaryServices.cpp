@@ -1,16 +1,18 @@
 #include "engine/driver/DictionaryServices.h"
 
 #include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/dictfiles/UserDictionary.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-// User dictionaries and translation memories have no reader linked into the engine yet: such
-// files are refused with a message that names them, and the engine translates without them.
+// Translation memories have no reader linked into the engine yet: such files are refused with
+// a message that names them, and the engine translates without them.
 
 namespace {
 
+// A dictionary of the engine's model: compiled ones and user dictionaries alike.
 class CompiledEngineDictionary : public EngineDictionary {
 public:
     explicit CompiledEngineDictionary(Dictionary_EX dictionary) : fDictionary(std::move(dictionary)) {}
@@ -49,9 +51,22 @@ DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::st
     }
 }
 
-DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& path) {
-    std::fclose(file);
-    throw DictionaryOpenError(path + ": no reader for user dictionaries is available");
+DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path) {
+    // Until the dictionary is made the stream is ours to close.
+    try {
+        Dictionary_EJ_35UserDict dictionary(file, writable);
+        dictionary.SetUseDictionaryLearningInterface(writable);
+        return std::make_shared<CompiledEngineDictionary>(dictionary);
+    } catch (const NotAUserDictionaryFile&) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": not a user dictionary");
+    } catch (const FileException& e) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": cannot be read (error " + std::to_string(e.Code()) + ")");
+    } catch (std::uint16_t code) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": damaged user dictionary (code " + std::to_string(code) + ")");
+    }
 }
 
 struct TBE_Archive::Memory {};
