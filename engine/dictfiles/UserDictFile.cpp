@@ -540,7 +540,10 @@ void ud_t::ReleaseWriteLock() {
     --fWriteCount;
 }
 
-void ud_t::AcquiredReadLock() {
+void ud_t::AcquiredReadLock() { Refresh(); }
+
+void ud_t::Refresh() {
+    std::lock_guard guard(fMutex);
     if (fWriteCount > 0) return;  // the write lock already holds the file up to date
     OsLock(F_RDLCK);
     bool loaded = false;

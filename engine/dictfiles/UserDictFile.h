@@ -45,6 +45,11 @@ public:
     unsigned ReadCount() const { return fReadCount; }
     unsigned WriteCount() const { return fWriteCount; }
 
+    // What the first read lock does: reload map and index when another opener changed the
+    // file, rebuilding what is damaged. Look-ups call it again while entries hold the read
+    // lock, so that a long-lived reader (the editor) still sees other openers' words.
+    void Refresh();
+
     // Raised whenever map and index were reloaded from a file another opener changed: views
     // built over the entries (the entry-group maps) rebuild themselves when it moves.
     std::uint64_t Generation() const { return fGeneration; }

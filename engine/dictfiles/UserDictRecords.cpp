@@ -18,6 +18,12 @@ std::uint32_t BlockPos(const ud_t& ud, std::uint32_t n) { return ud.blockAreaPos
 
 }  // namespace
 
+std::uint32_t TakeMapSlot(ud_t& ud);
+
+namespace {
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
@@ -75,6 +81,16 @@ void WriteDataBlock(const dblock_t& block, ud_t& ud) {
 }
 
 std::uint32_t GetDblockSlot(ud_t& ud) {
+    for (;;) {
+        std::uint32_t before = ud.blockCount;
+        std::uint32_t slot = TakeMapSlot(ud);
+        // A map whose checksum holds can still be wrong; never hand out a live head block.
+        if (slot < before && ReadDataBlockType(ud, slot) == kTypeHead) continue;
+        return slot;
+    }
+}
+
+std::uint32_t TakeMapSlot(ud_t& ud) {
     auto byte = std::find_if(ud.map.begin(), ud.map.end(), [](std::uint8_t b) { return b != 0; });
     std::size_t index;
     if (byte == ud.map.end()) {

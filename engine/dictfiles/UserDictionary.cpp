@@ -435,6 +435,7 @@ ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::Lookup(const char* text, 
                                                               MaybeAnyLongerCallback* callback) {
     std::lock_guard guard(fMutex);
     SimpleFileLocker_READ lock(fUD.get());
+    if (fUD->ReadCount() > 1) fUD->Refresh();
     std::string key(text, length);
     std::list<Entry_EX> found;
     std::string first = FirstWordOf(key, 81);
@@ -476,6 +477,7 @@ ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::Lookup(const char* text, 
 ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::LookupByPrefix(const std::string& prefix) {
     std::lock_guard guard(fMutex);
     SimpleFileLocker_READ lock(fUD.get());
+    if (fUD->ReadCount() > 1) fUD->Refresh();
     std::list<Entry_EX> found;
     for (std::uint32_t id = 1; id < fUD->blockCount; ++id) {
         if (ReadDataBlockType(*fUD, id) != kTypeHead) continue;
