@@ -290,3 +290,24 @@ TEST(UserDictConcurrency, AWriterKilledMidAddLeavesEveryEarlierEntry) {
 }
 
 }  // namespace
+
+#include "UserDictFuzz.h"
+
+#include <filesystem>
+
+namespace {
+
+TEST(UserDictFuzzFixtures, DamagedFilesAreRefusedOrRepairedWithoutCrashing) {
+    std::size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ORVANTIDE_TEST_DATA) + "/userdict-fuzz")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_NO_THROW(ExerciseUserDictionary(bytes.data(), bytes.size()));
+        ++files;
+    }
+    EXPECT_GT(files, 0u);
+}
+
+}  // namespace
