@@ -377,15 +377,21 @@ std::uint16_t ud_t::CountGroups() {
     return kOK;
 }
 
-void ud_t::RebuildMap() {
-    if (mapPos != 0 && fWritable) {
+// Marks a derived structure invalid in the file; a failure here only delays the repair, so it
+// does not stop the rebuild.
+void ud_t::ForgetPosition(std::uint32_t field, std::uint32_t& position) {
+    if (position != 0 && fWritable) {
         try {
-            WriteWord(kHdrMapPos, 0);
+            WriteWord(field, 0);
         } catch (const FileException&) {
             std::clearerr(stream);
         }
     }
-    mapPos = 0;
+    position = 0;
+}
+
+void ud_t::RebuildMap() {
+    ForgetPosition(kHdrMapPos, mapPos);
     map.clear();
     GrowMap(MapBytes(blockCount));
     // A continuation block that no head block reaches was left by a writer stopped before it
@@ -418,14 +424,7 @@ void ud_t::RebuildMap() {
 }
 
 void ud_t::RebuildIndex() {
-    if (indexPos != 0 && fWritable) {
-        try {
-            WriteWord(kHdrIndexPos, 0);
-        } catch (const FileException&) {
-            std::clearerr(stream);
-        }
-    }
-    indexPos = 0;
+    ForgetPosition(kHdrIndexPos, indexPos);
     bucketCount = kBucketCount;
     buckets.assign(bucketCount, Bucket{});
     for (std::uint32_t n = 1; n < blockCount; ++n) {

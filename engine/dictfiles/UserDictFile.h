@@ -117,6 +117,7 @@ private:
     // intact is rebuilt from the blocks; the release writes it back.
     void LoadOrRebuild();
     std::uint16_t CountGroups();
+    void ForgetPosition(std::uint32_t field, std::uint32_t& position);
     void RebuildMap();
     void RebuildIndex();
     void GrowMap(std::uint32_t bytes);

@@ -51,7 +51,9 @@ TEST(UserDictPOS, CodesMapToCookingClassesAndSlots) {
                 ASSERT_TRUE(DecodeUDPos(code, &k, &s, &tr, &p)) << code;
                 EXPECT_EQ(k, kind);
                 EXPECT_EQ(s, slot);
-                if (kind == 4) EXPECT_EQ(tr, t) << code;
+                if (kind == 4) {
+                    EXPECT_EQ(tr, t) << code;
+                }
             }
 }
 
