@@ -134,11 +134,20 @@ int sendAppleEvent(pid_t target, const AppleEvent& event, SendMode mode, int tim
     AppleEvent answer;
     int status = kNoErr;
     if (target == ::getpid() && gCurrentPort) {
-        // To ourselves: no socket, or a wait for our own reply would never end.
+        // To ourselves: no socket, or a wait for our own reply would never end. An event that
+        // is not waited for runs later on the event loop, as one from elsewhere would.
+        if (mode == SendMode::NoReply) {
+            AppleEvent posted = event;
+            posted.senderPid = target;
+            QTimer::singleShot(0, gCurrentPort, [port = QPointer<EventPort>(gCurrentPort), posted] {
+                if (port) port->dispatch(posted);
+            });
+            return kNoErr;
+        }
         answer = gCurrentPort->dispatch(event);
         status = answer.errorNumber();
         if (reply) *reply = std::move(answer);
-        return mode == SendMode::WaitReply ? status : kNoErr;
+        return status;
     }
     const auto entry = ProcessRegistry::lookup(target);
     if (!entry) return kProcessNotFound;

@@ -39,6 +39,18 @@ TEST(EventPort, EventsToOurselvesRunTheirHandler) {
     event.eventID = fourCC("fail");
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kEventFailed);
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::NoReply), kNoErr);
+
+    // Not waited for: it runs on the event loop, after the send has returned.
+    int runs = 0;
+    port.setHandler(fourCC("misc"), fourCC("late"), [&](const AppleEvent& e, AppleEvent&) {
+        ++runs;
+        EXPECT_EQ(e.senderPid, ::getpid());
+    });
+    event.eventID = fourCC("late");
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::NoReply), kNoErr);
+    EXPECT_EQ(runs, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(EventPort, NobodyThereIsProcessNotFound) {
