@@ -131,24 +131,23 @@ void EventPort::acceptConnections() {
 }
 
 int sendAppleEvent(pid_t target, const AppleEvent& event, SendMode mode, int timeoutMs, AppleEvent* reply) {
-    AppleEvent answer;
-    int status = kNoErr;
     if (target == ::getpid() && gCurrentPort) {
         // To ourselves: no socket, or a wait for our own reply would never end. An event that
         // is not waited for runs later on the event loop, as one from elsewhere would.
+        AppleEvent own = event;
+        own.senderPid = target;
         if (mode == SendMode::NoReply) {
-            AppleEvent posted = event;
-            posted.senderPid = target;
-            QTimer::singleShot(0, gCurrentPort, [port = QPointer<EventPort>(gCurrentPort), posted] {
-                if (port) port->dispatch(posted);
+            QTimer::singleShot(0, gCurrentPort, [port = QPointer<EventPort>(gCurrentPort), own] {
+                if (port) port->dispatch(own);
             });
             return kNoErr;
         }
-        answer = gCurrentPort->dispatch(event);
-        status = answer.errorNumber();
+        AppleEvent answer = gCurrentPort->dispatch(own);
+        const int status = answer.errorNumber();
         if (reply) *reply = std::move(answer);
         return status;
     }
+    int status = kNoErr;
     const auto entry = ProcessRegistry::lookup(target);
     if (!entry) return kProcessNotFound;
 

@@ -69,12 +69,10 @@ TEST_F(MessagingTest, AReceiverThatIsNotRunningIsLaunchedAndGetsTheRequest) {
     loadPaths([&](platform::PlistValue& p) { p["ApplicationPath"]["ZEC"] = handkit.toStdString(); });
     openEditorPort();
     ScopedEnv creator("PEER_CREATOR", "zTL7");
-    ScopedEnv slowStart("PEER_DELAY_MS", "300");
+    ScopedEnv slowStart("PEER_DELAY_MS", "500");
 
-    QElapsedTimer clock;
-    clock.start();
     gZelkoCommunication->doCitySearch(QStringLiteral("Osaka"), QStringLiteral("mTE8"));
-    EXPECT_LT(clock.elapsed(), 250) << "the caller waited for the launch";
+    EXPECT_FALSE(ProcessRegistry::find(fourCC("zTL7"))) << "the caller waited for the launched application";
     EXPECT_TRUE(QFileInfo::exists(gZelkoCommunication->getCacheFileName()));
     ASSERT_TRUE(spinUntil([&] { return !reports_.empty(); }));
     EXPECT_EQ(reportText(reports_[0]), QStringLiteral("WCL|Osaka|Osaka"));
