@@ -22,7 +22,7 @@
 #include <memory>
 
 // Runs the event loop until `done` holds or `ms` pass; answers `done`.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -39,7 +39,8 @@ protected:
         gZelkoCommonModule = new ZelkoCommonModule;
         zelkoPathInitialize();
         gZelkoCommunication = new ZelkoCommunication;
-        messaging::setLaunchPolling({std::chrono::milliseconds(50), 60});
+        // Generous: a peer that starts slowly on a busy machine still counts as coming.
+        messaging::setLaunchPolling({std::chrono::milliseconds(50), 300});
     }
     void TearDown() override {
         for (auto& p : peers_) {

@@ -108,8 +108,11 @@ TEST_F(MessagingTest, ARequestNobodyTakesStays) {
     struct stat st {};
     ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ProcessSerialNumber sleeper;
-    if (gZelkoCommonModule->getPSN2Name(QStringLiteral("Handkit"), sleeper) == kQkcNoErr) ::kill(sleeper.pid(), SIGKILL);
+    // Only our own sleeper: other tests may run a "Handkit" of theirs meanwhile.
+    for (ProcessSerialNumber walk; !qkcGetNextPSN(walk);) {
+        QkcProcessInfo info;
+        if (qkcGetProcessInformation(walk, info) && info.applicationPath == handkit) ::kill(walk.pid(), SIGKILL);
+    }
 
     // A receiver without an application path: the request is written and waits.
     gZelkoCommunication->doCallGR(QStringLiteral("memory"), QStringLiteral("mTE8"));
