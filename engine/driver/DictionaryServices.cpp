@@ -1,5 +1,7 @@
 #include "engine/driver/DictionaryServices.h"
 
+#include "engine/linguistics/DictionaryInterfaces.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -24,4 +26,17 @@ TBE_Archive::TBE_Archive(const std::string& path, std::uint16_t id, bool)
     if (::access(path.c_str(), R_OK) != 0)
         throw DictionaryOpenError(path + ": " + std::strerror(errno));
     throw DictionaryOpenError(path + ": no reader for translation memories is available");
+}
+
+void SetDictionaryLearning(const Dictionary_EX& dictionary, const char* learningFile) {
+    if (auto* learning = dictionary.GetDictionaryLearningInterface(false)) learning->SetUseLearning(learningFile);
+}
+
+void ClearDictionaryLearning(const Dictionary_EX& dictionary, const std::string& word) {
+    auto* learning = dictionary.GetDictionaryLearningInterface(false);
+    if (!learning) return;
+    for (auto entries = dictionary.Lookup(word); !entries.IsAtEnd(); ++entries)
+        for (auto finePOSes = (*entries).GetFinePOSIterator(); !finePOSes.IsAtEnd(); ++finePOSes)
+            for (auto paraphrases = (*finePOSes).GetParaphraseIterator(); !paraphrases.IsAtEnd(); ++paraphrases)
+                learning->ClearLearningValue(*finePOSes, *paraphrases);
 }

@@ -16,7 +16,7 @@ DictType GetDictType(std::uint16_t id) {
     return kSystemDict;
 }
 
-DictType GetDictType(const DictionaryHandle& dictionary) { return GetDictType(dictionary->GetID()); }
+DictType GetDictType(const DictionaryHandle& dictionary) { return GetDictType(dictionary.GetID()); }
 
 DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHandle>& dictionaries) {
     DictionaryPriorityMap map;
@@ -29,7 +29,7 @@ DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHand
         case kTechnicalDict: priority = 3.0 + 0.01 * technicals++; break;
         default: break;
         }
-        map.Set(d->GetID(), priority);
+        map.Set(d.GetID(), priority);
     }
     map.Normalize();
     return map;
