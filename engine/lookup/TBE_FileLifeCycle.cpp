@@ -72,7 +72,13 @@ bool TBE_File::VerifyHeader(bool& needsRebuild) {
             return true;
         }
         unsigned long end = GetEnd();
-        if (end < tma::kHeaderSize + 1 || GetSavedFileSize() != end) return false;
+        if (end < tma::kHeaderSize + 1) return false;
+        if (GetSavedFileSize() != end) {
+            // A change cut short while it appended leaves the length unrecorded; the records
+            // are still there for a rebuild. Without the flag the file is not ours to guess at.
+            if (!InUpdate()) return false;
+            needsRebuild = true;
+        }
         unsigned long first = GetFirstNodeOffset(), entries = GetFirstEntryOffset();
         if (first != 0 && (first < tma::kHeaderSize || first > end)) return false;
         if (entries != 0 && (entries <= first || entries > end)) return false;
