@@ -302,6 +302,13 @@ bool TBE_File::ConvertOldTMAToNewTMA() {
     long token = 0;
     bool began = false;
     bool result = true;
+    // A failed write must not close either stream behind the conversion's back.
+    struct Converting {
+        bool& flag;
+        bool before;
+        ~Converting() { flag = before; }
+    } converting{rebuilding_, rebuilding_};
+    rebuilding_ = true;
     try {
         onConverted();
         InitializeNewArchive();
