@@ -68,6 +68,12 @@ std::string TextAt(ByteCursor& c, unsigned long textsAt, std::uint16_t englishOf
     return std::string(c.CString(c.Remaining()));
 }
 
+// The four texts, located relative to the English text at textsAt.
+void ReadTexts(ByteCursor& c, unsigned long textsAt, const std::uint16_t (&offsets)[4], RecordTexts& t) {
+    std::string* fields[] = {&t.english, &t.formal, &t.polite, &t.informal};
+    for (int i = 0; i < 4; ++i) *fields[i] = TextAt(c, textsAt, offsets[0], offsets[i]);
+}
+
 }  // namespace
 
 RecordFault DecodeRecord(std::span<const std::uint8_t> bytes, Record& out) {
@@ -83,10 +89,7 @@ RecordFault DecodeRecord(std::span<const std::uint8_t> bytes, Record& out) {
         std::uint16_t english = c.U16(), formal = c.U16(), polite = c.U16(), informal = c.U16();
         if (english < kRecTextsAt) return RecordFault::Inconsistent;
         ByteCursor texts(bytes.first(out.size));
-        out.texts.english = TextAt(texts, kRecTextsAt, english, english);
-        out.texts.formal = TextAt(texts, kRecTextsAt, english, formal);
-        out.texts.polite = TextAt(texts, kRecTextsAt, english, polite);
-        out.texts.informal = TextAt(texts, kRecTextsAt, english, informal);
+        ReadTexts(texts, kRecTextsAt, {english, formal, polite, informal}, out.texts);
         const RecordTexts& t = out.texts;
         if (t.english.size() + 1 != static_cast<unsigned long>(formal - english) ||
             formal < english || polite < formal || informal < polite ||
@@ -109,12 +112,9 @@ RecordFault DecodeOldRecord(std::span<const std::uint8_t> bytes, Record& out) {
         out.nodeOffset = c.U32();
         out.nodeOffsetRevIdx = 0;
         c.Seek(kOldRecEnglishOffAt);
-        std::uint16_t english = c.U16(), formal = c.U16(), polite = c.U16(), informal = c.U16();
+        std::uint16_t offsets[4] = {c.U16(), c.U16(), c.U16(), c.U16()};
         ByteCursor texts(bytes.first(out.size));
-        out.texts.english = TextAt(texts, kOldRecTextsAt, english, english);
-        out.texts.formal = TextAt(texts, kOldRecTextsAt, english, formal);
-        out.texts.polite = TextAt(texts, kOldRecTextsAt, english, polite);
-        out.texts.informal = TextAt(texts, kOldRecTextsAt, english, informal);
+        ReadTexts(texts, kOldRecTextsAt, offsets, out.texts);
         return RecordFault::None;
     } catch (const ByteCursor::Overrun&) {
         return RecordFault::Inconsistent;

@@ -254,10 +254,16 @@ private:
     void SwitchStream(std::FILE* to) { stream_ = to; }
 
     SearchResult Search(unsigned long root, const std::string& key, bool forward);
+    // Normalises the key and reads the entry the search for it ends at; false for an empty
+    // key or index.
+    bool SearchedEntry(std::string& key, bool forward, TBE_Entry& entry);
+    bool PatriciaGetExtreme(unsigned long node, TBE_Entry* entry, bool leftmost);
+    bool PatriciaFindEnclosingAncestor(unsigned long node, unsigned long* ancestor, bool left);
     std::string KeyOfRecord(unsigned long record);
     void DoAddFirstEntry(TBE_Entry& entry);
     void DoAddNodeForFirstEntry(unsigned long record);
     void DoAddNodeForFirstEntryRevIdx(unsigned long record);
+    void DoAddNodeForFirstEntryIn(unsigned long record, bool forward);
     long DoAddEntry(std::string& key, TBE_Entry& entry);
     void DoAddEntryRevIdx(std::string& key, TBE_Entry& entry);
     unsigned long FindEntry(std::string& key, TBE_Entry& entry);

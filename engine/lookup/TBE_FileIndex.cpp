@@ -115,14 +115,18 @@ std::string TBE_File::KeyOfRecord(unsigned long record) {
 
 bool TBE_File::GetExactMatchEntry(std::string& key, TBE_Entry& entry, bool forward) {
     ReadLock lock(*this);
+    if (!SearchedEntry(key, forward, entry)) return false;
+    return UpcasedKey(entry.GetEnglish()) == key;
+}
+
+bool TBE_File::SearchedEntry(std::string& key, bool forward, TBE_Entry& entry) {
     TBE_Matcher::PrepareKeyForMatching(key, true);
     unsigned long root = forward ? GetPatriciaHeadOffset() : GetPatriciaHeadOffsetRevIdx();
     if (key.empty() || root == 0) return false;
-    SearchResult r = Search(root, key, forward);
     TBEFile_Node node;
-    ReadIndexNode(node, r.found);
+    ReadIndexNode(node, Search(root, key, forward).found);
     ReadEntry(node, &entry);
-    return UpcasedKey(entry.GetEnglish()) == key;
+    return true;
 }
 
 bool TBE_File::GetPrefixMatchEntry(std::string& key, TBE_Entry& entry) {
@@ -228,42 +232,32 @@ unsigned long TBE_File::CountEntriesInPatriciaSubTree(unsigned long node) {
 // ---------------------------------------------------------------------------------------------
 // Walking in key order
 
-bool TBE_File::PatriciaGetLeftmost(unsigned long node, TBE_Entry* entry) {
+// The entry at the end of the subtree: down the real children on one side, then the link
+// that leaves the last node on that side (the other one when that side has none).
+bool TBE_File::PatriciaGetExtreme(unsigned long node, TBE_Entry* entry, bool leftmost) {
     if (node == 0) return false;
     WalkBudget budget(*this, CountNodes() + 1);
+    auto near = [&](const TBEFile_Node& x) { return leftmost ? x.leftOffset : x.rightOffset; };
+    auto far = [&](const TBEFile_Node& x) { return leftmost ? x.rightOffset : x.leftOffset; };
     TBEFile_Node n;
     ReadIndexNode(n, node);
-    while (IsRealChild(node, n, n.leftOffset)) {
+    while (IsRealChild(node, n, near(n))) {
         budget.Step();
-        node = n.leftOffset;
+        node = near(n);
         ReadIndexNode(n, node);
     }
-    unsigned long t = n.leftOffset ? n.leftOffset : n.rightOffset;
     TBEFile_Node target;
-    ReadIndexNode(target, t);
+    ReadIndexNode(target, near(n) ? near(n) : far(n));
     ReadEntry(target, entry);
     return true;
 }
 
-bool TBE_File::PatriciaGetRightmost(unsigned long node, TBE_Entry* entry) {
-    if (node == 0) return false;
-    WalkBudget budget(*this, CountNodes() + 1);
-    TBEFile_Node n;
-    ReadIndexNode(n, node);
-    while (IsRealChild(node, n, n.rightOffset)) {
-        budget.Step();
-        node = n.rightOffset;
-        ReadIndexNode(n, node);
-    }
-    unsigned long t = n.rightOffset ? n.rightOffset : n.leftOffset;
-    TBEFile_Node target;
-    ReadIndexNode(target, t);
-    ReadEntry(target, entry);
-    return true;
-}
+bool TBE_File::PatriciaGetLeftmost(unsigned long node, TBE_Entry* entry) { return PatriciaGetExtreme(node, entry, true); }
 
+bool TBE_File::PatriciaGetRightmost(unsigned long node, TBE_Entry* entry) { return PatriciaGetExtreme(node, entry, false); }
 
-bool TBE_File::PatriciaFindLeftEnclosingAncestor(unsigned long node, unsigned long* ancestor) {
+// The nearest ancestor that the climb from node enters through its left (or right) link.
+bool TBE_File::PatriciaFindEnclosingAncestor(unsigned long node, unsigned long* ancestor, bool left) {
     WalkBudget budget(*this, CountNodes() + 1);
     for (unsigned long from = node;;) {
         budget.Step();
@@ -272,29 +266,20 @@ bool TBE_File::PatriciaFindLeftEnclosingAncestor(unsigned long node, unsigned lo
         if (n.parentOffset == 0) return false;
         TBEFile_Node p;
         ReadIndexNode(p, n.parentOffset);
-        if (p.leftOffset == from) {
+        if ((left ? p.leftOffset : p.rightOffset) == from) {
             *ancestor = n.parentOffset;
             return true;
         }
         from = n.parentOffset;
     }
+}
+
+bool TBE_File::PatriciaFindLeftEnclosingAncestor(unsigned long node, unsigned long* ancestor) {
+    return PatriciaFindEnclosingAncestor(node, ancestor, true);
 }
 
 bool TBE_File::PatriciaFindRightEnclosingAncestor(unsigned long node, unsigned long* ancestor) {
-    WalkBudget budget(*this, CountNodes() + 1);
-    for (unsigned long from = node;;) {
-        budget.Step();
-        TBEFile_Node n;
-        ReadIndexNode(n, from);
-        if (n.parentOffset == 0) return false;
-        TBEFile_Node p;
-        ReadIndexNode(p, n.parentOffset);
-        if (p.rightOffset == from) {
-            *ancestor = n.parentOffset;
-            return true;
-        }
-        from = n.parentOffset;
-    }
+    return PatriciaFindEnclosingAncestor(node, ancestor, false);
 }
 
 bool TBE_File::GetFirstAlphabeticEntry(TBE_Entry& entry) {
@@ -325,7 +310,7 @@ bool TBE_File::NextOrPrev(TBE_Entry& entry, bool next) {
         unsigned long far = farOf(an);
         answered = true;
         if (IsRealChild(a, an, far))
-            return next ? PatriciaGetLeftmost(far, &entry) : PatriciaGetRightmost(far, &entry);
+            return PatriciaGetExtreme(far, &entry, next);
         if (far != 0) {
             TBEFile_Node t;
             ReadIndexNode(t, far);
@@ -346,8 +331,7 @@ bool TBE_File::NextOrPrev(TBE_Entry& entry, bool next) {
     for (unsigned long from = l;;) {
         budget.Step();
         unsigned long a;
-        bool found = next ? PatriciaFindLeftEnclosingAncestor(from, &a)
-                          : PatriciaFindRightEnclosingAncestor(from, &a);
+        bool found = PatriciaFindEnclosingAncestor(from, &a, next);
         if (!found) return false;
         TBEFile_Node an;
         ReadIndexNode(an, a);
@@ -388,31 +372,29 @@ void TBE_File::DoAddFirstEntry(TBE_Entry& entry) {
     m.Done();
 }
 
-void TBE_File::DoAddNodeForFirstEntry(unsigned long record) {
+// The only entry of an index: a root that tests no bit and links to itself on the side of
+// the key's bit 0.
+void TBE_File::DoAddNodeForFirstEntryIn(unsigned long record, bool forward) {
     Modification m(*this);
     unsigned long node = NewNode(record);
-    SetNodeOffsetInEntry(record, node);
-    std::string key = KeyOfRecord(record);
-    bool right = KeyBit(key, 0, true);
-    WriteNodeAt(TBEFile_Node{static_cast<uint32_t>(record), 0, right ? 0u : static_cast<uint32_t>(node),
-                             right ? static_cast<uint32_t>(node) : 0u, tma::kLeafBit},
+    if (forward)
+        SetNodeOffsetInEntry(record, node);
+    else
+        SetNodeOffsetInEntryRevIdx(record, node);
+    bool right = KeyBit(KeyOfRecord(record), 0, forward);
+    auto self = static_cast<uint32_t>(node);
+    WriteNodeAt(TBEFile_Node{static_cast<uint32_t>(record), 0, right ? 0u : self, right ? self : 0u, tma::kLeafBit},
                 node);
-    SetPatriciaHeadOffset(node);
+    if (forward)
+        SetPatriciaHeadOffset(node);
+    else
+        SetPatriciaHeadOffsetRevIdx(node);
     m.Done();
 }
 
-void TBE_File::DoAddNodeForFirstEntryRevIdx(unsigned long record) {
-    Modification m(*this);
-    unsigned long node = NewNode(record);
-    SetNodeOffsetInEntryRevIdx(record, node);
-    std::string key = KeyOfRecord(record);
-    bool right = KeyBit(key, 0, false);
-    WriteNodeAt(TBEFile_Node{static_cast<uint32_t>(record), 0, right ? 0u : static_cast<uint32_t>(node),
-                             right ? static_cast<uint32_t>(node) : 0u, tma::kLeafBit},
-                node);
-    SetPatriciaHeadOffsetRevIdx(node);
-    m.Done();
-}
+void TBE_File::DoAddNodeForFirstEntry(unsigned long record) { DoAddNodeForFirstEntryIn(record, true); }
+
+void TBE_File::DoAddNodeForFirstEntryRevIdx(unsigned long record) { DoAddNodeForFirstEntryIn(record, false); }
 
 long TBE_File::DoAddEntry(std::string& key, TBE_Entry& entry) {
     TBE_Entry found;

@@ -185,14 +185,8 @@ bool TBEDictionary::FuzzyMatch(std::string& key, Array<TBE_Entry>& out, Array<un
 bool TBE_File::GetFuzzyMatchEntryList(std::string& key, Array<TBE_Entry>& out, Array<unsigned long>& seen,
                                       unsigned short fuzziness, bool forward) {
     ReadLock lock(*this);
-    TBE_Matcher::PrepareKeyForMatching(key, true);
-    unsigned long root = forward ? GetPatriciaHeadOffset() : GetPatriciaHeadOffsetRevIdx();
-    if (key.empty() || root == 0) return false;
-    SearchResult r = Search(root, key, forward);
-    TBEFile_Node node;
-    ReadIndexNode(node, r.found);
     TBE_Entry start;
-    ReadEntry(node, &start);
+    if (!SearchedEntry(key, forward, start)) return false;
     return FindNeighborHoodMatches(key, start, out, seen, fuzziness);
 }
 

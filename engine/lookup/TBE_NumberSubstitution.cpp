@@ -185,14 +185,29 @@ bool bothTimes(std::string_view w, std::string_view e, Array<tagMatchPair>& pair
     return true;
 }
 
-bool bothMonths(std::string_view w, std::string_view e, Array<tagMatchPair>& pairs) {
-    const MonthRow *key = nullptr, *stored = nullptr;
+namespace {
+
+// The first rows of the table that name the key word and the stored word, when both do and
+// anything after the names is the same on both sides.
+template <typename Row>
+bool BothNamed(const std::vector<Row>& table, std::string_view w, std::string_view e, const Row*& key,
+               const Row*& stored) {
     std::string_view keyRest, storedRest;
-    for (auto& row : ETOJMonths())
-        if (NameStartsWord(w, row.upper, keyRest)) { key = &row; break; }
-    for (auto& row : ETOJMonths())
-        if (NameStartsWord(e, row.upper, storedRest)) { stored = &row; break; }
-    if (!key || !stored || keyRest != storedRest) return false;
+    auto find = [&](std::string_view word, std::string_view& rest) -> const Row* {
+        for (auto& row : table)
+            if (NameStartsWord(word, row.upper, rest)) return &row;
+        return nullptr;
+    };
+    key = find(w, keyRest);
+    stored = find(e, storedRest);
+    return key && stored && keyRest == storedRest;
+}
+
+}  // namespace
+
+bool bothMonths(std::string_view w, std::string_view e, Array<tagMatchPair>& pairs) {
+    const MonthRow *key, *stored;
+    if (!BothNamed(ETOJMonths(), w, e, key, stored)) return false;
     pairs.Append({stored->fullWidth, key->fullWidth});
     pairs.Append({stored->ascii, key->fullWidth});
     pairs.Append({stored->mixed, key->mixed});
@@ -200,13 +215,8 @@ bool bothMonths(std::string_view w, std::string_view e, Array<tagMatchPair>& pai
 }
 
 bool bothWeeks(std::string_view w, std::string_view e, Array<tagMatchPair>& pairs) {
-    const WeekRow *key = nullptr, *stored = nullptr;
-    std::string_view keyRest, storedRest;
-    for (auto& row : ETOJWeeks())
-        if (NameStartsWord(w, row.upper, keyRest)) { key = &row; break; }
-    for (auto& row : ETOJWeeks())
-        if (NameStartsWord(e, row.upper, storedRest)) { stored = &row; break; }
-    if (!key || !stored || keyRest != storedRest) return false;
+    const WeekRow *key, *stored;
+    if (!BothNamed(ETOJWeeks(), w, e, key, stored)) return false;
     pairs.Append({stored->japanese, key->japanese});
     pairs.Append({stored->mixed, key->mixed});
     return true;

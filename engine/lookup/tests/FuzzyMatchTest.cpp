@@ -14,25 +14,9 @@ using namespace tmatest;
 
 namespace {
 
-class Fuzzy : public ::testing::Test {
+class Fuzzy : public MatcherTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        gTBE_Matcher.ClearArchives();
-        gTBE_Matcher.ClearMatches();
-        gTBE_Matcher.anyPoliteness = 1;
-        gTBE_Matcher.matchType = TBE_Matcher::MatchNone;
-    }
-    TBE_Archive Memory(const std::vector<TBE_Entry>& entries) {
-        auto f = OpenNew(dir / "m.tma");
-        for (auto e : entries) EXPECT_TRUE(f->Add(e.GetEnglish(), e));
-        f->DoCleanup();
-        TBE_Archive archive(FFSSpec((dir / "m.tma").string()), kMinTBEDictionaryID, false);
-        archive->RegisterIntoCore();
-        return archive;
-    }
-    TempDir dir;
+    TBE_Archive Memory(const std::vector<TBE_Entry>& entries) { return MatcherTest::Memory("m.tma", entries); }
 };
 
 std::string Words(int n, int changed = -1) {
@@ -68,7 +52,9 @@ TEST_F(Fuzzy, WordSimilarityAgainstTheFuzziness) {
         }
         ASSERT_EQ(gTBE_Matcher.CountMatches(), 1u);
         EXPECT_EQ(gTBE_Matcher.GetScores(0), c.score) << c.key;
-        if (!c.spans.empty()) EXPECT_EQ(gTBE_Matcher.GetMatches(0), c.spans) << c.key;
+        if (!c.spans.empty()) {
+            EXPECT_EQ(gTBE_Matcher.GetMatches(0), c.spans) << c.key;
+        }
     }
 }
 

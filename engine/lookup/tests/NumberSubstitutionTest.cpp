@@ -66,7 +66,9 @@ TEST_F(NumberSubstitution, WordPairsGiveTheirReplacementForms) {
         Array<tagMatchPair> pairs;
         bool differOnly = OnlyNumbersDiffer(c.key, c.stored, pairs);
         EXPECT_EQ(differOnly, c.differOnly) << c.key;
-        if (c.differOnly && !c.pairs.empty()) EXPECT_EQ(Pairs(pairs), c.pairs) << c.key;
+        if (c.differOnly && !c.pairs.empty()) {
+            EXPECT_EQ(Pairs(pairs), c.pairs) << c.key;
+        }
     }
 }
 

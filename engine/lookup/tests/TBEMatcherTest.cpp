@@ -12,33 +12,7 @@ using namespace tmatest;
 
 namespace {
 
-// Each test starts from a matcher as static initialisation leaves it.
-class Matcher : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        gTBE_Matcher.ClearArchives();
-        gTBE_Matcher.ClearMatches();
-        gTBE_Matcher.useFuzzy = 1;
-        gTBE_Matcher.anyPoliteness = 1;
-        gTBE_Matcher.fuzziness = 60;
-        gTBE_Matcher.matchType = TBE_Matcher::MatchNone;
-    }
-
-    // A memory file with the entries, opened as the engine opens it (read-only, id 1000) and
-    // registered.
-    TBE_Archive Memory(const std::string& name, const std::vector<TBE_Entry>& entries) {
-        auto f = OpenNew(dir / name);
-        for (auto e : entries) EXPECT_TRUE(f->Add(e.GetEnglish(), e));
-        f->DoCleanup();
-        TBE_Archive archive(FFSSpec((dir / name).string()), kMinTBEDictionaryID, false);
-        archive->RegisterIntoCore();
-        return archive;
-    }
-
-    TempDir dir;
-};
+using Matcher = MatcherTest;
 
 std::vector<TBEDictionary*> Archives() {
     std::vector<TBEDictionary*> out;

@@ -2,13 +2,16 @@
 // entries with Japanese written in UTF-8 for readability.
 #pragma once
 
+#include "engine/lookup/TBEDictionary.h"
 #include "engine/lookup/TBE_File.h"
+#include "engine/lookup/TBE_Matcher.h"
 #include "engine/tokens/FileUtils.h"
 #include "platform/MacJapanese.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +104,35 @@ public:
 
 private:
     int errorAnswer_;
+};
+
+// Tests of matching start and end with the matcher as static initialisation leaves it, and
+// make their memories in a scratch directory.
+class MatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        gTBE_Matcher.ClearArchives();
+        gTBE_Matcher.ClearMatches();
+        gTBE_Matcher.useFuzzy = 1;
+        gTBE_Matcher.anyPoliteness = 1;
+        gTBE_Matcher.fuzziness = 60;
+        gTBE_Matcher.matchType = TBE_Matcher::MatchNone;
+    }
+
+    // A memory file with the entries, opened as the engine opens it (read-only, id 1000) and
+    // registered.
+    TBE_Archive Memory(const std::string& name, const std::vector<TBE_Entry>& entries) {
+        auto f = OpenNew(dir / name);
+        for (auto e : entries) EXPECT_TRUE(f->Add(e.GetEnglish(), e));
+        f->DoCleanup();
+        TBE_Archive archive(FFSSpec((dir / name).string()), kMinTBEDictionaryID, false);
+        archive->RegisterIntoCore();
+        return archive;
+    }
+
+    TempDir dir;
 };
 
 }  // namespace tmatest
