@@ -247,6 +247,44 @@ TEST(TmaLifeCycle, AWriteCutShortLeavesTheFlagSetAndARebuildRepairsIt) {
     EXPECT_FALSE(needsRebuild);
 }
 
+// A writer killed at an arbitrary moment: whatever it finished is found after the repair,
+// and the repaired file is consistent. The kill comes once the node area has had to grow.
+TEST(TmaLifeCycle, AWriterKilledAnywhereLeavesARepairableFile) {
+    TempDir dir;
+    MakeFile(dir / "kill.tma", ThreeEntries());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        auto f = OpenExisting(dir / "kill.tma");
+        for (int i = 0;; ++i) {
+            TBE_Entry e = Entry("Sentence number " + std::to_string(i), "bun");
+            f->Add(e.GetEnglish(), e);
+            f->Flush();
+            if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(pipeEnds[1]);
+    int done = -1;
+    for (int i; done < 1100 && ::read(pipeEnds[0], &i, sizeof i) == sizeof i;) done = i;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeEnds[0]);
+    ASSERT_GE(done, 1100);
+
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "kill.tma", true, &helper);
+    EXPECT_FALSE(f->InUpdate());
+    for (int i = 0; i <= done; i += 50) EXPECT_TRUE(Has(*f, "sentence number " + std::to_string(i))) << i;
+    EXPECT_TRUE(Has(*f, "sentence number " + std::to_string(done)));
+    EXPECT_TRUE(Has(*f, "hello"));
+    bool needsRebuild = true;
+    EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+    EXPECT_FALSE(needsRebuild);
+}
+
 TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
     TempDir dir;
     auto good = MakeFile(dir / "dmg.tma", ThreeEntries());
