@@ -41,3 +41,13 @@ function(orvantide_tests name)
     PROPERTIES ENVIRONMENT "ORVANTIDE_ROOT=${ORVANTIDE_SAMPLE_ROOT};HOME=${test_home};QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Adds every direct subdirectory of the calling directory that has a CMakeLists.txt.
+function(orvantide_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY "${dir}" AND EXISTS "${dir}/CMakeLists.txt")
+      add_subdirectory("${dir}")
+    endif()
+  endforeach()
+endfunction()

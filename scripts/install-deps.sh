@@ -16,6 +16,7 @@ packages=(
   libssl-dev
   libpoppler-cpp-dev
   file
+  antiword
 )
 
 missing=()

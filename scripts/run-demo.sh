@@ -7,7 +7,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
 export ORVANTIDE_ROOT="$PWD/build/root"
-if [ -x build/engine/driver/textengine ]; then
-  exec build/engine/driver/textengine "$@"
-fi
-echo "textengine is not built yet; the platform layers are:" && ctest --test-dir build -N | tail -n 1
+# Translates the sample medical text with the sample installation's medical style; -y prints
+# each sentence as it is finished. Extra arguments go to textengine.
+exec build/engine/driver/textengine -m -y \
+  -i "$ORVANTIDE_ROOT/Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist" -s 0 \
+  -e data/samples/medical.txt -r build/medical-result.plist "$@"

@@ -1,0 +1,49 @@
+// The state of the one job a textengine process runs: the options of its command line, the
+// source text, the result under construction and the engine it drives.
+#pragma once
+
+#include "engine/driver/VadoreDictIF.h"
+#include "engine/driver/VadoreInterface.h"
+
+#include "platform/PropertyList.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DriverState {
+    bool judgeOnly = false;     // -j
+    bool resultOnly = false;    // -y
+    bool altTransOnly = false;  // -t
+    bool searchTrans = false;   // -w
+    bool medicalPath = false;   // -m
+    bool notUseTMA = false;     // -a
+    bool learnOnly = false;     // -p
+
+    std::string sourceBuffer;  // Shift-JIS
+    std::optional<std::string> resultPlistNameRef;
+    std::optional<std::string> resultTextNameRef;
+    std::optional<std::string> altTransPlistNameRef;
+    std::optional<std::string> learnPlistNameRef;
+
+    platform::PlistValue resultPlist{platform::PlistDict{}};
+    platform::PlistArray resultArray;
+
+    std::vector<std::unique_ptr<ScanIF>> scanIF;
+    std::size_t itScan = 0;
+    std::string sourceScan;  // the sentence being translated
+    std::string whiteSpace;  // the white space cut off its front
+    std::string resultBuffer;  // nothing writes it: the final "2[]" line stays empty
+
+    std::unique_ptr<VadoreIF> gEJEngine;
+    std::unique_ptr<VadoreDictIF> gEJDict;
+};
+
+// The job of this process.
+extern DriverState gDriver;
+
+// Writes one line on standard output and flushes it: callers read it live on a pipe.
+void printLine(std::string_view text);

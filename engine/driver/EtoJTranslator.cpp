@@ -1,0 +1,3 @@
+#include "engine/driver/EtoJTranslator.h"
+
+Token EtoJTranslator::Produce() { return GetUpstreamProducer()->Produce(); }

@@ -1,0 +1,118 @@
+#include "engine/driver/Requests.h"
+
+#include "engine/driver/Configuration.h"
+#include "engine/driver/SjisOffsets.h"
+
+namespace {
+
+using platform::PlistValue;
+
+// The texts of a learning request fit in buffers of 1024 bytes with their terminator.
+constexpr std::size_t kMaxLearningText = 1023;
+
+std::optional<std::int64_t> numberAt(const PlistValue& dict, std::string_view key) {
+    const PlistValue* v = dict.find(key);
+    if (!v || !v->isNumber()) return std::nullopt;
+    return v->integer();
+}
+
+std::string itemError(std::string_view key) { return "Learning plist item error (" + std::string(key) + ")"; }
+
+// A learning text as Mac Japanese bytes; false with the message why it cannot be one.
+bool learningText(const PlistValue& dict, std::string_view key, std::string& bytes, std::string& error) {
+    auto text = dict.stringAt(key);
+    auto encoded = text ? stringToSjis(*text) : std::nullopt;
+    if (!encoded) {
+        error = itemError(key);
+        return false;
+    }
+    if (encoded->size() > kMaxLearningText) {
+        error = "Learning plist item too long (" + std::string(key) + ")";
+        return false;
+    }
+    bytes = std::move(*encoded);
+    return true;
+}
+
+std::string substring(const std::string& text, std::uint32_t offset, std::uint32_t length) {
+    if (offset >= text.size()) return {};
+    return text.substr(offset, length);
+}
+
+}  // namespace
+
+std::optional<AlternateRequest> readAlternateRequest(const std::string& path) {
+    auto plist = qkcPlistFromXMLFile(path);
+    if (!plist) return std::nullopt;
+    auto source = plist->stringAt("Source");
+    if (!source) return std::nullopt;
+    auto bytes = stringToSjis(*source);
+    if (!bytes) return std::nullopt;
+    AlternateRequest request;
+    request.source = std::move(*bytes);
+    request.start = static_cast<std::int16_t>(numberAt(*plist, "Start").value_or(0));
+    request.end = static_cast<std::int16_t>(numberAt(*plist, "End").value_or(0));
+    if (request.end == 0) request.end = static_cast<std::int16_t>(request.source.size());
+    request.number = static_cast<std::int16_t>(numberAt(*plist, "Number").value_or(5));
+    return request;
+}
+
+std::variant<LearningRequest, std::string> readLearningRequest(const std::string& path) {
+    auto plist = qkcPlistFromXMLFile(path);
+    if (!plist) return std::string("Learning path plist error");
+    LearningRequest request;
+
+    std::string error;
+    if (!learningText(*plist, "Src", request.source, error) || !learningText(*plist, "Rst", request.target, error))
+        return error;
+
+    const PlistValue* word = plist->find("PosInf");
+    if (!word || !word->isDict()) return itemError("PosInf");
+    std::int64_t numbers[9];
+    static constexpr const char* kNumberKeys[9] = {"sPtr", "sLen", "rPtr", "rLen", "sPOS", "sGPOS", "rPOS", "dID", "bLen"};
+    for (int i = 0; i < 9; ++i) {
+        auto n = numberAt(*word, kNumberKeys[i]);
+        if (!n) return itemError(kNumberKeys[i]);
+        numbers[i] = *n;
+    }
+    PostIF& r = request.record;
+    std::uint32_t offset = 0, length = 0;
+    convertUnicode2Sjis(request.source.c_str(), static_cast<std::uint32_t>(numbers[0]),
+                        static_cast<std::uint32_t>(numbers[1]), &offset, &length);
+    r.sPtr = static_cast<std::int32_t>(offset);
+    r.sLen = static_cast<std::int32_t>(length);
+    request.sourceWord = substring(request.source, offset, length);
+    convertUnicode2Sjis(request.target.c_str(), static_cast<std::uint32_t>(numbers[2]),
+                        static_cast<std::uint32_t>(numbers[3]), &offset, &length);
+    r.rPtr = static_cast<std::int32_t>(offset);
+    r.rLen = static_cast<std::int32_t>(length);
+    request.targetWord = substring(request.target, offset, length);
+    r.sPOS = static_cast<std::int32_t>(numbers[4]);
+    r.sGPOS = static_cast<std::int32_t>(numbers[5]);
+    r.rPOS = static_cast<std::int32_t>(numbers[6]);
+    r.dID = static_cast<std::int32_t>(numbers[7]);
+    r.bLen = static_cast<std::int32_t>(numbers[8]);
+
+    if (plist->find("AltClear")) {
+        request.clear = true;
+        return request;
+    }
+    if (const platform::PlistArray* alternatives = word->arrayAt("AltInf")) {
+        if (alternatives->size() > PostIF::kMaxAlternatives)
+            request.notes.push_back("Learning plist AltInf over " + std::to_string(PostIF::kMaxAlternatives) +
+                                    " entries, the rest ignored");
+        // An element without a word repeats the word before it.
+        std::string previousWord;
+        for (const PlistValue& element : *alternatives) {
+            if (r.count == PostIF::kMaxAlternatives) break;
+            AltInfo& alt = r.alternatives[r.count++];
+            alt.id = static_cast<std::int16_t>(numberAt(element, "mID").value_or(0));
+            if (element.find("Wd") && !learningText(element, "Wd", previousWord, error)) return error;
+            alt.word = previousWord;
+        }
+    }
+    auto index = numberAt(*plist, "AltIdx");
+    if (!index) return itemError("AltIdx");
+    request.index = static_cast<std::int32_t>(*index);
+    return request;
+}

@@ -1,0 +1,211 @@
+#include "engine/driver/ResultOutput.h"
+
+#include "engine/driver/Configuration.h"
+#include "engine/driver/DriverState.h"
+#include "engine/driver/SjisOffsets.h"
+
+#include "platform/MacJapanese.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::PlistArray;
+using platform::PlistDict;
+using platform::PlistValue;
+
+// The longest result text path the engine takes (the caller's buffer holds 2048 bytes).
+constexpr std::size_t kMaxResultTextPath = 2047;
+
+void appendResult(PlistValue value) { gDriver.resultArray.push_back(std::move(value)); }
+
+// Judge and look-up texts may come from a Roman-encoded source.
+std::string judgedString(const std::string& bytes) {
+    if (auto s = sjisToString(bytes)) return *s;
+    return macRomanToString(bytes);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeResultText(const std::string& path) {
+    if (path.size() > kMaxResultTextPath) {
+        printLine("Result text path too long");
+        printLine("Result text error");
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    if (fd < 0) {
+        printLine("Result text error");
+        return false;
+    }
+    for (const PlistValue& element : gDriver.resultArray) {
+        for (const char* key : {"Hd", "Rst"}) {
+            auto text = element.stringAt(key);
+            if (!text) continue;
+            auto bytes = stringToSjis(*text);
+            if (bytes && !writeAll(fd, *bytes)) {
+                ::close(fd);
+                printLine("Result text error");
+                return false;
+            }
+        }
+    }
+    if (::close(fd) != 0) {
+        printLine("Result text error");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string resultString(const std::string& sjis) {
+    if (auto s = sjisToString(sjis)) return *s;
+    return platform::macjapanese::toUtf8(sjis);
+}
+
+platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const std::string& source,
+                                     const std::string& translation, bool withDictionaryWordLength) {
+    PlistArray words;
+    for (const PostIF& r : records) {
+        std::uint32_t sPtr = 0, sLen = 0, rPtr = 0, rLen = 0;
+        convertSjis2Unicode(source.c_str(), static_cast<std::uint32_t>(r.sPtr), static_cast<std::uint32_t>(r.sLen),
+                            &sPtr, &sLen);
+        convertSjis2Unicode(translation.c_str(), static_cast<std::uint32_t>(r.rPtr),
+                            static_cast<std::uint32_t>(r.rLen), &rPtr, &rLen);
+        PlistValue word(PlistDict{});
+        word["sPtr"] = PlistValue(static_cast<std::int32_t>(sPtr));
+        word["sLen"] = PlistValue(static_cast<std::int32_t>(sLen));
+        word["sPOS"] = PlistValue(r.sPOS);
+        word["sGPOS"] = PlistValue(r.sGPOS);
+        word["rPtr"] = PlistValue(static_cast<std::int32_t>(rPtr));
+        word["rLen"] = PlistValue(static_cast<std::int32_t>(rLen));
+        word["rPOS"] = PlistValue(r.rPOS);
+        word["dID"] = PlistValue(r.dID);
+        if (withDictionaryWordLength) word["bLen"] = PlistValue(r.bLen);
+        PlistArray alternatives;
+        for (std::uint32_t i = 0; i < r.count && i < PostIF::kMaxAlternatives; ++i) {
+            PlistValue alt(PlistDict{});
+            alt["mID"] = PlistValue(static_cast<int>(r.alternatives[i].id));
+            alt["Wd"] = PlistValue(resultString(r.alternatives[i].word));
+            alternatives.push_back(std::move(alt));
+        }
+        word["AltInf"] = PlistValue(std::move(alternatives));
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
+    DriverState& d = gDriver;
+    if (!d.gEJEngine) return 0;
+    std::string translation;
+    d.gEJEngine->GetSink(translation);
+    if (d.resultOnly) {
+        if (d.resultPlistNameRef) {
+            PlistValue sentence(PlistDict{});
+            sentence["Rst"] = PlistValue(resultString(translation));
+            appendResult(std::move(sentence));
+            printLine("C");
+        } else {
+            printLine(translation);
+        }
+        return 0;
+    }
+    if (d.resultTextNameRef) {
+        PlistValue sentence(PlistDict{});
+        sentence["Rst"] = PlistValue(resultString(translation));
+        sentence["Hd"] = PlistValue(resultString(d.whiteSpace));
+        appendResult(std::move(sentence));
+        printLine("C");
+        return 0;
+    }
+    std::vector<PostIF> records;
+    d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
+    if (!d.resultPlistNameRef) return 0;
+    PlistValue sentence(PlistDict{});
+    sentence["Src"] = PlistValue(resultString(d.sourceScan));
+    sentence["Rst"] = PlistValue(resultString(translation));
+    sentence["Hd"] = PlistValue(resultString(d.whiteSpace));
+    sentence["PosInf"] = PlistValue(postInfoToPlist(records, d.sourceScan, translation, true));
+    sentence["Sts"] = PlistValue(true);
+    sentence["Dir"] = PlistValue(true);
+    sentence["Jge"] = PlistValue(true);
+    appendResult(std::move(sentence));
+    printLine("C");
+    return 0;
+}
+
+void qkcCOMAppleEventSendTotal(std::int32_t) {}
+void qkcCOMTranslationIdle() {}
+
+void doJudgeOutput() {
+    DriverState& d = gDriver;
+    for (const auto& span : d.scanIF) {
+        std::uint32_t end = std::min<std::uint32_t>(span->end, static_cast<std::uint32_t>(d.sourceBuffer.size()));
+        std::uint32_t start = std::min(span->start, end);
+        std::string text = d.sourceBuffer.substr(start, end - start);
+        deleteHeadSpace(text);
+        blankLineBreaksBeforeCapitals(text);
+        if (d.resultPlistNameRef)
+            appendResult(PlistValue(judgedString(text)));
+        else
+            printLine("<" + text + ">");
+    }
+}
+
+void doSearchOutput(const std::string& result) {
+    if (gDriver.resultPlistNameRef)
+        appendResult(PlistValue(judgedString(result)));
+    else
+        printLine(">" + result + "<");
+}
+
+void doAlternateOutput(const std::string& source, unsigned index) {
+    DriverState& d = gDriver;
+    std::string alternative;
+    d.gEJEngine->GetSinkAlternate(alternative, index);
+    if (!d.resultPlistNameRef) {
+        printLine(alternative);
+        return;
+    }
+    std::vector<PostIF> records;
+    d.gEJEngine->GetAlternatePostInfo(records, index);
+    PlistValue sentence(PlistDict{});
+    sentence["Src"] = PlistValue(resultString(source));
+    sentence["Rst"] = PlistValue(resultString(alternative));
+    sentence["PosInf"] = PlistValue(postInfoToPlist(records, source, alternative, false));
+    appendResult(std::move(sentence));
+}
+
+bool afterTranslation() {
+    DriverState& d = gDriver;
+    if (d.searchTrans) {
+        if (d.gEJDict) d.gEJDict->RemoveAllDict();
+        d.gEJDict.reset();
+    } else {
+        if (d.gEJEngine) d.gEJEngine->RemoveAllDict();
+        d.gEJEngine.reset();
+    }
+    if (d.resultPlistNameRef) {
+        const char* key = d.altTransOnly ? "Alternate" : d.searchTrans ? "Search" : "Sentence";
+        d.resultPlist[key] = PlistValue(d.resultArray);
+        if (qkcPlistToXMLFile(d.resultPlist, *d.resultPlistNameRef) != 0) {
+            printLine("Result plist error");
+            return false;
+        }
+    }
+    if (d.resultTextNameRef && !writeResultText(*d.resultTextNameRef)) return false;
+    return true;
+}

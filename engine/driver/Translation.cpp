@@ -1,0 +1,362 @@
+#include "engine/driver/Translation.h"
+
+#include "engine/driver/VadoreInterface.h"
+#include "engine/tokens/dbcsval.h"
+
+#include <chrono>
+
+const BasicTranslationOptions BasicTranslator::kDefaultOptions{};
+
+DictType GetDictType(std::uint16_t id) {
+    if (id >= kMinSystemDictionaryID && id <= kMaxSystemDictionaryID) return kSystemDict;
+    if (id >= kMinUserDictionaryID && id <= kMaxUserDictionaryID) return kUserDict;
+    if (id >= kMinTechnicalDictionaryID && id <= kMaxTechnicalDictionaryID) return kTechnicalDict;
+    if (id == kMissingWordDictionaryID) return kMissingWordDict;
+    if (id == kSpecialDictionaryID) return kSpecialDict;
+    return kSystemDict;
+}
+
+DictType GetDictType(const DictionaryHandle& dictionary) { return GetDictType(dictionary->GetID()); }
+
+DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHandle>& dictionaries) {
+    DictionaryPriorityMap map;
+    int users = 0, technicals = 0;
+    for (const auto& d : dictionaries) {
+        double priority = 32767.0;
+        switch (GetDictType(d)) {
+        case kSystemDict: priority = 2.0; break;
+        case kUserDict: priority = 1.0 + 0.01 * users++; break;
+        case kTechnicalDict: priority = 3.0 + 0.01 * technicals++; break;
+        default: break;
+        }
+        map.Set(d->GetID(), priority);
+    }
+    map.Normalize();
+    return map;
+}
+
+Token DigitConverter::Produce() {
+    Token t = GetUpstreamProducer()->Produce();
+    TokenTypeID type = TokenType(t);
+    if (fMode == 0 || !(type == kNumber || type == kWord || type == kNumberSequence || type == kPhoneNumber)) return t;
+    const wchar_t* text = nullptr;
+    if (!fTokenStringDatabase || !fTokenStringDatabase->Find(t, &text)) return t;
+    std::wstring converted(text);
+    if (fMode == 2)
+        ConvertToFullWidthChars(&converted);
+    else
+        ConvertToHalfWidthChars(&converted);
+    if (converted != text) fTokenStringDatabase->Insert(t, converted.data(), converted.size());
+    return t;
+}
+
+BasicTranslator::BasicTranslator(Producer* source, TerminalConsumer* consumer, const BasicTranslationOptions& options)
+    : fDictionaries(options.dictionaries),
+      fTranslationMemories(options.translationMemories),
+      fOptions(options),
+      fSource(source),
+      fTokenizer(new LexTokenizer),
+      fSentenceEndFinder(new EnglishSentenceEndFinder),
+      fSentenceRetriever(new SentenceRetriever),
+      fTranslator(new EtoJTranslator),
+      fDigitConverter(new DigitConverter(0)),
+      fSplitter(new MeasureUnitSplitter),
+      fConsumer(consumer) {
+    SentenceUserOptions& so = fSentenceOptions;
+    so.fPriorityMap = MakeDictionaryPriorityMap(fDictionaries);
+
+    // Values outside the listed ones leave the sentence option at its default.
+    static constexpr unsigned long kStrengths[] = {8, 20, 50};
+    if (options.strength >= 0 && options.strength <= 2) so.fLearningStrength.Set(kStrengths[options.strength]);
+    so.fDialogBytes = {static_cast<std::uint8_t>(options.dialogOption), options.dialogBytes[0], options.dialogBytes[1]};
+    switch (options.speed) {
+    case 0: so.fSpeedLevel = 10; break;
+    case 25: so.fSpeedLevel = 30; break;
+    case 50: so.fSpeedLevel = 50; break;
+    case 75: so.fSpeedLevel = 80; break;
+    case 100: so.fSpeedLevel = 100; break;
+    default: break;
+    }
+    if (options.proper >= 0 && options.proper <= 2) so.fStyleCode = 11 + options.proper;
+    so.fOptionByte2 = options.youByte;
+    if (options.they >= 0 && options.they <= 3) so.fTheyTrans.SetCPVAL_THEY_TRANS(41 + options.they);
+    so.fTheOption = options.theOption;
+    if (options.style >= 0 && options.style <= 2)
+        so.fPoliteness.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(21 + options.style));
+    std::copy(options.optionBlock.begin(), options.optionBlock.end(), so.fOptionBlock.begin());
+    std::copy(options.optionBytes4.begin(), options.optionBytes4.end(), so.fOptionBlock.begin() + 112);
+    std::copy(options.optionBytes16.begin(), options.optionBytes16.end(), so.fOptionBlock.begin() + 116);
+    if (options.you == 0 || options.you == 1) so.fYouOption = options.you;
+    if (options.numeric >= 0 && options.numeric <= 2) so.fDigitMode = 2 - options.numeric;
+}
+
+BasicTranslator::~BasicTranslator() {
+    delete fTokenizer;
+    delete fSentenceEndFinder;
+    delete fSentenceRetriever;
+    if (fOwnsTranslator) delete fTranslator;
+    if (fOwnsDigitConverter) delete fDigitConverter;
+    if (fOwnsSplitter) delete fSplitter;
+}
+
+EtoJTranslator* BasicTranslator::AssureTranslator() {
+    if (!fTranslator) {
+        fTranslator = new EtoJTranslator;
+        fOwnsTranslator = true;
+        fLinked = false;
+    }
+    return fTranslator;
+}
+
+void BasicTranslator::SetDigitConverter(DigitConverter* converter) {
+    if (fOwnsDigitConverter) delete fDigitConverter;
+    fOwnsDigitConverter = converter == nullptr;
+    fDigitConverter = converter ? converter : new DigitConverter(0);
+    fLinked = false;
+}
+
+void BasicTranslator::SetMeasureUnitSplitter(MeasureUnitSplitter* splitter) {
+    if (fOwnsSplitter) delete fSplitter;
+    fOwnsSplitter = splitter == nullptr;
+    fSplitter = splitter ? splitter : new MeasureUnitSplitter;
+    fLinked = false;
+}
+
+void BasicTranslator::SetOptionsIntoGlobals() {
+    EtoJTranslator* translator = AssureTranslator();
+    translator->SetUserDictionaryPreferred(fOptions.userDictPreferred);
+    translator->SetTranslationPOS(fOptions.translationPOS);
+    translator->SetDocument(fOptions.document == 1);
+    fDigitConverter->SetMode(fSentenceOptions.fDigitMode);
+}
+
+void BasicTranslator::LinkTogetherChainOnce() {
+    fSource->SetTokenCreator(&fTokenCreator);
+    fSource->SetTokenStringDatabase(&fTokenStrings);
+
+    fTokenizer->SetUpstreamProducer(InsertFiltersBeforeTokenizer(fSource));
+    fTokenizer->SetTokenCreator(&fTokenCreator);
+    fTokenizer->SetTokenStringDatabase(&fTokenStrings);
+
+    fSplitter->SetUpstreamProducer(fTokenizer);
+    fSplitter->SetTokenCreator(&fTokenCreator);
+    fSplitter->SetTokenStringDatabase(&fTokenStrings);
+
+    fSentenceEndFinder->SetUpstreamProducer(InsertFiltersAfterTokenizer(fSplitter));
+    fSentenceEndFinder->SetTokenCreator(&fTokenCreator);
+    fSentenceEndFinder->SetTokenStringDatabase(&fTokenStrings);
+    fSentenceEndFinder->SetChapterHeadingSet(&fChapterHeadings);
+
+    fSentenceRetriever->SetUpstreamProducer(fSentenceEndFinder);
+    fSentenceRetriever->SetTokenCreator(&fTokenCreator);
+    fSentenceRetriever->SetTokenStringDatabase(&fTokenStrings);
+    fSentenceRetriever->SetSentenceTokensDatabase(&fSentenceTokens);
+
+    EtoJTranslator* translator = AssureTranslator();
+    translator->SetUpstreamProducer(InsertFiltersBeforeTranslator(fSentenceRetriever));
+    translator->SetTokenCreator(&fTokenCreator);
+    translator->SetTokenStringDatabase(&fTokenStrings);
+    translator->SetDictionary(fDictionaries);
+    translator->SetSentenceTokensDatabase(&fSentenceTokens);
+    translator->SetDictSourceDatabase(&fDictSources);
+    translator->SetDictionaryPriorityMap(fSentenceOptions.fPriorityMap);
+    translator->SetSentenceOptions(fSentenceOptions);
+    translator->SetChapterHeadingSet(&fChapterHeadings);
+    translator->SetMatchTypeMap(&fMatchTypes);
+
+    fDigitConverter->SetUpstreamProducer(translator);
+    fDigitConverter->SetTokenStringDatabase(&fTokenStrings);
+
+    fConsumer->SetUpstreamProducer(InsertFiltersAfterTranslator(fDigitConverter));
+}
+
+bool BasicTranslator::TranslateAll() {
+    SetOptionsIntoGlobals();
+    return TranslateAllDeferringGlobalSetting();
+}
+
+bool BasicTranslator::TranslateAllDeferringGlobalSetting() {
+    if (!fLinked) {
+        LinkTogetherChainOnce();
+        fLinked = true;
+    }
+    AboutToTranslate();
+    bool more;
+    while ((more = fConsumer->ConsumeSome())) {
+    }
+    return more;
+}
+
+MyProducer::MyProducer(MemoryTranslationSource* source, TokenCreator* creator) : fSource(source) {
+    SetTokenCreator(creator);
+}
+
+void MyProducer::FillQueue() {
+    if (fTerminated) throw UserCanceledException{};
+    if (fIndex >= fText.size()) {
+        std::string bytes;
+        fSource->ReadCharacters(&bytes);
+        // Four bytes of room per input byte: every byte is at most one character.
+        fText.assign(bytes.size() + 1, L'\0');
+        unsigned long room = (bytes.size() + 1) * sizeof(wchar_t);
+        mapSJISToUnicode(bytes.c_str(), bytes.size() + 1, fText.data(), &room);
+        fText.resize(room / sizeof(wchar_t));
+        fIndex = 0;
+    }
+    InjectSpecialTokensAtPosition(fIndex);
+    if (fIndex < fText.size()) {
+        Token t = fTokenCreator->NewToken(kWord);
+        fTokenStringDatabase->Insert(t, &fText[fIndex], 1);
+        ++fIndex;
+        ++fReadOffset;
+        fQueue.push_back(t);
+    } else {
+        fQueue.push_back(fTokenCreator->NewToken(kEOF));
+    }
+}
+
+Token MyProducer::Produce() {
+    if (gStop) throw UserCanceledException{};
+    if (fQueue.empty()) FillQueue();
+    Token t = fQueue.front();
+    fQueue.pop_front();
+    return t;
+}
+
+MyTerminalConsumer::MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
+                                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit)
+    : fSink(sink), fProducer(producer), fProgress(progress), fPostEdit(postEdit) {
+    SetUpstreamProducer(upstream);
+    SetTokenStringDatabase(strings);
+}
+
+bool MyTerminalConsumer::ConsumeSome() {
+    TokenList tokens;
+    tokens.reserve(100);
+    while (!fTerminated) {
+        Token t = GetUpstreamProducer()->Produce();
+        tokens.push_back(t);
+        if (TokenType(t) == kEndOfSentence) {
+            WriteSentence(tokens);
+            tokens.clear();
+        } else if (TokenType(t) == kEOF) {
+            return false;
+        }
+    }
+    throw UserCanceledException{};
+}
+
+void MyTerminalConsumer::TokensToStringNMap(const TokenList& tokens, std::string* text, ExtentMap* map) const {
+    for (Token t : tokens) {
+        const wchar_t* chars = nullptr;
+        if (!fTokenStringDatabase->Find(t, &chars)) continue;
+        std::string piece = WideToSJIS(chars);
+        if (map) map->emplace(TokenSerial(t), std::make_pair(static_cast<std::uint32_t>(text->size()),
+                                                             static_cast<std::uint32_t>(piece.size())));
+        *text += piece;
+    }
+}
+
+namespace {
+
+// The smallest start to the largest end of the tokens found in the map; (0, 0) when none is.
+std::pair<std::uint32_t, std::uint32_t> UnionExtent(const TokenList& tokens, const MyTerminalConsumer::ExtentMap& map,
+                                                    bool* found) {
+    std::uint32_t start = 0, end = 0;
+    *found = false;
+    for (Token t : tokens) {
+        auto it = map.find(TokenSerial(t));
+        if (it == map.end()) continue;
+        std::uint32_t s = it->second.first, e = s + it->second.second;
+        start = *found ? std::min(start, s) : s;
+        end = *found ? std::max(end, e) : e;
+        *found = true;
+    }
+    return {start, end - start};
+}
+
+std::uint32_t TickCount() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+void MyTerminalConsumer::WriteSentence(const TokenList& tokens) {
+    const Token end = tokens.back();
+    std::string target, source;
+    ExtentMap targetMap, sourceMap;
+    target.reserve(1024);
+    TokensToStringNMap(tokens, &target, &targetMap);
+
+    TokenList sourceTokens;
+    if (fSentences && fSentences->Find(end, &sourceTokens)) TokensToStringNMap(sourceTokens, &source, &sourceMap);
+    fSink->MemoryTranslateSourceSize(static_cast<std::int16_t>(source.size()));
+
+    if (fPostEdit) {
+        fPostEdit->Reset();
+        fPostEdit->fShared.reserve(50);
+        fPostEdit->fSourceWords.reserve(50);
+        fPostEdit->fTargetWords.reserve(50);
+        TokenDictSourceList records;
+        if (fDictSources && fDictSources->Find(TokenSerial(end), &records)) {
+            for (const TokenDictSource& r : records) {
+                const auto index = static_cast<std::uint32_t>(fPostEdit->fShared.size());
+                bool found = false;
+                auto [sStart, sLength] = UnionExtent(r.fSourceTokens, sourceMap, &found);
+                fPostEdit->fSourceWords.push_back({sStart, sLength, static_cast<std::uint32_t>(r.fEPOSN), index});
+                auto [tStart, tLength] = UnionExtent(r.fOutputTokens, targetMap, &found);
+                if (!found) continue;
+                fPostEdit->fTargetWords.push_back({tStart, tLength, r.fJPOSID, index});
+                fPostEdit->fShared.push_back({static_cast<std::int16_t>(r.fDictID), r.fDictWordLength});
+            }
+        }
+    }
+
+    if (!fSink->WriteCharacters(target)) throw SentenceNotReported();
+    fTranslated = fProducer->GetReadOffset();
+
+    if (fProgress) {
+        float frequency = 0;
+        fProgress->get_NotificationFrequency(&frequency);
+        const std::uint32_t interval = frequency < 0 ? 0 : static_cast<std::uint32_t>(frequency * 1000);
+        const std::uint32_t now = TickCount();
+        if (now - fLastNoteTicks >= interval) {
+            fProgress->NoteBytesProcessed(static_cast<std::int32_t>(fTranslated));
+            fLastNoteTicks = now;
+        }
+    }
+}
+
+QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
+                                 SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
+                                 CPostEdit* postEdit)
+    : BasicTranslator(&fProducer, &fTerminal, options),
+      fProducer(source, &fTokenCreator),
+      fPOSRetriever(fTranslator, &fTokenCreator, &fSentenceTokens, &fPOSDatabase),
+      fTerminal(sink, &fPOSRetriever, &fTokenStrings, &fProducer, progress, postEdit) {
+    EtoJTranslator* translator = AssureTranslator();
+    translator->SetMissingWordSet(&fMissingWords);
+    translator->SetAnalysisOnly(false);
+    fTerminal.SpecifyDictSourceDatabase(&fDictSources);
+    fTerminal.SpecifySentenceDatabase(&fSentenceTokens);
+}
+
+Producer* QKEJBTranslator::InsertFiltersAfterTranslator(Producer* p) {
+    p = BasicTranslator::InsertFiltersAfterTranslator(p);
+    fPOSRetriever.SetUpstreamProducer(p);
+    return &fPOSRetriever;
+}
+
+void QKEJBTranslator::LinkTogetherChainOnce() {
+    BasicTranslator::LinkTogetherChainOnce();
+    EtoJTranslator* translator = AssureTranslator();
+    translator->SetMissingWordSet(&fMissingWords);
+    translator->SetAnalysisOnly(false);
+}
+
+void QKEJBTranslator::Terminate() {
+    fTerminated = true;
+    fProducer.Terminate();
+    fTerminal.Terminate();
+}

@@ -1,0 +1,202 @@
+// The translation chains: the chain base that owns the fixed stages and the chain's shared
+// token databases, links them in their fixed order with four insertion points, and turns
+// the translation options into sentence options; and the normal chain that the facade runs
+// over one piece of Shift-JIS text.
+//
+//   source -> LexTokenizer -> MeasureUnitSplitter -> EnglishSentenceEndFinder
+//          -> SentenceRetriever -> EtoJTranslator -> DigitConverter -> terminal consumer
+#pragma once
+
+#include "engine/driver/EtoJTranslator.h"
+#include "engine/driver/MemoryTranslation.h"
+#include "engine/driver/PostEdit.h"
+#include "engine/driver/TranslationOptions.h"
+#include "engine/tokens/EnglishSentenceEndFinder.h"
+#include "engine/tokens/LexTokenizer.h"
+#include "engine/tokens/MeasureUnitSplitter.h"
+#include "engine/tokens/SentenceRetrievers.h"
+#include "engine/tokens/SentenceUserOptions.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown by a chain's source when a run is cancelled (gStop) or the chain was terminated.
+struct UserCanceledException {};
+
+// Thrown when a finished sentence could not be reported to the driver: the run fails rather
+// than losing the sentence without a word.
+class SentenceNotReported : public std::runtime_error {
+public:
+    SentenceNotReported() : std::runtime_error("a translated sentence could not be reported") {}
+};
+
+constexpr std::uint16_t kSGMLDictionaryID = 998;
+constexpr std::uint16_t kRealignDictionaryID = 999;
+constexpr std::uint16_t kMinDynamicDictionaryID = 30001;
+constexpr std::uint16_t kMaxDynamicDictionaryID = 32767;
+constexpr std::uint16_t kDefaultDictionaryID = 30001;
+constexpr std::uint16_t kMissingWordDictionaryID = 30002;
+constexpr std::uint16_t kSpecialDictionaryID = 30003;
+
+enum DictType { kSystemDict = 0, kUserDict = 1, kTechnicalDict = 2, kMissingWordDict = 3, kSpecialDict = 4 };
+
+DictType GetDictType(std::uint16_t id);
+DictType GetDictType(const DictionaryHandle& dictionary);
+DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHandle>& dictionaries);
+
+// Turns the text of number and word tokens into half-width (mode 1) or full-width (mode 2)
+// forms; mode 0 leaves them alone.
+class DigitConverter : public Filter {
+public:
+    explicit DigitConverter(std::int32_t mode = 0) : fMode(mode) {}
+    Token Produce() override;
+    void SetMode(std::int32_t mode) { fMode = mode; }
+    std::int32_t Mode() const { return fMode; }
+
+private:
+    std::int32_t fMode;
+};
+
+// The last stage of a chain: it pulls until the source is used up.
+class TerminalConsumer : public Consumer {
+public:
+    virtual TokenStringDatabase* SetTokenStringDatabase(TokenStringDatabase* db) { return fTokenStringDatabase = db; }
+    // True while there is more to consume.
+    virtual bool ConsumeSome() = 0;
+
+protected:
+    TokenStringDatabase* fTokenStringDatabase = nullptr;
+};
+
+class BasicTranslator {
+public:
+    static const BasicTranslationOptions kDefaultOptions;
+
+    BasicTranslator(Producer* source, TerminalConsumer* consumer, const BasicTranslationOptions& options);
+    virtual ~BasicTranslator();
+    BasicTranslator(const BasicTranslator&) = delete;
+    BasicTranslator& operator=(const BasicTranslator&) = delete;
+
+    bool TranslateAll();
+    bool TranslateAllDeferringGlobalSetting();
+
+    void SetDigitConverter(DigitConverter* converter);
+    void SetMeasureUnitSplitter(MeasureUnitSplitter* splitter);
+    DigitConverter* GetDigitConverter() const { return fDigitConverter; }
+    MeasureUnitSplitter* GetMeasureUnitSplitter() const { return fSplitter; }
+
+    const SentenceUserOptions& GetSentenceOptions() const { return fSentenceOptions; }
+    EtoJTranslator* GetTranslator() const { return fTranslator; }
+    bool IsLinked() const { return fLinked; }
+
+protected:
+    virtual void AboutToTranslate() {}
+    virtual void SetOptionsIntoGlobals();
+    virtual void LinkTogetherChainOnce();
+    virtual Producer* InsertFiltersBeforeTokenizer(Producer* p) { return p; }
+    virtual Producer* InsertFiltersAfterTokenizer(Producer* p) { return p; }
+    virtual Producer* InsertFiltersBeforeTranslator(Producer* p) { return p; }
+    virtual Producer* InsertFiltersAfterTranslator(Producer* p) { return p; }
+
+    // Creates the translator when there is none (after a derived chain dropped it).
+    EtoJTranslator* AssureTranslator();
+
+    std::vector<DictionaryHandle> fDictionaries;
+    std::vector<TBE_Archive> fTranslationMemories;
+    BasicTranslationOptions fOptions;  // every field after the two lists is used
+    bool fLinked = false;
+
+    Producer* fSource;
+    LexTokenizer* fTokenizer;
+    EnglishSentenceEndFinder* fSentenceEndFinder;
+    SentenceRetriever* fSentenceRetriever;
+    EtoJTranslator* fTranslator;
+    DigitConverter* fDigitConverter;
+    MeasureUnitSplitter* fSplitter;
+    bool fOwnsTranslator = true, fOwnsDigitConverter = true, fOwnsSplitter = true;
+    TerminalConsumer* fConsumer;
+
+    TokenCreator fTokenCreator;
+    TokenStringDatabase fTokenStrings;
+    SentenceTokensDatabase fSentenceTokens;
+    DictSourceDatabase fDictSources;
+    std::set<std::uint32_t> fChapterHeadings;
+    SentenceUserOptions fSentenceOptions;
+    std::map<std::uint32_t, int> fMatchTypes;
+};
+
+class MyProducer : public Producer {
+public:
+    MyProducer(MemoryTranslationSource* source, TokenCreator* creator);
+    Token Produce() override;
+    virtual void InjectSpecialTokensAtPosition(unsigned long position) { (void)position; }
+    void Terminate() { fTerminated = true; }
+    std::uint32_t GetReadOffset() const { return fReadOffset; }
+
+private:
+    void FillQueue();
+
+    MemoryTranslationSource* fSource;
+    std::deque<Token> fQueue;
+    std::wstring fText;
+    std::size_t fIndex = 0;
+    std::uint32_t fReadOffset = 0;
+    bool fTerminated = false;
+};
+
+class MyTerminalConsumer : public TerminalConsumer {
+public:
+    MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
+                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit);
+    bool ConsumeSome() override;
+    void SpecifyDictSourceDatabase(DictSourceDatabase* db) { fDictSources = db; }
+    void SpecifySentenceDatabase(SentenceTokensDatabase* db) { fSentences = db; }
+    void Terminate() { fTerminated = true; }
+    std::uint32_t GetInputCharactersTranslated() const { return fTranslated; }
+
+    // The Shift-JIS text of the tokens, and where each token's text lies in it (first place
+    // of a serial wins).
+    using ExtentMap = std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>>;
+    void TokensToStringNMap(const TokenList& tokens, std::string* text, ExtentMap* map) const;
+
+private:
+    void WriteSentence(const TokenList& tokens);
+
+    std::uint32_t fTranslated = 0;
+    MemoryTranslationSink* fSink;
+    MyProducer* fProducer;
+    DictSourceDatabase* fDictSources = nullptr;
+    SentenceTokensDatabase* fSentences = nullptr;
+    SimpleTranslationProgress* fProgress;
+    std::uint32_t fLastNoteTicks = 0;
+    bool fTerminated = false;
+    CPostEdit* fPostEdit;
+};
+
+// The normal chain: the facade's translation of one piece of text.
+class QKEJBTranslator : public BasicTranslator {
+public:
+    QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
+                    SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
+                    CPostEdit* postEdit);
+    void Terminate();
+    std::uint32_t GetInputCharactersTranslated() const { return fTerminal.GetInputCharactersTranslated(); }
+
+protected:
+    void LinkTogetherChainOnce() override;
+    Producer* InsertFiltersAfterTranslator(Producer* p) override;
+
+private:
+    MyProducer fProducer;
+    POSRetriever fPOSRetriever;
+    MyTerminalConsumer fTerminal;
+    std::set<std::uint32_t> fMissingWords;
+    POSDatabase fPOSDatabase;
+    bool fTerminated = false;
+};

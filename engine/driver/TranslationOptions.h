@@ -1,0 +1,48 @@
+// The engine's option record, from which every translation chain is built, and the
+// dictionary id ranges that tell the kinds of dictionary apart in results.
+#pragma once
+
+#include "engine/driver/DictionaryServices.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+constexpr std::uint16_t kBadDictionaryID = 0;
+constexpr std::uint16_t kMinSystemDictionaryID = 1;
+constexpr std::uint16_t kMaxSystemDictionaryID = 99;
+constexpr std::uint16_t kMinTechnicalDictionaryID = 100;
+constexpr std::uint16_t kMaxTechnicalDictionaryID = 997;
+constexpr std::uint16_t kMinTBEDictionaryID = 1000;
+constexpr std::uint16_t kMaxTBEDictionaryID = 4999;
+constexpr std::uint16_t kMinUserDictionaryID = 10000;
+constexpr std::uint16_t kMaxUserDictionaryID = 30000;
+
+// Internal option values: the facade's setters turn the callers' menu numbers into these.
+struct BasicTranslationOptions {
+    std::vector<DictionaryHandle> dictionaries;     // in the order added
+    std::vector<TBE_Archive> translationMemories;
+    std::int32_t speed = 50;                        // 0..100
+    bool userDictPreferred = false;
+    bool translationPOS = false;
+    bool theOption = false;
+    bool dialogOption = false;
+    std::array<std::uint8_t, 2> dialogBytes{};      // passed on unchanged
+    std::int32_t style = 1;                         // politeness 0..2
+    std::array<std::uint8_t, 112> optionBlock{};    // passed on unchanged
+    std::int32_t document = 1;
+    std::int32_t proper = 1;                        // 0..2
+    std::int32_t strength = 1;                      // learning strength 0..2
+    std::int32_t they = 0;                          // 0..3
+    std::int32_t numeric = 2;                       // digit width 0..2
+    std::int32_t you = 0;                           // 0 or 1
+    std::uint8_t youByte = 0;                       // passed on unchanged
+    bool useFuzzy = true;
+    bool anyPoliteness = true;
+    std::int16_t fuzziness = 60;                    // 50..100
+    std::array<std::uint8_t, 4> optionBytes4{};     // passed on unchanged
+    std::array<std::uint8_t, 16> optionBytes16{0, 0, 0, 0, 0, 0, 1};
+};
+
+// The engine's one option record.
+extern BasicTranslationOptions gOptions;

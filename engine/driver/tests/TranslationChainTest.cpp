@@ -1,0 +1,248 @@
+#include "engine/driver/Translation.h"
+#include "engine/tokens/tests/TokenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeDictionary : public EngineDictionary {
+public:
+    explicit FakeDictionary(std::uint16_t id) : id_(id) {}
+    std::uint16_t GetID() const override { return id_; }
+    void SetUseLearning(const char*) override {}
+    void ClearLearning(const std::string&) override {}
+
+private:
+    std::uint16_t id_;
+};
+
+DictionaryHandle Dict(std::uint16_t id) { return std::make_shared<FakeDictionary>(id); }
+
+// A sink that records each sentence it is handed, or refuses them.
+class RecordingSink : public MemoryTranslationSink {
+public:
+    bool WriteCharacters(std::string text) override {
+        if (refuse) return false;
+        sentences.push_back(text);
+        return true;
+    }
+    std::vector<std::string> sentences;
+    bool refuse = false;
+};
+
+struct ChainRun {
+    MemoryTranslationSource source;
+    RecordingSink sink;
+    SimpleTranslationProgress progress;
+    CPostEdit postEdit{&gOptions};
+
+    std::vector<std::string> Translate(const std::string& text, const BasicTranslationOptions& options = {}) {
+        source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
+        QKEJBTranslator chain(&source, &sink, &progress, options, &postEdit);
+        chain.TranslateAll();
+        return sink.sentences;
+    }
+};
+
+}  // namespace
+
+TEST(ChainBase, OptionsBecomeSentenceOptions) {
+    BasicTranslationOptions options;
+    struct Case {
+        std::int32_t speed;
+        std::uint16_t level;
+    } speeds[] = {{0, 10}, {25, 30}, {50, 50}, {60, 10}, {75, 80}, {100, 100}};
+    for (auto c : speeds) {
+        options.speed = c.speed;
+        MemoryTranslationSource source;
+        MemoryTranslationSink sink;
+        CPostEdit postEdit(&options);
+        QKEJBTranslator chain(&source, &sink, nullptr, options, &postEdit);
+        EXPECT_EQ(chain.GetSentenceOptions().fSpeedLevel, c.level) << c.speed;
+    }
+
+    options = {};
+    options.strength = 0;
+    options.they = 1;
+    options.style = 0;
+    options.proper = 2;
+    options.numeric = 0;
+    options.optionBlock[5] = 9;
+    options.optionBytes4[0] = 7;
+    MemoryTranslationSource source;
+    MemoryTranslationSink sink;
+    CPostEdit postEdit(&options);
+    QKEJBTranslator chain(&source, &sink, nullptr, options, &postEdit);
+    const SentenceUserOptions& so = chain.GetSentenceOptions();
+    EXPECT_EQ(so.fLearningStrength.Strength(), 8u);
+    EXPECT_EQ(so.fTheyTrans.GetCPVAL_THEY_TRANS(), 42);
+    EXPECT_EQ(so.fPoliteness.GetPolitenessLevel(), PolitenessLevelUserOption::kInformal);
+    EXPECT_EQ(so.fStyleCode, 13);
+    EXPECT_EQ(so.fDigitMode, 2);
+    EXPECT_EQ(so.fOptionBlock[5], 9);
+    EXPECT_EQ(so.fOptionBlock[112], 7);
+    EXPECT_EQ(so.fOptionBlock[122], 1);  // the seventh of the last sixteen bytes
+}
+
+TEST(ChainBase, DictionaryTypesAndPriorities) {
+    EXPECT_EQ(GetDictType(1), kSystemDict);
+    EXPECT_EQ(GetDictType(10001), kUserDict);
+    EXPECT_EQ(GetDictType(101), kTechnicalDict);
+    EXPECT_EQ(GetDictType(kSGMLDictionaryID), kSystemDict);
+    EXPECT_EQ(GetDictType(1000), kSystemDict);
+    EXPECT_EQ(GetDictType(kMissingWordDictionaryID), kMissingWordDict);
+    EXPECT_EQ(GetDictType(kSpecialDictionaryID), kSpecialDict);
+
+    auto map = MakeDictionaryPriorityMap({Dict(1), Dict(10001), Dict(101), Dict(10002), Dict(102)});
+    // Before normalising: 2.0, 1.00, 3.00, 1.01, 3.01; the best (1.00) becomes 0.
+    EXPECT_DOUBLE_EQ(map.Get(1), 1.0);
+    EXPECT_DOUBLE_EQ(map.Get(10001), 0.0);
+    EXPECT_DOUBLE_EQ(map.Get(101), 2.0);
+    EXPECT_NEAR(map.Get(10002), 0.01, 1e-12);
+    EXPECT_NEAR(map.Get(102), 2.01, 1e-12);
+    EXPECT_NEAR(map.Range(), 2.01, 1e-12);
+    EXPECT_NEAR(map.Get(30002), 3.01, 1e-12);  // dynamic dictionaries rank last
+
+    DictionaryPriorityMap empty;
+    empty.Normalize();
+    EXPECT_DOUBLE_EQ(empty.Range(), -65535.0);
+}
+
+TEST(ChainBase, DigitConverterModes) {
+    TokenCreator creator;
+    TokenStringDatabase strings;
+    TestTokenSource source(&creator, &strings);
+    source.Add(kWord, L"Dose");
+    source.Add(kNumber, L"12");
+    source.Add(kSeparator, L"---");
+    DigitConverter converter(2);
+    converter.SetUpstreamProducer(&source);
+    converter.SetTokenStringDatabase(&strings);
+    auto got = PullAll(converter, strings);
+    EXPECT_EQ(got, (std::vector<TestToken>{{kWord, L"\uFF24\uFF4F\uFF53\uFF45"}, {kNumber, L"\uFF11\uFF12"},
+                                          {kSeparator, L"---"}}));
+
+    TestTokenSource again(&creator, &strings);
+    again.Add(kWord, L"Dose");
+    DigitConverter off(0);
+    off.SetUpstreamProducer(&again);
+    off.SetTokenStringDatabase(&strings);
+    EXPECT_EQ(PullAll(off, strings), (std::vector<TestToken>{{kWord, L"Dose"}}));
+}
+
+TEST(NormalChain, EachSentenceReachesTheSinkOnce) {
+    ChainRun run;
+    EXPECT_EQ(run.Translate("Take one tablet daily. Do not drive!\r\nCall us (555-1212)."),
+              // Line ends reach the chain as blanks: the conversion cleans control characters.
+              (std::vector<std::string>{"Take one tablet daily.", " Do not drive!", "  Call us (555-1212)."}));
+    EXPECT_EQ(run.progress.GetRatio(), 0);  // no total was set
+
+    ChainRun empty;
+    EXPECT_TRUE(empty.Translate("").empty());
+    ChainRun japanese;
+    EXPECT_EQ(japanese.Translate("\x93\xFA\x96\x7B\x81\x42 Ok."), (std::vector<std::string>{"\x93\xFA\x96\x7B\x81\x42 Ok."}));
+}
+
+TEST(NormalChain, TwoRunsLinkOnce) {
+    MemoryTranslationSource source;
+    RecordingSink sink;
+    CPostEdit postEdit(&gOptions);
+    source.SpecifySourceText(3, "Hi.");
+    QKEJBTranslator chain(&source, &sink, nullptr, gOptions, &postEdit);
+    EXPECT_FALSE(chain.IsLinked());
+    chain.TranslateAll();
+    EXPECT_TRUE(chain.IsLinked());
+    chain.TranslateAll();  // the source is used up: nothing more
+    EXPECT_EQ(sink.sentences.size(), 1u);
+    EXPECT_EQ(chain.GetInputCharactersTranslated(), 3u);
+}
+
+TEST(NormalChain, ProducerNumbersCharactersThenEOF) {
+    MemoryTranslationSource text;
+    text.SpecifySourceText(3, "abc");
+    TokenCreator creator;
+    TokenStringDatabase strings;
+    MyProducer producer(&text, &creator);
+    producer.SetTokenStringDatabase(&strings);
+    for (std::uint32_t serial = 1; serial <= 3; ++serial) EXPECT_EQ(producer.Produce(), MakeToken(serial, kWord));
+    EXPECT_EQ(producer.Produce(), MakeToken(4, kEOF));
+    EXPECT_EQ(producer.GetReadOffset(), 3u);
+
+    MemoryTranslationSource none;
+    none.SpecifySourceText(0, "");
+    MyProducer empty(&none, &creator);
+    empty.SetTokenStringDatabase(&strings);
+    EXPECT_EQ(TokenType(empty.Produce()), kEOF);
+}
+
+TEST(NormalChain, CancellingAndUnreportedSentencesFailTheRun) {
+    ChainRun refused;
+    refused.sink.refuse = true;
+    EXPECT_THROW(refused.Translate("One. Two."), SentenceNotReported);
+
+    ChainRun cancelled;
+    gStop = true;
+    EXPECT_THROW(cancelled.Translate("One. Two."), UserCanceledException);
+    gStop = false;
+}
+
+TEST(NormalChain, DictionarySourcesBecomeWordRecords) {
+    TokenCreator creator;
+    TokenStringDatabase strings;
+    SentenceTokensDatabase sentences;
+    DictSourceDatabase sources;
+    // Source tokens 1 "Rest" 2 " " 3 "now" and the sentence end 4; output 5 "休む" 6 "今".
+    TestTokenSource upstream(&creator, &strings);
+    Token rest = MakeToken(1, kWord), space = MakeToken(2, kSpace), now = MakeToken(3, kWord);
+    Token end = MakeToken(4, kEndOfSentence);
+    strings.Insert(rest, L"Rest", 4);
+    strings.Insert(space, L" ", 1);
+    strings.Insert(now, L"now", 3);
+    sentences.Add(end, {rest, space, now, end});
+    creator.fCount = 4;
+    upstream.Add(kWord, L"今");
+    upstream.Add(kWord, L"休む");
+    upstream.Add(kEndOfSentence);
+    // Serials 5 今, 6 休む, 7 the end the consumer sees: file the records under 7.
+    TokenDictSource restSource;
+    restSource.fDictID = 1;
+    restSource.fDictWordLength = 4;
+    restSource.fEPOSN = 100;
+    restSource.fJPOSID = 7;
+    restSource.fSourceTokens = {rest};
+    restSource.fOutputTokens = {MakeToken(6, kWord)};
+    TokenDictSource nowSource = restSource;
+    nowSource.fSourceTokens = {now};
+    nowSource.fOutputTokens = {MakeToken(99, kWord)};  // produced nothing in the output
+    sources.Insert(7, {restSource, nowSource});
+    sentences.Add(MakeToken(7, kEndOfSentence), {rest, space, now, MakeToken(7, kEndOfSentence)});
+
+    MemoryTranslationSource text;
+    RecordingSink sink;
+    CPostEdit postEdit(&gOptions);
+    MyProducer producer(&text, &creator);
+    MyTerminalConsumer consumer(&sink, &upstream, &strings, &producer, nullptr, &postEdit);
+    consumer.SpecifyDictSourceDatabase(&sources);
+    consumer.SpecifySentenceDatabase(&sentences);
+    EXPECT_FALSE(consumer.ConsumeSome());
+
+    ASSERT_EQ(sink.sentences.size(), 1u);
+    EXPECT_EQ(sink.sentences[0], "\x8D\xA1\x8B\x78\x82\xDE");  // 今休む
+    ASSERT_EQ(postEdit.fSourceWords.size(), 2u);
+    EXPECT_EQ(postEdit.fSourceWords[0].offset, 0u);
+    EXPECT_EQ(postEdit.fSourceWords[0].length, 4u);
+    EXPECT_EQ(postEdit.fSourceWords[1].offset, 5u);
+    EXPECT_EQ(postEdit.fSourceWords[1].index, 1u);
+    ASSERT_EQ(postEdit.fTargetWords.size(), 1u);
+    EXPECT_EQ(postEdit.fTargetWords[0].offset, 2u);
+    EXPECT_EQ(postEdit.fTargetWords[0].length, 4u);
+    ASSERT_EQ(postEdit.fShared.size(), 1u);
+
+    std::vector<PostIF> records;
+    postEdit.GetPostInfo(records, "Rest now", sink.sentences[0]);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].rPtr, 2);
+    EXPECT_EQ(records[0].dID, 1);
+    EXPECT_EQ(records[1].rLen, 0);  // no target word
+    EXPECT_EQ(records[1].dID, 0);   // and no shared entry at its index
+}

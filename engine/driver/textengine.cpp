@@ -1,0 +1,3 @@
+#include "engine/driver/TextEJTranslationHelper.h"
+
+int main(int argc, char** argv) { return textEngineMain(argc, argv); }

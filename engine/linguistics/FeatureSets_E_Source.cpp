@@ -1,0 +1,112 @@
+#include "engine/linguistics/FeatureSets_E_Source.h"
+
+#include "engine/linguistics/CategoryTables.h"
+#include "engine/linguistics/LinguisticsDiagnostics.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Sets 1 to 13 are encoded position by position; 0 and 14 are empty, 15 holds a free feature.
+bool isEncodedSet(unsigned set) { return set >= 1 && set <= 13; }
+
+unsigned slotSet(POS_E_Source pos, int slot) {
+    return pos < kNumSourcePOS ? kCatFeatI[pos * 3 + slot] : 0;
+}
+
+char valueOrDefault(char c, const FeaturePositionDescription& position) {
+    if (c != '\0' && c != '?') return c;
+    return position.defaultValue ? position.defaultValue : '_';
+}
+
+const FeaturePositionDescription::LegalValue* findLegal(const FeaturePositionDescription& position, char c) {
+    for (int i = 0; i < position.legalValueCount; ++i)
+        if (position.legalValues[i].value == c) return &position.legalValues[i];
+    return nullptr;
+}
+
+void encodeSlot(std::uint16_t* words, const char* text, const FeatureSetDescription& set) {
+    if (std::strcmp(text, "#") == 0) text = "";
+    std::size_t length = std::strlen(text);
+    for (int j = 0; j < set.positionCount; ++j) {
+        const FeaturePositionDescription& position = kFeatPos[set.firstPosition + j];
+        char c = valueOrDefault(static_cast<std::size_t>(j) < length ? text[j] : '\0', position);
+        const auto* legal = findLegal(position, c);
+        if (!legal) {
+            if (c != '_') {
+                std::snprintf(gErrBuf, sizeof gErrBuf, "string %s, char %d has illegal value %c for set %s", text, j + 1,
+                              c, set.name);
+                std::snprintf(gErrDataBuf, sizeof gErrDataBuf, "%s, %d, %c, %s", text, j + 1, c, set.name);
+            }
+            continue;
+        }
+        // The code's most significant bit goes to the position's first bit.
+        for (int i = 0; i < position.bitCount; ++i) {
+            if (!((legal->code >> (position.bitCount - 1 - i)) & 1)) continue;
+            int bit = position.firstBit + i;
+            words[bit / 16] |= kFPUBits[bit % 16];
+        }
+    }
+}
+
+}  // namespace
+
+void FeatureSets_E_Source::Set(int slot, const char* text) {
+    std::strncpy(fSets[slot], text ? text : "", kMaxTextLength);
+    fSets[slot][kMaxTextLength] = '\0';
+}
+
+std::string FeatureSets_E_Source::Packed() const {
+    std::string packed;
+    for (const auto& text : fSets) {
+        packed += text;
+        packed += '\0';
+    }
+    return packed;
+}
+
+FreeFeatures_E_SourceDBase& gFreeFeatures_E_SourceDBase() {
+    struct Seeded : FreeFeatures_E_SourceDBase {
+        Seeded() {
+            Enter("<<FreeFeaturesBadValue>>");
+            // Entry 0 of the grammar's list is a second "for"; leaving it out makes every number
+            // equal its grammar index.
+            for (int i = 1; i < kNumFreeFeatures; ++i) Enter(kFreeHeap + kFreeIndex[i]);
+        }
+    };
+    static Seeded database;
+    return database;
+}
+
+void FeatureSetsToBits(std::uint16_t* words, POS_E_Source pos, const char* texts) {
+    std::uint16_t header = 0;
+    std::size_t k = 1;
+    const char* text = texts ? texts : "";
+    for (int slot = 0; slot < 3 && *text; ++slot) {
+        unsigned set = slotSet(pos, slot);
+        header |= static_cast<std::uint16_t>(set << (12 - 4 * slot));
+        if (*text >= 'a' && *text <= 'z') {
+            FreeFeatures_E_SourceDBase& db = gFreeFeatures_E_SourceDBase();
+            std::lock_guard lock(db.Mutex());
+            words[k++] = static_cast<std::uint16_t>(db.Enter(text));
+        } else {
+            if (isEncodedSet(set)) encodeSlot(words + k, text, kFeatSets[set]);
+            k += kFeatSets[set].wordCount;
+        }
+        text += std::strlen(text) + 1;
+    }
+    words[0] = header;
+}
+
+std::string FillDefaultFeats(const char* text, std::int16_t slot, POS_E_Source pos) {
+    if (!std::strchr(text, '?')) return text;
+    const FeatureSetDescription& set = kFeatSets[slot >= 0 && slot < 3 ? slotSet(pos, slot) : 0];
+    std::string filled;
+    for (int j = 0; text[j] && j < set.positionCount; ++j) {
+        const FeaturePositionDescription& position = kFeatPos[set.firstPosition + j];
+        filled += text[j] == '?' ? valueOrDefault('?', position) : text[j];
+    }
+    return filled;
+}

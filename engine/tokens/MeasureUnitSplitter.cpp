@@ -1,0 +1,86 @@
+#include "engine/tokens/MeasureUnitSplitter.h"
+
+#include "engine/tokens/dbcsval.h"
+
+#include <cstring>
+
+// "am", "in" and "ins" get keys of their own: as words they would be read as the verb, the
+// preposition and a plural.
+const MeasureUnitSplitter::SeparableUnit MeasureUnitSplitter::kSeparableUnits[27] = {
+    {"am", "q@", "q@"},    {"bn", "bn", "bn"},    {"cm", "cm", "cm"},    {"ft", "ft", "ft"},
+    {"Gb", "Gb", "Gb"},    {"GB", "GB", "GB"},    {"grm", "grm", "grm"}, {"in", "m@", "m@"},
+    {"ins", "mz@", "mz@"}, {"ish", "ish", "ish"}, {"Kb", "Kb", "Kb"},    {"KB", "KB", "KB"},
+    {"kg", "kg", "kg"},    {"km", "km", "km"},    {"lb", "lb", "lb"},    {"lbs", "lbs", "lbs"},
+    {"Mb", "Mb", "Mb"},    {"MB", "MB", "MB"},    {"mm", "mm", "mm"},    {"mph", "mph", "mph"},
+    {"oz", "oz", "oz"},    {"pc", "pc", "pc"},    {"pm", "pm", "pm"},    {"pw", "pw", "pw"},
+    {"rpm", "rpm", "rpm"}, {"Tb", "Tb", "Tb"},    {"TB", "TB", "TB"},
+};
+
+namespace {
+
+const char* const kCurrencyWords[] = {"eur", "Eur", "EUR", "euro", "Euro", "EURO"};
+
+bool hasDigit(const std::wstring& s) {
+    for (wchar_t c : s)
+        if (c >= L'0' && c <= L'9') return true;
+    return false;
+}
+
+}  // namespace
+
+MeasureUnitSplitter::MeasureUnitSplitter(Producer* upstream, TokenStringDatabase* strings, TokenCreator* creator) {
+    SetUpstreamProducer(upstream);
+    SetTokenStringDatabase(strings);
+    SetTokenCreator(creator);
+}
+
+Token MeasureUnitSplitter::MakeToken(TokenTypeID type, const std::wstring& text) {
+    Token t = fTokenCreator->NewToken(type);
+    fTokenStringDatabase->Insert(t, text.data(), text.size());
+    return t;
+}
+
+Token MeasureUnitSplitter::Produce() {
+    if (!fQueue.empty()) {
+        Token t = fQueue.front();
+        fQueue.pop_front();
+        return t;
+    }
+    Token t = GetUpstreamProducer()->Produce();
+    const wchar_t* chars = nullptr;
+    if (TokenType(t) != kWord || !fTokenStringDatabase->Find(t, &chars)) return t;
+    const std::wstring text(chars);
+
+    // An amount before a unit.
+    std::size_t p = 0;
+    while (p < text.size() && ((text[p] >= L'0' && text[p] <= L'9') || text[p] == L'.')) ++p;
+    const std::wstring amount = text.substr(0, p);
+    if (!amount.empty() && hasDigit(amount)) {
+        const std::string unit = WideToSJIS(text.substr(p));
+        for (const auto& u : kSeparableUnits) {
+            if (unit != u.unit) continue;
+            Token number = MakeToken(kNumber, amount);
+            const std::wstring replacement = SJISToWide(amount == L"1" ? u.replacementAfter1 : u.replacement);
+            if (!replacement.empty()) fQueue.push_back(MakeToken(kWord, replacement));
+            return number;
+        }
+    }
+
+    // A currency word before an amount.
+    std::size_t w = 0;
+    while (w < text.size() && ((text[w] >= L'a' && text[w] <= L'z') || (text[w] >= L'A' && text[w] <= L'Z'))) ++w;
+    if (w == 0) return t;
+    const std::wstring rest = text.substr(w);
+    bool amountOnly = hasDigit(rest);
+    for (wchar_t c : rest)
+        if (!((c >= L'0' && c <= L'9') || c == L'.')) amountOnly = false;
+    if (!amountOnly) return t;
+    const std::string word = WideToSJIS(text.substr(0, w));
+    for (const char* currency : kCurrencyWords) {
+        if (word != currency) continue;
+        Token wordToken = MakeToken(kWord, text.substr(0, w));
+        fQueue.push_back(MakeToken(kNumber, rest));
+        return wordToken;
+    }
+    return t;
+}

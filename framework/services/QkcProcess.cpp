@@ -1,0 +1,203 @@
+#include "framework/services/QkcProcess.h"
+
+#include "framework/services/QkcFiles.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// This user's processes, in ascending process ID.
+std::vector<int> userProcesses() {
+    std::vector<int> pids;
+    std::error_code ec;
+    const uid_t me = ::getuid();
+    for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != me) continue;
+        pids.push_back(std::stoi(name));
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+QString executableOf(int pid) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+    if (ec) return {};
+    std::string s = exe.string();
+    // A program replaced on disk while it runs still counts as its file.
+    constexpr std::string_view deleted = " (deleted)";
+    if (s.ends_with(deleted)) s.resize(s.size() - deleted.size());
+    return QString::fromStdString(s);
+}
+
+// The "<Name>.app" folder an executable sits in, or the executable itself.
+QString applicationFileOf(const QString& executable) {
+    const QFileInfo exe(executable);
+    const QString macos = exe.absolutePath();
+    if (QFileInfo(macos).fileName() == QLatin1String("MacOS")) {
+        const QString contents = QFileInfo(macos).absolutePath();
+        if (QFileInfo(contents).fileName() == QLatin1String("Contents")) {
+            const QString package = QFileInfo(contents).absolutePath();
+            if (package.endsWith(QLatin1String(".app"))) return package;
+        }
+    }
+    return executable;
+}
+
+fs::path frontRecord() { return platform::runtimeDirectory() / "front-process"; }
+
+// A process that has ended but not been reaped yet no longer has a program: not running.
+bool isRunning(int pid) { return pid > 0 && !executableOf(pid).isEmpty(); }
+
+}  // namespace
+
+QkcProcessError::QkcProcessError(OSStatus status)
+    : std::runtime_error("no such process (" + std::to_string(status) + ")"), status_(status) {}
+
+bool qkcGetProcessInformation(const ProcessSerialNumber& psn, QkcProcessInfo& info) {
+    if (psn.isEndMarker() || psn.highLongOfPSN != 0) return false;
+    const QString exe = executableOf(psn.pid());
+    if (exe.isEmpty()) return false;
+    info.applicationPath = applicationFileOf(exe);
+    info.name = QFileInfo(info.applicationPath).fileName();
+    if (info.name.endsWith(QLatin1String(".app"))) info.name.chop(4);
+    OSType type = 0, creator = 0;
+    qkcGetFileTypeCreator(info.applicationPath, type, creator);
+    info.type = type ? type : kQkcApplicationType;
+    info.creator = creator ? creator : kQkcUnknownCode;
+    return true;
+}
+
+QString qkcApplicationExecutable(const QString& applicationPath) {
+    const QFileInfo app(applicationPath);
+    if (app.isDir() && applicationPath.endsWith(QLatin1String(".app"))) {
+        QString name = app.fileName();
+        name.chop(4);
+        return app.absoluteFilePath() + QLatin1String("/Contents/MacOS/") + name;
+    }
+    return applicationPath;
+}
+
+ProcessSerialNumber qkcGetMyPSN() { return ProcessSerialNumber::forPid(::getpid()); }
+
+OSStatus qkcSetFront(const ProcessSerialNumber& psn) {
+    if (psn.isEndMarker() || !isRunning(psn.pid())) return kQkcProcessNotFound;
+    try {
+        const fs::path record = frontRecord();
+        const fs::path temp = record.string() + "." + std::to_string(::getpid());
+        {
+            std::ofstream out(temp, std::ios::trunc);
+            out << psn.pid() << '\n';
+            if (!out) return kQkcIOErr;
+        }
+        std::error_code ec;
+        fs::rename(temp, record, ec);
+        return ec ? qkcStatusFromErrno(ec.value()) : kQkcNoErr;
+    } catch (const std::system_error& e) {
+        return qkcStatusFromErrno(e.code().value());
+    }
+}
+
+OSStatus qkcMakeMeFront() { return qkcSetFront(qkcGetMyPSN()); }
+
+bool qkcIsMyTopPSN() {
+    try {
+        std::ifstream in(frontRecord());
+        int pid = 0;
+        return (in >> pid) && pid == ::getpid();
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+OSStatus qkcGetCurrentFSSpec(QkcFileSpec& spec) {
+    const QString app = applicationFileOf(executableOf(::getpid()));
+    return qkcCFStringToFSSpec(app, spec) ? kQkcNoErr : kQkcFileNotFound;
+}
+
+OSStatus qkcGetCurrentCreator(OSType& creator) {
+    QkcProcessInfo info;
+    if (!qkcGetProcessInformation(qkcGetMyPSN(), info)) return kQkcProcessNotFound;
+    creator = info.creator;
+    return kQkcNoErr;
+}
+
+bool qkcGetNextPSN(ProcessSerialNumber& psn) {
+    const std::vector<int> pids = userProcesses();
+    const int after = psn.isEndMarker() ? 0 : psn.pid();
+    auto it = std::upper_bound(pids.begin(), pids.end(), after);
+    if (it == pids.end()) {
+        psn = {};
+        return true;
+    }
+    psn = ProcessSerialNumber::forPid(*it);
+    return false;
+}
+
+ProcessSerialNumber qkcGetPSN(OSType creator, OSType type) {
+    ProcessSerialNumber psn;
+    while (!qkcGetNextPSN(psn)) {
+        QkcProcessInfo info;
+        if (qkcGetProcessInformation(psn, info) && info.creator == creator && info.type == type) return psn;
+    }
+    throw QkcProcessError(kQkcProcessNotFound);
+}
+
+OSStatus qkcGetPSN2(OSType creator, OSType type, ProcessSerialNumber& psn) {
+    try {
+        psn = qkcGetPSN(creator, type);
+        return kQkcNoErr;
+    } catch (const QkcProcessError& e) {
+        return e.status();
+    }
+}
+
+OSStatus GetProcess(OSType creator, ProcessSerialNumber& psn) {
+    return qkcGetPSN2(creator, kQkcApplicationType, psn);
+}
+
+bool qkcIsLaunchedApp(OSType creator, OSType type) {
+    ProcessSerialNumber psn;
+    return qkcGetPSN2(creator, type, psn) == kQkcNoErr;
+}
+
+OSStatus qkcGetProcessSerialNumberByName(const QString& name, ProcessSerialNumber& psn) {
+    ProcessSerialNumber walk;
+    if (qkcGetNextPSN(walk)) return -1;
+    const QByteArray wanted = name.toUtf8();
+    do {
+        QkcProcessInfo info;
+        if (qkcGetProcessInformation(walk, info) && info.name.toUtf8().startsWith(wanted)) {
+            psn = walk;
+            return kQkcNoErr;
+        }
+    } while (!qkcGetNextPSN(walk));
+    return kQkcProcessNotFound;
+}
+
+OSStatus LaunchTargetApplication(const QkcFileSpec& application, bool front) {
+    if (application.empty()) return kQkcParamErr;
+    const QString program = qkcApplicationExecutable(QString::fromStdString(application.path().string()));
+    const QFileInfo exe(program);
+    if (!exe.exists()) return kQkcFileNotFound;
+    if (!exe.isFile() || !exe.isExecutable()) return kQkcAccessDenied;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, QString(), &pid)) return kQkcIOErr;
+    if (front) qkcSetFront(ProcessSerialNumber::forPid(int(pid)));
+    return kQkcNoErr;
+}
