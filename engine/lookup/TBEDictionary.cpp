@@ -5,6 +5,8 @@
 QuernelTBEFile_Helper sQuernelTBEFile_HelperObj;
 QuernelTBE_BusyIndicator sQuernelTBEBusy_Cursor;
 
+TBEDictionary::~TBEDictionary() { gTBE_Matcher.Unregister(this); }
+
 TBE_File& TBEDictionary::OpenFile() const {
     if (!file) throw TBE_File::TBEFileNotOpenErrorException("translation memory is not open");
     return *file;

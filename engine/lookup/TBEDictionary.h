@@ -20,8 +20,8 @@ public:
     TBEDictionary() = default;
     TBEDictionary(TBE_BusyIndicator* busy, TBEFile_Helper* helper, unsigned short id)
         : busyIndicator(busy), fileHelper(helper), id(id) {}
-    // Deletes the file without unregistering; Close unregisters.
-    virtual ~TBEDictionary() = default;
+    // Also unregisters: the matcher must never keep an archive that is gone.
+    virtual ~TBEDictionary();
     TBEDictionary(const TBEDictionary&) = delete;
     TBEDictionary& operator=(const TBEDictionary&) = delete;
 
@@ -85,6 +85,8 @@ class TBE_Archive {
 public:
     // Opens the file (refusing the old format); throws what opening throws.
     TBE_Archive(const FFSSpec& path, unsigned short id, bool writable);
+    TBE_Archive(const std::string& path, unsigned short id, bool writable)
+        : TBE_Archive(FFSSpec(path), id, writable) {}
 
     TBEDictionary* operator->() const { return rep.get(); }
     TBEDictionary& operator*() const { return *rep; }

@@ -73,7 +73,12 @@ TEST_F(Matcher, ArchiveHandlesShareOneFileAndTheLastClosesIt) {
     EXPECT_EQ(locks.size(), 1u);
     first = TBE_Archive(FFSSpec((dir / "share.tma").string()), kMinTBEDictionaryID, false);
     EXPECT_EQ(gTBE_Matcher.CountArchives(), 0u);  // the replaced one unregistered on closing
-    EXPECT_THROW(TBE_Archive(FFSSpec((dir / "missing.tma").string()), kMinTBEDictionaryID, false), FileException);
+    EXPECT_THROW(TBE_Archive((dir / "missing.tma").string(), kMinTBEDictionaryID, false), FileException);
+    {
+        TBEDictionary gone;
+        gone.RegisterIntoCore();
+    }
+    EXPECT_EQ(gTBE_Matcher.CountArchives(), 0u);  // a destroyed archive leaves the matcher too
 }
 
 TEST_F(Matcher, ExactMatchingIsStrictUnlessRelaxed) {
