@@ -160,3 +160,21 @@ TEST_F(Matcher, WithoutArchivesNothingIsAsked) {
     gTBE_Matcher.matchType = TBE_Matcher::MatchExact;
     EXPECT_FALSE(TranslateByExample("Anything.", kTBEFormal, hit));
 }
+
+// The sample memory compiled from data/tma at build time, where the sample path list puts it
+// for the tests' home in the build tree.
+TEST_F(Matcher, TheSampleMemoryServesTheDoneSentences) {
+    std::filesystem::path path = std::filesystem::path(ORVANTIDE_BINARY_DIR) /
+                                 "test-home/Library/Application Support/Orvantide/Hesperon/UserTMA/Sample.tma";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built by the sample_tma target)";
+    TBE_Archive memory(path.string(), kMinTBEDictionaryID, false);
+    memory->RegisterIntoCore();
+    TBE_SentenceHit hit;
+    ASSERT_TRUE(TranslateByExample("I have 5 pens.", kTBEFormal, hit));
+    EXPECT_EQ(hit.japanese, SJ("私はペンを５本持っています。"));
+    EXPECT_EQ(hit.dictionaryID, 1000);
+    ASSERT_TRUE(TranslateByExample("The next appointment is on Friday.", kTBEFormal, hit));
+    EXPECT_EQ(hit.japanese, SJ("次回の予約は金曜日です。"));
+    ASSERT_TRUE(TranslateByExample("I really have 3 pens.", kTBEFormal, hit));
+    EXPECT_EQ(hit.matchKind, TBE_Matcher::MatchApproximate);
+}
