@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 TBE_BusyIndicator sDefaultTBE_BusyIndicator;
 TBEFile_Helper sDefaultTBEFile_HelperObj;
@@ -89,6 +90,7 @@ namespace {
 void TBE_File::Seek(unsigned long offset) {
     if (!stream_) ThrowNotOpen();
     if (std::fseek(stream_, static_cast<long>(offset), SEEK_SET) != 0) ThrowIoError();
+    pendingWrites_ = false;  // positioning pushes pending output out
 }
 
 void TBE_File::Read(void* buffer, unsigned long length) {
@@ -107,6 +109,7 @@ void TBE_File::Write(const void* data, unsigned long length) {
         errno = EBADF;
         ThrowIoError();
     }
+    pendingWrites_ = true;
     if (std::fwrite(data, 1, length, stream_) != length) ThrowIoError();
 }
 
@@ -117,10 +120,13 @@ void TBE_File::Flush() {
 
 unsigned long TBE_File::GetEnd() {
     if (!stream_) ThrowNotOpen();
-    if (std::fseek(stream_, 0, SEEK_END) != 0) ThrowIoError();
-    long end = std::ftell(stream_);
-    if (end < 0) ThrowIoError();
-    return static_cast<unsigned long>(end);
+    // Asking the stream for its end would throw away its read buffer, and every record read
+    // asks; the descriptor knows the length once pending writes are out.
+    if (pendingWrites_ && ReallyFlushFile(stream_) != 0) ThrowIoError();
+    pendingWrites_ = false;
+    struct stat st;
+    if (::fstat(::fileno(stream_), &st) != 0) ThrowIoError();
+    return static_cast<unsigned long>(st.st_size);
 }
 
 unsigned long TBE_File::DoReadTBEOffset(unsigned long offset) {
@@ -269,7 +275,7 @@ void TBE_File::AppendFreeNodes(unsigned long first) {
     if (last == 0) {
         SetFirstFreeNodeOffset(first);
     } else {
-        WalkBudget budget(*this, CountNodes() + 1);
+        WalkBudget budget(*this, CachedNodeSlots() + 1);
         for (unsigned long next; (next = GetFreeNodesNextNode(last)) != 0; last = next) {
             budget.Step();
             TBEFile_Node check;

@@ -246,6 +246,10 @@ private:
     [[noreturn]] void ThrowBadFile(const char* what);
     [[noreturn]] void ThrowNotOpen() const;
     void RefreshNodeArea();
+    // Node slots by the bounds last read; the step limit of walks over links.
+    unsigned long CachedNodeSlots() const {
+        return nodeAreaEnd_ > nodeAreaStart_ ? (nodeAreaEnd_ - nodeAreaStart_) / tma::kNodeSize : 0;
+    }
     void ReadIndexNode(TBEFile_Node& node, unsigned long offset);
     bool RecordCanBeRead(unsigned long record, unsigned long size, unsigned long end);
     std::vector<std::uint8_t> ReadRecordBytes(unsigned long record, bool old);
@@ -289,6 +293,7 @@ private:
     bool writable_ = false;
     std::string path_;
     std::FILE* stream_ = nullptr;
+    bool pendingWrites_ = false;  // written since the stream last pushed its buffer out
     long updateDepth_ = 0;
     bool rebuilding_ = false;
     TBE_BusyIndicator* busyIndicator_;

@@ -86,7 +86,7 @@ bool TBE_File::PrepareEntryForAdd(TBE_Entry& entry) {
 TBE_File::SearchResult TBE_File::Search(unsigned long root, const std::string& key, bool forward) {
     SearchResult r;
     if (root == 0) return r;
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     unsigned long cur = root, prev = 0;
     TBEFile_Node node, prevNode;
     for (bool first = true;; first = false) {
@@ -213,7 +213,7 @@ bool TBE_File::PatriciaHasNoChildren(unsigned long node) {
 unsigned long TBE_File::CountEntriesInPatriciaSubTree(unsigned long node) {
     // Iterative, and no node may be counted twice: a damaged file could otherwise send the
     // count round a cycle or down a path as long as the node area.
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     std::vector<unsigned long> pending{node};
     unsigned long count = 0;
     while (!pending.empty()) {
@@ -236,7 +236,7 @@ unsigned long TBE_File::CountEntriesInPatriciaSubTree(unsigned long node) {
 // that leaves the last node on that side (the other one when that side has none).
 bool TBE_File::PatriciaGetExtreme(unsigned long node, TBE_Entry* entry, bool leftmost) {
     if (node == 0) return false;
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     auto near = [&](const TBEFile_Node& x) { return leftmost ? x.leftOffset : x.rightOffset; };
     auto far = [&](const TBEFile_Node& x) { return leftmost ? x.rightOffset : x.leftOffset; };
     TBEFile_Node n;
@@ -258,7 +258,7 @@ bool TBE_File::PatriciaGetRightmost(unsigned long node, TBE_Entry* entry) { retu
 
 // The nearest ancestor that the climb from node enters through its left (or right) link.
 bool TBE_File::PatriciaFindEnclosingAncestor(unsigned long node, unsigned long* ancestor, bool left) {
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     for (unsigned long from = node;;) {
         budget.Step();
         TBEFile_Node n;
@@ -327,7 +327,7 @@ bool TBE_File::NextOrPrev(TBE_Entry& entry, bool next) {
         bool result = answerAt(l, ln, answered);
         if (answered) return result;
     }
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     for (unsigned long from = l;;) {
         budget.Step();
         unsigned long a;
@@ -454,7 +454,7 @@ void TBE_File::PatriciaInsertAtBit(unsigned long n, const std::string& key, unsi
         m.Done();
         return;
     }
-    WalkBudget budget(*this, CountNodes() + 1);
+    WalkBudget budget(*this, CachedNodeSlots() + 1);
     unsigned long p = root, t = 0;
     TBEFile_Node pn = rn;
     for (;;) {

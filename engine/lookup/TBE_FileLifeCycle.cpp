@@ -287,11 +287,13 @@ bool TBE_File::ConvertOldTMAToNewTMA() {
     auto onConverted = [&] {
         stream_ = converted;
         writable_ = true;
+        pendingWrites_ = true;
         updateDepth_ = 0;
     };
     auto onOld = [&] {
         stream_ = old;
         writable_ = oldWritable;
+        pendingWrites_ = true;
         updateDepth_ = 0;
     };
     auto dropTemp = [&] {
