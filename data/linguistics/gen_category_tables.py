@@ -92,7 +92,7 @@ def read_feature_sets(path):
                 values.append((char, int(code)))
             if not values or len(values) > MAX_LEGAL_VALUES:
                 fail(path, number, "a position has 1 to 50 legal values")
-            positions.append({"bits": bits, "first": current["bits"], "values": values,
+            positions.append({"name": fields[1], "bits": bits, "first": current["bits"], "values": values,
                               "default": "" if default == "0" else default})
             current["bits"] += bits
             current["count"] += 1

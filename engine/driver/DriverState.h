@@ -15,6 +15,7 @@
 #include <vector>
 
 struct DriverState {
+    std::size_t sentencesReported = 0;  // sentences reported by the sink's callback so far
     bool judgeOnly = false;     // -j
     bool resultOnly = false;    // -y
     bool altTransOnly = false;  // -t

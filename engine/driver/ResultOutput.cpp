@@ -107,11 +107,11 @@ platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const s
     return words;
 }
 
-std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
+// Reports one finished sentence in every form the job asks for. `translated` is false for a
+// sentence that went through untranslated because its translation failed.
+static void reportSentence(const std::string& translation, bool translated) {
     DriverState& d = gDriver;
-    if (!d.gEJEngine) return 0;
-    std::string translation;
-    d.gEJEngine->GetSink(translation);
+    ++d.sentencesReported;
     if (d.resultOnly) {
         if (d.resultPlistNameRef) {
             PlistValue sentence(PlistDict{});
@@ -121,7 +121,7 @@ std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
         } else {
             printLine(translation);
         }
-        return 0;
+        return;
     }
     if (d.resultTextNameRef) {
         PlistValue sentence(PlistDict{});
@@ -129,23 +129,33 @@ std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
         sentence["Hd"] = PlistValue(resultString(d.whiteSpace));
         appendResult(std::move(sentence));
         printLine("C");
-        return 0;
+        return;
     }
     std::vector<PostIF> records;
-    d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
-    if (!d.resultPlistNameRef) return 0;
+    if (translated) d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
+    if (!d.resultPlistNameRef) return;
     PlistValue sentence(PlistDict{});
     sentence["Src"] = PlistValue(resultString(d.sourceScan));
     sentence["Rst"] = PlistValue(resultString(translation));
     sentence["Hd"] = PlistValue(resultString(d.whiteSpace));
     sentence["PosInf"] = PlistValue(postInfoToPlist(records, d.sourceScan, translation, true));
-    sentence["Sts"] = PlistValue(true);
+    sentence["Sts"] = PlistValue(translated);
     sentence["Dir"] = PlistValue(true);
     sentence["Jge"] = PlistValue(true);
     appendResult(std::move(sentence));
     printLine("C");
+}
+
+std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
+    DriverState& d = gDriver;
+    if (!d.gEJEngine) return 0;
+    std::string translation;
+    d.gEJEngine->GetSink(translation);
+    reportSentence(translation, true);
     return 0;
 }
+
+void reportUntranslatedSentence() { reportSentence(gDriver.sourceScan, false); }
 
 void qkcCOMAppleEventSendTotal(std::int32_t) {}
 void qkcCOMTranslationIdle() {}

@@ -20,6 +20,8 @@ platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const s
 std::string resultString(const std::string& sjis);
 
 void doJudgeOutput();
+// Reports the current span as it stands: its translation failed or yielded no sentence.
+void reportUntranslatedSentence();
 void doSearchOutput(const std::string& result);
 void doAlternateOutput(const std::string& source, unsigned index);
 

@@ -83,7 +83,10 @@ void doTranslation() {
             ++white;
         d.whiteSpace.append(d.sourceScan, 0, white);
         d.sourceScan.erase(0, white);
-        d.gEJEngine->Translation(&d.sourceScan);
+        // Every span comes back as a sentence: untranslated, with its status false, when its
+        // translation failed before anything was reported.
+        const std::size_t before = d.sentencesReported;
+        if (!d.gEJEngine->Translation(&d.sourceScan) && d.sentencesReported == before) reportUntranslatedSentence();
     }
 }
 

@@ -47,19 +47,28 @@ TEST(QkcProcess, NothingMatches) {
 
 TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
     QTemporaryDir tmp;
-    const QString program = tmp.path() + "/OrvTestApp";
+    // A name of this run's own: test runs of other build trees may launch theirs meanwhile.
+    const QString name = QString("OrvTest%1").arg(::getpid());
+    const QString program = tmp.path() + "/" + name;
+    const unsigned run = static_cast<unsigned>(::getpid()) % 1000;
+    const OSType creatorCode = qkcFourCC("T000") + (run / 100) * 0x10000 + (run / 10 % 10) * 0x100 + run % 10;
     ASSERT_TRUE(QFile::copy(SERVICES_TEST_SLEEPER, program));
-    ASSERT_EQ(qkcSetFileTypeCreator(program, kQkcApplicationType, qkcFourCC("OTST")), kQkcNoErr);
+    ASSERT_EQ(qkcSetFileTypeCreator(program, kQkcApplicationType, creatorCode), kQkcNoErr);
 
     QkcFileSpec spec;
     ASSERT_TRUE(qkcCFStringToFSSpec(program, spec));
     ASSERT_EQ(LaunchTargetApplication(spec, true), kQkcNoErr);
     ProcessSerialNumber psn;
-    ASSERT_EQ(GetProcess(qkcFourCC("OTST"), psn), kQkcNoErr);
-    EXPECT_TRUE(qkcIsLaunchedApp(qkcFourCC("OTST"), kQkcApplicationType));
-    EXPECT_FALSE(qkcIsLaunchedApp(qkcFourCC("OTST"), qkcFourCC("TEXT")));
+    ASSERT_EQ(GetProcess(creatorCode, psn), kQkcNoErr);
+    // The launched program goes with the test, whatever the test finds.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() { ::kill(pid, SIGKILL); }
+    } reaper{psn.pid()};
+    EXPECT_TRUE(qkcIsLaunchedApp(creatorCode, kQkcApplicationType));
+    EXPECT_FALSE(qkcIsLaunchedApp(creatorCode, qkcFourCC("TEXT")));
     ProcessSerialNumber byName;
-    EXPECT_EQ(qkcGetProcessSerialNumberByName("OrvTest", byName), kQkcNoErr);
+    EXPECT_EQ(qkcGetProcessSerialNumberByName(name, byName), kQkcNoErr);
     EXPECT_EQ(byName, psn);
     EXPECT_FALSE(qkcIsMyTopPSN());  // launched in front
 
@@ -69,8 +78,8 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
     EXPECT_FALSE(qkcIsMyTopPSN());
 
     ::kill(psn.pid(), SIGKILL);
-    for (int i = 0; i < 100 && qkcIsLaunchedApp(qkcFourCC("OTST"), kQkcApplicationType); ++i) QThread::msleep(20);
-    EXPECT_FALSE(qkcIsLaunchedApp(qkcFourCC("OTST"), kQkcApplicationType));
+    for (int i = 0; i < 100 && qkcIsLaunchedApp(creatorCode, kQkcApplicationType); ++i) QThread::msleep(20);
+    EXPECT_FALSE(qkcIsLaunchedApp(creatorCode, kQkcApplicationType));
     EXPECT_EQ(qkcSetFront(psn), kQkcProcessNotFound);
 
     QkcFileSpec missing{tmp.path().toStdString(), "Missing"};

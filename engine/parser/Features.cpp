@@ -1,0 +1,265 @@
+#include "engine/parser/Features.h"
+
+#include "engine/linguistics/CategoryTables.h"
+#include "engine/linguistics/FeatureSets_E_Source.h"
+#include "engine/parser/GrammarRules.h"
+#include "engine/parser/HitLimitException.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// A daughter without features reads as a block whose parts are all absent.
+const std::uint16_t kEmptyBlock[1] = {0};
+
+unsigned WordCount(unsigned set) {
+    return set < kNumFeatureSets ? static_cast<unsigned>(kFeatSets[set].wordCount) : 0;
+}
+
+// Word i of a part of the given set; parts shorter than the set that is compared read as 0.
+std::uint16_t PartWord(const std::uint16_t* part, unsigned partSet, unsigned i) {
+    return i < WordCount(partSet) ? part[i] : 0;
+}
+
+const FeaturePositionDescription* Position(unsigned set, unsigned relative) {
+    if (set >= kNumFeatureSets || relative >= static_cast<unsigned>(kFeatSets[set].positionCount)) return nullptr;
+    return &kFeatPos[kFeatSets[set].firstPosition + relative];
+}
+
+bool Bit(const std::uint16_t* part, unsigned bit) { return part[bit / 16] & kFPUBits[bit % 16]; }
+
+void SetBit(std::uint16_t* part, unsigned bit, bool on) {
+    if (on)
+        part[bit / 16] |= kFPUBits[bit % 16];
+    else
+        part[bit / 16] &= static_cast<std::uint16_t>(~kFPUBits[bit % 16]);
+}
+
+// The two-bit value of a feature: the first bit is worth 2, the second 1.
+unsigned TwoBitValue(const std::uint16_t* part, unsigned set, unsigned relative) {
+    const FeaturePositionDescription* p = Position(set, relative);
+    if (!p || static_cast<unsigned>(p->firstBit) + 2 > WordCount(set) * 16) return 0;
+    return (Bit(part, p->firstBit) ? 2 : 0) | (Bit(part, p->firstBit + 1) ? 1 : 0);
+}
+
+template <bool kExact>
+bool Match(const std::uint16_t* test, const std::uint16_t* block) {
+    if (!block) return test[0] == 0 && test[1] == 0 && test[2] == 0;
+    for (unsigned k = 0; k < 3; ++k) {
+        if (!test[k]) continue;
+        FeatureBitItem item(test[k]);
+        unsigned set = FeaturePartSet(block, k);
+        const std::uint16_t* part = FeaturePart(block, k);
+        if (set == kFreeFeatureSet) {
+            std::uint16_t want = item.FirstWord();
+            std::uint16_t have = part[0];
+            if (kExact ? have != want : (have & want) != want) return false;
+            continue;
+        }
+        unsigned n = WordCount(set);
+        for (unsigned i = 0; i < n; ++i) {
+            std::uint16_t on = item.SetMask(i);
+            if ((part[i] & on) != on) return false;
+            if (kExact && (part[i] & item.ClearMask(i))) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t FeatureBlockWords(const std::uint16_t* block) {
+    return 1 + WordCount(FeaturePartSet(block, 0)) + WordCount(FeaturePartSet(block, 1)) +
+           WordCount(FeaturePartSet(block, 2));
+}
+
+const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part) {
+    const std::uint16_t* p = block + 1;
+    for (unsigned k = 0; k < part; ++k) p += WordCount(FeaturePartSet(block, k));
+    return p;
+}
+
+bool FeatureMatch_Exact(const std::uint16_t* test, const std::uint16_t* block) { return Match<true>(test, block); }
+
+bool FeatureMatch_Fuzzy(const std::uint16_t* test, const std::uint16_t* block) { return Match<false>(test, block); }
+
+bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOffset, const char* leftHeap,
+                                         std::uint16_t rightOffset, const char* rightHeap, bool* freeMatched) {
+    for (Slot& slot : fSlots) slot = Slot{};
+    fRegister = Slot{};
+    if (freeMatched) *freeMatched = false;
+    const std::uint16_t* left = FeatureBlockAt(leftHeap, leftOffset);
+    const std::uint16_t* right = FeatureBlockAt(rightHeap, rightOffset);
+    if (!left) left = kEmptyBlock;
+    if (!right) right = kEmptyBlock;
+
+    const FeatureOperationRecord* ops = RuleOperations(*rule);
+    // Each record holds its operation and operands; the semantic operations that follow the
+    // first code of 4 or more belong to the experts.
+    for (unsigned n = 0; n < rule->opCount; ++n) {
+        const FeatureOperationRecord& record = ops[n];
+        const FeatureOperation op = record.op;
+        if (op.Op() >= FeatureOperation::kFirstSemanticOp) break;
+        switch (op.Style()) {
+        case FeatureOperation::kCopyLeft:
+        case FeatureOperation::kCopyRight: {
+            const std::uint16_t* daughter = op.Style() == FeatureOperation::kCopyLeft ? left : right;
+            unsigned set = FeaturePartSet(daughter, op.Source());
+            const std::uint16_t* part = FeaturePart(daughter, op.Source());
+            Slot& slot = fSlots[op.Target()];
+            slot = Slot{};
+            slot.set = static_cast<std::uint16_t>(set);
+            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i) slot.words[i] = part[i];
+            break;
+        }
+        case FeatureOperation::kCompare: {
+            unsigned setL = FeaturePartSet(left, op.Target());
+            unsigned setR = FeaturePartSet(right, op.Source());
+            const std::uint16_t* l = FeaturePart(left, op.Target());
+            const std::uint16_t* r = FeaturePart(right, op.Source());
+            switch (op.Op()) {
+            case FeatureOperation::kEquality:
+                if (setL == kFreeFeatureSet) {
+                    if (l[0] != PartWord(r, setR, 0)) return false;
+                    fRegister = Slot{};
+                    fRegister.set = kFreeFeatureSet;
+                    fRegister.words[0] = l[0];
+                    if (freeMatched) *freeMatched = true;
+                } else {
+                    fRegister = Slot{};
+                    fRegister.set = static_cast<std::uint16_t>(setL);
+                    for (unsigned i = 0; i < WordCount(setL) && i < kMaxFeaturePartWords; ++i) {
+                        if (l[i] != PartWord(r, setR, i)) return false;
+                        fRegister.words[i] = l[i];
+                    }
+                }
+                break;
+            case FeatureOperation::kIntersection:
+                fRegister = Slot{};
+                if (setL == kFreeFeatureSet) {
+                    fRegister.set = kFreeFeatureSet;
+                    fRegister.words[0] = l[0] == PartWord(r, setR, 0) ? l[0] : 0;
+                } else {
+                    fRegister.set = static_cast<std::uint16_t>(setL);
+                    for (unsigned i = 0; i < WordCount(setL) && i < kMaxFeaturePartWords; ++i)
+                        fRegister.words[i] = l[i] & PartWord(r, setR, i);
+                }
+                break;
+            case FeatureOperation::kNumberAgreement: {
+                unsigned agreed = TwoBitValue(l, setL, record.operands[0]) & TwoBitValue(r, setR, record.operands[1]);
+                fRegister = Slot{};
+                fRegister.words[0] = static_cast<std::uint16_t>(agreed);
+                if (!agreed) return false;
+                break;
+            }
+            default:
+                fRegister.set = 0;
+                break;
+            }
+            break;
+        }
+        case FeatureOperation::kAssign:
+            if (op.Op() == FeatureOperation::kNumberAgreement)
+                CopyNumberFromRegister(record, fRegister.words[0], op.Target());
+            else
+                fSlots[op.Target()] = fRegister;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void FeatureCreator::CopyNumberFromRegister(const FeatureOperationRecord& operation, std::uint16_t registerWord,
+                                            unsigned part) {
+    unsigned category = operation.operands[1];
+    unsigned set = category < static_cast<unsigned>(kNumSourcePOS) ? kCatFeatI[category * 3 + part] : 0;
+    Slot& slot = fSlots[part];
+    slot.set = static_cast<std::uint16_t>(set);
+    const FeaturePositionDescription* p = Position(set, operation.operands[0]);
+    if (!p || static_cast<unsigned>(p->firstBit) + 2 > WordCount(set) * 16) return;
+    SetBit(slot.words, p->firstBit, registerWord & 2);
+    SetBit(slot.words, p->firstBit + 1, registerWord & 1);
+}
+
+std::uint16_t* FeatureCreator::FinishFeatures(const RULE* rule, std::uint16_t* out) const {
+    const std::uint16_t* assign = rule->resultFeatures;
+    if (!fSlots[0].set && !fSlots[1].set && !fSlots[2].set && !assign[0] && !assign[1] && !assign[2]) return nullptr;
+    std::memset(out, 0, kMaxFeatureBlockWords * sizeof *out);
+    std::uint16_t header = 0;
+    std::size_t k = 1;
+    for (unsigned part = 0; part < 3; ++part) {
+        const Slot& slot = fSlots[part];
+        unsigned set = slot.set;
+        if (assign[part]) {
+            FeatureBitItem item(assign[part]);
+            set = item.Set();
+            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i)
+                out[k + i] = static_cast<std::uint16_t>((slot.words[i] | item.SetMask(i)) & ~item.ClearMask(i));
+        } else {
+            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i) out[k + i] = slot.words[i];
+        }
+        header |= static_cast<std::uint16_t>((set & 0xF) << (12 - 4 * part));
+        k += WordCount(set);
+    }
+    out[0] = header;
+    return out;
+}
+
+std::uint16_t AllocInCellHeap(const std::uint16_t* block, CellFeatureHeap& heap) {
+    std::size_t n = 2 * FeatureBlockWords(block);
+    if (heap.used > kMaxCellHeapUsed) throw HitLimitException();
+    if (heap.used == 0) heap.used = 2;
+    if (heap.capacity < heap.used + n) {
+        std::size_t size = heap.buffer ? heap.used + n + 256 : n + 256;
+        if (size < heap.used + n) size = heap.used + n;
+        auto* grown = static_cast<std::uint8_t*>(std::calloc(size, 1));
+        if (!grown) throw std::bad_alloc();
+        if (heap.buffer) {
+            std::memcpy(grown, heap.buffer, heap.used);
+            std::free(heap.buffer);
+        }
+        heap.buffer = grown;
+        heap.capacity = static_cast<std::uint16_t>(size);
+    }
+    std::memcpy(heap.buffer + heap.used, block, n);
+    std::uint16_t offset = heap.used;
+    heap.used = static_cast<std::uint16_t>(heap.used + n);
+    return offset;
+}
+
+void FreeCellFeatureHeap(CellFeatureHeap& heap) {
+    std::free(heap.buffer);
+    heap = CellFeatureHeap{};
+}
+
+void FeatureBitsToChars(char* out, const std::uint16_t* block, unsigned part) {
+    out[0] = '\0';
+    if (!block || part > 2) return;
+    unsigned set = FeaturePartSet(block, part);
+    const std::uint16_t* words = FeaturePart(block, part);
+    if (set == kFreeFeatureSet) {
+        FreeFeatures_E_SourceDBase& db = gFreeFeatures_E_SourceDBase();
+        std::lock_guard lock(db.Mutex());
+        const std::string* text = db.Name(words[0]);
+        if (text) std::strcpy(out, text->c_str());
+        return;
+    }
+    if (set == 0 || set >= kNumFeatureSets) return;
+    const FeatureSetDescription& description = kFeatSets[set];
+    int k = 0;
+    for (int j = 0; j < description.positionCount; ++j) {
+        const FeaturePositionDescription& p = kFeatPos[description.firstPosition + j];
+        unsigned value = 0;
+        for (int b = 0; b < p.bitCount; ++b) value = value << 1 | (Bit(words, p.firstBit + b) ? 1 : 0);
+        char c = '_';
+        for (int v = 0; v < p.legalValueCount; ++v)
+            if (p.legalValues[v].code == value) c = p.legalValues[v].value;
+        out[k++] = c;
+    }
+    out[k] = '\0';
+}
