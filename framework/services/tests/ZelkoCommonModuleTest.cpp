@@ -202,31 +202,37 @@ TEST(ZelkoCommonModule, ColoursAndEntities) {
 
 TEST(ZelkoCommonModule, LaunchesAnApplicationAndFindsItRunning) {
     // A small application of our own: a package whose program waits a while.
+    // Named after this run: test runs of other build trees may launch theirs meanwhile.
     QTemporaryDir tmp;
-    const QString macos = tmp.path() + "/Sleeper.app/Contents/MacOS";
+    const QString name = QString("Sleeper%1").arg(::getpid());
+    const QString app = name + ".app";
+    const QString macos = tmp.path() + "/" + app + "/Contents/MacOS";
     ASSERT_TRUE(QDir().mkpath(macos));
-    ASSERT_TRUE(QFile::copy(SERVICES_TEST_SLEEPER, macos + "/Sleeper"));
+    ASSERT_TRUE(QFile::copy(SERVICES_TEST_SLEEPER, macos + "/" + name));
 
     ProcessSerialNumber psn;
-    EXPECT_FALSE(CM::targetApplicationName("Sleeper.app", psn));
+    EXPECT_FALSE(CM::targetApplicationName(app, psn));
     EXPECT_TRUE(psn.isEndMarker());
     EXPECT_EQ(CM::launchedApplication(tmp.path() + "/Missing.app", psn, false), -1);
 
-    ASSERT_EQ(CM::launchedApplication(tmp.path() + "/Sleeper.app", psn, true), 1);
+    ASSERT_EQ(CM::launchedApplication(tmp.path() + "/" + app, psn, true), 1);
     EXPECT_FALSE(psn.isEndMarker());
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() { ::kill(pid, SIGKILL); }
+    } reaper{psn.pid()};
     QkcProcessInfo info;
     ASSERT_TRUE(qkcGetProcessInformation(psn, info));
-    EXPECT_EQ(info.applicationPath, tmp.path() + "/Sleeper.app");
-    EXPECT_EQ(info.name, "Sleeper");
+    EXPECT_EQ(info.applicationPath, tmp.path() + "/" + app);
+    EXPECT_EQ(info.name, name);
     EXPECT_TRUE(qkcIsMyTopPSN() == false);
 
     const ZelkoCommonModule module;
     ProcessSerialNumber byName;
-    EXPECT_EQ(module.getPSN2Name("Sleep", byName), kQkcNoErr);
+    EXPECT_EQ(module.getPSN2Name(name, byName), kQkcNoErr);
     EXPECT_EQ(byName, psn);
     // Asked again, the running application is found, not started twice.
     ProcessSerialNumber again;
-    EXPECT_EQ(CM::launchedApplication(tmp.path() + "/Sleeper.app", again, false), 1);
+    EXPECT_EQ(CM::launchedApplication(tmp.path() + "/" + app, again, false), 1);
     EXPECT_EQ(again, psn);
-    ::kill(psn.pid(), SIGTERM);
 }

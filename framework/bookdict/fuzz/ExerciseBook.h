@@ -1,0 +1,116 @@
+// Treats arbitrary bytes as a book: unpacks them into files, opens the catalog and runs every
+// kind of search and read over it. Shared by the fuzzer and by the regression test that
+// replays its findings.
+//
+// Input: a sequence of files, each a name length (1 byte), the name, a big-endian u32 size
+// and the bytes. The book's catalog is the file named "CATALOGS".
+#pragma once
+
+#include "framework/bookdict/CSPrivateDicV2.h"
+#include "framework/bookdict/tools/BookWriter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bookdict::fuzz {
+
+inline void unpackBook(const uint8_t* data, std::size_t size, const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::size_t pos = 0;
+    for (int files = 0; files < 32 && pos < size; ++files) {
+        std::size_t n = data[pos++];
+        if (n == 0 || n > 31 || pos + n + 4 > size) return;
+        std::string name(reinterpret_cast<const char*>(data + pos), n);
+        pos += n;
+        std::size_t length = std::size_t(data[pos]) << 24 | std::size_t(data[pos + 1]) << 16 |
+                             std::size_t(data[pos + 2]) << 8 | data[pos + 3];
+        pos += 4;
+        length = std::min(length, size - pos);
+        bool usable = true;
+        for (char c : name) usable &= (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+        if (usable) {
+            std::ofstream out(dir / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data + pos), std::streamsize(length));
+        }
+        pos += length;
+    }
+}
+
+inline std::vector<uint8_t> packBook(const std::filesystem::path& dir) {
+    std::vector<uint8_t> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        std::ifstream in(e.path(), std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        out.push_back(uint8_t(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(bytes.size() >> s));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+inline void exerciseBook(const std::filesystem::path& dir) {
+    std::string catalog = (dir / "CATALOGS").string();
+    std::free(GFnGetDicIconBitmap(catalog.c_str(), true));
+    std::free(GFnGetDicIconBitmap(catalog.c_str(), false));
+    CSPrivateDicV2 book;
+    if (book.Fn_OpenDictionary(catalog.c_str(), nullptr, true, true, nullptr, true, nullptr) != 0 || !book.isOpen())
+        return;
+    static const char* queries[] = {
+        "◆かき", "□a", "■き", "■ー", "▲fruit", "△肺", "◆apple│◆tea", "□a◇⊂◆tea│◆apricot⊃",
+        "▽０▼０循環器▼１心不全", "◆心不全", "□心", "▽０▼１１",
+    };
+    for (int kill = 0; kill < 2; ++kill) {
+        book.Fn_KillCompare(kill == 1);
+        for (const char* q : queries) {
+            std::string jq = writer::keyText(q);
+            long count = 0, first = 0;
+            if (book.Fn_ExecIndexSearch(jq.c_str(), 0, false, &count, &first) != 0) continue;
+            for (long i = 0; i < count && i < 8; ++i) {
+                _SDICITEMADDRESS item;
+                if (book.Fn_GetSearchResult(uint32_t(i), &item) != 0) continue;
+                char* text = nullptr;
+                uint16_t hl = 0;
+                if (book.Fn_GetHeadword(&item.headword, &text, &hl, false) == 0) {
+                    char* shortened = nullptr;
+                    if (book.Fn_TruncateHeadword(text, &shortened, 4) == 0) std::free(shortened);
+                    std::free(text);
+                }
+                char* body = nullptr;
+                uint32_t bl = 0;
+                if (book.Fn_GetBodyData(&item.body, &body, &bl) == 0) std::free(body);
+                _SDICADDRESS to;
+                book.Fn_GetNextEntryAddress(&item.body, &to);
+                book.Fn_GetPrevEntryAddress(&item.body, &to);
+                book.Fn_GetZenbunNextEntryAddress(&item.body, &to);
+                book.Fn_GetZenbunPrevEntryAddress(&item.body, &to);
+                book.Fn_IsValidAddress(&item.body, 1);
+            }
+        }
+    }
+    char* data = nullptr;
+    uint32_t length = 0;
+    bool more = false;
+    if (book.Fn_GetMenuData(nullptr, &data, &length, &more) == 0) std::free(data);
+    if (book.Fn_GetColorMenuData(nullptr, &data, &length) == 0) std::free(data);
+    uint16_t blocks = 0;
+    book.Fn_GetMultiSearchCount(&blocks);
+    for (uint16_t b = 0; b < blocks && b < 4; ++b) {
+        char* name = nullptr;
+        if (book.Fn_GetMultiSearchName(b, &name) == 0) std::free(name);
+        uint8_t entries = 0;
+        book.Fn_GetMultiSearchEntryCount(b, &entries);
+        for (uint8_t e = 0; e < entries && e < 4; ++e) {
+            char* label = nullptr;
+            bool candidates;
+            if (book.Fn_GetMultiSearchEntryInfo(b, e, &label, &candidates) == 0) std::free(label);
+        }
+    }
+}
+
+}  // namespace bookdict::fuzz

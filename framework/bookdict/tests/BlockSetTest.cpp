@@ -1,0 +1,122 @@
+#include "framework/bookdict/BlockSet.h"
+#include "framework/bookdict/BookLayout.h"
+
+#include "TestBooks.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+using namespace bookdict;
+using namespace bookdict::test;
+
+namespace {
+
+// A section file of one set made of the given tokens.
+std::vector<uint8_t> sectionFile(const std::vector<std::array<uint8_t, 3>>& tokens, uint8_t fill, uint32_t count) {
+    std::vector<uint8_t> f(64, 0);
+    f.insert(f.end(), {0, 0, 0, 68});
+    f.insert(f.end(), {uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), fill});
+    for (const auto& t : tokens) f.insert(f.end(), t.begin(), t.end());
+    return f;
+}
+
+std::vector<uint8_t> decode(const std::vector<uint8_t>& file, int* ok = nullptr, uint32_t set = 0) {
+    TempDir dir;
+    auto p = dir.path / "S";
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    std::vector<uint8_t> out(layout::kSetSize, 0xEE);
+    int r = SFDecodeBlockSet(out.data(), set, f);
+    std::fclose(f);
+    if (ok) *ok = r;
+    return out;
+}
+
+}  // namespace
+
+TEST(BlockSet, DecodesTokens) {
+    // A literal; a literal repeated 15 times by a copy that overlaps itself; a copy from the
+    // fill bytes before the output.
+    int ok = 0;
+    auto out = decode(sectionFile({{0, 0, 'A'}, {0xFE, 0xFF, 'B'}, {0, 0x03, 'C'}}, '.', 3), &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 21), "A" + std::string(15, 'A') + "B...C");
+    EXPECT_EQ(out[21], '.');  // nothing written: the fill byte
+    EXPECT_EQ(out.back(), '.');
+
+    // No tokens at all: a set of fill bytes.
+    out = decode(sectionFile({}, 0x7A, 0), &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(out[0], 0x7A);
+
+    // More output than a set holds is cut at 32,768 bytes.
+    std::vector<std::array<uint8_t, 3>> many(3000, {0xFE, 0xFF, 'x'});
+    out = decode(sectionFile(many, 0, uint32_t(many.size())), &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(out.back(), 'x');
+
+    // A token count beyond the file, a set table beyond the file, no file.
+    decode(sectionFile({{0, 0, 'A'}}, 0, 1000), &ok);
+    EXPECT_EQ(ok, 0);
+    decode(sectionFile({{0, 0, 'A'}}, 0, 1), &ok, 50);
+    EXPECT_EQ(ok, 0);
+    uint8_t buffer[16];
+    EXPECT_EQ(SFDecodeBlockSet(buffer, 0, nullptr), 0);
+}
+
+TEST(BlockSet, CompressorRoundTrips) {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> data(3 * layout::kSetSize + 777);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 3000 < 1500 ? uint8_t(rng() % 4) : uint8_t("book text "[i % 10]);
+    auto file = writer::compressSection(data);
+    EXPECT_LT(file.size(), data.size());
+    for (uint32_t s = 0; s < 4; ++s) {
+        int ok = 0;
+        auto out = decode(file, &ok, s);
+        ASSERT_EQ(ok, 1);
+        for (std::size_t i = 0; i < layout::kSetSize; ++i) {
+            std::size_t at = s * layout::kSetSize + i;
+            ASSERT_EQ(out[i], at < data.size() ? data[at] : 0) << at;
+        }
+    }
+}
+
+TEST(BlockSet, ReadsAcrossBlockEndsThroughTheCache) {
+    TempDir dir;
+    writer::BookWriter w(dir.path);
+    std::vector<uint8_t> body(21 * layout::kBlockSize);  // 21 blocks: the second set ends at its 5th block
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i / layout::kBlockSize * 7 + i % 251);
+    auto section = w.addSection(0x0000, "HONMON", body);
+    auto book = openBook(w.finish());
+    ASSERT_TRUE(book->isOpen());
+    uint32_t first = 0, last = 0;
+    book->Fn_GetHonbunBlockInformation(&first, &last);
+    EXPECT_EQ(first, section.firstBlock);
+    EXPECT_EQ(last, section.firstBlock + 20);
+
+    auto expect = [&](uint32_t block, uint32_t offset, std::size_t n) {
+        std::vector<uint8_t> out(n);
+        ASSERT_TRUE(book->Fp_ReadBook({block, offset}, long(n), out.data()));
+        std::size_t at = std::size_t(block - first) * layout::kBlockSize + offset;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), body.begin() + long(at))) << block << " " << offset;
+    };
+    expect(first, 2044, 10);           // 4 bytes from one block, 6 from the next
+    expect(first, 4100, 16);           // offset past the block: block + 2, byte 4
+    expect(first + 14, 100, 5000);     // across a set boundary
+    expect(first + 20, 2000, 48);      // the last block of the section
+    std::vector<uint8_t> out(64);
+    EXPECT_FALSE(book->Fp_ReadBook({first + 20, 2040}, 16, out.data()));  // runs past the section
+    EXPECT_FALSE(book->Fp_ReadBook({first + 21, 0}, 1, out.data()));
+    EXPECT_FALSE(book->Fp_ReadBook({first, 0}, -1, out.data()));
+    EXPECT_TRUE(book->Fp_ReadBlock(first + 16, 0));
+    EXPECT_FALSE(book->Fp_ReadBlock(first + 21, 0));
+
+    // A section file that disappears after the open makes its reads fail.
+    ASSERT_TRUE(book->Fp_ReadBook({first + 20, 0}, 8, out.data()));
+    std::filesystem::remove(dir.path / "HONMON");
+    EXPECT_TRUE(book->Fp_ReadBook({first + 20, 0}, 8, out.data()));  // still cached
+    EXPECT_FALSE(book->Fp_ReadBook({first, 0}, 8, out.data()));
+}
