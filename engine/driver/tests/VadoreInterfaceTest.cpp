@@ -87,11 +87,9 @@ TEST(VadoreIF, UserDictionariesAreAddedWritableOrReadOnly) {
     std::ofstream(path).close();  // an empty file becomes a new dictionary
     EXPECT_EQ(engine.AddUserDict(path, true), 10000);
     ASSERT_EQ(engine.GetDictVector().size(), 1u);
-    const Dictionary_EX* dictionary = dictsVector[0]->GetDictionary_EX();
-    ASSERT_NE(dictionary, nullptr);
-    EXPECT_NE(dictionary->GetDictionaryLearningInterface(false), nullptr);
+    EXPECT_NE(dictsVector[0].GetDictionaryLearningInterface(false), nullptr);
     EXPECT_EQ(engine.AddUserDict(path, false), 10000);
-    EXPECT_EQ(dictsVector[1]->GetDictionary_EX()->GetDictionaryLearningInterface(false), nullptr);
+    EXPECT_EQ(dictsVector[1].GetDictionaryLearningInterface(false), nullptr);
     engine.RemoveAllDict();
     std::remove(path.c_str());
 }
