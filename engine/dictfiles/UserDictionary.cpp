@@ -69,16 +69,15 @@ private:
 // Records in block order, one entry per record.
 class EntryIteratorRep_Entry_EJ_35UserDict : public BidirectionalIteratorRep_<Entry_EX> {
 public:
-    EntryIteratorRep_Entry_EJ_35UserDict(DictionaryRep_EJ_35UserDict* dict, ud_t* ud, std::uint32_t id = 1)
-        : fDict(dict), fUD(ud), fID(id) {
+    // At the first record.
+    EntryIteratorRep_Entry_EJ_35UserDict(DictionaryRep_EJ_35UserDict* dict, ud_t* ud) : fDict(dict), fUD(ud), fID(1) {
         fUD->TakeReadLock();
-        if (id == 1)
-            while (fID < fUD->blockCount && !IsHead(fID)) ++fID;
+        while (fID < fUD->blockCount && !IsHead(fID)) ++fID;
     }
     ~EntryIteratorRep_Entry_EJ_35UserDict() override { fUD->ReleaseReadLock(); }
 
     BidirectionalIteratorRep_* Clone() const override {
-        return new EntryIteratorRep_Entry_EJ_35UserDict(fDict, fUD, fID == 1 ? 0 : fID, true);
+        return new EntryIteratorRep_Entry_EJ_35UserDict(fDict, fUD, fID, true);
     }
     Entry_EX Current() const override { return Entry_EX(new EntryRep_EJ_35UserDict(*fDict, fUD, fID)); }
     void GoForward() override {
@@ -113,10 +112,10 @@ public:
     }
 
 private:
+    // A copy at exactly `id`.
     EntryIteratorRep_Entry_EJ_35UserDict(DictionaryRep_EJ_35UserDict* dict, ud_t* ud, std::uint32_t id, bool)
-        : fDict(dict), fUD(ud), fID(id == 0 ? 1 : id) {
+        : fDict(dict), fUD(ud), fID(id) {
         fUD->TakeReadLock();
-        if (id == 0) fID = 0;
     }
     bool IsHead(std::uint32_t n) const { return ReadDataBlockType(*fUD, n) == kTypeHead; }
 

@@ -201,6 +201,16 @@ TEST_F(UserDictEntries, EntryIteratorsWalkRecordsAndGroups) {
         ++records;
     }
     EXPECT_EQ(records, 2);
+    // Copies move on their own; stepping back from the first record leaves the start.
+    auto start = dict.GetEntryIterator_start();
+    auto copy = start;
+    ++copy;
+    EXPECT_FALSE(copy == start);
+    EXPECT_TRUE(start.IsAtStart());
+    --copy;
+    EXPECT_TRUE(copy == start);
+    --copy;
+    EXPECT_TRUE(copy.IsAtStart());
     auto* inOrder = dynamic_cast<Dictionary<Entry_EX>::InOrderDictionaryIteratorInterface_*>(
         dict.GetNamedInterface("InOrderDictionaryIteratorInterface"));
     ASSERT_NE(inOrder, nullptr);
@@ -223,6 +233,11 @@ TEST_F(UserDictEntries, LearningCountsLiveInTheRecords) {
     EXPECT_EQ(learning->GetFlag(pp), 7u);
     EXPECT_EQ(learning->GetCount(pp), 5);
     EXPECT_EQ(file.Word(36), counter);  // counters change no structure
+    groups->ClearLearningData(groups->GetIterator_start());
+    EXPECT_EQ(learning->GetCount(pp), 0);
+    EXPECT_EQ(file.Word(36), counter);
+    learning->SetCount(pp, 5);
+    learning->SetFlag(pp, 7);
     learning->DeleteAllStats();
     EXPECT_EQ(learning->GetCount(pp), 0);
     EXPECT_EQ(learning->GetFlag(pp), 0u);
