@@ -114,10 +114,10 @@ ud_t::ud_t(std::FILE* f) : stream(f) {
             HandleCreate(kDefaultDescription);
         }
     } catch (...) {
-        OsUnlock();
+        OsRelease();
         throw;
     }
-    OsUnlock();
+    OsRelease();
 }
 
 ud_t::~ud_t() {
@@ -492,6 +492,23 @@ void ud_t::OsLock(short type) {
     fOsLock = type;
 }
 
+void ud_t::OsRelease() {
+    if (fSharedScopes > 0)
+        OsLock(F_RDLCK);
+    else
+        OsUnlock();
+}
+
+void ud_t::BeginShared() {
+    std::lock_guard guard(fMutex);
+    if (fSharedScopes++ == 0 && fWriteCount == 0) OsLock(F_RDLCK);
+}
+
+void ud_t::EndShared() {
+    std::lock_guard guard(fMutex);
+    if (fSharedScopes > 0 && --fSharedScopes == 0 && fWriteCount == 0) OsUnlock();
+}
+
 void ud_t::OsUnlock() {
     struct flock fl {};
     fl.l_type = F_UNLCK;
@@ -532,7 +549,7 @@ void ud_t::ReleaseWriteLock() {
             DoReleaseWriteLock();
         } catch (...) {
             fWriteCount = 0;
-            OsUnlock();
+            OsRelease();
             throw;
         }
     }
@@ -574,10 +591,10 @@ void ud_t::Refresh() {
             }
         }
     } catch (...) {
-        OsUnlock();
+        OsRelease();
         throw;
     }
-    OsUnlock();
+    OsRelease();
     if (!loaded) {
         // Recovery: the write lock rebuilds what is missing; its release writes it back.
         TakeWriteLock();
@@ -596,14 +613,14 @@ void ud_t::AcquiredWriteLock() {
             ReadWord(kHdrIndexPos) == 0)
             LoadOrRebuild();
     } catch (...) {
-        OsUnlock();
+        OsRelease();
         throw;
     }
 }
 
 void ud_t::AboutToReleaseWriteLock() {
     if (!fWritable) {
-        OsUnlock();
+        OsRelease();
         return;
     }
     try {
@@ -618,10 +635,10 @@ void ud_t::AboutToReleaseWriteLock() {
         WriteChangeCount();
         Flush();
     } catch (...) {
-        OsUnlock();
+        OsRelease();
         throw;
     }
-    OsUnlock();
+    OsRelease();
 }
 
 UDWriteLocker::~UDWriteLocker() noexcept(false) {

@@ -50,6 +50,11 @@ public:
     // lock, so that a long-lived reader (the editor) still sees other openers' words.
     void Refresh();
 
+    // Keeps other processes' writers out for a scope (a look-up walking several records), so
+    // that it never reads an entry half written. Nests; taken before the read lock.
+    void BeginShared();
+    void EndShared();
+
     // Raised whenever map and index were reloaded from a file another opener changed: views
     // built over the entries (the entry-group maps) rebuild themselves when it moves.
     std::uint64_t Generation() const { return fGeneration; }
@@ -124,14 +129,28 @@ private:
 
     void OsLock(short type);
     void OsUnlock();
+    // Leaves the file locked for reading while a shared scope is open, else unlocked.
+    void OsRelease();
     [[noreturn]] void ThrowIO(bool isRead);
 
     std::recursive_mutex fMutex;
     unsigned fReadCount = 0;
     unsigned fWriteCount = 0;
     int fOsLock = 0;  // F_RDLCK / F_WRLCK held by this opener, 0 for none
+    unsigned fSharedScopes = 0;
     bool fWritable = false;
     std::uint64_t fGeneration = 0;
+};
+
+class UDSharedScope {
+public:
+    explicit UDSharedScope(ud_t& file) : fFile(file) { fFile.BeginShared(); }
+    ~UDSharedScope() { fFile.EndShared(); }
+    UDSharedScope(const UDSharedScope&) = delete;
+    UDSharedScope& operator=(const UDSharedScope&) = delete;
+
+private:
+    ud_t& fFile;
 };
 
 // Read locks on several files for a scope, released in list order.

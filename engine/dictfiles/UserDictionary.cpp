@@ -433,6 +433,7 @@ void DictionaryRep_EJ_35UserDict::RemoveEntry(Entry_EX) { throw NotSupportedOnDi
 ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::Lookup(const char* text, unsigned long length,
                                                               MaybeAnyLongerCallback* callback) {
     std::lock_guard guard(fMutex);
+    UDSharedScope shared(*fUD);
     SimpleFileLocker_READ lock(fUD.get());
     if (fUD->ReadCount() > 1) fUD->Refresh();
     std::string key(text, length);
@@ -475,6 +476,7 @@ ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::Lookup(const char* text, 
 
 ForwardIterator<Entry_EX> DictionaryRep_EJ_35UserDict::LookupByPrefix(const std::string& prefix) {
     std::lock_guard guard(fMutex);
+    UDSharedScope shared(*fUD);
     SimpleFileLocker_READ lock(fUD.get());
     if (fUD->ReadCount() > 1) fUD->Refresh();
     std::list<Entry_EX> found;

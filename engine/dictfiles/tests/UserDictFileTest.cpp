@@ -214,7 +214,7 @@ TEST(UserDictConcurrency, TwoOpenersSeeEachOthersChanges) {
 TEST(UserDictConcurrency, TwoProcessesAddingAtOnceLoseNothing) {
     TempUD file;
     { file.Open(); }
-    constexpr int kEach = 40;
+    constexpr int kEach = 150;
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p) {
         pid_t pid = fork();
@@ -241,6 +241,41 @@ TEST(UserDictConcurrency, TwoProcessesAddingAtOnceLoseNothing) {
         for (int i = 0; i < kEach; ++i) words.insert(Word(p, i));
     ExpectWords(file, words);
     EXPECT_EQ(file.Word(20), 2u * kEach);
+}
+
+TEST(UserDictConcurrency, AReaderLooksUpWhileAnotherProcessWrites) {
+    TempUD file;
+    Dictionary_EX reader = file.Open();
+    Groups(reader)->CreateNew(NumberedNoun(0, 0), false);
+    // An entry kept alive holds the reader's read lock for the whole test, as the engine's
+    // entries do during a job.
+    Entry_EX held = Entries(reader.Lookup(Word(0, 0))).at(0);
+    constexpr int kWords = 200;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int status = 0;
+        try {
+            Dictionary_EX writer = file.Open();
+            for (int i = 0; i < kWords; ++i) Groups(writer)->CreateNew(NumberedNoun(1, i), false);
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    int errors = 0, status = 0;
+    // Read for as long as the writer writes.
+    for (int round = 0; waitpid(pid, &status, WNOHANG) == 0; ++round) {
+        try {
+            for (auto& entry : Entries(reader.Lookup(Word(1, round % kWords)))) (void)Rows(entry);
+        } catch (...) {
+            ++errors;
+        }
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(errors, 0);
+    for (int i = 0; i < kWords; ++i) EXPECT_EQ(Entries(reader.Lookup(Word(1, i))).size(), 1u) << i;
+    EXPECT_EQ(Headword(held), Word(0, 0));
 }
 
 TEST(UserDictConcurrency, AWriterKilledMidAddLeavesEveryEarlierEntry) {
