@@ -19,14 +19,6 @@ DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& pa
     throw DictionaryOpenError(path + ": no reader for user dictionaries is available");
 }
 
-struct TBE_Archive::Memory {};
-
-TBE_Archive::TBE_Archive(const std::string& path, std::uint16_t id, bool)
-    : path_(path), id_(id) {
-    if (::access(path.c_str(), R_OK) != 0)
-        throw DictionaryOpenError(path + ": " + std::strerror(errno));
-    throw DictionaryOpenError(path + ": no reader for translation memories is available");
-}
 
 void SetDictionaryLearning(const Dictionary_EX& dictionary, const char* learningFile) {
     if (auto* learning = dictionary.GetDictionaryLearningInterface(false)) learning->SetUseLearning(learningFile);

@@ -36,17 +36,5 @@ DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::st
 // exactly when `writable`.
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path);
 
-// One translation memory (.tma file). Copies share the open memory.
-class TBE_Archive {
-public:
-    // Throws DictionaryOpenError when the file cannot be opened as a translation memory.
-    TBE_Archive(const std::string& path, std::uint16_t id, bool writable);
-    std::uint16_t GetID() const { return id_; }
-    const std::string& path() const { return path_; }
-
-private:
-    struct Memory;
-    std::shared_ptr<Memory> memory_;
-    std::string path_;
-    std::uint16_t id_;
-};
+// Translation memories are the lookup library's archives.
+#include "engine/lookup/TBEDictionary.h"
