@@ -1,9 +1,9 @@
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/dictfiles/tests/DictFileFixture.h"
+#include "engine/linguistics/tests/DictionaryFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,14 +11,6 @@ namespace {
 
 using namespace dictfile;
 using namespace dictfile::testing;
-
-int openDescriptors() {
-    int count = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-    return count;
-}
 
 TEST(CompiledDictionaryFactory, EachFormatOpensWithItsOwnReader) {
     int before = openDescriptors();

@@ -24,16 +24,6 @@ bool acceptorIs(const RuleApplicationResult<Entry_EX>& result) {
     return dynamic_cast<const Rep*>(result.GetAcceptor().GetRep()) != nullptr;
 }
 
-class CountingCallback : public MaybeAnyLongerCallback {
-public:
-    MaybeAnyLongerCallback& FoundOne() override {
-        ++fCalls;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return 0; }
-    int fCalls = 0;
-};
-
 TEST(MorphologyRuleSet, TheKeyFirstThenOneWordRewrittenAtATime) {
     sMemoizer.Forget();
     Morphology_E_Source_RewriterRuleSet rules;
