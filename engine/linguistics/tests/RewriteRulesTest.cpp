@@ -207,6 +207,21 @@ TEST(RewriterTraces, WrittenOnlyWhenTheTraceIsSet) {
               "ZXJ rewriter from string |azxjDASH| to |a--|\n");
 }
 
+TEST(NotifyingAcceptor, TellsItsIteratorOnlyWhenNotified) {
+    struct Iterator : AcceptanceNotified {
+        void SetAccepted() override { accepted = true; }
+        bool accepted = false;
+    } iterator;
+    EntryAcceptor<Entry_EX> acceptor(new NotifyingEntryAcceptorRep(&iterator));
+    EntryAcceptor<Entry_EX> copy = acceptor;
+    Dictionary_EX_Temporary dictionary;
+    Entry_EX entry = addWord(dictionary, "k");
+    EXPECT_TRUE(copy.Accept(&entry, dictionary));
+    EXPECT_FALSE(iterator.accepted);
+    copy.NotifyAccepted();
+    EXPECT_TRUE(iterator.accepted);
+}
+
 TEST(RuleHandles, CopiesShareUntilUsed) {
     RuleApplicationResult<Entry_EX> result("k", EntryAcceptor<Entry_EX>(new CaseMatchingAcceptor_EXRep("k")));
     RuleApplicationResult<Entry_EX> copy = result;
