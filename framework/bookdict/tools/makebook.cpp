@@ -7,7 +7,11 @@
 //   menu TEXT                      a line of the menu page
 //   font full|half FIRSTCODE       then "glyph HEX" lines, one per character
 //   multi NAME                     a multi-search block; "mentry LABEL" adds its entries
+//   picture NAME NUMBER            a monochrome picture; then "pixels" lines of "#" (ink) and "."
+//   sound NAME FORMAT SAMPLES      an invented 8-bit clip of SAMPLES bytes (a rising and falling
+//                                  tone); FORMAT is the format word of its references
 //   entry HEADWORD                 then "body TEXT", "key KIND TEXT" and "mkey N TEXT" lines
+// In body text "<picture:NAME:LABEL>" and "<sound:NAME:LABEL>" write references to the media.
 #include "framework/bookdict/tools/BookWriter.h"
 #include "platform/MacJapanese.h"
 
@@ -43,6 +47,18 @@ struct Source {
     std::string multiName;
     std::vector<std::string> multiEntries;
     std::vector<Entry> entries;
+    struct Picture {
+        std::string name;
+        uint16_t number = 0;
+        std::vector<std::string> pixels;
+    };
+    std::vector<Picture> pictures;
+    struct Sound {
+        std::string name;
+        uint16_t format = 0;
+        std::size_t samples = 0;
+    };
+    std::vector<Sound> sounds;
 };
 
 std::string rest(std::istringstream& in) {
@@ -92,6 +108,22 @@ Source parse(const std::string& path) {
                 std::vector<uint8_t> g;
                 for (std::size_t i = 0; i + 1 < hex.size(); i += 2) g.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
                 s.fonts.back().glyphs.push_back(g);
+            } else if (word == "picture") {
+                Source::Picture p;
+                unsigned number = 0;
+                in >> p.name >> number;
+                p.number = uint16_t(number);
+                s.pictures.push_back(p);
+            } else if (word == "pixels") {
+                if (s.pictures.empty()) throw std::runtime_error("pixels before picture");
+                s.pictures.back().pixels.push_back(rest(in));
+            } else if (word == "sound") {
+                Source::Sound c;
+                std::string format;
+                in >> c.name >> format >> c.samples;
+                c.format = uint16_t(std::stoul(format, nullptr, 0));
+                if (c.samples == 0 || c.samples > 65536) throw std::runtime_error("sound of 1 to 65536 samples");
+                s.sounds.push_back(c);
             } else if (word == "multi") s.multiName = rest(in);
             else if (word == "mentry") s.multiEntries.push_back(rest(in));
             else if (word == "entry") s.entries.push_back({rest(in), {}, {}, {}});
@@ -125,6 +157,61 @@ std::vector<uint8_t> icon(int width, int height, uint8_t colour) {
     return px;
 }
 
+MonoPicture pictureOf(const Source::Picture& p) {
+    MonoPicture m;
+    m.number = p.number;
+    m.height = uint32_t(p.pixels.size());
+    m.width = p.pixels.empty() ? 0 : uint32_t(p.pixels.front().size());
+    if (m.width == 0) throw std::runtime_error("picture " + p.name + " has no pixels");
+    uint32_t rowBytes = (m.width + 7) / 8;
+    m.rows.assign(std::size_t(rowBytes) * m.height, 0);
+    for (uint32_t y = 0; y < m.height; ++y) {
+        if (p.pixels[y].size() != m.width) throw std::runtime_error("picture " + p.name + ": rows differ in width");
+        for (uint32_t x = 0; x < m.width; ++x)
+            if (p.pixels[y][x] == '#') m.rows[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    return m;
+}
+
+// A triangle wave: unsigned 8-bit samples around the midpoint 128.
+std::vector<uint8_t> toneOf(const Source::Sound& c) {
+    std::vector<uint8_t> v(c.samples);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        int phase = int(i % 32);
+        v[i] = uint8_t(128 + (phase < 16 ? phase * 6 : (32 - phase) * 6) - 48);
+    }
+    return v;
+}
+
+// Replaces the media tokens of a body line with their references, as "{XXXX}" units.
+std::string withMedia(const std::string& line, const std::map<std::string, std::string>& refs) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t open = line.find('<', i);
+        if (open == std::string::npos) break;
+        std::size_t close = line.find('>', open);
+        if (close == std::string::npos) break;
+        std::string token = line.substr(open + 1, close - open - 1);
+        std::size_t c1 = token.find(':'), c2 = token.find(':', c1 == std::string::npos ? 0 : c1 + 1);
+        if (c1 == std::string::npos || c2 == std::string::npos) {
+            out += line.substr(i, close + 1 - i);
+            i = close + 1;
+            continue;
+        }
+        std::string kindName = token.substr(0, c2);
+        auto it = refs.find(kindName);
+        if (it == refs.end()) throw std::runtime_error("no media " + kindName);
+        std::string label = bookText(token.substr(c2 + 1), true);
+        std::string ref = it->second;
+        std::size_t at = token.compare(0, 6, "sound:") == 0 ? 20 : 12;  // where the label goes
+        std::string full = ref.substr(0, at) + label + ref.substr(at);
+        out += line.substr(i, open - i) + asUnits(full);
+        i = close + 1;
+    }
+    return out + line.substr(i);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,12 +235,29 @@ int main(int argc, char** argv) {
         if (!s.srcinfo.empty()) w.exinfo["SRCINFO"] = sjis(s.srcinfo);
         if (s.srcver >= 0) w.exinfo["SRCVER"] = std::to_string(s.srcver);
 
+        // Media come first so that the body can carry their addresses.
+        std::map<std::string, std::string> mediaRefs;
+        if (!s.pictures.empty()) {
+            std::vector<MonoPicture> pictures;
+            for (const auto& p : s.pictures) pictures.push_back(pictureOf(p));
+            auto at = w.addMonoPictures("PICTURE", pictures);
+            for (std::size_t i = 0; i < pictures.size(); ++i)
+                mediaRefs["picture:" + s.pictures[i].name] = monoPictureRef(pictures[i], at[i], "");
+        }
+        if (!s.sounds.empty()) {
+            std::vector<std::vector<uint8_t>> clips;
+            for (const auto& c : s.sounds) clips.push_back(toneOf(c));
+            auto at = w.addSounds("SOUND", clips);
+            for (std::size_t i = 0; i < clips.size(); ++i)
+                mediaRefs["sound:" + s.sounds[i].name] = soundRef(s.sounds[i].format, at[i], "");
+        }
+
         BodyText body(w.nextBlock());
         body.unit(0x1F02);
         std::vector<std::vector<IndexKey>> multiKeys(s.multiEntries.size());
         for (const auto& e : s.entries) {
             std::vector<std::string> lines;
-            for (const auto& l : e.body) lines.push_back(bookText(l));
+            for (const auto& l : e.body) lines.push_back(bookText(withMedia(l, mediaRefs)));
             std::string head = bookText(e.head);
             _SDICADDRESS at = body.entry(head, lines);
             for (const auto& [kind, text] : e.keys) {
