@@ -25,7 +25,7 @@ void put32le(uint8_t* p, uint32_t v) {
 
 // The file and info headers of a 1-bit bitmap file image with a two-entry palette.
 void writeMonoHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t rowBytes, uint32_t xPerMetre,
-                     uint32_t yPerMetre, bool inkIsZero) {
+                     uint32_t yPerMetre, bool zeroIsWhite) {
     std::memset(p, 0, media::kMonoBitmapHeader);
     p[0] = 'B';
     p[1] = 'M';
@@ -41,7 +41,7 @@ void writeMonoHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t rowBy
     // Palette: blue, green, red, reserved.
     uint8_t* zero = p + 54;
     uint8_t* one = p + 58;
-    std::memset(inkIsZero ? one : zero, 0xFF, 3);
+    std::memset(zeroIsWhite ? zero : one, 0xFF, 3);
 }
 
 uint32_t bcd(const uint8_t* p, int n) { return GFnBCD2DWORD(p, n); }
@@ -227,9 +227,9 @@ uint32_t CEpwing::monoPicture(const uint8_t* ref, char** label, uint32_t* labelL
     writeMonoHeader(image.get(), width, height, row, perMetre(xUnit, xRes), perMetre(yUnit, yRes), true);
     uint8_t* pixels = image.get() + media::kMonoBitmapHeader;
     std::memset(pixels, 0, std::size_t(row) * height);
-    // The book stores rows top first; a bitmap file stores them bottom first.
+    // The book stores the rows bottom first, as a bitmap file does.
     for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(pixels + std::size_t(height - 1 - y) * row, raw.data() + std::size_t(y) * srcRow, srcRow);
+        std::memcpy(pixels + std::size_t(y) * row, raw.data() + std::size_t(y) * srcRow, srcRow);
     if (!copyLabel(ref, media::kMonoRefLabel, end, label, labelLength)) return SDIC_ERR_NO_MEMORY;
     *data = image.release();
     *length = uint32_t(total);

@@ -521,7 +521,9 @@ std::vector<_SDICADDRESS> BookWriter::addMonoPictures(const std::string& fileNam
     _SDICADDRESS first{next_, 0};
     for (const auto& p : pictures) {
         at.push_back(advance(first, data.size()));
-        data.insert(data.end(), p.rows.begin(), p.rows.end());
+        std::size_t rowBytes = (p.width + 7) / 8;
+        for (uint32_t y = p.height; y-- > 0;)
+            data.insert(data.end(), p.rows.begin() + long(y * rowBytes), p.rows.begin() + long((y + 1) * rowBytes));
     }
     addSection(0x00D0, fileName, std::move(data));
     return at;

@@ -78,7 +78,8 @@ struct SectionInfo {
 // byte of a section at a fixed place in its file: seed material for the fuzzer.
 std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill = 0, bool literalsOnly = false);
 
-// Media: a monochrome picture (rows top first, ceil(width / 8) bytes each, bit 1 = ink) and a
+// Media: a monochrome picture (rows top first here, ceil(width / 8) bytes each, bit 1 = ink;
+// the book stores them bottom first) and a
 // sound clip, and the in-text references that point at them.
 struct MonoPicture {
     uint16_t number = 0;
