@@ -8,7 +8,6 @@ using namespace bookdict::test;
 
 namespace {
 
-std::string unitBytes(unsigned u) { return std::string{char(u >> 8), char(u & 0xFF)}; }
 
 struct Records {
     CharInfoRecord* r = nullptr;
