@@ -171,7 +171,14 @@ void QKEDEngineX::ExtractExampleSentence(const char* body, uint32_t length, char
 }
 
 void QKEDEngineX::splitSentences(const std::string& walked, char* first, char* second, uint32_t size, bool repair) {
-    std::string text = walked.substr(0, size - 1);
+    // Cut to size - 1 bytes, but never through a double-byte character.
+    std::size_t cut = 0;
+    while (cut < walked.size()) {
+        std::size_t step = __ismbblead(uint8_t(walked[cut])) && cut + 1 < walked.size() ? 2 : 1;
+        if (cut + step > size - 1) break;
+        cut += step;
+    }
+    std::string text = walked.substr(0, cut);
     std::size_t nul = text.find('\0');
     std::string one = nul == std::string::npos ? text : text.substr(0, nul);
     std::string two = nul == std::string::npos ? std::string() : text.substr(nul + 1);

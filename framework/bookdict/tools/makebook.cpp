@@ -7,6 +7,7 @@
 //   menu TEXT                      a line of the menu page
 //   font full|half FIRSTCODE       then "glyph HEX" lines, one per character
 //   multi NAME                     a multi-search block; "mentry LABEL" adds its entries
+//                                  (an entry's "mkey N TEXT" keys block 0, "mkey B:N TEXT" block B)
 //   picture NAME NUMBER            a monochrome picture; then "pixels" lines of "#" (ink) and "."
 //   sound NAME FORMAT SAMPLES      an invented 8-bit clip of SAMPLES bytes (a rising and falling
 //                                  tone); FORMAT is the format word of its references
@@ -29,7 +30,11 @@ struct Entry {
     std::string head;
     std::vector<std::string> body;
     std::vector<std::pair<unsigned, std::string>> keys;
-    std::vector<std::pair<unsigned, std::string>> multiKeys;
+    struct MultiKey {
+        unsigned block, entry;
+        std::string text;
+    };
+    std::vector<MultiKey> multiKeys;
 };
 
 struct Source {
@@ -44,8 +49,11 @@ struct Source {
         std::vector<std::vector<uint8_t>> glyphs;
     };
     std::vector<Font> fonts;
-    std::string multiName;
-    std::vector<std::string> multiEntries;
+    struct Multi {
+        std::string name;
+        std::vector<std::string> entries;
+    };
+    std::vector<Multi> multis;
     std::vector<Entry> entries;
     struct Picture {
         std::string name;
@@ -124,15 +132,24 @@ Source parse(const std::string& path) {
                 c.format = uint16_t(std::stoul(format, nullptr, 0));
                 if (c.samples == 0 || c.samples > 65536) throw std::runtime_error("sound of 1 to 65536 samples");
                 s.sounds.push_back(c);
-            } else if (word == "multi") s.multiName = rest(in);
-            else if (word == "mentry") s.multiEntries.push_back(rest(in));
+            } else if (word == "multi") s.multis.push_back({rest(in), {}});
+            else if (word == "mentry") {
+                if (s.multis.empty()) throw std::runtime_error("mentry before multi");
+                s.multis.back().entries.push_back(rest(in));
+            }
             else if (word == "entry") s.entries.push_back({rest(in), {}, {}, {}});
             else if (word == "body") s.entries.back().body.push_back(rest(in));
-            else if (word == "key" || word == "mkey") {
+            else if (word == "key") {
                 std::string which;
                 in >> which;
-                unsigned n = unsigned(std::stoul(which, nullptr, word == "key" ? 16 : 10));
-                (word == "key" ? s.entries.back().keys : s.entries.back().multiKeys).emplace_back(n, rest(in));
+                s.entries.back().keys.emplace_back(unsigned(std::stoul(which, nullptr, 16)), rest(in));
+            } else if (word == "mkey") {
+                std::string which;
+                in >> which;
+                std::size_t colon = which.find(':');
+                unsigned block = colon == std::string::npos ? 0 : unsigned(std::stoul(which.substr(0, colon)));
+                unsigned entry = unsigned(std::stoul(colon == std::string::npos ? which : which.substr(colon + 1)));
+                s.entries.back().multiKeys.push_back({block, entry, rest(in)});
             } else throw std::runtime_error("unknown line");
         } catch (const std::exception& e) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": " + e.what());
@@ -254,7 +271,8 @@ int main(int argc, char** argv) {
 
         BodyText body(w.nextBlock());
         body.unit(0x1F02);
-        std::vector<std::vector<IndexKey>> multiKeys(s.multiEntries.size());
+        std::vector<std::vector<std::vector<IndexKey>>> multiKeys;
+        for (const auto& m : s.multis) multiKeys.emplace_back(m.entries.size());
         for (const auto& e : s.entries) {
             std::vector<std::string> lines;
             for (const auto& l : e.body) lines.push_back(bookText(withMedia(l, mediaRefs)));
@@ -269,9 +287,11 @@ int main(int argc, char** argv) {
                     }
                 if (!found) throw std::runtime_error("entry " + e.head + ": no index of kind " + std::to_string(kind));
             }
-            for (const auto& [n, text] : e.multiKeys) {
-                if (n >= multiKeys.size()) throw std::runtime_error("entry " + e.head + ": no multi-search entry " + std::to_string(n));
-                multiKeys[n].push_back({keyText(text), at, at, head});
+            for (const auto& k : e.multiKeys) {
+                if (k.block >= multiKeys.size() || k.entry >= multiKeys[k.block].size())
+                    throw std::runtime_error("entry " + e.head + ": no multi-search entry " + std::to_string(k.block) +
+                                             ":" + std::to_string(k.entry));
+                multiKeys[k.block][k.entry].push_back({keyText(k.text), at, at, head});
             }
         }
         body.unit(0x1F03);
@@ -292,19 +312,23 @@ int main(int argc, char** argv) {
             menu.unit(0x1F03);
             w.addSection(0x0001, "MENU", menu.bytes());
         }
-        if (!s.multiName.empty()) {
+        for (std::size_t b = 0; b < s.multis.size(); ++b) {
+            // Block 0 keeps the plain file names the first sample books were built with.
+            std::string base = b == 0 ? "MULTI" : "MULTI_B" + std::to_string(b) + "_";
             std::vector<MultiEntry> entries;
-            for (std::size_t i = 0; i < s.multiEntries.size(); ++i) {
+            for (std::size_t i = 0; i < s.multis[b].entries.size(); ++i) {
                 IndexSpec spec;
                 spec.kind = 0xA1;
                 spec.form = PageForm::Grouped;
                 spec.normalise = false;
-                spec.keys = multiKeys[i];
-                auto sub = w.addIndex("MULTI" + std::to_string(i), spec);
-                entries.push_back({bookText(s.multiEntries[i], true), {{0xA1, sub.firstBlock, sub.lastBlock - sub.firstBlock + 1, 0}}});
+                spec.keys = multiKeys[b][i];
+                auto sub = w.addIndex(base + std::to_string(i), spec);
+                entries.push_back({bookText(s.multis[b].entries[i], true), {{0xA1, sub.firstBlock, sub.lastBlock - sub.firstBlock + 1, 0}}});
             }
-            w.addMultiSearch("MULTI", entries);
-            w.exinfo["MUL0NAME"] = sjis(s.multiName);
+            w.addMultiSearch(b == 0 ? "MULTI" : "MULTI_B" + std::to_string(b), entries);
+            char key[32];
+            std::snprintf(key, sizeof key, "MUL%zXNAME", b);
+            w.exinfo[key] = sjis(s.multis[b].name);
         }
         for (std::size_t i = 0; i < s.fonts.size(); ++i)
             w.addFont(s.fonts[i].full ? 0x00F1 : 0x00F2, s.fonts[i].full ? "GAIJI16F" : "GAIJI16H", s.fonts[i].first,
