@@ -70,6 +70,29 @@ bool copyLabel(const uint8_t* p, std::size_t from, std::size_t to, char** label,
     return true;
 }
 
+// Walks the {number, length} entries of a picture directory up to dirEnd; on the entry for
+// `number` the cursor is left at its record.
+bool seekPictureRecord(ByteCursor& c, std::size_t dirEnd, uint16_t number) {
+    while (c.position() + 4 <= dirEnd) {
+        uint16_t n = c.u16be();
+        uint16_t recordLength = c.u16be();
+        if (n == number) return true;
+        c.skip(recordLength);
+    }
+    return false;
+}
+
+// Clears a media call's outputs; false when the mandatory ones are missing.
+bool startMediaCall(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
+                    uint32_t* length) {
+    if (!reference || !data || !length) return false;
+    *data = nullptr;
+    *length = 0;
+    if (label) *label = nullptr;
+    if (labelLength) *labelLength = 0;
+    return true;
+}
+
 }  // namespace
 
 // External characters.
@@ -104,6 +127,11 @@ namespace {
 struct GlyphShape {
     uint32_t width, height, rowBytes, glyphBytes;
 };
+// Glyphs fill pages of 1024 bytes after the 2048-byte header, none split across pages.
+uint32_t glyphOffset(const GlyphShape& g, uint32_t index) {
+    uint32_t perPage = uint32_t(font::kPage) / g.glyphBytes;
+    return index / perPage * uint32_t(font::kPage) + index % perPage * g.glyphBytes + uint32_t(font::kGlyphs);
+}
 bool glyphShape(bool fullWidth, uint16_t size, GlyphShape& g) {
     if (size != 16 && size != 24 && size != 30 && size != 48) return false;
     g.height = size;
@@ -121,9 +149,7 @@ uint32_t CEpwing::Fn_GetCustomCharacterBitmap(bool fullWidth, uint16_t code, uin
     // Only 16-dot fonts are ever registered, so other sizes find no font.
     if (!bitmap || index < 0 || !glyphShape(fullWidth, size, g) || size != 16 || !m_fonts[std::size_t(slot)].present)
         return SDIC_ERR_BAD_ARGUMENT;
-    uint32_t perPage = uint32_t(font::kPage) / g.glyphBytes;
-    uint32_t at = uint32_t(index) / perPage * uint32_t(font::kPage) + uint32_t(index) % perPage * g.glyphBytes +
-                  uint32_t(font::kGlyphs);
+    uint32_t at = glyphOffset(g, uint32_t(index));
     uint8_t glyph[48 * 6];
     if (uint32_t rc = Fp_ReadGaijiFile(slot, at, g.glyphBytes, glyph)) return rc;
     uint32_t row = (g.rowBytes + 3) / 4 * 4;
@@ -149,9 +175,7 @@ uint32_t CEpwing::Fn_GetRawCustomCharacterBitmap(bool fullWidth, uint16_t code, 
     if (!buffer || !length || index < 0 || !glyphShape(fullWidth, size, g) || size != 16 ||
         !m_fonts[std::size_t(slot)].present)
         return SDIC_ERR_BAD_ARGUMENT;
-    uint32_t perPage = uint32_t(font::kPage) / g.glyphBytes;
-    uint32_t at = uint32_t(index) / perPage * uint32_t(font::kPage) + uint32_t(index) % perPage * g.glyphBytes +
-                  uint32_t(font::kGlyphs);
+    uint32_t at = glyphOffset(g, uint32_t(index));
     std::memset(buffer, 0, 32);
     if (uint32_t rc = Fp_ReadGaijiFile(slot, at, g.glyphBytes, buffer)) return rc;
     *length = uint16_t(g.glyphBytes);
@@ -162,11 +186,7 @@ uint32_t CEpwing::Fn_GetRawCustomCharacterBitmap(bool fullWidth, uint16_t code, 
 
 uint32_t CEpwing::Fn_GetPictureData(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
                                     uint32_t* length) {
-    if (!reference || !data || !length) return SDIC_ERR_BAD_ARGUMENT;
-    *data = nullptr;
-    *length = 0;
-    if (label) *label = nullptr;
-    if (labelLength) *labelLength = 0;
+    if (!startMediaCall(reference, label, labelLength, data, length)) return SDIC_ERR_BAD_ARGUMENT;
     uint16_t code = unitAt(reference, 0);
     try {
         if (code == 0x1F44) return monoPicture(reference, label, labelLength, data, length);
@@ -195,25 +215,13 @@ uint32_t CEpwing::monoPicture(const uint8_t* ref, char** label, uint32_t* labelL
     ByteCursor c(dir);
     if (c.u8() != media::kMonoDirectoryMark) return SDIC_ERR_UNSUPPORTED_FORM;
     std::size_t dirEnd = std::min<std::size_t>(media::kMonoEntries + c.u16be(), dir.size());
-    bool found = false;
-    uint32_t xUnit = 0, yUnit = 0, xRes = 0, yRes = 0;
-    while (c.position() + 4 <= dirEnd) {
-        uint16_t n = c.u16be();
-        uint16_t recordLength = c.u16be();
-        if (n != number) {
-            c.skip(recordLength);
-            continue;
-        }
-        if (c.u16be() != media::kMonoRecordTag) return SDIC_ERR_UNSUPPORTED_FORM;
-        c.skip(2);
-        xUnit = c.u8();
-        xRes = c.u16be();
-        yUnit = c.u8();
-        yRes = c.u16be();
-        found = true;
-        break;
-    }
-    if (!found) return SDIC_ERR_STRUCTURE;
+    if (!seekPictureRecord(c, dirEnd, uint16_t(number))) return SDIC_ERR_STRUCTURE;
+    if (c.u16be() != media::kMonoRecordTag) return SDIC_ERR_UNSUPPORTED_FORM;
+    c.skip(2);
+    uint32_t xUnit = c.u8();
+    uint32_t xRes = c.u16be();
+    uint32_t yUnit = c.u8();
+    uint32_t yRes = c.u16be();
     if (xUnit > 1 || yUnit > 1) return SDIC_ERR_UNSUPPORTED_FORM;
     auto perMetre = [](uint32_t unit, uint32_t v) { return unit == 1 ? v * 10000 / 254 : v * 100; };
 
@@ -251,17 +259,11 @@ uint32_t CEpwing::colorPicture(const uint8_t* ref, char** label, uint32_t* label
     c.seek(1);
     std::size_t dirEnd = std::min<std::size_t>(media::kColorEntries + c.u16be(), dir.size());
     c.seek(media::kColorEntries);
-    while (c.position() + 4 <= dirEnd) {
-        uint16_t n = c.u16be();
-        uint16_t recordLength = c.u16be();
-        if (n != number) {
-            c.skip(recordLength);
-            continue;
-        }
+    // A picture the directory does not list is read all the same.
+    if (seekPictureRecord(c, dirEnd, number)) {
         if (c.u16be() != media::kColorRecordTag) return SDIC_ERR_UNSUPPORTED_FORM;
         uint8_t form = c.u8(), depth = c.u8();
         if (form < 0x11 || form > 0x13 || (depth != 0 && depth != 2 && depth != 3)) return SDIC_ERR_UNSUPPORTED_FORM;
-        break;
     }
 
     uint8_t head[8];
@@ -320,11 +322,7 @@ uint32_t CEpwing::Fn_GetPictureDataDirect(const _SDICADDRESS* address, uint8_t**
 
 uint32_t CEpwing::Fn_GetStreamData(const uint8_t* ref, char** label, uint32_t* labelLength, uint8_t** data,
                                    uint32_t* length) {
-    if (!ref || !data || !length) return SDIC_ERR_BAD_ARGUMENT;
-    *data = nullptr;
-    *length = 0;
-    if (label) *label = nullptr;
-    if (labelLength) *labelLength = 0;
+    if (!startMediaCall(ref, label, labelLength, data, length)) return SDIC_ERR_BAD_ARGUMENT;
     if (unitAt(ref, 0) != 0x1F4A) return SDIC_ERR_STRUCTURE;
     if ((ref[3] & 0x0F) != 1) return SDIC_ERR_UNSUPPORTED_FORM;
     if (Fp_FindBookControlEntry(kind::kSound) < 0) return SDIC_ERR_STRUCTURE;

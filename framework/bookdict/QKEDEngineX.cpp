@@ -21,6 +21,14 @@ bool isZero(const QKEDAddressHB& r) {
 }
 
 constexpr unsigned kIdeographicSpace = 0x2121;
+
+// Both outputs start cleared; false when there is nothing to extract into them.
+bool clearSentences(const char* body, uint32_t length, char* first, char* second, uint32_t size) {
+    if (!first || !second || size == 0) return false;
+    std::memset(first, 0, size);
+    std::memset(second, 0, size);
+    return body && length > 0;
+}
 constexpr const char kDiamond[] = "\x81\x9F";  // ◆
 
 }  // namespace
@@ -197,10 +205,7 @@ void QKEDEngineX::splitSentences(const std::string& walked, char* first, char* s
 
 void QKEDEngineX::ExtractExampleSentence_000E(const char* body, uint32_t length, char* first, char* second,
                                               uint32_t size) {
-    if (!first || !second || size == 0) return;
-    std::memset(first, 0, size);
-    std::memset(second, 0, size);
-    if (!body || length == 0) return;
+    if (!clearSentences(body, length, first, second, size)) return;
     std::string text;
     bool narrow = false;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
@@ -241,10 +246,7 @@ const char* narrowLetter005C(unsigned code) {
 
 void QKEDEngineX::ExtractExampleSentence_005C(const char* body, uint32_t length, char* first, char* second,
                                               uint32_t size) {
-    if (!first || !second || size == 0) return;
-    std::memset(first, 0, size);
-    std::memset(second, 0, size);
-    if (!body || length == 0) return;
+    if (!clearSentences(body, length, first, second, size)) return;
     std::string text;
     bool narrow = false, skip = false;
     auto next = [&](std::size_t i) { return i + 3 < length ? unitAt(body, i + 2) : 0u; };

@@ -219,7 +219,6 @@ TEST(BookText, Bodies) {
     std::string wide = jis("心臓のポンプ機能");
     EXPECT_EQ(convert(wide).size(), wide.size());
     // Sound codes skip by the low four bits of their first parameter byte.
-    std::string params(16, '\x01');
     EXPECT_EQ(convert(unitBytes(0x1F4A) + std::string("\x03\x00", 2) + jis("後")), sjis("後"));
     EXPECT_EQ(convert(unitBytes(0x1F4A) + std::string("\x01", 1) + std::string(15, '\x02') + jis("後")), sjis("後"));
     EXPECT_EQ(convert(unitBytes(0x1F4A) + std::string("\x12", 1) + std::string(15, '\x02') + jis("後")), sjis("後"));
