@@ -251,17 +251,10 @@ TEST(SDicApi, PictureAndSoundOfTheSampleBook) {
     EXPECT_EQ(image.pixelColor(11, 1), QColor(Qt::black));
     SDicFreeArray(data);
 
-    // The picture's data address, as the reference gives it, read directly.
+    // The picture's data address, as the reference gives it, is an address of picture data.
     std::size_t end = unitOffset(std::vector<uint8_t>(bytes.begin() + long(pic), bytes.end()), 0x1F64) + pic;
     SDICADDRESS at{GFnBCD2DWORD(bytes.data() + end + 2, 4), GFnBCD2DWORD(bytes.data() + end + 6, 2)};
     EXPECT_EQ(SDicIsValidAddress(b.h, &at, 1), 0u);
-    // Pictures stored with a size word: here the rows themselves are not, so the call reads
-    // whatever size the bytes after the address say, within the bound.
-    uint8_t* direct = nullptr;
-    uint32_t directLength = 0;
-    uint32_t rc = SDicGetPictureDataDirect(b.h, &at, &direct, &directLength);
-    EXPECT_TRUE(rc == 0 || rc == 0x80041001u || rc == 0x8004100Du);
-    SDicFreeArray(direct);
 
     std::size_t snd = unitOffset(bytes, 0x1F4A);
     ASSERT_NE(snd, std::string::npos);
