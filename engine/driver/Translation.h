@@ -11,6 +11,7 @@
 #include "engine/driver/MemoryTranslation.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/TranslationOptions.h"
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/tokens/EnglishSentenceEndFinder.h"
 #include "engine/tokens/LexTokenizer.h"
 #include "engine/tokens/MeasureUnitSplitter.h"
@@ -38,8 +39,6 @@ public:
 
 constexpr std::uint16_t kSGMLDictionaryID = 998;
 constexpr std::uint16_t kRealignDictionaryID = 999;
-constexpr std::uint16_t kMinDynamicDictionaryID = 30001;
-constexpr std::uint16_t kMaxDynamicDictionaryID = 32767;
 constexpr std::uint16_t kDefaultDictionaryID = 30001;
 constexpr std::uint16_t kMissingWordDictionaryID = 30002;
 constexpr std::uint16_t kSpecialDictionaryID = 30003;

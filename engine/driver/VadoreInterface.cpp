@@ -132,8 +132,8 @@ std::int16_t VadoreIF::addCompiled(const std::string& path, const std::string* l
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return 0;
         DictionaryHandle dictionary = OpenCompiledDictionaryInAppropriateFormat(fd, path);
-        auto id = static_cast<std::int16_t>(dictionary->GetID());
-        dictionary->SetUseLearning(learningFile && !learningFile->empty() ? learningFile->c_str() : nullptr);
+        auto id = static_cast<std::int16_t>(dictionary.GetID());
+        SetDictionaryLearning(dictionary, learningFile && !learningFile->empty() ? learningFile->c_str() : nullptr);
         addDictionary(std::move(dictionary), path);
         if (system) haveSD = true;
         return id;
@@ -160,7 +160,7 @@ std::int16_t VadoreIF::AddUserDict(const std::string& path, bool writable) {
     }
     try {
         DictionaryHandle dictionary = OpenUserDictionary(file, writable, path);
-        auto id = static_cast<std::int16_t>(dictionary->GetID());
+        auto id = static_cast<std::int16_t>(dictionary.GetID());
         addDictionary(std::move(dictionary), path);
         return id;
     } catch (...) {
@@ -194,7 +194,7 @@ void VadoreIF::RemoveAllDict() {
 void VadoreIF::ClearLearning(const std::string& word) {
     for (const DictionaryHandle& dictionary : dictsVector) {
         try {
-            dictionary->ClearLearning(word);
+            ClearDictionaryLearning(dictionary, word);
         } catch (...) {
             // One dictionary's failure leaves the others to do.
         }

@@ -171,6 +171,37 @@ int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count) 
     return 0;
 }
 
+int StringCompare_E_Source(const char* lhs, const char* rhs) {
+    KeyOrder order;
+    int difference = 0;
+    for (;; ++lhs, ++rhs) {
+        auto a = static_cast<unsigned char>(*lhs);
+        auto b = static_cast<unsigned char>(*rhs);
+        if (a == 0) return b == 0 ? 0 : -1;
+        if (b == 0) return 1;
+        if (order.Step(a, b, &difference)) return difference;
+    }
+}
+
+std::string FoldedKey_E_Source(const char* text, std::size_t length) {
+    std::string key(text, length);
+    bool trail = false;
+    for (char& c : key) {
+        auto b = static_cast<unsigned char>(c);
+        if (trail) {
+            trail = false;
+        } else {
+            c = static_cast<char>(lower(b));
+            trail = isLead(b);
+        }
+    }
+    return key;
+}
+
+bool WordCompare_ESource::operator()(const std::string& lhs, const std::string& rhs) const {
+    return StringCompare_E_Source(lhs.data(), lhs.data() + lhs.size(), rhs.data(), rhs.data() + rhs.size()) < 0;
+}
+
 bool Linguistics_E_Source_LookupStringMatcher(const char* textBegin, const char* textEnd, const char* keyBegin,
                                               const char* keyEnd) {
     if (textEnd - textBegin != keyEnd - keyBegin) return false;

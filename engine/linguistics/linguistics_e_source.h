@@ -47,6 +47,18 @@ std::int16_t FindGrossEPOS(POS_E_Source pos);
 // a Shift-JIS double-byte character compares exactly. Negative, 0 or positive.
 int StringCompare_E_Source(const char* lhsBegin, const char* lhsEnd, const char* rhsBegin, const char* rhsEnd);
 int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count);
+// Two zero-terminated keys; a key that is a proper prefix of the other comes first.
+int StringCompare_E_Source(const char* lhs, const char* rhs);
+
+// The key order as a less-than, for sorted containers of headwords.
+struct WordCompare_ESource {
+    bool operator()(const char* lhs, const char* rhs) const { return StringCompare_E_Source(lhs, rhs) < 0; }
+    bool operator()(const std::string& lhs, const std::string& rhs) const;
+};
+
+// The key with its capital ASCII letters made small, except in the second byte of a
+// double-byte character: two keys compare equal exactly when their folded forms are equal.
+std::string FoldedKey_E_Source(const char* text, std::size_t length);
 
 // Whether a dictionary key found for a text may stand for it: only an upper-case letter of the
 // text may meet its lower-case form in the key, and an abbreviation with a plural s stays apart.

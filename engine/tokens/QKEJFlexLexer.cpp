@@ -19,7 +19,9 @@ struct Window {
     mutable std::size_t addressRunMemo = SIZE_MAX;  // shared by the internet-name rules
 
     Ch at(std::size_t i) const {
-        if (i < n) return static_cast<Ch>(p[i]);
+        // Characters are classified by their low 16 bits; dropping the sign bit keeps a
+        // character such as 0xFFFFFFFF from reading as the end of the window.
+        if (i < n) return static_cast<Ch>(static_cast<uint32_t>(p[i]) & 0x7FFFFFFFu);
         if (!atEnd) needMore = true;
         return kEnd;
     }
@@ -492,8 +494,10 @@ QKEJFlexLexer::Scanned QKEJFlexLexer::Scan() {
         Match m = MatchRules(fBuffer.data() + fStart, avail, fInputEnded);
         if (m.type == kBad) {
             // The match may reach past what has been read.
-            Fill(std::max(kReadAhead, avail));
-            continue;
+            const bool hadAllInput = fInputEnded;
+            if (Fill(std::max(kReadAhead, avail)) || !hadAllInput) continue;
+            // Nothing more will come and still no rule decides: never spin, take one character.
+            m = {kWord, 1, 78};
         }
         fText.assign(fBuffer.begin() + static_cast<std::ptrdiff_t>(fStart),
                      fBuffer.begin() + static_cast<std::ptrdiff_t>(fStart + m.taken));

@@ -5,18 +5,11 @@
 
 namespace {
 
-class FakeDictionary : public EngineDictionary {
-public:
-    explicit FakeDictionary(std::uint16_t id) : id_(id) {}
-    std::uint16_t GetID() const override { return id_; }
-    void SetUseLearning(const char*) override {}
-    void ClearLearning(const std::string&) override {}
-
-private:
-    std::uint16_t id_;
-};
-
-DictionaryHandle Dict(std::uint16_t id) { return std::make_shared<FakeDictionary>(id); }
+DictionaryHandle Dict(std::uint16_t id) {
+    Dictionary_EX_Temporary dictionary;
+    dictionary.SetID(id);
+    return dictionary;
+}
 
 // A sink that records each sentence it is handed, or refuses them.
 class RecordingSink : public MemoryTranslationSink {

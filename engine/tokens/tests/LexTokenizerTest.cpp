@@ -170,3 +170,17 @@ TEST(LexTokenizer, SubstitutedTokensGetTheirComponents) {
     EXPECT_EQ(parts[2], c2);
     EXPECT_EQ(strings.Text(parts[3]), L"cd");
 }
+
+TEST(LexTokenizer, CharactersOutsideUnicodeAreScannedNotStuckOn) {
+    // 0xFFFFFFFF once read as the end of the scanner's window and the scan never advanced.
+    std::wstring text = L"ab ";
+    text += static_cast<wchar_t>(0xFFFFFFFF);
+    text += static_cast<wchar_t>(0x8000FF41);
+    text += L" cd";
+    auto got = Lex(text);
+    ASSERT_EQ(got.size(), 5u) << Describe(got);
+    EXPECT_EQ(got[0], W(L"ab"));
+    EXPECT_EQ(got[2].type, kWord);
+    EXPECT_EQ(got[2].text.size(), 2u);
+    EXPECT_EQ(got[4], W(L"cd"));
+}

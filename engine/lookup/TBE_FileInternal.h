@@ -1,0 +1,66 @@
+// Scoped helpers shared by the sources of TBE_File: the counting locks, the update protocol
+// and the step budget that keeps walks over a damaged file finite.
+#pragma once
+
+#include "engine/lookup/TBE_File.h"
+
+#include <exception>
+
+class TBE_File::ReadLock {
+public:
+    explicit ReadLock(TBE_File& f) : f_(f) { f_.AcquireReadSide(); }
+    ~ReadLock() { f_.ReleaseReadSide(); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    TBE_File& f_;
+};
+
+// Read side first, then the write side; released in the opposite order.
+class TBE_File::WriteLock {
+public:
+    explicit WriteLock(TBE_File& f) : read_(f), f_(f) { f_.AcquireWriteSide(); }
+    ~WriteLock() { f_.ReleaseWriteSide(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    ReadLock read_;
+    TBE_File& f_;
+};
+
+// One modification: the update flag is set on disk before the first write and cleared after
+// the last write of the outermost one. Leaving without Done() (an exception) marks the file
+// for a rebuild and closes it, unless an index rebuild is running.
+class TBE_File::Modification {
+public:
+    explicit Modification(TBE_File& f) : f_(f) { f_.StartUpdate(); }
+    void Done() {
+        f_.EndUpdate();
+        done_ = true;
+    }
+    ~Modification() {
+        if (!done_) f_.WriteFailed();
+    }
+    Modification(const Modification&) = delete;
+    Modification& operator=(const Modification&) = delete;
+
+private:
+    TBE_File& f_;
+    bool done_ = false;
+};
+
+// A walk over nodes or records may take no more steps than the file has places for; a
+// damaged link that closes a cycle then ends as a bad file instead of an endless loop.
+class TBE_File::WalkBudget {
+public:
+    WalkBudget(TBE_File& f, unsigned long steps) : f_(f), left_(steps) {}
+    void Step() {
+        if (left_-- == 0) f_.ThrowBadFile("a chain of links runs in a circle");
+    }
+
+private:
+    TBE_File& f_;
+    unsigned long left_;
+};

@@ -1,0 +1,367 @@
+// Opening, header checks, index rebuilds, interrupted writes, damaged indexes and the
+// conversion of old-format files.
+#include "TmaTestSupport.h"
+
+#include "engine/lookup/ByteCursor.h"
+#include "engine/lookup/TBEDictionary.h"
+#include "engine/lookup/TBEFileLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+using namespace tmatest;
+
+namespace {
+
+// A file with the given entries, closed again; returns its bytes.
+std::vector<std::uint8_t> MakeFile(const std::filesystem::path& p, const std::vector<TBE_Entry>& entries) {
+    auto f = OpenNew(p);
+    for (auto e : entries) EXPECT_TRUE(f->Add(e.GetEnglish(), e));
+    f->DoCleanup();
+    return ReadBytes(p);
+}
+
+std::vector<TBE_Entry> ThreeEntries() {
+    return {Entry("Hello", "konnichiwa"), Entry("World", "sekai"), Entry("Thank you", "arigatou")};
+}
+
+bool Has(TBE_File& f, const std::string& english, std::string* japanese = nullptr) {
+    std::string key = english;
+    TBE_Entry e;
+    bool found = f.GetExactMatchEntry(key, e, true);
+    if (found && japanese) *japanese = e.GetFormalJapanese();
+    return found;
+}
+
+// An old-format (version 3) file: a 48-byte header, then the records; byte 16 holds the
+// first record and byte 32 the head of the free-record list.
+struct OldRecord {
+    std::string english, formal, polite, informal;
+    bool inUse = true;
+    unsigned extra = 0;  // spare bytes after the texts
+};
+
+std::vector<std::uint8_t> OldFormatFile(const std::vector<OldRecord>& records) {
+    ByteWriter w;
+    w.Bytes("0.3 ").U16(3).U16(2).U16(0).U16(0).U32(0).U32(48).Zeros(12).U32(0).Zeros(12);
+    std::vector<std::uint8_t> bytes = w.Data();
+    std::uint32_t freeHead = 0;
+    for (auto& r : records) {
+        auto at = static_cast<std::uint32_t>(bytes.size());
+        auto eng = static_cast<std::uint16_t>(100);  // any base: texts lie relative to it
+        auto formal = static_cast<std::uint16_t>(eng + r.english.size() + 1);
+        auto polite = static_cast<std::uint16_t>(formal + r.formal.size() + 1);
+        auto informal = static_cast<std::uint16_t>(polite + r.polite.size() + 1);
+        ByteWriter rw;
+        std::size_t size = 20 + r.english.size() + r.formal.size() + r.polite.size() + r.informal.size() + 4 + r.extra;
+        rw.U16(static_cast<std::uint16_t>(size)).U16(r.inUse ? 1 : 0).U32(r.inUse ? 0 : freeHead).U32(0);
+        rw.U16(eng).U16(formal).U16(polite).U16(informal);
+        rw.CString(r.english).CString(r.formal).CString(r.polite).CString(r.informal).Zeros(r.extra);
+        if (!r.inUse) freeHead = at;
+        bytes.insert(bytes.end(), rw.Data().begin(), rw.Data().end());
+    }
+    PutU32(bytes, 32, freeHead);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(TmaLifeCycle, OpeningAnEmptyFileAsksForNothing) {
+    TempDir dir;
+    RebuildingHelper helper;
+    auto f = OpenNew(dir / "e.tma", &helper);
+    EXPECT_EQ(helper.dialogs, 0);
+    EXPECT_TRUE(f->Ready());
+    EXPECT_EQ(f->GetEnd(), 40048u);
+}
+
+TEST(TmaLifeCycle, HeaderChecksRefuseOrAskForARebuild) {
+    TempDir dir;
+    auto good = MakeFile(dir / "good.tma", ThreeEntries());
+    struct Case {
+        const char* what;
+        void (*edit)(std::vector<std::uint8_t>&);
+        bool refused;
+        bool rebuild;
+    } cases[] = {
+        {"consistent", [](auto&) {}, false, false},
+        {"version 5", [](auto& b) { PutU16(b, 4, 5); }, true, false},
+        {"saved size one short", [](auto& b) { PutU32(b, 40, U32(b, 40) - 1); }, true, false},
+        {"node area before the header's end", [](auto& b) { PutU32(b, 12, 20); }, true, false},
+        {"count one more than the index", [](auto& b) { PutU32(b, 44, U32(b, 44) + 1); }, false, true},
+        {"binary head set", [](auto& b) { PutU32(b, 28, 48); }, false, true},
+        {"update flag set", [](auto& b) { PutU16(b, 8, 1); }, false, true},
+        {"root outside the node area", [](auto& b) { PutU32(b, 20, U32(b, 16) + 4); }, false, true},
+    };
+    for (auto& c : cases) {
+        auto bytes = good;
+        c.edit(bytes);
+        WriteBytes(dir / "t.tma", bytes);
+        RebuildingHelper helper;
+        if (c.refused) {
+            EXPECT_THROW(OpenExisting(dir / "t.tma", true, &helper), TBE_File::TBEBadFileErrorException) << c.what;
+            continue;
+        }
+        auto f = OpenExisting(dir / "t.tma", true, &helper, 7);
+        EXPECT_EQ(helper.dialogs, c.rebuild ? 1 : 0) << c.what;
+        if (c.rebuild) {
+            EXPECT_EQ(helper.lastChoice, 7);
+            EXPECT_TRUE(helper.rebuilt) << c.what;
+        }
+        EXPECT_FALSE(f->InUpdate()) << c.what;
+        EXPECT_EQ(f->CountEntries(), 3u) << c.what;
+        EXPECT_TRUE(Has(*f, "world")) << c.what;
+        bool needsRebuild = true;
+        EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+        EXPECT_FALSE(needsRebuild) << c.what;
+    }
+}
+
+TEST(TmaLifeCycle, WithTheBaseHelperAFileInUpdateIsUsedAsItIs) {
+    TempDir dir;
+    auto bytes = MakeFile(dir / "u.tma", ThreeEntries());
+    PutU16(bytes, 8, 1);
+    WriteBytes(dir / "u.tma", bytes);
+    auto f = OpenExisting(dir / "u.tma");
+    EXPECT_TRUE(f->InUpdate());
+    EXPECT_TRUE(Has(*f, "hello"));
+}
+
+TEST(TmaLifeCycle, ARebuildTurnsLeadingFreeRecordsIntoNodes) {
+    TempDir dir;
+    auto f = OpenNew(dir / "lead.tma");
+    std::vector<TBE_Entry> entries = {Entry("One", "1"), Entry("Two", "2"), Entry("Three", "3")};
+    for (auto& e : entries) ASSERT_TRUE(f->Add(e.GetEnglish(), e));
+    unsigned long nodesBefore = f->CountNodes();
+    unsigned long first = f->GetFirstEntryOffset();
+    unsigned long size1 = f->ReadEntrySize(first), size2 = f->ReadEntrySize(first + size1);
+    ASSERT_TRUE(f->Remove(entries[0]));
+    ASSERT_TRUE(f->Remove(entries[1]));
+    ASSERT_TRUE(f->RebuildIndex());
+    EXPECT_EQ(f->GetFirstEntryOffset(), first + size1 + size2);
+    EXPECT_EQ(f->CountNodes(), nodesBefore + (size1 + size2) / 20);
+    EXPECT_EQ(f->CountEntries(), 1u);
+    EXPECT_TRUE(Has(*f, "three"));
+    EXPECT_FALSE(f->InUpdate());
+}
+
+TEST(TmaLifeCycle, ARebuildIndexesTheFirstOfTwoEqualKeysAndFreesTheSecond) {
+    TempDir dir;
+    auto bytes = MakeFile(dir / "dup.tma", ThreeEntries());
+    // The second record's English "World" becomes "HELLO": the same key as the first.
+    std::size_t second = 40048 + U16(bytes, 40048);
+    std::copy_n("HELLO", 5, bytes.begin() + static_cast<long>(second + 24));
+    PutU16(bytes, 8, 1);
+    WriteBytes(dir / "dup.tma", bytes);
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "dup.tma", true, &helper);
+    std::string japanese;
+    EXPECT_TRUE(Has(*f, "hello", &japanese));
+    EXPECT_EQ(japanese, "konnichiwa");
+    EXPECT_TRUE(f->ReadIsEntryEmpty(second));
+    EXPECT_EQ(f->GetFirstFreeEntryOffset(), second);
+    EXPECT_EQ(f->CountEntries(), 2u);
+}
+
+TEST(TmaLifeCycle, ARebuildStopsAfterTheSavedCount) {
+    TempDir dir;
+    for (std::uint32_t count : {0u, 1u}) {
+        auto bytes = MakeFile(dir / "count.tma", ThreeEntries());
+        PutU32(bytes, 44, count);
+        PutU16(bytes, 8, 1);
+        WriteBytes(dir / "count.tma", bytes);
+        RebuildingHelper helper;
+        auto f = OpenExisting(dir / "count.tma", true, &helper);
+        EXPECT_EQ(f->CountEntries(), count);
+        EXPECT_EQ(Has(*f, "hello"), count == 1);
+        EXPECT_FALSE(Has(*f, "thank you"));
+        std::size_t third = 40048 + U16(bytes, 40048) + U16(bytes, 40048 + U16(bytes, 40048));
+        EXPECT_FALSE(f->ReadIsEntryEmpty(third));  // neither indexed nor freed
+    }
+}
+
+TEST(TmaLifeCycle, AnUnreadableRecordDuringARebuildAsksTheHelper) {
+    TempDir dir;
+    auto bytes = MakeFile(dir / "zero.tma", ThreeEntries());
+    std::size_t third = 40048 + U16(bytes, 40048) + U16(bytes, 40048 + U16(bytes, 40048));
+    PutU16(bytes, third, 0);
+    PutU16(bytes, 8, 1);
+    WriteBytes(dir / "zero.tma", bytes);
+    {
+        auto f = OpenExisting(dir / "zero.tma");
+        EXPECT_THROW(f->HandleRebuild(kRefuseOldFormat), TBE_File::TBEFileNotOpenErrorException);
+    }
+    WriteBytes(dir / "zero.tma", bytes);
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "zero.tma", true, &helper);
+    EXPECT_EQ(helper.errors, 1);
+    EXPECT_EQ(helper.lastCode, TBEFile_Helper::kUnreadableRecordDuringRebuild);
+    EXPECT_EQ(f->CountEntries(), 2u);
+    EXPECT_TRUE(Has(*f, "world"));
+    EXPECT_EQ(f->GetFirstFreeEntryOffset(), third);
+    f->DoCleanup();
+    auto again = OpenExisting(dir / "zero.tma", true, &helper);
+    EXPECT_EQ(helper.dialogs, 1);  // the repaired file asks for nothing more
+}
+
+TEST(TmaLifeCycle, AWriteCutShortLeavesTheFlagSetAndARebuildRepairsIt) {
+    TempDir dir;
+    MakeFile(dir / "cut.tma", ThreeEntries());
+    auto sizeBefore = std::filesystem::file_size(dir / "cut.tma");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file may grow by a few records only; the next write beyond fails half-way.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlim_t cap = static_cast<rlim_t>(sizeBefore + 150);
+        rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            auto f = OpenExisting(dir / "cut.tma");
+            for (int i = 0; i < 100; ++i) {
+                TBE_Entry e = Entry("Sentence number " + std::to_string(i), "bun");
+                f->Add(e.GetEnglish(), e);
+            }
+        } catch (...) {
+            ::_exit(0);
+        }
+        ::_exit(1);  // every write fitted: the limit did not bite
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(U16(ReadBytes(dir / "cut.tma"), 8), 1);
+
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "cut.tma", true, &helper);
+    EXPECT_EQ(helper.dialogs, 1);
+    EXPECT_FALSE(f->InUpdate());
+    for (const char* english : {"hello", "world", "thank you", "sentence number 0"})
+        EXPECT_TRUE(Has(*f, english)) << english;
+    bool needsRebuild = true;
+    EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+    EXPECT_FALSE(needsRebuild);
+}
+
+// A writer killed at an arbitrary moment: whatever it finished is found after the repair,
+// and the repaired file is consistent. The kill comes once the node area has had to grow.
+TEST(TmaLifeCycle, AWriterKilledAnywhereLeavesARepairableFile) {
+    TempDir dir;
+    MakeFile(dir / "kill.tma", ThreeEntries());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        auto f = OpenExisting(dir / "kill.tma");
+        for (int i = 0;; ++i) {
+            TBE_Entry e = Entry("Sentence number " + std::to_string(i), "bun");
+            f->Add(e.GetEnglish(), e);
+            f->Flush();
+            if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(pipeEnds[1]);
+    int done = -1;
+    for (int i; done < 1100 && ::read(pipeEnds[0], &i, sizeof i) == sizeof i;) done = i;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeEnds[0]);
+    ASSERT_GE(done, 1100);
+
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "kill.tma", true, &helper);
+    EXPECT_FALSE(f->InUpdate());
+    for (int i = 0; i <= done; i += 50) EXPECT_TRUE(Has(*f, "sentence number " + std::to_string(i))) << i;
+    EXPECT_TRUE(Has(*f, "sentence number " + std::to_string(done)));
+    EXPECT_TRUE(Has(*f, "hello"));
+    bool needsRebuild = true;
+    EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+    EXPECT_FALSE(needsRebuild);
+}
+
+TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
+    TempDir dir;
+    auto good = MakeFile(dir / "dmg.tma", ThreeEntries());
+    std::uint32_t root = U32(good, 20);
+    struct Case {
+        const char* what;
+        void (*edit)(std::vector<std::uint8_t>&, std::uint32_t root);
+        void (*use)(TBE_File&);
+    } cases[] = {
+        {"zero link", [](auto& b, std::uint32_t r) { PutU32(b, r + 8, 0); PutU32(b, r + 12, 0); },
+         [](TBE_File& f) { Has(f, "world"); }},
+        {"link into the header", [](auto& b, std::uint32_t r) { PutU32(b, r + 8, 20); PutU32(b, r + 12, 20); },
+         [](TBE_File& f) { Has(f, "world"); }},
+        {"parents in a circle", [](auto& b, std::uint32_t r) { PutU32(b, r + 4, r); },
+         [](TBE_File& f) {
+             TBE_Entry e;
+             for (bool ok = f.GetFirstAlphabeticEntry(e); ok; ok = f.GetNextAlphabeticEntry(e)) {}
+         }},
+        {"free records in a circle", [](auto& b, std::uint32_t) {
+             std::uint32_t first = 40048;
+             PutU16(b, first + 2, 0);
+             PutU32(b, first + 4, first);
+             PutU32(b, 36, first);
+         },
+         [](TBE_File& f) {
+             TBE_Entry e = Entry("Something new", "atarashii");
+             f.Add(e.GetEnglish(), e);
+         }},
+    };
+    for (auto& c : cases) {
+        auto bytes = good;
+        c.edit(bytes, root);
+        WriteBytes(dir / "d.tma", bytes);
+        auto f = OpenExisting(dir / "d.tma");
+        EXPECT_THROW(c.use(*f), TBE_File::TBEBadFileErrorException) << c.what;
+    }
+}
+
+TEST(TmaLifeCycle, OldFormatFilesAreConvertedInPlace) {
+    TempDir dir;
+    auto old = OldFormatFile({{"Good night.", "oyasumi", "", ""},
+                              {"Unused.", "x", "", "", false, 60000},
+                              {"Yes.", "hai", "", ""},
+                              {"good  night.", "oyasuminasai", "", ""}});
+    ASSERT_GT(old.size(), 60000u);  // longer than the converted file will be
+    WriteBytes(dir / "old.tma", old);
+    auto cwdBefore = std::distance(std::filesystem::directory_iterator("."), {});
+    {
+        RebuildingHelper helper;
+        auto f = OpenExisting(dir / "old.tma", true, &helper, kConvertOldFormat);
+        EXPECT_TRUE(helper.rebuilt);
+        EXPECT_EQ(f->GetVersion(), 4);
+        std::string japanese;
+        EXPECT_TRUE(Has(*f, "GOOD NIGHT.", &japanese));
+        EXPECT_EQ(japanese, "oyasuminasai");  // the later record updated the earlier one
+        EXPECT_TRUE(Has(*f, "yes."));
+        EXPECT_FALSE(Has(*f, "unused."));
+        EXPECT_EQ(f->CountEntries(), 2u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), cwdBefore);
+    auto f = OpenExisting(dir / "old.tma", false);  // the file ends where the converted content ends
+    EXPECT_EQ(f->CountEntries(), 2u);
+}
+
+TEST(TmaLifeCycle, OldFormatFilesAreRefusedUnlessConverted) {
+    TempDir dir;
+    auto old = OldFormatFile({{"Yes.", "hai", "", ""}});
+    WriteBytes(dir / "old.tma", old);
+    EXPECT_THROW(OpenExisting(dir / "old.tma", true, nullptr, kRefuseOldFormat),
+                 TBE_File::TBEOldArchiveFormatErrorException);
+    RebuildingHelper helper;
+    EXPECT_THROW(OpenExisting(dir / "old.tma", true, &helper, 0), TBE_File::TBEOldArchiveFormatErrorException);
+    EXPECT_EQ(helper.dialogs, 1);
+    EXPECT_FALSE(helper.rebuilt);  // choice 0: nothing changes
+    EXPECT_EQ(ReadBytes(dir / "old.tma"), old);
+    // The engine opens its archives read-only and never reads an old file as a current one.
+    EXPECT_THROW(TBE_Archive(FFSSpec((dir / "old.tma").string()), kMinTBEDictionaryID, false),
+                 TBE_File::TBEOldArchiveFormatErrorException);
+}

@@ -1,0 +1,125 @@
+// Cuts the token stream into sentences. The tokens of the sentence being looked for wait in a
+// window until its end is decided; then they are released, and the window keeps what was read
+// beyond the end. This stage ends a sentence at an end marker already in the stream, at the end
+// of the text, at a skipped sentence and by its length rules; the dictionary-aware finder built
+// on it adds the decisions at punctuation and layout through the virtual operations below.
+//
+// Tokens are pulled through an embedded quote closer, which is handed each finished sentence to
+// pair its quotes.
+#pragma once
+
+#include "engine/tokens/EnglishQuoteCloser.h"
+#include "engine/tokens/TokenStringDatabase.h"
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <vector>
+
+class Dictionary_EX;
+class MarkupTags;
+
+// Serials of the periods (and hyphens) that belong to chapter headings such as "Chapter 3."; the
+// chain owns the set, the ender records into it and the preparser reads it.
+using ChapterHeadingSet = std::set<uint32_t>;
+
+class EnglishSentenceEnder : public Filter {
+public:
+    // Tells what a token means for the line-start state of a released sentence.
+    class NewlineLikeTokenDetector {
+    public:
+        enum { kNewlineLike = 0, kText = 1, kNeutral = 2 };
+        explicit NewlineLikeTokenDetector(MarkupTags* tags = nullptr) : fTags(tags) {}
+        virtual ~NewlineLikeTokenDetector() = default;
+        virtual void SetMarkupTags(MarkupTags* tags) { fTags = tags; }
+        virtual int IsTokenNewlineLike(Token t, const TokenStringDatabase* db) const;
+
+    private:
+        MarkupTags* fTags;
+    };
+
+    // The length rules, in words.
+    static constexpr unsigned long kSemicolonWords = 51;
+    static constexpr unsigned long kRelaxedWords = 131;
+    static constexpr unsigned long kMaxWords = 151;
+    // A sentence is cut after this many tokens plus one.
+    static constexpr unsigned long kMaxTokens = 5000;
+    static constexpr std::size_t kInitialTextCache = 120;
+
+    EnglishSentenceEnder();
+    ~EnglishSentenceEnder() override = default;
+    EnglishSentenceEnder(const EnglishSentenceEnder&) = delete;
+    EnglishSentenceEnder& operator=(const EnglishSentenceEnder&) = delete;
+
+    Producer* SetUpstreamProducer(Producer* upstream) override;
+    virtual void SetDictionaries(const std::vector<Dictionary_EX>& dictionaries);
+    TokenCreator* SetTokenCreator(TokenCreator* creator) override;
+    TokenStringDatabase* SetTokenStringDatabase(TokenStringDatabase* db) override;
+    Token Produce() override;
+    virtual void SetNewlineCanEndSentence(bool canEnd);
+    virtual void SetQuoteCloser(EnglishQuoteCloser* closer);
+    virtual void FindNextSentence();
+    virtual void ReleaseSentenceTokens(unsigned long n);
+    virtual Token CreateEndSentToken();
+    virtual bool FoundSemi(unsigned long i, unsigned long* out);
+    virtual bool EndOfSentenceRelaxed(unsigned long i, unsigned long* out);
+    virtual bool EndOfSentence(unsigned long i, unsigned long* out);
+    virtual void AtEndOfSentence(unsigned long* e);
+    virtual void AddEndSentBeforeEOF();
+
+    void SetNewlineLikeTokenDetector(NewlineLikeTokenDetector* detector);
+    void SetChapterHeadingSet(ChapterHeadingSet* headings) { fChapterHeadings = headings; }
+    ChapterHeadingSet* GetChapterHeadingSet() const { return fChapterHeadings; }
+    // Attaches a tag model (not owned) to the ender, its quote closer and its detector.
+    void SetMarkupTags(MarkupTags* tags);
+    MarkupTags* GetMarkupTags() const { return fMarkupTags; }
+    EnglishQuoteCloser* GetQuoteCloser() const { return fQuoteCloser; }
+    // Whether the last released sentence ended at the start of a line.
+    bool AtLineStart() const { return fAtLineStart; }
+
+    // Window predicates. Each pulls what it needs into the window; a position past the end of
+    // the stream reads as absent.
+    bool EnsureSentenceTokens(unsigned long i);
+    bool Is(unsigned long i, TokenTypeID type);
+    bool IsWhite(unsigned long i);
+    bool HaveSentence(unsigned long n);
+    bool PreceedingWord(unsigned long i, unsigned long* out);
+    bool PreceededBy(unsigned long i, TokenTypeID type);
+    bool PreceededByNewline(unsigned long i);
+    bool FollowingWord(unsigned long i, unsigned long* out);
+    bool FollowedBy(unsigned long i, TokenTypeID type);
+    bool FollowedByNewline(unsigned long i);
+    bool FirstNonWhiteInSentence(unsigned long* out);
+    bool SentenceTokenToString(unsigned long i, const wchar_t** text);
+    bool ChapterWord(unsigned long i);
+    bool DigitOrLessThan3(unsigned long i);
+    void ClearSentenceTokenStrings();
+    bool IsChapterHeading(unsigned long p);
+
+    const std::vector<Token>& Window() const { return fWindow; }
+
+    static bool IsChapterWordText(const wchar_t* text);
+
+protected:
+    Token GetNextToken();
+    // Puts a token made here into the window at position i, keeping the text cache in step.
+    void InsertWindowToken(unsigned long i, Token t);
+    void RetypeWindowToken(unsigned long i, TokenTypeID type);
+    TokenTypeID TypeAt(unsigned long i) { return EnsureSentenceTokens(i) ? TokenType(fWindow[i]) : TokenTypeID(kBad); }
+    bool HasDigit(unsigned long i);
+    unsigned long TextLength(unsigned long i);  // 0 without text
+
+    enum SemicolonState { kIdle = 0, kPending = 1, kLong = 2 };
+
+    std::deque<Token> fOutput;
+    std::vector<Token> fWindow;
+    ChapterHeadingSet* fChapterHeadings = nullptr;
+    MarkupTags* fMarkupTags = nullptr;
+    int fSemicolonState = kIdle;
+    std::vector<const wchar_t*> fTextCache;
+    bool fAtLineStart = true;
+    EnglishQuoteCloser* fQuoteCloser = nullptr;
+    EnglishQuoteCloser fEmbeddedQuoteCloser;
+    NewlineLikeTokenDetector* fDetector = nullptr;
+    NewlineLikeTokenDetector fEmbeddedDetector;
+};
