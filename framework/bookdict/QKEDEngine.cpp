@@ -52,6 +52,9 @@ QKEDEngine::~QKEDEngine() {
 }
 
 bool QKEDEngine::OpenDictionary(const char* catalogPath) {
+    // A book still open would be lost with its handle (the example panel opens one archive after
+    // another without closing), so it is closed here.
+    CloseDictionary();
     return SDicOpenDictionary(catalogPath, &m_book, nullptr, false, false, nullptr, false, nullptr) == 0;
 }
 

@@ -101,7 +101,8 @@ TEST(ExampleSearch, ArchiveA) {
 }
 
 TEST(ExampleSearch, ArchiveB) {
-    ASSERT_TRUE(myAssistOpenDictionary(sampleBook("EXAMPLES-B").c_str()));
+    ASSERT_TRUE(myAssistOpenDictionary(sampleBook("EXAMPLES-B").c_str()));  // replaces archive A
+    EXPECT_EQ(platform::macjapanese::toUtf8(myAssistGetDictTitle()), "オルヴァンタイド医療例文集Ｂ");
     long count = orSearch({"fever", "rest"});
     ASSERT_EQ(count, 3);
     auto r = results(count);
