@@ -29,4 +29,9 @@ int SerchImiE(char* headword, const char* label, unsigned char filter, unsigned 
 int SerchImiJ(char* headword, const char* label, unsigned char filter, unsigned long* size, Handle* list,
               unsigned char selector);
 
+// Inflected forms: items of {u16 length n (form length + 1); u8 form code 1-10; n bytes of form
+// and NUL}. Codes: 1 singular, 2 plural, 3 positive, 4 comparative, 5 superlative, 6 base form,
+// 7 third person singular present, 8 past, 9 past participle, 10 present participle.
+int GetKatuyo(char* word, unsigned long* size, Handle* list);
+
 }  // namespace ejdict
