@@ -294,13 +294,13 @@ void writeBasicLibrary(const SourceLibrary& lib, const fs::path& folder) {
 void writeUserEnglish(const SourceLibrary& lib, const std::string& prefix) {
     Layout ej = layoutEnglish(lib, kUserHeaderSize, nullptr);
     writeFile(prefix + files::kUserEjDic, ej.dic);
-    writeIndexFiles(prefix + files::kUserEjIdx, prefix + files::kUserEjIx3, writeIndex(kKindEJ, ej.main, true));
+    writeIndexFiles(prefix + files::kUserEjIdx, prefix + files::kUserEjIx3, writeIndex(kKindEJ, ej.main, true, 0, true));
 }
 
 void writeUserJapanese(const SourceLibrary& lib, const std::string& prefix) {
     Layout je = layoutJapanese(lib, kUserHeaderSize);
     writeFile(prefix + files::kUserJeDic, je.dic);
-    writeIndexFiles(prefix + files::kUserKnaIdx, prefix + files::kUserKnaIx3, writeIndex(kKindKNA, je.main, true));
+    writeIndexFiles(prefix + files::kUserKnaIdx, prefix + files::kUserKnaIx3, writeIndex(kKindKNA, je.main, true, 0, true));
     writeIndexFiles(prefix + files::kUserKjiIdx, prefix + files::kUserKjiIx3, writeIndex(kKindKJI, je.second, true, 0));
 }
 
