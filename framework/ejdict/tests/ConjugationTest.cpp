@@ -148,3 +148,13 @@ TEST(Conjugation, SuffixRules) {
         }
     }
 }
+
+TEST(Conjugation, SampleLibrary) {
+    OpenLibrary lib(sampleFolder());
+    ASSERT_EQ(lib.status, kOk);
+    EXPECT_EQ(katuyo("studied"), (Forms{{6, "study"}, {7, "studies"}, {8, "studied"}, {9, "studied"}, {10, "studying"}, {1, "study"}}));
+    auto stop = katuyo("stop");
+    ASSERT_GE(stop.size(), 5u);
+    EXPECT_EQ(stop[4], (std::pair<int, std::string>{10, "stopping"}));
+    EXPECT_EQ(katuyo("went"), (Forms{{6, "go"}, {7, "goes"}, {8, "went"}, {9, "gone"}, {10, "going"}}));
+}
