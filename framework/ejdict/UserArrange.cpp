@@ -79,22 +79,6 @@ std::uint32_t tableCOffset(const idx_info_ptr& s, std::size_t i, std::size_t ent
 
 std::size_t tableCCount(const idx_info_ptr& s, std::size_t entry) { return getChangeLoHiDWORD(s.tableC) / entry; }
 
-// Reads the block of a table-C entry and hands back its record offsets and key remainders.
-int blockEntries(int kind, std::uint32_t offset, std::vector<std::pair<std::string, std::uint32_t>>& entries) {
-    std::vector<unsigned char> raw;
-    int status = GetIdx3Data(offset, kind, raw);
-    if (status != kOk) return status;
-    entries.clear();
-    std::uint16_t n = getChangeLoHiWORD(raw.data()), s = getChangeLoHiWORD(raw.data() + 2);
-    for (std::uint16_t i = 0; i < n; ++i) {
-        std::size_t at = kBlockHeader + 2u * n + getChangeLoHiWORD(raw.data() + kBlockHeader + 2 * i);
-        std::uint16_t len = getChangeLoHiWORD(raw.data() + at);
-        entries.emplace_back(std::string(reinterpret_cast<const char*>(raw.data() + at + 2), len),
-                             getChangeLoHiDWORD(raw.data() + s - 4u * n + 4u * i));
-    }
-    return kOk;
-}
-
 int GetNewOffset(const std::map<std::uint32_t, std::uint32_t>& map, std::uint32_t old, std::uint32_t* out) {
     auto it = map.find(old);
     if (it == map.end()) return kNotSetUp;
@@ -122,7 +106,7 @@ int ArrangeDic(const Index& index, std::string& dic, std::string& ix3, std::map<
         std::uint32_t old = tableCOffset(*index.slot, i, entry, keyBytes);
         if (old == 0) continue;
         std::vector<std::pair<std::string, std::uint32_t>> entries;
-        int status = blockEntries(index.kind, old, entries);
+        int status = ReadUserBlock(index.kind, old, entries);
         if (status != kOk) return status;
         for (auto& [key, record] : entries) {
             auto known = map.find(record);
@@ -154,7 +138,7 @@ int ArrangeDicKANJI(const Index& index, std::string& ix3, const std::map<std::ui
         std::uint32_t old = tableCOffset(*index.slot, i, kCharKeyLowerEntry, 2);
         if (old == 0) continue;
         std::vector<std::pair<std::string, std::uint32_t>> entries;
-        int status = blockEntries(kKindKJI, old, entries);
+        int status = ReadUserBlock(kKindKJI, old, entries);
         if (status != kOk) return status;
         for (auto& e : entries)
             if ((status = GetNewOffset(map, e.second, &e.second)) != kOk) return status;

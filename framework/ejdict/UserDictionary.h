@@ -119,6 +119,9 @@ enum UserStatus : int {
 // User index look-up and identification.
 int GetIdxInfo(index_info* info, int kind);
 int GetIdx3Data(std::uint32_t offset, int kind, std::vector<unsigned char>& block);
+// The entries of a validated block: key remainder (after the level-1 prefix), record offset.
+using UserBlockEntries = std::vector<std::pair<std::string, std::uint32_t>>;
+int ReadUserBlock(int kind, std::uint32_t offset, UserBlockEntries& entries);
 int CheckIdx3Data(const std::vector<unsigned char>& block);
 int ChkSikibetu(const sikibetu_data* id, const index_info* info, int kind);
 int CheckOverwirteSikibetu(const sikibetu_data* id, const sikibetu_data* kanji, int kind);
@@ -146,6 +149,22 @@ unsigned char* userTableCEntry(int kind, int part, std::uint16_t position);
 // Writes a file beside `path` and renames it over `path` (one file system, one whole file
 // after a crash).
 bool replaceFileContents(const std::string& path, const std::string& bytes);
+
+// The frame of a user-dictionary operation: checks in with its operation number and opens one
+// side's user files; closes them and checks out again when it goes.
+class UserFileFrame {
+public:
+    UserFileFrame(int op, bool english, bool readOnly) : op_(op), english_(english), readOnly_(readOnly) {}
+    UserFileFrame(const UserFileFrame&) = delete;
+    UserFileFrame& operator=(const UserFileFrame&) = delete;
+    ~UserFileFrame();
+    int begin();
+
+private:
+    int op_;
+    bool english_, readOnly_;
+    bool checkedIn_ = false, opened_ = false;
+};
 
 // Compaction: restores the files of an interrupted compaction from its backups (called at
 // set-up before the files are counted). 1 when nothing had to be done or the restore worked.

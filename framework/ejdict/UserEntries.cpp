@@ -146,33 +146,26 @@ int RenewIndex(int kind, index_info* info, std::uint32_t record, int mode, const
     return RenewIdx1(info, kind);
 }
 
-// Checks in as a writer and opens one side's user files; closes and checks out at the end.
-class WriteFrame {
-public:
-    WriteFrame(int op, bool english) : op_(op), english_(english) {}
-    ~WriteFrame() {
-        if (opened_) english_ ? CloseFsObjsUserE() : CloseFsObjsUserJ();
-        if (checkedIn_) CheckOutMP(op_);
-    }
-    int begin() {
-        if (english_ ? !userEnglishLoaded() : !userJapaneseLoaded())
-            return english_ ? kUserEnglishMissing : kUserJapaneseMissing;
-        int status = CheckInMP(op_);
-        if (status != kOk) return status;
-        checkedIn_ = true;
-        opened_ = true;
-        if (english_) return OpenFsObjsUserE(false, false) == kOk ? kOk : kUserEnglishMissing;
-        return OpenFsObjsUserJ(false, false);
-    }
+}  // namespace
 
-private:
-    int op_;
-    bool english_;
-    bool checkedIn_ = false, opened_ = false;
-};
+UserFileFrame::~UserFileFrame() {
+    if (opened_) english_ ? CloseFsObjsUserE() : CloseFsObjsUserJ();
+    if (checkedIn_) CheckOutMP(op_);
+}
+
+int UserFileFrame::begin() {
+    if (english_ ? !userEnglishLoaded() : !userJapaneseLoaded()) return english_ ? kUserEnglishMissing : kUserJapaneseMissing;
+    int status = CheckInMP(op_);
+    if (status != kOk) return status;
+    checkedIn_ = opened_ = true;
+    if (english_) return OpenFsObjsUserE(false, readOnly_) == kOk ? kOk : kUserEnglishMissing;
+    return OpenFsObjsUserJ(false, readOnly_);
+}
+
+namespace {
 
 int addE(add_dic_e* e) {
-    WriteFrame frame(8, true);
+    UserFileFrame frame(8, true, false);
     int status = frame.begin();
     if (status != kOk) return status;
     if (!e) return kBadArgument;
@@ -190,7 +183,7 @@ int addE(add_dic_e* e) {
 }
 
 int addJ(add_dic_j* e) {
-    WriteFrame frame(9, false);
+    UserFileFrame frame(9, false, false);
     int status = frame.begin();
     if (status != kOk) return status;
     if (!e) return kBadArgument;
@@ -228,7 +221,7 @@ index_info infoFrom(const sikibetu_data& id) {
 
 int delE(sikibetu_data* id) {
     if (!userEnglishLoaded()) return kUserEnglishMissing;
-    WriteFrame frame(12, true);
+    UserFileFrame frame(12, true, false);
     int status = frame.begin();
     if (status == kUserEnglishMissing) return 0;
     if (status != kOk) return status;
@@ -243,7 +236,7 @@ int delE(sikibetu_data* id) {
 }
 
 int delJ(sikibetu_data* kana, sikibetu_data* kanji) {
-    WriteFrame frame(13, false);
+    UserFileFrame frame(13, false, false);
     int status = frame.begin();
     if (status != kOk) return status;
     if (!kana || !kanji) return kBadArgument;

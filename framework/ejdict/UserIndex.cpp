@@ -59,8 +59,7 @@ void putLE32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-// Entries of a validated block: key remainder, record offset.
-using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
+using Entries = UserBlockEntries;
 
 Entries entriesOf(const std::vector<unsigned char>& b) {
     Entries out;
@@ -75,17 +74,18 @@ Entries entriesOf(const std::vector<unsigned char>& b) {
     return out;
 }
 
-int readBlock(int kind, std::uint32_t offset, Entries& entries) {
+
+std::string remainderOf(int kind, const std::string& key) { return key.substr(prefixOf(kind, key.size())); }
+
+}  // namespace
+
+int ReadUserBlock(int kind, std::uint32_t offset, UserBlockEntries& entries) {
     std::vector<unsigned char> raw;
     int status = GetIdx3Data(offset, kind, raw);
     if (status != kOk) return status;
     entries = entriesOf(raw);
     return kOk;
 }
-
-std::string remainderOf(int kind, const std::string& key) { return key.substr(prefixOf(kind, key.size())); }
-
-}  // namespace
 
 bool replaceFileContents(const std::string& path, const std::string& bytes) {
     char folder[1024];
@@ -257,7 +257,7 @@ int GetCompleteDicOfset(const std::string& kanjiKey, std::uint32_t offset, std::
     offsets.clear();
     if (kanjiKey.empty() || offset == 0) return kNotSetUp;
     Entries entries;
-    int status = readBlock(kKindKJI, offset, entries);
+    int status = ReadUserBlock(kKindKJI, offset, entries);
     if (status != kOk) return status;
     std::string rest = remainderOf(kKindKJI, kanjiKey);
     bool inRun = false;
@@ -359,7 +359,7 @@ int RemakeIdx3(index_info* info, std::uint32_t record, std::string& block, int k
     if (!info || !info->key || info->ix3_offset == 0) return kNotSetUp;
     if (kind < kKindEJ || kind > kKindKJI) return kBadArgument;
     Entries entries;
-    int status = readBlock(kind, info->ix3_offset, entries);
+    int status = ReadUserBlock(kind, info->ix3_offset, entries);
     if (status != kOk) return status;
     std::string rest = remainderOf(kind, info->key);
     std::size_t s = 0;
@@ -380,7 +380,7 @@ int ChangeIdx3(std::uint16_t position, index_info* info, std::uint32_t record, s
     if (!info || position >= info->block_count || kind < kKindEJ || kind > kKindKJI || info->ix3_offset == 0)
         return kNotSetUp;
     Entries entries;
-    int status = readBlock(kind, info->ix3_offset, entries);
+    int status = ReadUserBlock(kind, info->ix3_offset, entries);
     if (status != kOk) return status;
     if (position >= entries.size()) return kNotSetUp;
     entries[position].second = record;
@@ -396,7 +396,7 @@ int DelIdx3(int kind, sikibetu_data* id, std::string& block) {
         return kOk;
     }
     Entries entries;
-    int status = readBlock(kind, id->ix3_offset, entries);
+    int status = ReadUserBlock(kind, id->ix3_offset, entries);
     if (status != kOk) return status;
     if (id->position >= entries.size()) return kBadArgument;
     std::size_t removed = entries[id->position].first.size();

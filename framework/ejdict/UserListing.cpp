@@ -247,30 +247,6 @@ std::string sortKey(const std::string& s) {
     return k;
 }
 
-class ReadFrame {
-public:
-    ReadFrame(int op, bool english) : op_(op), english_(english) {}
-    ~ReadFrame() {
-        if (opened_) english_ ? CloseFsObjsUserE() : CloseFsObjsUserJ();
-        if (checkedIn_) CheckOutMP(op_);
-    }
-    int begin() {
-        if (english_ ? !userEnglishLoaded() : !userJapaneseLoaded())
-            return english_ ? kUserEnglishMissing : kUserJapaneseMissing;
-        int status = CheckInMP(op_);
-        if (status != kOk) return status;
-        checkedIn_ = true;
-        opened_ = true;
-        if (english_) return OpenFsObjsUserE(false, true) == kOk ? kOk : kUserEnglishMissing;
-        return OpenFsObjsUserJ(false, true);
-    }
-
-private:
-    int op_;
-    bool english_;
-    bool checkedIn_ = false, opened_ = false;
-};
-
 Handle blockOf(const std::string& bytes) {
     if (bytes.empty()) return nullptr;
     Handle h = GlobalAlloc(GMEM_ZEROINIT, bytes.size());
@@ -285,7 +261,7 @@ int list(bool english, unsigned short* count, Handle* out, unsigned long* size) 
     *count = 0;
     *out = nullptr;
     *size = 0;
-    ReadFrame frame(english ? 14 : 15, english);
+    UserFileFrame frame(english ? 14 : 15, english, true);
     int status = frame.begin();
     if (status != kOk) return status;
     const int kind = english ? kKindEJ : kKindKNA;
@@ -331,7 +307,7 @@ int search(bool english, char* headword, char* exact, unsigned short* count, Han
     if (!count || !out) return kBadArgument;
     *count = 0;
     *out = nullptr;
-    ReadFrame frame(english ? 10 : 11, english);
+    UserFileFrame frame(english ? 10 : 11, english, true);
     int status = frame.begin();
     if (status != kOk) return status;
     if (!headword) return kBadArgument;
