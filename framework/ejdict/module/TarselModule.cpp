@@ -1,6 +1,5 @@
 #include "framework/ejdict/module/TarselModule.h"
 
-#include "framework/ejdict/module/LookupEvents.h"
 #include "framework/services/QkcFiles.h"
 #include "framework/services/QkcProcess.h"
 #include "framework/services/ZelkoCommonModule.h"
@@ -11,7 +10,10 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include "platform/messaging/EventPort.h"
+
 #include <cmath>
+#include <climits>
 
 TarselModule* gTarselModule = nullptr;
 
@@ -82,25 +84,34 @@ QString TarselModule::tarselLookup(const QByteArray& key, int mode, bool english
         qWarning("Lookup error:%d", error);
         return QString();
     };
-    ProcessSerialNumber psn;
-    if (qkcGetPSN2(qkcFourCC("ZXds"), kQkcApplicationType, psn) != kQkcNoErr &&
-        ZelkoCommonModule::launchedApplication(zelkoPathHelperOstrelDictionary(), psn, true) != 1)
-        return fail(2);
-    ejdict::LookupEvent event;
-    event.eventClass = qkcFourCC("misc");
-    event.eventId = qkcFourCC(english ? "dsEJ" : "dsJE");
+    using namespace messaging;
+    const FourCC creator = fourCC("ZXds");
+    auto server = ProcessRegistry::find(creator, typeApplication);
+    if (!server) {
+        ProcessSerialNumber psn;
+        if (ZelkoCommonModule::launchedApplication(zelkoPathHelperOstrelDictionary(), psn, true) != 1) return fail(2);
+        // Running is not yet answering: the server opens its event port right after start.
+        server = waitForRegistration(creator, typeApplication, LaunchPolling{std::chrono::milliseconds(100), 100});
+        if (!server) return fail(2);
+    }
+    AppleEvent event;
+    event.eventClass = fourCC("misc");
+    event.eventID = fourCC(english ? "dsEJ" : "dsJE");
     char name[1024];
     if (ZelkoCommonModule::getSjisFromNSString(cacheName, name, sizeof name)) return fail(5);
-    event.putText(qkcFourCC("file"), name);
-    event.putLong(qkcFourCC("mode"), mode);
-    event.putText(qkcFourCC("qury"), std::string(key.constData(), static_cast<std::size_t>(key.size())));
-    event.putLong(qkcFourCC("size"), fontSize);
-    std::optional<std::int32_t> reply;
-    if (ejdict::sendLookupEvent(psn, event, reply) != kQkcNoErr) return fail(4);
-    if (!reply) return fail(5);
-    if (*reply >= -5 && *reply <= 0) {
+    event.setParam(fourCC("file"), Descriptor::text(QByteArray(name)));
+    event.setParam(fourCC("mode"), Descriptor::integer(mode));
+    event.setParam(fourCC("qury"), Descriptor::text(key));
+    event.setParam(fourCC("size"), Descriptor::integer(fontSize));
+    AppleEvent reply;
+    // The exchange waits for the server as long as it takes.
+    if (sendAppleEvent(server->pid, event, SendMode::WaitReply, INT_MAX, &reply) != kNoErr) return fail(4);
+    const Descriptor* value = reply.param(keyDirectObject);
+    std::optional<std::int32_t> answer = value ? value->toInteger() : std::nullopt;
+    if (!answer) return fail(5);
+    if (*answer >= -5 && *answer <= 0) {
         static const int errors[] = {5, 4, 3, 3, 3, 1};  // -5 .. 0
-        return fail(errors[*reply + 5]);
+        return fail(errors[*answer + 5]);
     }
     return zelkoPathCacheFolderURL() + QLatin1Char('/') + cacheName;
 }

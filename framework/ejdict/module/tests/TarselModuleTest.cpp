@@ -3,6 +3,7 @@
 #include "framework/ejdict/module/TarselData.h"
 #include "framework/ejdict/module/TarselModule.h"
 
+#include "platform/messaging/ProcessRegistry.h"
 #include "framework/services/QkcProcess.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
@@ -105,7 +106,7 @@ TEST(TarselModule, LookupThroughTheServer) {
     EXPECT_TRUE(TarselModule::tarselLookup("", 0, true, 12, "tarsel-server.txt").isNull());
     EXPECT_TRUE(TarselModule::tarselLookup("zzzz", 0, true, 12, "tarsel-server.txt").isNull());
     // The server this test started is ended again.
-    ProcessSerialNumber psn;
-    ASSERT_EQ(qkcGetProcessSerialNumberByName("OstrelHelper", psn), kQkcNoErr);
-    ::kill(psn.pid(), SIGTERM);
+    auto server = messaging::ProcessRegistry::find(messaging::fourCC("ZXds"));
+    ASSERT_TRUE(server);
+    ::kill(server->pid, SIGTERM);
 }
