@@ -101,26 +101,29 @@ bool TarselDictionaryManager::SetFontAttribute(std::string fontName, std::uint32
 
 // ---- headwords -----------------------------------------------------------------------------
 
-bool TarselDictionaryManager::GetMidashiE(std::string key) {
+// Runs one list-returning library call on a copy of the key, decodes its list and releases it.
+template <typename Call, typename Decode>
+bool TarselDictionaryManager::listCall(const std::string& key, Call call, Decode decode) {
     if (!initialised_ || key.size() > kMaxKey) return false;
     auto b = buffer(key);
     unsigned long size = 0;
     Handle block = nullptr;
-    if (SerchMidasiE(b.data(), 0, &size, &block, kBasic) != kOk) return false;
-    DecodeMidashiData(size, block);
+    if (call(b.data(), &size, &block) != kOk) return false;
+    decode(size, block);
     if (block) DisposeHandle(block);
     return size != 0;
 }
 
+bool TarselDictionaryManager::GetMidashiE(std::string key) {
+    return listCall(
+        key, [](char* k, unsigned long* size, Handle* block) { return SerchMidasiE(k, 0, size, block, kBasic); },
+        [this](unsigned long size, Handle block) { DecodeMidashiData(size, block); });
+}
+
 bool TarselDictionaryManager::GetMidashiJ(std::string key) {
-    if (!initialised_ || key.size() > kMaxKey) return false;
-    auto b = buffer(key);
-    unsigned long size = 0;
-    Handle block = nullptr;
-    if (SerchMidasiJ(b.data(), &size, &block, kBasic) != kOk) return false;
-    DecodeMidashiData(size, block);
-    if (block) DisposeHandle(block);
-    return size != 0;
+    return listCall(
+        key, [](char* k, unsigned long* size, Handle* block) { return SerchMidasiJ(k, size, block, kBasic); },
+        [this](unsigned long size, Handle block) { DecodeMidashiData(size, block); });
 }
 
 bool TarselDictionaryManager::DecodeMidashiData(unsigned long size, Handle block) {
@@ -199,14 +202,7 @@ std::string TarselDictionaryManager::ExtractKeywordFromMidashiData(std::string l
 // ---- conjugation ---------------------------------------------------------------------------
 
 bool TarselDictionaryManager::GetInflection(std::string word) {
-    if (!initialised_ || word.size() > kMaxKey) return false;
-    auto b = buffer(word);
-    unsigned long size = 0;
-    Handle block = nullptr;
-    if (GetKatuyo(b.data(), &size, &block) != kOk) return false;
-    DecodeInflectionData(size, block);
-    if (block) DisposeHandle(block);
-    return size != 0;
+    return listCall(word, GetKatuyo, [this](unsigned long size, Handle block) { DecodeInflectionData(size, block); });
 }
 
 void TarselDictionaryManager::DecodeInflectionData(unsigned long size, Handle block) {

@@ -113,6 +113,8 @@ public:
     const std::string& fontName() const { return fontName_; }
 
 private:
+    template <typename Call, typename Decode>
+    bool listCall(const std::string& key, Call call, Decode decode);
     bool setColor(RGBColor& c, std::uint16_t r, std::uint16_t g, std::uint16_t b);
     void finishMeaning(std::string text);
     ScrpSTElement run(std::int32_t start, std::uint8_t face, RGBColor color) const;

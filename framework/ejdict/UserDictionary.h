@@ -13,6 +13,7 @@
 #include "framework/ejdict/WinMemory.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,16 @@ unsigned char* userTableCEntry(int kind, int part, std::uint16_t position);
 // Writes a file beside `path` and renames it over `path` (one file system, one whole file
 // after a crash).
 bool replaceFileContents(const std::string& path, const std::string& bytes);
+
+// Runs a user-dictionary operation; memory running out while it works is status 17.
+template <typename F>
+int guardedUserCall(F f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return 17;
+    }
+}
 
 // The frame of a user-dictionary operation: checks in with its operation number and opens one
 // side's user files; closes them and checks out again when it goes.

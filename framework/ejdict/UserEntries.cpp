@@ -262,20 +262,11 @@ int delJ(sikibetu_data* kana, sikibetu_data* kanji) {
     return status;
 }
 
-template <typename F>
-int guarded(F f) {
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-}
-
 }  // namespace
 
-int AddUserDicE(add_dic_e* entry) { return guarded([&] { return addE(entry); }); }
-int AddUserDicJ(add_dic_j* entry) { return guarded([&] { return addJ(entry); }); }
-int DelUserDicE(sikibetu_data* id) { return guarded([&] { return delE(id); }); }
-int DelUserDicJ(sikibetu_data* kana, sikibetu_data* kanji) { return guarded([&] { return delJ(kana, kanji); }); }
+int AddUserDicE(add_dic_e* entry) { return guardedUserCall([&] { return addE(entry); }); }
+int AddUserDicJ(add_dic_j* entry) { return guardedUserCall([&] { return addJ(entry); }); }
+int DelUserDicE(sikibetu_data* id) { return guardedUserCall([&] { return delE(id); }); }
+int DelUserDicJ(sikibetu_data* kana, sikibetu_data* kanji) { return guardedUserCall([&] { return delJ(kana, kanji); }); }
 
 }  // namespace ejdict

@@ -376,28 +376,19 @@ int search(bool english, char* headword, char* exact, unsigned short* count, Han
     return kOk;
 }
 
-template <typename F>
-int guarded(F f) {
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-}
-
 }  // namespace
 
 int GetListUserDicE(unsigned short* count, Handle* list, unsigned long* size) {
-    return guarded([&] { return ejdict::list(true, count, list, size); });
+    return guardedUserCall([&] { return ejdict::list(true, count, list, size); });
 }
 int GetListUserDicJ(unsigned short* count, Handle* list, unsigned long* size) {
-    return guarded([&] { return ejdict::list(false, count, list, size); });
+    return guardedUserCall([&] { return ejdict::list(false, count, list, size); });
 }
 int SerchUserDicE(char* headword, char* exact, unsigned short* count, Handle* list) {
-    return guarded([&] { return search(true, headword, exact, count, list); });
+    return guardedUserCall([&] { return search(true, headword, exact, count, list); });
 }
 int SerchUserDicJ(char* headword, char* exact, unsigned short* count, Handle* list) {
-    return guarded([&] { return search(false, headword, exact, count, list); });
+    return guardedUserCall([&] { return search(false, headword, exact, count, list); });
 }
 
 }  // namespace ejdict
