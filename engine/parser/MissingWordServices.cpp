@@ -83,7 +83,7 @@ void BuiltInCreateEntries(std::vector<Paraphrase_EX>* out, const char* word, boo
     Entry_EX entry = MakeOrCreateChartEntry(dictionary, word);
     FinePOS_EX finePOS = entry.CreateNewFinePOS();
     Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
-    BuiltInSetFromRow(finePOS, paraphrase, word, "zxqUSE_SURFACE_FORM", "N_GENERIC");
+    GetMissingWordServices().setFromRow(finePOS, paraphrase, word, "zxqUSE_SURFACE_FORM", "N_GENERIC");
     out->push_back(paraphrase);
 }
 

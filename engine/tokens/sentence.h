@@ -12,6 +12,7 @@
 #include "engine/tokens/SentenceUserOptions.h"
 #include "engine/tokens/Token.h"
 #include "engine/tokens/TokenStringDatabase.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <array>
 #include <cstdint>
@@ -211,6 +212,15 @@ public:
     // The English text of the words, in braces.
     std::wstring MakeETrans(std::uint16_t firstWord, std::uint16_t lastWord) const {
         if (firstWord >= fWords.size() || lastWord >= fWords.size()) return L"{}";
+        // Without the chain's token texts the words' own texts stand for the source.
+        if (!fTokenStrings) {
+            std::string text;
+            for (std::uint16_t w = firstWord; w <= lastWord; ++w) {
+                text += fWords[w].text;
+                if (w < lastWord && fWords[w].whiteSpaceFollows) text += ' ';
+            }
+            return L"{" + SJISToWide(text) + L"}";
+        }
         return L"{" + GetSourceStringWithoutNL(TokenSerial(fWords[firstWord].token), TokenSerial(fWords[lastWord].token)) + L"}";
     }
     std::wstring GetPureE() const;
