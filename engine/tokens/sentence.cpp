@@ -15,7 +15,9 @@ Sentence::Sentence(const SentenceUserOptions& options)
       fMaxSavedParses(options.fMaxSavedParses),
       fDialog(options.fDialogBytes[0]),
       fParenAtEnd(options.fDialogBytes[1]),
-      fGeneralDomain(options.fDialogBytes[2]),
+      fDialogByte3(options.fDialogBytes[2]),
+      fOptionByte1(options.fOptionByte1),
+      fOptionByte2(options.fOptionByte2),
       fSpeedLevel(options.fSpeedLevel),
       fPriorityMap(options.fPriorityMap) {
     fSpecialDictionary.SetID(kSpecialDictionaryID);
@@ -48,8 +50,8 @@ int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const s
         fSenses.clear();
         return mode;
     }
-    // The chart addresses words by 16-bit positions.
-    if (fWords.size() > kMaxChartWords) throw HitLimitException();
+    // Words are counted in 16 bits; the chart itself has a lower limit (AllocateChart).
+    if (fWords.size() > 0xFFFF) throw HitLimitException();
     fNumWords = static_cast<std::uint16_t>(fWords.size());
     if (mode == 1) fParseFlags |= kQuickTranslationWanted;
     return mode;

@@ -250,11 +250,15 @@ public:
     // The translator's switches, overwritten before each sentence.
     std::uint8_t fUserDictPreferred = 1, fTranslationPOS = 1, fDocument = 0;
     std::uint16_t fMaxSavedParses = 1;
-    std::uint8_t fDialog = 0, fParenAtEnd = 0, fGeneralDomain = 0;
+    std::uint8_t fDialog = 0, fParenAtEnd = 0, fDialogByte3 = 0;
+    std::uint8_t fOptionByte1 = 1, fOptionByte2 = 1;
+    // Set by the alternate translator: readings of the general domain then count as matching.
+    std::uint8_t fGeneralDomain = 0;
     std::uint8_t fSuppressTBE = 0;
     std::uint8_t fMakePartialGraph = 1;
     // The gates of the preferred-POS and preferred-always idiom types.
     std::uint8_t fPreferredPOSSwitch = 1, fPreferredAlwaysSwitch = 1;
+    // Turns the word-sense association expert off for the rest of the run.
     std::uint8_t fNoWSANSwitch = 0;
     std::uint16_t fSpeedLevel = 10;
 

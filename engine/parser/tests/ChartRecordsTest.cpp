@@ -17,7 +17,10 @@ TEST(ParseChart, CellsFollowTheTriangleFormula) {
 TEST(ParseChart, SentenceLongerThanTheChartLimitStops) {
     Sentence sentence;
     std::vector<PreparsedWord> words(kMaxChartWords + 1);
-    EXPECT_THROW(sentence.SetPreparsedWords(words, {}, {}, 0), HitLimitException);
+    sentence.SetPreparsedWords(words, {}, {}, 0);
+    Dictionary_EX_Temporary lookup;
+    EXPECT_THROW(CBeforeParse(&sentence, nullptr, nullptr, false, lookup), HitLimitException);
+    EXPECT_EQ(sentence.fChart, nullptr);
 }
 
 struct FillChartEntryTest : ::testing::Test {
@@ -208,4 +211,18 @@ TEST(SentenceRecord, DefaultsLimitsAndText) {
     EXPECT_EQ(sentence.MakeETrans(0, 1), L"{big dog}");
     sentence.AllocateChart();
     EXPECT_EQ(ChartCellCount(PGetNumPWords(sentence)), 3u);
+}
+
+TEST(SentenceRecord, TakingWordsSetsTheDomainMode) {
+    SentenceUserOptions options;
+    options.fOptionBlock[121] = 1;
+    Sentence sentence(options);
+    sentence.fGeneralDomain = 1;
+    EXPECT_EQ(sentence.SetPreparsedWords(makeWords("a b"), {}, {}, 1), 1);
+    EXPECT_EQ(sentence.fActiveDomains.GetMode(), ActiveDomains::kGeneralDomainMode);
+    EXPECT_TRUE(sentence.fActiveDomains.GetActiveDomains().Test(2));
+    EXPECT_TRUE(sentence.fParseFlags & Sentence::kQuickTranslationWanted);
+    EXPECT_EQ(PGetNumPWords(sentence), 2);
+    EXPECT_EQ(sentence.SetPreparsedWords(makeWords("a b"), {}, {}, 2), 2);
+    EXPECT_EQ(PGetNumPWords(sentence), 0);
 }
