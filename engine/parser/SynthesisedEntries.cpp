@@ -26,9 +26,11 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Whether every character is a digit, white space, one of `extra`, a '-' or '/' inside the
-// text, or the double-byte space at its very end.
+// text, or the double-byte space at its very end. A text without a digit ("." or ",") is no
+// number.
 bool IsNumberText(const std::string& text, const char* extra) {
     const std::size_t length = text.size();
+    if (text.find_first_of("0123456789") == std::string::npos) return false;
     for (std::size_t i = 0; i < length;) {
         auto c = static_cast<unsigned char>(text[i]);
         if (IsLeadByte(c)) {
@@ -138,7 +140,8 @@ bool ParseChartCreator::CreateNumericEntries(PreparsedWord* word, unsigned long 
             bool ordinal = suffix == "th" || (suffix == "rd" && before == '3') || (suffix == "nd" && before == '2') ||
                            (suffix == "st" && before == '1');
             std::string stem = text.substr(0, text.size() - 2);
-            if (ordinal && std::all_of(stem.begin(), stem.end(), [](char c) {
+            if (ordinal && stem.find_first_of("0123456789") != std::string::npos &&
+                std::all_of(stem.begin(), stem.end(), [](char c) {
                     return c == ',' || IsDigit(static_cast<unsigned char>(c));
                 })) {
                 make("N_ORDNUM", stem);

@@ -50,6 +50,9 @@ TEST_F(Synthesised, NumbersYearsOrdinalsAndClockTimes) {
         {word("21nd"), {"N_IDENTIFIER|zxqUSE_SURFACE_FORM"}},
         {word("12:30"), {"N_IDENTIFIER|zxqUSE_SURFACE_FORM"}},
         {word("-5"), {"N_IDENTIFIER|zxqUSE_SURFACE_FORM"}},
+        // Without a digit nothing is a number or an ordinal.
+        {word(".", MakeToken(1, kPeriod)), {"N_GENERIC|zxqUSE_SURFACE_FORM"}},
+        {word(",th", MakeToken(1, kWord)), {"N_GENERIC|zxqUSE_SURFACE_FORM"}},
         {word("7", MakeToken(1, kNumber), PreparsedWord::kClockHour | PreparsedWord::kClockMinutes),
          {"N_HOURNUM|\x82\x56", "N_MINNUM|\x82\x56"}},
         // Numbers come first: only a telephone number that is no plain number reaches its row.
