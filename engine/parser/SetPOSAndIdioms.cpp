@@ -1,5 +1,6 @@
 // Decisions that remove readings before parsing: spans forced to one part of speech, always-use
 // entries and almighty idioms; and the marks of cells inside multi-word entries.
+#include "engine/linguistics/AlmightyIdioms.h"
 #include "engine/parser/ParseChartCreator.h"
 #include "engine/tokens/sentence.h"
 
@@ -29,10 +30,6 @@ std::vector<const char*> SetPOSDefaultRows(std::uint16_t code) {
 
 void PutSetPOSDefaultEntryIntoChartCell(PCHART_CELL* cell, const char* row, const Dictionary_EX& dictionary) {
     cell->setPOSDefaults.push_back(CreateParaphraseInTempDict(dictionary, "SETPOS_DEF", "", row).GetFinePOS());
-}
-
-bool AlwaysUseCatMatch(const FinePOS_EX& a, const FinePOS_EX& b) {
-    return FindGrossEPOS(a.GetFinePOS()) == FindGrossEPOS(b.GetFinePOS());
 }
 
 bool IsAlmighty(const FinePOS_EX& finePOS) {
@@ -211,7 +208,7 @@ void ParseChartCreator::ZapNonMatchingDEsFromCell(std::uint16_t row, std::uint16
     const FinePOS_EX winner = *cell.alwaysUseFinePOS;
     CompactEntries(cell, [&](const ParseChartEntry& entry) {
         const FinePOS_EX& finePOS = EntryFinePOS(entry);
-        return finePOS == winner || AlwaysUseCatMatch(finePOS, winner);
+        return finePOS == winner || AlwaysUseCatMatch(winner, finePOS);
     });
 }
 

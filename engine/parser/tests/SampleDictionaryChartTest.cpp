@@ -1,6 +1,7 @@
-// A chart over the installed sample dictionaries, looked up together as the translator's
-// combined dictionary would.
+// A chart over the installed sample dictionaries, looked up together through a composite
+// dictionary as the translator does.
 #include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/linguistics/CompositeDictionary_EX.h"
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "platform/Paths.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <list>
 #include <stdexcept>
 
 namespace {
@@ -22,22 +22,6 @@ Dictionary_EX openSample(const std::string& file) {
     return OpenCompiledDictionaryInAppropriateFormat(fd);
 }
 
-// Answers a look-up with the entries of every dictionary, in list order.
-class SeveralDictionariesRep : public DictionaryRep_EX_Temporary {
-public:
-    explicit SeveralDictionariesRep(std::vector<Dictionary_EX> dictionaries) : fDictionaries(std::move(dictionaries)) {}
-    ForwardIterator<Entry_EX> Lookup(const char* text, unsigned long length, MaybeAnyLongerCallback* callback) override {
-        std::list<Entry_EX> found;
-        for (const auto& dictionary : fDictionaries)
-            for (auto it = dictionary.GetRep()->Lookup(text, length, callback); !it.IsAtEnd(); ++it)
-                found.push_back(*it);
-        return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(found);
-    }
-
-private:
-    std::vector<Dictionary_EX> fDictionaries;
-};
-
 DomainID domainNamed(const char* name) {
     for (DomainID d = 0; d < kNumDomainNames; ++d)
         if (std::strcmp(kDomainNames[d], name) == 0) return d;
@@ -48,7 +32,7 @@ DomainID domainNamed(const char* name) {
 
 TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new SeveralDictionariesRep({system, medical}));
+    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
     SentenceUserOptions options;
     options.fPriorityMap.Set(system.GetID(), 2.0);
     options.fPriorityMap.Set(medical.GetID(), 2.0);
@@ -102,7 +86,8 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
 
 // Not a check: the time chart construction takes for a 40-word sentence over the samples.
 TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
-    Dictionary_EX lookup(new SeveralDictionariesRep({openSample("SystemEJ.dic"), openSample("MedicalEJ.dic")}));
+    Dictionary_EX lookup(
+        new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{openSample("SystemEJ.dic"), openSample("MedicalEJ.dic")}));
     const std::string text =
         "The patient took an aspirin tablet after the doctor saw the nurse in the hospital , and the fever and the "
         "pain of the patients were better when the drug was taken with medicine in the hospital again today .";
