@@ -5,6 +5,7 @@
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/linguistics_e_source.h"
+#include "engine/tokens/ModuleInit.h"
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
