@@ -9,6 +9,7 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <vector>
 
 // Some names here are no category of the part-of-speech table; they never match and stay so
 // that the list reads as the lexicographers keep it.
@@ -99,12 +100,17 @@ CanBeNull<Entry_EX> BrowseFilter::FilterEntryIfNecessary(const Entry_EX& entry) 
     if (!anyShown) return {};
     if (!anyHidden) return CanBeNull<Entry_EX>(entry);
 
+    // The scratch dictionary puts what is created first in its lists, so the copy is built
+    // from the back to keep the stored order of senses and translations.
+    std::vector<FinePOS_EX> shown;
+    for (auto it = entry.GetFinePOSIterator(); !it.IsAtEnd(); ++it)
+        if (ShowableFinePOS(*it, words)) shown.push_back(*it);
     Entry_EX copy = fScratch.CreateNewEntry(headword);
-    for (auto it = entry.GetFinePOSIterator(); !it.IsAtEnd(); ++it) {
-        FinePOS_EX source = *it;
-        if (!ShowableFinePOS(source, words)) continue;
-        FinePOS_EX target = ShallowCloneFinePOS(source, copy);
-        for (auto p = source.GetParaphraseIterator(); !p.IsAtEnd(); ++p) ShallowCloneParaphrase(source, *p, target);
+    for (auto source = shown.rbegin(); source != shown.rend(); ++source) {
+        FinePOS_EX target = ShallowCloneFinePOS(*source, copy);
+        std::vector<Paraphrase_EX> paraphrases;
+        for (auto p = source->GetParaphraseIterator(); !p.IsAtEnd(); ++p) paraphrases.push_back(*p);
+        for (auto p = paraphrases.rbegin(); p != paraphrases.rend(); ++p) ShallowCloneParaphrase(*source, *p, target);
     }
     return CanBeNull<Entry_EX>(copy);
 }
