@@ -268,7 +268,7 @@ UDEntryGroupInfo_EX NewGroup(int grossPOS) {
     return group;
 }
 
-std::int16_t Store(std::int16_t number, UDEntryGroupInfo_EX& group, bool create) {
+std::int16_t Store(std::int16_t number, UDEntryGroupInfo_EX group, bool create) {
     EJUserDict& dictionary = UserDict(number);
     if (create) return dictionary.CreateEntry(group);
     return dictionary.UpdateEntry(group) ? 1 : 0;
@@ -442,23 +442,19 @@ UDEntryGroupInfo_EX AdverbGroup(int grossPOS, VadoreUserAdv* record) {
 }  // namespace
 
 std::int16_t VadoreDictIF::AddUserAdj(std::int16_t number, VadoreUserAdj* record, bool create) {
-    UDEntryGroupInfo_EX group = AdjectiveGroup(UDEntryGroupInfo_EX::kAdjective, record);
-    return Store(number, group, create);
+    return Store(number, AdjectiveGroup(UDEntryGroupInfo_EX::kAdjective, record), create);
 }
 
 std::int16_t VadoreDictIF::AddUserPPhrase(std::int16_t number, VadoreUserAdj* record, bool create) {
-    UDEntryGroupInfo_EX group = AdjectiveGroup(UDEntryGroupInfo_EX::kPhrase, record);
-    return Store(number, group, create);
+    return Store(number, AdjectiveGroup(UDEntryGroupInfo_EX::kPhrase, record), create);
 }
 
 std::int16_t VadoreDictIF::AddUserAdv(std::int16_t number, VadoreUserAdv* record, bool create) {
-    UDEntryGroupInfo_EX group = AdverbGroup(UDEntryGroupInfo_EX::kAdverb, record);
-    return Store(number, group, create);
+    return Store(number, AdverbGroup(UDEntryGroupInfo_EX::kAdverb, record), create);
 }
 
 std::int16_t VadoreDictIF::AddUserConj(std::int16_t number, VadoreUserAdv* record, bool create) {
-    UDEntryGroupInfo_EX group = AdverbGroup(UDEntryGroupInfo_EX::kConjunction, record);
-    return Store(number, group, create);
+    return Store(number, AdverbGroup(UDEntryGroupInfo_EX::kConjunction, record), create);
 }
 
 std::int16_t VadoreDictIF::AddUserPrepos(std::int16_t number, VadoreUserPrepos* record, bool create) {
@@ -469,26 +465,38 @@ std::int16_t VadoreDictIF::AddUserPrepos(std::int16_t number, VadoreUserPrepos* 
     return Store(number, group, create);
 }
 
+namespace {
+
+// Moves the dictionary's cursor to the position, then replaces the group there through the
+// facade's own Add operation, which a derived facade may have replaced.
+template <class Record>
+std::int16_t Modify(VadoreDictIF& facade, std::int16_t (VadoreDictIF::*add)(std::int16_t, Record*, bool),
+                    std::int16_t number, std::uint32_t position, Record* record) {
+    return UserDict(number).GetIterator(position) ? (facade.*add)(number, record, false) : 0;
+}
+
+}  // namespace
+
 std::int16_t VadoreDictIF::ModUserNoun(std::int16_t number, std::uint32_t position, VadoreUserNoun* record) {
-    return UserDict(number).GetIterator(position) ? AddUserNoun(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserNoun, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserVerb(std::int16_t number, std::uint32_t position, VadoreUserVerb* record) {
-    return UserDict(number).GetIterator(position) ? AddUserVerb(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserVerb, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserAdj(std::int16_t number, std::uint32_t position, VadoreUserAdj* record) {
-    return UserDict(number).GetIterator(position) ? AddUserAdj(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserAdj, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserAdv(std::int16_t number, std::uint32_t position, VadoreUserAdv* record) {
-    return UserDict(number).GetIterator(position) ? AddUserAdv(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserAdv, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserPrepos(std::int16_t number, std::uint32_t position, VadoreUserPrepos* record) {
-    return UserDict(number).GetIterator(position) ? AddUserPrepos(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserPrepos, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserConj(std::int16_t number, std::uint32_t position, VadoreUserAdv* record) {
-    return UserDict(number).GetIterator(position) ? AddUserConj(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserConj, number, position, record);
 }
 std::int16_t VadoreDictIF::ModUserPPhrase(std::int16_t number, std::uint32_t position, VadoreUserAdj* record) {
-    return UserDict(number).GetIterator(position) ? AddUserPPhrase(number, record, false) : 0;
+    return Modify(*this, &VadoreDictIF::AddUserPPhrase, number, position, record);
 }
 
 bool VadoreDictIF::DelUserItem(std::int16_t number, std::uint32_t position) {
