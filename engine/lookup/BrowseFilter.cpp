@@ -78,6 +78,20 @@ bool ShowableFinePOS(const FinePOS_EX& finePOS, std::uint32_t wordCount) {
 
 int CountWords(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), ' ')); }
 
+// A copied base form keeps its inflected forms, as copies of their own beside it: look-up
+// prints them in the headline, and a sense hidden elsewhere in the entry must not take them.
+void BrowseFilter::CopyConjugatedForms(const FinePOS_EX& base, const FinePOS_EX& target) {
+    if (!(base.GetBaseForm() == base)) return;
+    std::vector<FinePOS_EX> forms;
+    for (auto it = base.GetCFIterator_start(); !it.IsAtEnd(); ++it)
+        if (!(*it == base)) forms.push_back(*it);
+    // Each form joins the chain right after its base: from the back, the chain keeps its order.
+    for (auto form = forms.rbegin(); form != forms.rend(); ++form) {
+        Entry_EX entry = fScratch.CreateNewEntry(EntryHeadword(form->GetOwningEntry()));
+        ShallowCloneFinePOS(*form, entry).SetBaseForm(target);
+    }
+}
+
 BrowseFilter::BrowseFilter() : fScratch(Dictionary_EX_Temporary()) {}
 
 BrowseFilter::~BrowseFilter() = default;
@@ -108,6 +122,7 @@ CanBeNull<Entry_EX> BrowseFilter::FilterEntryIfNecessary(const Entry_EX& entry) 
     Entry_EX copy = fScratch.CreateNewEntry(headword);
     for (auto source = shown.rbegin(); source != shown.rend(); ++source) {
         FinePOS_EX target = ShallowCloneFinePOS(*source, copy);
+        CopyConjugatedForms(*source, target);
         std::vector<Paraphrase_EX> paraphrases;
         for (auto p = source->GetParaphraseIterator(); !p.IsAtEnd(); ++p) paraphrases.push_back(*p);
         for (auto p = paraphrases.rbegin(); p != paraphrases.rend(); ++p) ShallowCloneParaphrase(*source, *p, target);

@@ -29,6 +29,8 @@ public:
     const Dictionary_EX& ScratchDictionary() const { return fScratch; }
 
 private:
+    void CopyConjugatedForms(const FinePOS_EX& base, const FinePOS_EX& target);
+
     Dictionary_EX fScratch;
 };
 

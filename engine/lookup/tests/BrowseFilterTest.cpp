@@ -34,6 +34,11 @@ tr {図} jpos=N
 pos N
 tr {図表} jpos=N
 tr {海図} jpos=N
+@ charts
+pos VT01 base="chart#1"
+pos N base="chart#3"
+@ charted
+pos VT01 base="chart#1"
 @ secret
 pos N hidden
 tr {秘密} jpos=N
@@ -105,6 +110,12 @@ TEST(BrowseFilter, AFullyShownEntryIsItselfAndATrimmedOneACopyInStoredOrder) {
     auto finePOSes = copy->GetFinePOSIterator();
     ++finePOSes;
     EXPECT_EQ(Translations(*finePOSes), (std::vector<std::string>{"{図表}", "{海図}"}));
+
+    // A copied base form keeps its inflected forms, in their order.
+    std::vector<std::string> forms;
+    for (auto it = (*copy->GetFinePOSIterator()).GetCFIterator_start(); !it.IsAtEnd(); ++it)
+        forms.push_back((*it).GetOwningEntry().GetSrcText());
+    EXPECT_EQ(forms, (std::vector<std::string>{"chart", "charts", "charted"}));
 
     // A copy belongs to the scratch dictionary and passes again unchanged.
     CanBeNull<Entry_EX> again = filter.FilterEntryIfNecessary(*copy);
