@@ -40,14 +40,7 @@ const std::vector<AlmightyIdiomEntry>* AlmightyIdiomInterface_::GetIdiomList(con
 
 void AlmightyIdiomInterfaceCompilerHelper::Compile(const std::vector<std::string>& idioms, List (&lists)[8]) {
     std::vector<std::string> sorted = idioms;
-    InitialCaseStringCompare order;
-    // Equivalent texts are ordered by their bytes so that equal ones stand together.
-    std::sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
-        if (order(a, b)) return true;
-        if (order(b, a)) return false;
-        return a < b;
-    });
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    SortInitialStringTable(sorted);
     IdiomsToIndex(sorted, lists);
 }
 

@@ -107,6 +107,28 @@ using RuleResults = std::vector<RuleApplicationResult<Entry_EX>>;
 // An iteration over a private copy of the candidates.
 ForwardIterator<RuleApplicationResult<Entry_EX>> RuleResultsIterator(const RuleResults& results);
 
+// What an affix rule's candidate iterator offers its acceptors: a mark that some entry found
+// through it was accepted by the whole search chain.
+class AcceptanceNotified {
+public:
+    virtual ~AcceptanceNotified() = default;
+    virtual void SetAccepted() = 0;
+};
+
+// Accepts every entry as it is and, once the whole chain accepted one, tells the iterator that
+// made it.
+class NotifyingEntryAcceptorRep : public EntryAcceptor<Entry_EX>::EntryAcceptorRep_,
+                                  public BlockAllocated<NotifyingEntryAcceptorRep> {
+public:
+    explicit NotifyingEntryAcceptorRep(AcceptanceNotified* iterator) : fIterator(iterator) {}
+    bool Accept(Entry_EX*, const Dictionary_EX&) override { return true; }
+    EntryAcceptorRep_* Clone() const override { return new NotifyingEntryAcceptorRep(fIterator); }
+    void NotifyAccepted() override { fIterator->SetAccepted(); }
+
+private:
+    AcceptanceNotified* fIterator;
+};
+
 // Copies each found entry into the rewritten dictionary with its PValues lowered by 4096, so a
 // word found only through a rewrite ranks below one found as written. Entries of user
 // dictionaries, and entries already in the rewritten dictionary, are refused.

@@ -20,9 +20,9 @@ bool anyFinePOS(const Entry_EX& entry, bool (FinePOS_EX::*flag)() const) {
     return false;
 }
 
-// Sorted by the table order and, within equivalent strings, by bytes, so that equal strings
-// stand together and one of each is kept.
-void sortTable(std::vector<std::string>& table) {
+}  // namespace
+
+void SortInitialStringTable(std::vector<std::string>& table) {
     InitialCaseStringCompare order;
     std::sort(table.begin(), table.end(), [&](const std::string& a, const std::string& b) {
         if (order(a, b)) return true;
@@ -31,6 +31,8 @@ void sortTable(std::vector<std::string>& table) {
     });
     table.erase(std::unique(table.begin(), table.end()), table.end());
 }
+
+namespace {
 
 template <class Table>
 Table* makeTable(const Dictionary_EX& dictionary, bool (*test)(const Entry_EX&)) {
@@ -97,7 +99,7 @@ std::vector<std::string> BuildInitialStringTable(const Dictionary_EX& dictionary
         Entry_EX entry = *it;
         if (test(entry)) table.push_back(entry.GetSrcText());
     }
-    sortTable(table);
+    SortInitialStringTable(table);
     return table;
 }
 

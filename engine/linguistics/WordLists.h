@@ -19,6 +19,9 @@ struct InitialCaseStringCompare {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 
+// Sorts a table in that order (equal strings together) and keeps one of each string.
+void SortInitialStringTable(std::vector<std::string>& table);
+
 // The entry tests of the lists.
 bool CannotBeginSentEntry(const Entry_EX& entry);
 bool CannotEndSentEntry(const Entry_EX& entry);
@@ -61,19 +64,27 @@ private:
     DictionaryRep_<Entry_EX>* fDictionary;
 };
 
-// Asks the appended interfaces, which it does not own, in order.
-template <class Interface>
-class WordListComposite : public Interface {
+// Asks the appended interfaces, which it does not own, in order, whether the word is there.
+template <class Interface, bool (Interface::*Question)(const char*) const>
+class ListComposite : public Interface {
 public:
     void Append(Interface* list) { fLists.push_back(list); }
-    bool IsInInitialStringTable(const char* word) const override {
+
+protected:
+    bool AnyAnswers(const char* word) const {
         for (Interface* list : fLists)
-            if (list->IsInInitialStringTable(word)) return true;
+            if ((list->*Question)(word)) return true;
         return false;
     }
 
 private:
     std::vector<Interface*> fLists;
+};
+
+template <class Interface>
+class WordListComposite : public ListComposite<Interface, &Interface::IsInInitialStringTable> {
+public:
+    bool IsInInitialStringTable(const char* word) const override { return this->AnyAnswers(word); }
 };
 
 // The texts of a dictionary's entries that pass the test, as a string table.
@@ -128,17 +139,9 @@ private:
 };
 
 template <class Interface>
-class WordsThereComposite : public Interface {
+class WordsThereComposite : public ListComposite<Interface, &Interface::IsWordThere> {
 public:
-    void Append(Interface* list) { fLists.push_back(list); }
-    bool IsWordThere(const char* word) const override {
-        for (Interface* list : fLists)
-            if (list->IsWordThere(word)) return true;
-        return false;
-    }
-
-private:
-    std::vector<Interface*> fLists;
+    bool IsWordThere(const char* word) const override { return this->AnyAnswers(word); }
 };
 using GrammaticalFormWordsInterface_Composite = WordsThereComposite<GrammaticalFormWordsInterface_>;
 using LowerCaseWordsInterface_Composite = WordsThereComposite<LowerCaseWordsInterface_>;

@@ -20,16 +20,6 @@ std::vector<std::string> translations(ForwardIterator<Entry_EX> it) {
     return found;
 }
 
-class CountingCallback : public MaybeAnyLongerCallback {
-public:
-    MaybeAnyLongerCallback& FoundOne() override {
-        ++fCalls;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return 0; }
-    int fCalls = 0;
-};
-
 TEST(CompositeDictionary, AnswersMemberAfterMemberInListOrder) {
     Members m;
     addWord(m.first, "cat", "first-1");

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,14 +31,6 @@ Dictionary_EX openFormat(int fd, const char* magic, std::uint16_t format) {
 Dictionary_EX open50(int fd) { return openFormat(fd, "D50\n", 50); }
 Dictionary_EX open40(int fd) { return openFormat(fd, "D40\n", 40); }
 const CompiledDictionaryReaders kReaders{open50, open40};
-
-int openDescriptors() {
-    int count = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-    return count;
-}
 
 int fileWith(const char* content) {
     FILE* file = std::tmpfile();

@@ -104,6 +104,12 @@ TEST_F(Morphology, RepeatedLettersBeyondThirtyTwoRunsGiveNothing) {
     EXPECT_EQ(count, 2);
     GetRewrites(out, &count, "Aaaa");
     EXPECT_EQ(count, 0);
+
+    // Thirty-two doubled runs: the variant counts must not wrap round to a small number.
+    std::string doubled;
+    for (int i = 0; i < 31; ++i) doubled += i % 2 ? "bb" : "cc";
+    GetRewrites(out, &count, (doubled + "ooo").c_str());
+    EXPECT_EQ(count, 0);
 }
 
 TEST(MakeVCSubst, MatchesByLetterClassAndCapture) {

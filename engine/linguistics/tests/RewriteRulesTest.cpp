@@ -24,16 +24,6 @@ bool acceptorIs(const RuleApplicationResult<Entry_EX>& result) {
     return dynamic_cast<const Rep*>(result.GetAcceptor().GetRep()) != nullptr;
 }
 
-class CountingCallback : public MaybeAnyLongerCallback {
-public:
-    MaybeAnyLongerCallback& FoundOne() override {
-        ++fCalls;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return 0; }
-    int fCalls = 0;
-};
-
 TEST(MorphologyRuleSet, TheKeyFirstThenOneWordRewrittenAtATime) {
     sMemoizer.Forget();
     Morphology_E_Source_RewriterRuleSet rules;
@@ -215,6 +205,21 @@ TEST(RewriterTraces, WrittenOnlyWhenTheTraceIsSet) {
               " Hyphen rewriter from |well-known| to |wellknown|\n"
               " Hyphen rewriter from |well-known| to |well known|\n"
               "ZXJ rewriter from string |azxjDASH| to |a--|\n");
+}
+
+TEST(NotifyingAcceptor, TellsItsIteratorOnlyWhenNotified) {
+    struct Iterator : AcceptanceNotified {
+        void SetAccepted() override { accepted = true; }
+        bool accepted = false;
+    } iterator;
+    EntryAcceptor<Entry_EX> acceptor(new NotifyingEntryAcceptorRep(&iterator));
+    EntryAcceptor<Entry_EX> copy = acceptor;
+    Dictionary_EX_Temporary dictionary;
+    Entry_EX entry = addWord(dictionary, "k");
+    EXPECT_TRUE(copy.Accept(&entry, dictionary));
+    EXPECT_FALSE(iterator.accepted);
+    copy.NotifyAccepted();
+    EXPECT_TRUE(iterator.accepted);
 }
 
 TEST(RuleHandles, CopiesShareUntilUsed) {
