@@ -513,15 +513,15 @@ DictionaryInterface_* DictionaryRep_EJ_35UserDict::GetNamedInterface(const std::
         return fGrammaticalForms.get();
     }
     if (name == LowerCaseWordsInterface_::kInterfaceName) {
-        if (!fLowerCase) fLowerCase = std::make_unique<dictfile::LowerCaseWordsInterface_Lookup>(this);
+        if (!fLowerCase) fLowerCase = std::make_unique<LowerCaseWordsInterface_Lookup>(this);
         return fLowerCase.get();
     }
     if (name == CanUseUpPeriodInterface_::kInterfaceName) {
-        if (!fCanUseUpPeriod) fCanUseUpPeriod = std::make_unique<dictfile::CanUseUpPeriodInterface_Lookup>(this);
+        if (!fCanUseUpPeriod) fCanUseUpPeriod = std::make_unique<CanUseUpPeriodInterface_Lookup>(this);
         return fCanUseUpPeriod.get();
     }
     if (name == SingleWordsWithPeriodsInterface_::kInterfaceName) {
-        if (!fSingleWords) fSingleWords = std::make_unique<dictfile::SingleWordsWithPeriodsInterface_Lookup>(this);
+        if (!fSingleWords) fSingleWords = std::make_unique<SingleWordsWithPeriodsInterface_Lookup>(this);
         return fSingleWords.get();
     }
     if (name == Dictionary<Entry_EX>::InOrderDictionaryIteratorInterface_::kInterfaceName) {
