@@ -242,17 +242,17 @@ std::string Dictionary_EJ_ToPaperFormatter::SortAndRender(std::vector<PAPER_ENTR
     for (std::size_t i = 1; i < list.size(); ++i) {
         const PAPER_ENTRY& e = list[i];
         const PAPER_ENTRY& previous = list[i - 1];
-        std::string piece;
+        std::string block;
         if (e.headline != previous.headline) {
-            piece = "\n" + e.headline;
-            if (e.showText) piece += "\n  " + e.text;
+            block = "\n" + e.headline;
+            if (e.showText) block += "\n  " + e.text;
             shown.clear();
         } else if (!e.text.empty() && e.text != previous.text) {
-            piece = "\n  " + e.text;
+            block = "\n  " + e.text;
             shown.clear();
         }
-        piece += AddAllPaperJ(e.finePOS, shown);
-        result += piece;
+        block += AddAllPaperJ(e.finePOS, shown);
+        result += block;
     }
     return result;
 }
