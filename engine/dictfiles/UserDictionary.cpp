@@ -1,9 +1,9 @@
 #include "engine/dictfiles/UserDictionary.h"
 
-#include "engine/dictfiles/CompiledDictInterfaces.h"
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/dictfiles/UserDictPOS.h"
 #include "engine/linguistics/JapaneseCooking.h"
+#include "engine/linguistics/WordLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,26 +45,6 @@ std::string FirstWordOf(const std::string& text, std::size_t most) {
     while (n < w.size() && n < most && !IsSpaceByte(w[n])) ++n;
     return text.substr(0, std::min(n, text.size()));
 }
-
-// Articles, conjunctions and prepositions of the dictionary, looked up on demand.
-class UDGrammaticalFormWords : public GrammaticalFormWordsInterface_ {
-public:
-    explicit UDGrammaticalFormWords(DictionaryRep_<Entry_EX>* dictionary) : fDict(dictionary) {}
-    bool IsWordThere(const char* word) const override {
-        for (ForwardIterator<Entry_EX> it = fDict->Lookup(word, std::strlen(word), nullptr); !it.IsAtEnd(); ++it) {
-            for (ForwardIterator<FinePOS_EX> fp = (*it).GetFinePOSIterator(); !fp.IsAtEnd(); ++fp) {
-                unsigned pos = (*fp).GetFinePOS();
-                const char* name = pos < kFirstIntermediateCategory ? POS_E_SourceName(pos) : nullptr;
-                if (name && (!std::strncmp(name, "ART", 3) || !std::strncmp(name, "CONJ", 4) || !std::strncmp(name, "PREP", 4)))
-                    return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    DictionaryRep_<Entry_EX>* fDict;
-};
 
 // Records in block order, one entry per record.
 class EntryIteratorRep_Entry_EJ_35UserDict : public BidirectionalIteratorRep_<Entry_EX> {
@@ -509,7 +489,7 @@ DictionaryInterface_* DictionaryRep_EJ_35UserDict::GetNamedInterface(const std::
     if (name == UDEntryGroupInterface_EX_::kInterfaceName) return EntryGroups();
     if (name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName) return fLearning.get();
     if (name == GrammaticalFormWordsInterface_::kInterfaceName) {
-        if (!fGrammaticalForms) fGrammaticalForms = std::make_unique<UDGrammaticalFormWords>(this);
+        if (!fGrammaticalForms) fGrammaticalForms = std::make_unique<GrammaticalFormWordsInterface_Lookup>(this);
         return fGrammaticalForms.get();
     }
     if (name == LowerCaseWordsInterface_::kInterfaceName) {
