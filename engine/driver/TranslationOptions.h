@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::uint16_t kBadDictionaryID = 0;
 
 // Internal option values: the facade's setters turn the callers' menu numbers into these.
 struct BasicTranslationOptions {

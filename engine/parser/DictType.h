@@ -2,16 +2,11 @@
 // filters all go by these ranges.
 #pragma once
 
+#include "engine/linguistics/DictionaryIDs.h"
 #include "engine/linguistics/Dictionary_EX.h"
 
 #include <cstdint>
 
-constexpr std::uint16_t kMinSystemDictionaryID = 1;
-constexpr std::uint16_t kMaxSystemDictionaryID = 99;
-constexpr std::uint16_t kMinTechnicalDictionaryID = 100;
-constexpr std::uint16_t kMaxTechnicalDictionaryID = 997;
-constexpr std::uint16_t kMinUserDictionaryID = 10000;
-constexpr std::uint16_t kMaxUserDictionaryID = 30000;
 constexpr std::uint16_t kMissingWordDictionaryID = 30002;
 constexpr std::uint16_t kSpecialDictionaryID = 30003;
 
