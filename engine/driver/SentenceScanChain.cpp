@@ -8,13 +8,28 @@
 
 ZEBufferProducer::ZEBufferProducer(TokenCreator* creator, const std::string& text) {
     SetTokenCreator(creator);
-    // Four bytes of room per input byte: every byte is at most one character.
-    fText.assign(text.size() + 1, L'\0');
-    unsigned long room = (text.size() + 1) * sizeof(wchar_t);
-    mapSJISToUnicode(text.c_str(), text.size() + 1, fText.data(), &room);
-    fText.resize(room / sizeof(wchar_t));
-    // The terminator is not part of the text: a span must not count it.
-    if (!fText.empty() && fText.back() == L'\0') fText.pop_back();
+    // The conversion turns every control byte into a blank, line ends included; but blank lines,
+    // titles and list items are found by their line ends, so the runs between line ends are
+    // converted and the line ends kept as they are (one byte, one character either way).
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t to = text.find_first_of("\r\n", from);
+        if (to == std::string::npos) to = text.size();
+        if (to > from) {
+            // Four bytes of room per input byte: every byte is at most one character.
+            const std::string run = text.substr(from, to - from);
+            std::wstring wide(run.size() + 1, L'\0');
+            unsigned long room = (run.size() + 1) * sizeof(wchar_t);
+            mapSJISToUnicode(run.c_str(), run.size() + 1, wide.data(), &room);
+            wide.resize(room / sizeof(wchar_t));
+            // The terminator is not part of the text: a span must not count it.
+            if (!wide.empty() && wide.back() == L'\0') wide.pop_back();
+            fText += wide;
+        }
+        if (to == text.size()) break;
+        fText += static_cast<wchar_t>(text[to]);
+        from = to + 1;
+    }
 }
 
 Token ZEBufferProducer::Produce() {
