@@ -103,3 +103,16 @@ TEST(SentenceScanChain, TextEngineJudgesAPagePrintingOneLinePerSentence) {
     for (const std::string& line : run.lines()) sentences += !line.empty() && line.front() == '<';
     EXPECT_EQ(sentences, 11) << run.output;
 }
+
+TEST(SentenceScanChain, AScanThatFailsIsNotTakenForTheWholeText) {
+    struct Throwing : Producer {
+        Token Produce() override { throw std::runtime_error("read error"); }
+    } upstream;
+    TokenStringDatabase strings;
+    SentenceTokensDatabase sentences;
+    std::vector<ScanIF*> spans;
+    ZETerminalConsumer consumer(&upstream, &strings, &sentences, &spans);
+    EXPECT_FALSE(consumer.ConsumeSome());
+    EXPECT_TRUE(consumer.Failed());
+    EXPECT_TRUE(spans.empty());
+}
