@@ -37,11 +37,13 @@ private:
     std::map<std::string, std::unique_ptr<DictionaryInterface_>> fHeld;
 };
 
-Dictionary_EX WordListDictionary(std::vector<std::string> cannotEnd, std::vector<std::string> useUpPeriod = {}) {
-    auto* rep = new WordListRep;
-    rep->tables[CannotEndSentInterface_::kInterfaceName] = std::move(cannotEnd);
-    rep->tables[CanUseUpPeriodInterface_::kInterfaceName] = std::move(useUpPeriod);
-    return Dictionary_EX(rep);
+// A dictionary whose entries make the sentence-boundary lists: words that cannot end a sentence
+// and abbreviations that use up their period (headwords with a period).
+Dictionary_EX WordListDictionary(const std::vector<std::string>& cannotEnd, const std::vector<std::string>& useUpPeriod = {}) {
+    Dictionary_EX_Temporary dictionary;
+    for (const std::string& word : cannotEnd) dictionary.CreateNewEntry(word).CreateNewFinePOS().SetCannotEndSentenceFlag(true);
+    for (const std::string& word : useUpPeriod) dictionary.CreateNewEntry(word).CreateNewFinePOS();
+    return dictionary;
 }
 
 class RecordingFinder : public EnglishSentenceEndFinder {
@@ -81,7 +83,7 @@ using Texts = std::vector<std::wstring>;
 }  // namespace
 
 TEST(EnglishSentenceEndFinder, PeriodDecisions) {
-    const std::vector<Dictionary_EX> mr = {WordListDictionary({"Mr", "Mr.", "Dr"}, {"Mr.", "Dr.", "approx.", "etc."})};
+    const std::vector<Dictionary_EX> mr = {WordListDictionary({"Mr", "Dr"}, {"Mr.", "Dr.", "approx.", "etc."})};
     struct Case {
         const wchar_t* text;
         Texts sentences;
