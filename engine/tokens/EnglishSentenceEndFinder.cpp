@@ -697,17 +697,14 @@ bool EnglishSentenceEndFinder::LowerCaseDictEntryAt(unsigned long i) {
 }
 
 bool EnglishSentenceEndFinder::IsWord(unsigned long i, const wchar_t* text, unsigned long n) {
-    std::wstring t;
-    if (!Is(i, kWord) || !Text(i, &t)) return false;
-    std::wstring given(text);
-    if (n > 0) {
-        if (t.size() > n) t.resize(n);
-        if (given.size() > n) given.resize(n);
-    }
-    return t == given;
+    return CompareWord(i, text, n, false);
 }
 
 bool EnglishSentenceEndFinder::IsWordAnyCase(unsigned long i, const wchar_t* text, unsigned long n) {
+    return CompareWord(i, text, n, true);
+}
+
+bool EnglishSentenceEndFinder::CompareWord(unsigned long i, const wchar_t* text, unsigned long n, bool anyCase) {
     std::wstring t;
     if (!Is(i, kWord) || !Text(i, &t)) return false;
     std::wstring given(text);
@@ -715,8 +712,10 @@ bool EnglishSentenceEndFinder::IsWordAnyCase(unsigned long i, const wchar_t* tex
         if (t.size() > n) t.resize(n);
         if (given.size() > n) given.resize(n);
     }
-    ToUpper(&t);
-    ToUpper(&given);
+    if (anyCase) {
+        ToUpper(&t);
+        ToUpper(&given);
+    }
     return t == given;
 }
 

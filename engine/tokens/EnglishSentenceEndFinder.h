@@ -13,14 +13,6 @@
 #include <string>
 #include <vector>
 
-class AlmightyIdiomInterface_;
-class CannotBeginSentInterface_;
-class CannotEndSentInterface_;
-class CannotBeginAndEndSentInterface_;
-class CanUseUpPeriodInterface_;
-class SingleWordsWithPeriodsInterface_;
-class LowerCaseWordsInterface_;
-
 class EnglishSentenceEndFinder : public EnglishSentenceEnder {
 public:
     // The composite and its look-up caches are rebuilt after this many sentences.
@@ -82,6 +74,7 @@ public:
 private:
     void ResetDictionary();
     bool ProcessPeriod(unsigned long p, unsigned long* out);
+    bool CompareWord(unsigned long i, const wchar_t* text, unsigned long n, bool anyCase);
     bool MatchIdiomText(const std::string& idiom, std::uint32_t position, unsigned long i);
     bool Text(unsigned long i, std::wstring* text);
     bool Piece(unsigned long i, std::wstring* piece);
