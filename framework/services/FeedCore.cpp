@@ -148,8 +148,8 @@ void FeedCore::received(const QString& url, const QByteArray& body) {
     const std::optional<platform::PlistValue> subscribed = gRSSSubscriber2 ? gRSSSubscriber2->XMLForKey(url) : std::nullopt;
     if (!subscribed) return finish(false, url + ": the site is not subscribed");
     const QString dataPath = str(*subscribed, kRSSDataFilePathKey);
-    platform::PlistValue site = platform::tryReadPlistFile(dataPath.toStdString()).value_or(*subscribed);
-    if (!site.isDict()) site = *subscribed;
+    // The subscriber's copy is the freshest: it has the read marks the user set since.
+    platform::PlistValue site = *subscribed;
     site[kRSSURLKey] = url.toStdString();
     site = updateUnRead(mergeFeed(site, feed));
     try {

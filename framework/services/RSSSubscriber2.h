@@ -53,6 +53,7 @@ public:
     void terminateProcess();
 
     QString storePath() const;
+    QTimer* timerForTesting() const { return rssTimer_.get(); }
 
 private:
     QString folder_;
