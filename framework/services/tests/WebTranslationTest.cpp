@@ -119,6 +119,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The application comes before the server's sockets.
+    QCoreApplication* app = testApplication();
     TemporaryHome home;
     QTemporaryDir cache, rss, settings;
     LocalHttpServer server;
@@ -151,8 +153,7 @@ QString engineTranslation(const QString& text) {
 
 }  // namespace
 
-// Disabled: the download of this page does not complete against the local test server yet.
-TEST_F(WebServices, DISABLED_SearchPageIsDownloadedTranslatedAndDelivered) {
+TEST_F(WebServices, SearchPageIsDownloadedTranslatedAndDelivered) {
 #ifndef ORVANTIDE_TEXTENGINE
     GTEST_SKIP() << "textengine is not part of this build";
 #else
@@ -162,7 +163,7 @@ TEST_F(WebServices, DISABLED_SearchPageIsDownloadedTranslatedAndDelivered) {
                  "</body></html>"));
     controller->translationSearch(server.url("/dir/page.html"), 7, 0, 4, "view7");
     ASSERT_TRUE(waitFor([&] { return notes.count(NCFinishWebSearchTranslatin2) == 1; }))
-        << alerts.headers.join(",").toStdString() << " " << [&] { QStringList n; for (auto& x : notes.notes) n << x.name; return n.join(",").toStdString(); }();
+        << alerts.headers.join(",").toStdString();
 
     const QVariantMap result = notes.last(NCFinishWebSearchTranslatin2)->object.toMap();
     EXPECT_EQ(result.value("ID").toInt(), 7);
@@ -209,8 +210,7 @@ TEST_F(WebServices, PageJobForTheDesktopBrowserAndPageWithoutDocument) {
     EXPECT_EQ(notes.count(NCFinishPageTransWithDictionary2), 0);
 }
 
-// Disabled: like the search page, the page download does not always complete against the local test server.
-TEST_F(WebServices, DISABLED_PageThatIsNotTextGivesTheAlertAndNoJob) {
+TEST_F(WebServices, PageThatIsNotTextGivesTheAlertAndNoJob) {
     server.serve("/bin", QByteArray("\xff\xfe\x00\x80", 4), "application/octet-stream");
     controller->translationSearch(server.url("/bin"), 1, 0, 4, "");
     ASSERT_TRUE(waitFor([&] { return !alerts.headers.isEmpty(); }));
