@@ -60,8 +60,7 @@ ParsedFeed parseFeed(const QByteArray& bytes, const QString& source) {
                                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) {
         const xmlError* e = xmlGetLastError();
-        QString why = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("not well-formed");
-        if (e) why += QStringLiteral(" (line %1)").arg(e->line);
+        const QString why = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("not well-formed");
         throw FeedError(source.toStdString() + ": the feed is not well-formed XML: " + why.toStdString());
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());

@@ -44,6 +44,7 @@ public:
     // Ends the child; what is still in the pipe reaches the controller, then processFinished.
     void stopProcess();
     std::int64_t processID() const { return pid_; }
+    const QStringList& arguments() const { return arguments_; }
 
 private:
     void readAvailable();

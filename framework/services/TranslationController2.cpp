@@ -42,7 +42,8 @@ void alert(const char* which) {
 TranslationController2::TranslationController2() {
     auto& center = ZelkoNotificationCenter::defaultCenter();
     center.addObserver(this, kTaskDidTerminateNotification, [this](const ZelkoNotification& note) {
-        taskTerminated(note.object.toMap().value(ProcessID2).toLongLong());
+        const QVariantMap ended = note.object.toMap();
+        taskTerminated(ended.value(ProcessID2).toLongLong(), ended.value("Status").toInt());
     });
     center.addObserver(this, NCFinishDownloadHTML2,
                        [this](const ZelkoNotification& note) { downloadFinished(note.object.toMap()); });
@@ -182,19 +183,29 @@ void TranslationController2::appendOutput(const QString& output) {
     }
 }
 
-void TranslationController2::taskTerminated(std::int64_t processID) {
+void TranslationController2::taskTerminated(std::int64_t processID, int status) {
     platform::PlistValue param;
+    bool interrupted = false;
     {
         std::lock_guard lock(pLock_);
         const auto it = std::find_if(translationArray_.begin(), translationArray_.end(),
                                      [&](const Task& t) { return t.processID == processID && processID != 0; });
         if (it == translationArray_.end()) return;
         param = it->param;
+        interrupted = it->interrupted;
     }
     const auto baseURL = param.stringAt(WTBaseURL2);
     zelkoPostNotification(kQKTransTerminateNote, baseURL ? QVariant(QString::fromStdString(*baseURL)) : QVariant());
     progress_.removeProgressWithProgressID(stringAt(param, WTProgressNumber2));
     if (gAutoHideProgress && progress_.countProgress() == 0) hideProgress();
+    if (interrupted) return;
+    if (status != 0) {
+        // The engine gave up (its reason is on its output): what it left is no result, and a
+        // feed it did not translate must not be announced as translated.
+        qWarning().noquote() << QStringLiteral("translation error (%1): %2").arg(status).arg(stringAt(param, WTTargetFile2));
+        alert("HTML Alert");
+        return;
+    }
     postProcess(param);
 }
 
@@ -238,8 +249,7 @@ void TranslationController2::showResultToLocalApplet(int browser, int mode, cons
         zelkoPostNotification(ReloadSite2, target);
         result = htmlPath;
     } else if (!QFileInfo::exists(target)) {
-        // The engine gave up (its reason is on its output); announcing a page that is not
-        // there would only move the failure to the receiver.
+        // Announcing a page that is not there would only move the failure to the receiver.
         qWarning().noquote() << "translation error: " + target + " was not written";
         alert("HTML Alert");
         return;
@@ -306,7 +316,9 @@ void TranslationController2::doPanelTranslateRSS(int mode, const QString& path, 
 
 void TranslationController2::interrupt(int selectedRow) {
     if (selectedRow < 0 || selectedRow >= int(translationArray_.size())) return;
-    translationArray_[std::size_t(selectedRow)].task->stopProcess();
+    Task& task = translationArray_[std::size_t(selectedRow)];
+    task.interrupted = true;
+    task.task->stopProcess();
 }
 
 QString TranslationController2::getSourceFromOuterBrowser(int) const { return {}; }

@@ -26,6 +26,7 @@ public:
         std::unique_ptr<TaskWrapper2> task;
         platform::PlistValue param;
         std::int64_t processID = 0;
+        bool interrupted = false;  // stopped by the user: its partial result goes nowhere
     };
 
     TranslationController2();
@@ -89,7 +90,7 @@ public:
     static QString makeProgressID();
 
 private:
-    void taskTerminated(std::int64_t processID);
+    void taskTerminated(std::int64_t processID, int status);
     void downloadFinished(const QVariantMap& result);
     void postProcess(const platform::PlistValue& param);
     void showResultToLocalApplet(int browser, int mode, const QString& target, int documentID, const QString& sender);

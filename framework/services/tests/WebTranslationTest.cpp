@@ -336,3 +336,54 @@ TEST_F(WebServices, StoreEdits) {
     EXPECT_EQ(notes.count(NCSiteIsUpdated2), 1);
     EXPECT_EQ(subscriber->count(), 0u);
 }
+
+TEST_F(WebServices, EngineOfTheDirectionAndFailedFeedJob) {
+    platform::PlistValue site;
+    site[kRSSURLKey] = "http://a.test/rss";
+    site[kRSSXMLFileNameKey] = "a.plist";
+    platform::PlistValue item;
+    item[kRSSTitleKey] = "Old title";
+    site[kRSSItemsKey] = platform::PlistArray{item};
+    ASSERT_TRUE(subscriber->addSite(site));
+    const QString dataPath = rss.path() + "/a.plist";
+    const platform::PlistValue before = platform::readPlistFile(dataPath.toStdString());
+
+    // Mode 9 started with 9 runs the Japanese-to-English engine, which has no text engine in
+    // this installation: the job ends with the alert and the feed as it was.
+    ASSERT_TRUE(controller->setTranslationParam(2, {}, {}, dataPath, 9, 0, false, true, 0, std::nullopt, 4, ""));
+    ASSERT_TRUE(controller->startTranslate(9));
+    EXPECT_TRUE(controller->translationArray().front().task->arguments()[0].endsWith("/htmlengineJE"));
+    EXPECT_NE(controller->translationArray().front().processID, 0);
+    ASSERT_TRUE(waitFor([&] { return !alerts.headers.isEmpty(); }));
+    EXPECT_EQ(alerts.headers, QStringList{"HTML Alert Header"});
+    EXPECT_EQ(notes.count(RSSTranslateFinishProcess2), 0);
+    EXPECT_EQ(notes.count(kQKTransTerminateNote), 1);
+    EXPECT_EQ(platform::readPlistFile(dataPath.toStdString()), before);
+
+    // The same job started with -1 runs the English-to-Japanese engine; stopping it through
+    // its row ends it.
+    ASSERT_TRUE(controller->setTranslationParam(2, {}, {}, dataPath, 9, 0, false, true, 0, std::nullopt, 4, ""));
+    ASSERT_TRUE(controller->startTranslate(-1));
+    EXPECT_TRUE(controller->translationArray().front().task->arguments()[0].endsWith("/htmlengineEJ"));
+    EXPECT_EQ(controller->translationArray().size(), 2u);
+    controller->interrupt(0);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(notes.count(kQKTransTerminateNote), 2);
+    EXPECT_EQ(alerts.headers.size(), 1);  // a stop the user asked for is no failure
+    EXPECT_EQ(controller->progressController().countProgress(), 0);
+}
+
+TEST_F(WebServices, BrowsersOfThisPlatform) {
+    // No browser lets us read its front page: the browser alert, and nothing started.
+    controller->panelTranslation(0, 2, 0, 0, std::nullopt);
+    controller->panelTranslation(0, 9, 0, 0, std::nullopt);
+    EXPECT_EQ(alerts.headers, (QStringList{"Browser Alert Header", "Browser Alert Header"}));
+    EXPECT_TRUE(controller->translationArray().empty());
+
+    // Results for a browser open as file addresses.
+    controller->showResultWithSafari("/tmp/J_1.html");
+    controller->showResultWithIE("file:///tmp/J_2.html");
+    controller->showResultWithFirefox("/tmp/J_3.html");
+    controller->showResultWithIE("");
+    EXPECT_EQ(alerts.opened, (QStringList{"file:///tmp/J_1.html", "file:///tmp/J_2.html", "file:///tmp/J_3.html"}));
+}
