@@ -18,21 +18,7 @@ TaskWrapper2::~TaskWrapper2() {
 
 std::int64_t TaskWrapper2::startProcess() {
     if (controller_) controller_->processStarted();
-    if (arguments_.isEmpty()) throw TaskLaunchError("no program to start");
-    task_ = std::make_unique<QProcess>();
-    task_->setProcessChannelMode(QProcess::MergedChannels);
-    task_->setProgram(arguments_.first());
-    task_->setArguments(arguments_.mid(1));
-    QObject::connect(task_.get(), &QProcess::readyReadStandardOutput, task_.get(), [this] { readAvailable(); });
-    QObject::connect(task_.get(), &QProcess::finished, task_.get(),
-                     [this](int code, QProcess::ExitStatus how) { finish(how == QProcess::NormalExit ? code : -1); });
-    task_->start(QIODevice::ReadOnly);
-    if (!task_->waitForStarted(-1)) {
-        const QString why = task_->errorString();
-        task_->disconnect();
-        task_.reset();
-        throw TaskLaunchError("cannot start " + arguments_.first().toStdString() + ": " + why.toStdString());
-    }
+    task_ = startMergedChild(arguments_, [this] { readAvailable(); }, [this](int status) { finish(status); });
     pid_ = task_->processId();
     return pid_;
 }
@@ -58,10 +44,7 @@ void TaskWrapper2::finish(int status) {
 }
 
 void TaskWrapper2::stopProcess() {
-    if (!task_ || task_->state() == QProcess::NotRunning) return;
-    task_->terminate();
-    if (!task_->waitForFinished(3000)) {
-        task_->kill();
-        task_->waitForFinished(-1);
-    }
+    // Unlike the quick task, the end of a stopped engine is still announced: its job's row and
+    // entry go with it.
+    if (task_) stopChild(*task_);
 }

@@ -4,15 +4,14 @@
 // hears of the process ID, whoever started it. Main thread: reads arrive on the event loop.
 #pragma once
 
+#include "framework/services/ChildProcess.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-
-class QProcess;
 
 class TaskWrapperController {
 public:
@@ -26,10 +25,7 @@ public:
 // "ProcessID" (the child's process ID) and "Status" (its exit status).
 inline constexpr const char* kTaskDidTerminateNotification = "ZelkoTaskDidTerminate";
 
-class TaskLaunchError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using TaskLaunchError = ChildLaunchError;
 
 class TaskWrapper2 {
 public:

@@ -96,16 +96,13 @@ void WebActionMenuControllerFW::updateMenu() {
     itemWithTag(Smaller)->setEnabled(webView_->canMakeTextSmaller());
 }
 
-void WebActionMenuControllerFW::goBack(int senderTag) {
-    if (!webView_ || senderTag != Back) return;
-    webView_->goBack();
-    itemWithTag(Back)->setEnabled(webView_->canGoBack());
-    itemWithTag(Forward)->setEnabled(webView_->canGoForward());
-}
+void WebActionMenuControllerFW::goBack(int senderTag) { move(senderTag, Back); }
 
-void WebActionMenuControllerFW::goForward(int senderTag) {
-    if (!webView_ || senderTag != Forward) return;
-    webView_->goForward();
+void WebActionMenuControllerFW::goForward(int senderTag) { move(senderTag, Forward); }
+
+void WebActionMenuControllerFW::move(int senderTag, int wanted) {
+    if (!webView_ || senderTag != wanted) return;
+    wanted == Back ? webView_->goBack() : webView_->goForward();
     itemWithTag(Back)->setEnabled(webView_->canGoBack());
     itemWithTag(Forward)->setEnabled(webView_->canGoForward());
 }
@@ -118,17 +115,13 @@ void WebActionMenuControllerFW::reload(int senderTag) {
     if (webView_ && senderTag == Reload) webView_->reload();
 }
 
-void WebActionMenuControllerFW::makeTextLarger(int senderTag) {
-    if (!webView_ || senderTag != Larger) return;
-    webView_->makeTextLarger();
-    itemWithTag(Larger)->setEnabled(webView_->canMakeTextLarger());
-    itemWithTag(Smaller)->setEnabled(webView_->canMakeTextSmaller());
-    if (ownerTarget_) ownerTarget_->saveWebViewPref();
-}
+void WebActionMenuControllerFW::makeTextLarger(int senderTag) { changeTextSize(senderTag, Larger); }
 
-void WebActionMenuControllerFW::makeTextSmaller(int senderTag) {
-    if (!webView_ || senderTag != Smaller) return;
-    webView_->makeTextSmaller();
+void WebActionMenuControllerFW::makeTextSmaller(int senderTag) { changeTextSize(senderTag, Smaller); }
+
+void WebActionMenuControllerFW::changeTextSize(int senderTag, int wanted) {
+    if (!webView_ || senderTag != wanted) return;
+    wanted == Larger ? webView_->makeTextLarger() : webView_->makeTextSmaller();
     itemWithTag(Larger)->setEnabled(webView_->canMakeTextLarger());
     itemWithTag(Smaller)->setEnabled(webView_->canMakeTextSmaller());
     if (ownerTarget_) ownerTarget_->saveWebViewPref();

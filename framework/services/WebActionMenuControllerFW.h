@@ -69,6 +69,8 @@ public:
 
 private:
     void build();
+    void move(int senderTag, int wanted);
+    void changeTextSize(int senderTag, int wanted);
 
     std::unique_ptr<QMenu> actionMenu_;
     QMenu* encodingMenu_ = nullptr;
