@@ -20,7 +20,8 @@ endfunction()
 
 # orvantide_tests(NAME [SOURCES ...] LIBS ...)
 # One GoogleTest executable per directory; without SOURCES, every tests/*.cpp belongs to it.
-# Tests run with the staged sample installation as their root and a private HOME.
+# Tests run with the staged sample installation as their root and a private HOME (the shared
+# test main sets them).
 function(orvantide_tests name)
   if(NOT BUILD_TESTING)
     return()
@@ -29,16 +30,17 @@ function(orvantide_tests name)
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    ORVANTIDE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp")
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   set(test_home "${CMAKE_BINARY_DIR}/test-home")
   file(MAKE_DIRECTORY "${test_home}")
+  target_compile_definitions(${name} PRIVATE
+    ORVANTIDE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
+    ORVANTIDE_TEST_HOME="${test_home}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "ORVANTIDE_ROOT=${ORVANTIDE_SAMPLE_ROOT};HOME=${test_home};QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

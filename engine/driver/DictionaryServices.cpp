@@ -1,17 +1,21 @@
 #include "engine/driver/DictionaryServices.h"
 
+#include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-// No reader of the dictionary and memory formats is linked into the engine yet: every file
-// is refused with a message that names it, and the engine translates without it.
+// No reader of user dictionaries is linked into the engine yet: such a file is refused with a
+// message that names it, and the engine translates without it.
 
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path) {
-    ::close(fd);
-    throw DictionaryOpenError(path + ": no reader for compiled dictionaries is available");
+    try {
+        return OpenCompiledDictionaryInAppropriateFormat(fd);
+    } catch (const CorruptDictionary&) {
+        throw DictionaryOpenError(path + ": not a compiled dictionary of format 50 or 40");
+    }
 }
 
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& path) {
@@ -19,17 +23,16 @@ DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& pa
     throw DictionaryOpenError(path + ": no reader for user dictionaries is available");
 }
 
-struct TBE_Archive::Memory {};
 
-TBE_Archive::TBE_Archive(const std::string& path, std::uint16_t id, bool)
-    : path_(path), id_(id) {
-    if (::access(path.c_str(), R_OK) != 0)
-        throw DictionaryOpenError(path + ": " + std::strerror(errno));
-    throw DictionaryOpenError(path + ": no reader for translation memories is available");
-}
-
+// Standard output and error belong to the job's protocol: a learning file that cannot be
+// opened is not reported there.
 void SetDictionaryLearning(const Dictionary_EX& dictionary, const char* learningFile) {
-    if (auto* learning = dictionary.GetDictionaryLearningInterface(false)) learning->SetUseLearning(learningFile);
+    auto* learning = dictionary.GetDictionaryLearningInterface(false);
+    if (!learning) return;
+    try {
+        learning->SetUseLearning(learningFile);
+    } catch (const FileException&) {
+    }
 }
 
 void ClearDictionaryLearning(const Dictionary_EX& dictionary, const std::string& word) {

@@ -3,7 +3,8 @@
 //
 // The readers of the file formats plug in behind these declarations. Until a reader for a
 // format is in place, opening a file of that format fails with DictionaryOpenError, so the
-// engine runs with no dictionary of that kind and says so.
+// engine runs with no dictionary of that kind and says so. Compiled dictionaries (formats 50
+// and 40) are read.
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX.h"
@@ -23,12 +24,14 @@ public:
 using DictionaryHandle = Dictionary_EX;
 
 // Makes the dictionary's learning go to the statistics file at `learningFile`; null turns it off.
+// A statistics file that cannot be opened (its folder missing, say) leaves learning off.
 void SetDictionaryLearning(const Dictionary_EX& dictionary, const char* learningFile);
 // Removes what was learned for every entry, fine part of speech and paraphrase of `word`.
 void ClearDictionaryLearning(const Dictionary_EX& dictionary, const std::string& word);
 
 // Opens a compiled dictionary (format 50, else 40) on a descriptor opened read-only, which the
 // dictionary owns from then on (closed on failure too). `path` names the file in messages.
+// Throws DictionaryOpenError when neither format accepts the file.
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path);
 
 // Opens the user dictionary in `file` (an empty file is a new, empty dictionary); the file
@@ -36,17 +39,5 @@ DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::st
 // exactly when `writable`.
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path);
 
-// One translation memory (.tma file). Copies share the open memory.
-class TBE_Archive {
-public:
-    // Throws DictionaryOpenError when the file cannot be opened as a translation memory.
-    TBE_Archive(const std::string& path, std::uint16_t id, bool writable);
-    std::uint16_t GetID() const { return id_; }
-    const std::string& path() const { return path_; }
-
-private:
-    struct Memory;
-    std::shared_ptr<Memory> memory_;
-    std::string path_;
-    std::uint16_t id_;
-};
+// Translation memories are the lookup library's archives.
+#include "engine/lookup/TBEDictionary.h"

@@ -1,6 +1,7 @@
 #include "engine/driver/Translation.h"
 
 #include "engine/driver/VadoreInterface.h"
+#include "engine/lookup/TBE_Matcher.h"
 #include "engine/tokens/dbcsval.h"
 
 #include <chrono>
@@ -128,6 +129,12 @@ void BasicTranslator::SetOptionsIntoGlobals() {
     translator->SetTranslationPOS(fOptions.translationPOS);
     translator->SetDocument(fOptions.document == 1);
     fDigitConverter->SetMode(fSentenceOptions.fDigitMode);
+
+    gTBE_Matcher.useFuzzy = fOptions.useFuzzy;
+    gTBE_Matcher.anyPoliteness = fOptions.anyPoliteness;
+    gTBE_Matcher.fuzziness = static_cast<unsigned short>(fOptions.fuzziness);
+    gTBE_Matcher.matchType = TBE_Matcher::MatchNone;
+    for (const TBE_Archive& memory : fTranslationMemories) memory->RegisterIntoCore();
 }
 
 void BasicTranslator::LinkTogetherChainOnce() {

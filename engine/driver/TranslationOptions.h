@@ -13,8 +13,6 @@ constexpr std::uint16_t kMinSystemDictionaryID = 1;
 constexpr std::uint16_t kMaxSystemDictionaryID = 99;
 constexpr std::uint16_t kMinTechnicalDictionaryID = 100;
 constexpr std::uint16_t kMaxTechnicalDictionaryID = 997;
-constexpr std::uint16_t kMinTBEDictionaryID = 1000;
-constexpr std::uint16_t kMaxTBEDictionaryID = 4999;
 constexpr std::uint16_t kMinUserDictionaryID = 10000;
 constexpr std::uint16_t kMaxUserDictionaryID = 30000;
 

@@ -4,6 +4,7 @@
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/TranslationController2.h"
+#include "framework/services/WTModule.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -61,6 +62,12 @@ void openURLInBrowser(const QString& url) {
     if (urlOpener()) return urlOpener()(url);
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url}))
         qWarning().noquote() << "cannot open " + url;
+}
+
+void openURLInBrowserApplet(const QString& url) {
+    if (url.isEmpty()) return;
+    if (urlOpener()) return urlOpener()(url);
+    if (!WTModule::goWebTranslator(url)) openURLInBrowser(url);
 }
 
 void zelkoMakeWebServices(const QString& ownerPath, const QString& translationCachePath, const QString& rssPath,

@@ -40,6 +40,9 @@ void showFrameworkAlert(const QString& header, const QString& contents, const QS
 using URLOpener = std::function<void(const QString& url)>;
 void setURLOpener(URLOpener opener);  // empty: the default
 void openURLInBrowser(const QString& url);
+// Opens it in the suite's web browser applet, or in the user's browser when the applet cannot
+// be reached. An installed opener takes both.
+void openURLInBrowserApplet(const QString& url);
 
 // Makes the process-wide translation controller and RSS subscriber where no host has made
 // them, in that order, as the panels' controller does at its start.

@@ -2,6 +2,7 @@
 
 #include "framework/services/QkcFiles.h"
 #include "platform/Paths.h"
+#include "platform/messaging/ProcessRegistry.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -76,6 +77,12 @@ bool qkcGetProcessInformation(const ProcessSerialNumber& psn, QkcProcessInfo& in
     info.applicationPath = applicationFileOf(exe);
     info.name = QFileInfo(info.applicationPath).fileName();
     if (info.name.endsWith(QLatin1String(".app"))) info.name.chop(4);
+    // What a running application registered under counts before the codes of its file.
+    if (const auto registered = messaging::ProcessRegistry::lookup(psn.pid())) {
+        info.type = registered->type;
+        info.creator = registered->creator;
+        return true;
+    }
     OSType type = 0, creator = 0;
     qkcGetFileTypeCreator(info.applicationPath, type, creator);
     info.type = type ? type : kQkcApplicationType;
@@ -150,6 +157,10 @@ bool qkcGetNextPSN(ProcessSerialNumber& psn) {
 }
 
 ProcessSerialNumber qkcGetPSN(OSType creator, OSType type) {
+    // The suite's applications register themselves; only programs that do not (outside
+    // modules started from their files) are looked for by the codes of their files.
+    if (const auto registered = messaging::ProcessRegistry::find(creator, type))
+        return ProcessSerialNumber::forPid(registered->pid);
     ProcessSerialNumber psn;
     while (!qkcGetNextPSN(psn)) {
         QkcProcessInfo info;

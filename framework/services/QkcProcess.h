@@ -2,7 +2,8 @@
 // application file, name, creator code and type, and which of them is in front.
 //
 // A process's application file is its executable, or the "<Name>.app" package that holds it
-// in Contents/MacOS. Its creator code and type are those of the application file (see
+// in Contents/MacOS. Its creator code and type are those it registered with its event port
+// (platform/messaging/ProcessRegistry.h), else those of the application file (see
 // QkcFiles.h); a program without a type counts as an application ('APPL'), one without a
 // creator code carries '????'. Which process is in front is recorded in the per-user runtime
 // folder, so that every application of the suite agrees on it.

@@ -176,7 +176,11 @@ void TranslationController2::appendOutput(const QString& output) {
         end = end < 0 ? output.size() : end + 1;
         const QString line = output.mid(start, end - start);
         start = end;
-        if (line.size() != 16) continue;
+        if (line.size() != 16) {
+            // Whatever else the engine says is its reason for giving up: kept on the log.
+            if (!line.trimmed().isEmpty()) qWarning().noquote() << line.trimmed();
+            continue;
+        }
         bool ok = false;
         const double value = line.mid(7).trimmed().toDouble(&ok);
         if (ok && value > 0.0 && value <= 1.0) progress_.updateValue(value, line.left(6));
@@ -343,9 +347,9 @@ void TranslationController2::showResultWithFirefox(const QString& path) {
 }
 
 void TranslationController2::showResultWithNewWindow(const QString& file) {
-    if (!file.isEmpty()) openURLInBrowser(QUrl::fromLocalFile(file).toString());
+    if (!file.isEmpty()) openURLInBrowserApplet(QUrl::fromLocalFile(file).toString());
 }
 
-void TranslationController2::showURLWithNewWindow(const QString& url) { openURLInBrowser(url); }
+void TranslationController2::showURLWithNewWindow(const QString& url) { openURLInBrowserApplet(url); }
 
 void TranslationController2::showResultWithExistWindow(const QString& file, int) { showResultWithNewWindow(file); }

@@ -6,12 +6,16 @@
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/messaging/ProcessRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -30,8 +34,6 @@ ZelkoCommonModule* gZelkoCommonModule = nullptr;
 namespace {
 
 constexpr const char* kFileTool = "/usr/bin/file";
-constexpr int kLaunchLooks = 20;
-constexpr std::chrono::milliseconds kLaunchLookInterval{3000};
 
 bool isBlank(unsigned char b) { return b <= 0x20; }
 
@@ -337,10 +339,18 @@ int ZelkoCommonModule::launchedApplication(const QString& applicationPath, Proce
     }
     QkcFileSpec spec;
     if (!qkcCFStringToFSSpec(application, spec) || LaunchTargetApplication(spec, true) != kQkcNoErr) return -1;
+    const messaging::LaunchPolling polling = messaging::launchPolling();
     for (int look = 1;; ++look) {
         if (targetApplicationName(name, psn)) return 1;
-        if (!wait || look >= kLaunchLooks) return 0;
-        std::this_thread::sleep_for(kLaunchLookInterval);
+        if (!wait || look >= polling.looks) return 0;
+        // Between looks the event loop keeps running, so the user interface does not freeze.
+        if (QCoreApplication::instance()) {
+            QEventLoop pause;
+            QTimer::singleShot(polling.interval, &pause, &QEventLoop::quit);
+            pause.exec();
+        } else {
+            std::this_thread::sleep_for(polling.interval);
+        }
     }
 }
 

@@ -66,7 +66,8 @@ public:
     // Applications and processes.
     static bool targetApplicationName(const QString& applicationFileName, ProcessSerialNumber& psn);
     // 1 running (launched or found), 0 not found, -1 could not be launched. With `wait`, looks
-    // every 3 seconds, 20 times at most.
+    // as messaging::launchPolling() says (every 3 seconds, 20 times at most), the event loop
+    // running in between.
     static int launchedApplication(const QString& applicationPath, ProcessSerialNumber& psn, bool wait);
     OSStatus getPSN2Creator(OSType creator, OSType type, ProcessSerialNumber& psn) const;
     OSStatus getPSN2Name(const QString& name, ProcessSerialNumber& psn) const;

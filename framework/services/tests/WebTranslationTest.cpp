@@ -86,15 +86,7 @@ protected:
     void SetUp() override {
         testApplication();
         zelkoPathInitialize();
-        // The sample's path plist, completed with the system dictionaries a full installation
-        // lists, under the medical edition's file name.
-        platform::PlistValue paths = platform::readPlistFile(
-            platform::resolveInstallPath(std::string(kZelkoMedicalPathPlist) + ".plist"));
-        for (const char* key : {"SystemDictionaryEJName", "SystemDictionaryEJ2Name", "ProperNounDictionaryEJName"})
-            if (!paths["DictionaryPath"].find(key))
-                paths["DictionaryPath"][key] = std::string("/Library/Application Support/Orvantide/") + key + ".dic";
-        platform::writePlistFile((settings.path() + "/HesperonPath.plist").toStdString(), paths);
-        ASSERT_EQ(zelkoPathLoadDictAndHelper(settings.path() + "/HesperonPath"), 0);
+        ASSERT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 0);
         controller = std::make_unique<RecordingController>();
         controller->setTranslationCachePath(cache.path());
         controller->setTranslationRSSPath(rss.path());
@@ -122,7 +114,7 @@ protected:
     // The application comes before the server's sockets.
     QCoreApplication* app = testApplication();
     TemporaryHome home;
-    QTemporaryDir cache, rss, settings;
+    QTemporaryDir cache, rss;
     LocalHttpServer server;
     NoteLog notes;
     AlertLog alerts;

@@ -23,9 +23,8 @@ protected:
     }
     void TearDown() override { zelkoPathTerminate(); }
 
-    // The sample installation's path plist of an edition, completed with the system
-    // dictionaries a full installation lists (the sample has no compiled ones yet, and the
-    // engine refuses to start with a listed dictionary it cannot open).
+    // The sample installation's path plist of an edition; the system dictionaries are added
+    // where a plist lacks them.
     static PlistValue sample(const char* fixedPath) {
         PlistValue plist = platform::readPlistFile(platform::resolveInstallPath(std::string(fixedPath) + ".plist"));
         for (const char* key : {"SystemDictionaryEJName", "SystemDictionaryEJ2Name", "ProperNounDictionaryEJName"})
@@ -80,10 +79,10 @@ TEST_F(ZelkoPathTest, SamplePlistsOfBothEditionsLoad) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     }
 
-    // The fixed paths themselves: the sample lists no system dictionaries yet.
-    EXPECT_EQ(zelkoPathLoadDictAndHelper(QString()), 2);
+    // The fixed paths themselves: the sample installation lists its compiled dictionaries.
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(QString()), 0);
     EXPECT_EQ(zelkoPathDictAndHelper(), QString(kZelkoGeneralPathPlist));
-    EXPECT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 2);
+    EXPECT_EQ(zelkoPathLoadDictAndHelper(kZelkoMedicalPathPlist), 0);
     EXPECT_EQ(zelkoType(), ZELKO_TYPE_MEDICAL);
 }
 

@@ -1,0 +1,13 @@
+// The main program of every test executable: the tests run against the staged sample
+// installation, with a home folder of their own and no display, however they are started.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::setenv("ORVANTIDE_ROOT", ORVANTIDE_TEST_ROOT, 1);
+    ::setenv("HOME", ORVANTIDE_TEST_HOME, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,379 @@
+#include "engine/dictfiles/CompiledDictionaryFile.h"
+
+#include "engine/linguistics/JapaneseCooking.h"
+#include "engine/tokens/StringUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+void ThrowBadFileFormat() { throw CorruptDictionary(); }
+
+namespace dictfile {
+
+const char Dictionary_50Compiled_Header::kMagicCookie[64] = "Orvantide E2J 5.0 CompiledDictFormat";
+const char Dictionary_40Compiled_Header::kMagicCookie[64] = "Orvantide E2J 4.0 CompiledDictFormat";
+static constexpr std::size_t kMagicCompared = 36;
+
+DomainIDSet DomainsFromFileWords(const std::uint32_t* words, int count) {
+    DomainIDSet set;
+    int last = count >= 3 ? 79 : 57;
+    for (int d = 1; d <= last; ++d)
+        if ((words[d / 32] >> (d % 32)) & 1u) set.Set(d);
+    return set;
+}
+
+void DomainsToFileWords(const DomainIDSet& set, std::uint32_t* words, int count) {
+    std::fill(words, words + count, 0u);
+    int last = count >= 3 ? 79 : 57;
+    for (int d = 1; d <= last; ++d)
+        if (set.Test(d)) words[d / 32] |= 1u << (d % 32);
+}
+
+namespace {
+
+// The length of a slot's stored part, from its bytes: up to the NUL of an empty first text,
+// else up to the NUL of the second text, else the whole slot.
+std::size_t StoredSlotLength(const SemanticSlot& slot) {
+    if (slot.words[0][0] == 0) return 23;
+    std::size_t second = strnlen(slot.words[1], SemanticSlot::kWordSize);
+    return second == SemanticSlot::kWordSize ? 46 : 35 + second;
+}
+
+// Whole-string dictionary order of a stored text and a key.
+int CompareWhole(std::string_view a, std::string_view b) {
+    return StringCompare_E_Source(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+}
+// The order of a text cut to n bytes against a key: the three-argument comparison.
+int CompareCut(std::string_view text, std::string_view key, std::size_t n) {
+    if (text.size() > n) text = text.substr(0, n);
+    return CompareWhole(text, key);
+}
+
+}  // namespace
+
+std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& s) {
+    if (s.slots[0].flags & SemanticSlot::kOneSlot) return StoredSlotLength(s.slots[0]);
+    return 2 * kSemanticSlotSize + StoredSlotLength(s.slots[2]);
+}
+
+template <class Format>
+CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd) : fFd(fd) {
+    try {
+        if (::lseek(fd, 0, SEEK_SET) != 0) ThrowBadFileFormat();
+        unsigned char header[Format::kHeaderSize];
+        std::size_t got = 0;
+        while (got < sizeof header) {
+            ssize_t n = ::read(fd, header + got, sizeof header - got);
+            if (n <= 0) ThrowBadFileFormat();
+            got += std::size_t(n);
+        }
+        if (std::memcmp(header, Format::Header::kMagicCookie, kMagicCompared) != 0) ThrowBadFileFormat();
+        off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end < off_t(Format::kHeaderSize) || std::uint64_t(end) > 0xFFFFFFFFull) ThrowBadFileFormat();
+        fMapping = std::make_unique<MappedFile>(fd, std::size_t(end));
+        fBytes = ByteCursor(fMapping->bytes());
+
+        using F = HeaderField;
+        std::uint32_t tag = fBytes.U32(F::tag);
+        fID = fBytes.U16(F::id);
+        fIteration = off(fBytes.U32(F::iterationTable));
+        fEntryCount = fBytes.U32(F::entryCount);
+        fEntryIndex = off(fBytes.U32(F::entryIndex));
+        fSlots = fBytes.U32(F::indexSlots);
+        fAlmighty = off(fBytes.U32(F::almightyDirectory));
+        fStringIndex = off(fBytes.U32(F::stringIndex));
+        fGramTable = off(fBytes.U32(F::grammaticalForms));
+        fGramCount = fBytes.U32(F::grammaticalFormCount);
+        if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) ThrowBadFileFormat();
+
+        // Tables must lie inside the file, terminators included; the records they name are
+        // checked when they are read.
+        fBytes.Require(fIteration, 4ull * fEntryCount + 4);
+        fBytes.Require(fEntryIndex, 4ull * fSlots + 4);
+        fBytes.Require(fStringIndex, 4ull * fSlots + 4);
+        fBytes.Require(fGramTable, 4ull * fGramCount);
+        if (fAlmighty) fBytes.Require(fAlmighty, kAlmightyDirectorySize);
+        fCacheSlot = 0;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+template <class Format>
+CompiledDictionaryFile<Format>::~CompiledDictionaryFile() {
+    ::close(fFd);
+}
+
+template <class Format>
+DomainIDSet CompiledDictionaryFile<Format>::GetDomainIDSet() const {
+    std::uint32_t words[3] = {};
+    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.U32(HeaderField::domains + 4 * i);
+    return DomainsFromFileWords(words, Format::kDomainWords);
+}
+
+template <class Format>
+std::string_view CompiledDictionaryFile<Format>::SlotText(std::uint32_t slot) const {
+    return fBytes.Text(IndexWord(fStringIndex, slot));
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::SlotEntry(std::uint32_t slot) const {
+    return IndexWord(fEntryIndex, slot);
+}
+
+template <class Format>
+bool CompiledDictionaryFile<Format>::SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const {
+    return slot < fSlots && CompareCut(SlotText(slot), prefix, prefix.size()) == 0;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::LowerBound(std::string_view key) const {
+    std::size_t n = key.size();
+    // The key as a C string would end at its first NUL.
+    std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
+    std::lock_guard lock(fCacheLock);
+    std::string_view cached = fCacheKey;
+    bool useCache = cached.size() >= 4 && CompareWhole(cached, whole) <= 0 &&
+                    CompareCut(whole, cached, cached.size()) == 0;
+    if (useCache) {
+        for (std::uint32_t slot = fCacheSlot; slot < fSlots; ++slot) {
+            if (CompareWhole(key, SlotText(slot).substr(0, std::min(n, SlotText(slot).size()))) > 0) continue;
+            fCacheKey.assign(whole);
+            fCacheSlot = slot;
+            return slot;
+        }
+        return fSlots;
+    }
+    std::uint32_t first = 0, count = fSlots;
+    while (count > 0) {
+        std::uint32_t half = count / 2, middle = first + half;
+        if (CompareCut(SlotText(middle), key, n) < 0) {
+            first = middle + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    fCacheKey.assign(whole);
+    fCacheSlot = first;
+    return first;
+}
+
+template <class Format>
+std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_view key, bool* foundOne) const {
+    std::vector<std::uint32_t> found;
+    if (foundOne) *foundOne = false;
+    if (key.size() > kMaxKeyLength) return found;
+    std::uint32_t p = LowerBound(key);
+    if (p >= fSlots) return found;
+    std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
+    for (std::uint32_t slot = p; slot < fSlots && CompareWhole(SlotText(slot), whole) == 0; ++slot)
+        found.push_back(SlotEntry(slot));
+    if (foundOne) *foundOne = !found.empty() || SlotBeginsWith(p, key);
+    return found;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::IterationWord(std::uint32_t i) const {
+    return fBytes.U32(fIteration + 4ull * i);
+}
+
+template <class Format>
+std::string_view CompiledDictionaryFile<Format>::Headword(std::uint32_t entry) const {
+    return fBytes.Text(off(fBytes.U32(entry)));
+}
+
+template <class Format>
+std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::FinePOSList(std::uint32_t entry) const {
+    std::uint32_t w0 = fBytes.U32(entry), w4 = fBytes.U32(std::size_t(entry) + 4);
+    std::uint32_t n = Format::FinePOSCount(w0, w4), start = off(w4);
+    fBytes.Require(start, 4ull * n);
+    return {start, n};
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::BaseRecord(std::uint32_t f) const {
+    return HasOtherBaseForm(f) ? FinePOSWord(f, 16) : f;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::NextCF(std::uint32_t f) const {
+    std::uint32_t w8 = FinePOSWord(f, 8);
+    if (!bit(w8, Format::kNextCFBit)) return 0;
+    return FinePOSWord(f, bit(w8, Format::kWeightsBit) ? 24 : 20);
+}
+
+template <class Format>
+std::uint8_t CompiledDictionaryFile<Format>::IdiomType(std::uint32_t f) const {
+    std::uint8_t t = StoredIdiomType(f);
+    if constexpr (Format::kVersion == 50) {
+        if (fixedIdiomType && t == kIdiomAlmighty) {
+            static const char* const kQuasi[] = {"ADJ", "ADJP", "ADV", "ADVONLY", "ADVP", "N",
+                                                 "PP",  "PREP", "VI01", "VP", "VPI", "VT01"};
+            const char* name = POS_E_SourceName(FinePOS(f));
+            for (const char* q : kQuasi)
+                if (name && std::strcmp(name, q) == 0) return 3;
+            return 1;
+        }
+        return t;
+    } else {
+        return fixedPValue != -32768 && fixedIdiomType ? 1 : t;
+    }
+}
+
+template <class Format>
+std::int16_t CompiledDictionaryFile<Format>::PValue(std::uint32_t f) const {
+    std::int16_t v = StoredPValue(f);
+    if constexpr (Format::kVersion == 50) {
+        if (fixedIdiomType && StoredIdiomType(f) == kIdiomAlmighty) return std::int16_t(std::uint16_t(v) + 0x2000);
+        return v;
+    } else {
+        return v >= -1688 && fixedPValue != -32768 ? fixedPValue : v;
+    }
+}
+
+template <class Format>
+FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f) const {
+    FeatureSets_E_Source sets;
+    std::uint32_t b = off(FinePOSWord(f, 8));
+    auto fields = [&](std::size_t width) {
+        for (int i = 0; i < 3; ++i) {
+            auto raw = fBytes.Bytes(b + width * i, width);
+            std::string text(reinterpret_cast<const char*>(raw.data()), strnlen(reinterpret_cast<const char*>(raw.data()), width));
+            sets.Set(i, text.c_str());
+        }
+    };
+    if (Format::kVersion == 50 && fBytes.U8(b) == kPackedFeatureMark) {
+        std::size_t at = std::size_t(b) + 1;
+        for (int i = 0; i < 3; ++i) {
+            std::string_view text = fBytes.Text(at, FeatureSets_E_Source::kMaxTextLength + 1);
+            if (text.size() > FeatureSets_E_Source::kMaxTextLength) ThrowBadFileFormat();
+            sets.Set(i, std::string(text).c_str());
+            at += text.size() + 1;
+        }
+    } else if (Format::kVersion == 50) {
+        fields(kFeatureField40);
+    } else {
+        // The wide form is told by the third field of the narrow one not starting with "____".
+        // A narrow block whose third text is empty is all zeros there (and its first field ends
+        // in a NUL, which a wide block's longer first text does not): it stays narrow.
+        auto third = fBytes.Bytes(b + 2 * kFeatureField40, kFeatureField40);
+        bool shortForm = std::all_of(third.begin(), third.begin() + 4, [](unsigned char c) { return c == '_'; }) ||
+                         (fBytes.U8(b + kFeatureField40 - 1) == 0 &&
+                          std::all_of(third.begin(), third.end(), [](unsigned char c) { return c == 0; }));
+        fields(shortForm ? kFeatureField40 : kFeatureField40Bug2001);
+    }
+    return sets;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::DomainWeightsCount(std::uint32_t f) const {
+    std::uint32_t r = BaseRecord(f);
+    if (!bit(FinePOSWord(r, 8), Format::kWeightsBit)) return 0;
+    return fBytes.U8(FinePOSWord(r, 20));
+}
+
+template <class Format>
+std::vector<DomainWeightInfoRecord> CompiledDictionaryFile<Format>::DomainWeights(std::uint32_t f) const {
+    std::vector<DomainWeightInfoRecord> weights;
+    std::uint32_t r = BaseRecord(f);
+    if (!bit(FinePOSWord(r, 8), Format::kWeightsBit)) return weights;
+    std::size_t d = FinePOSWord(r, 20);
+    std::size_t k = fBytes.U8(d);
+    fBytes.Require(d + 1, k * kDomainWeightRecordSize);
+    for (std::size_t i = 0; i < k; ++i) {
+        std::size_t at = d + 1 + i * kDomainWeightRecordSize;
+        weights.push_back({std::int32_t(fBytes.U32(at)), fBytes.U16(at + 4)});
+    }
+    return weights;
+}
+
+template <class Format>
+std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::ParaphraseList(std::uint32_t f) const {
+    std::uint32_t r = BaseRecord(f);
+    std::uint32_t m = (FinePOSWord(r, 12) >> kParaCountShift) & kMaxParaphrases;
+    std::uint32_t start = FinePOSWord(r, 16);
+    fBytes.Require(start, 4ull * m);
+    return {start, m};
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::OptionalWord(std::uint32_t p, int flagBit) const {
+    std::uint32_t w8 = ParaphraseWord(p, 8);
+    if (!bit(w8, flagBit)) return 0;
+    std::size_t at = kParaphraseRecordBase;
+    for (int b = kHasSemanticsBit; b < flagBit; ++b) at += 4 * bit(w8, b);
+    return ParaphraseWord(p, at);
+}
+
+template <class Format>
+Dict_Semantics_E_Source CompiledDictionaryFile<Format>::Semantics(std::uint32_t p) const {
+    Dict_Semantics_E_Source value;
+    std::uint32_t s = OptionalWord(p, kHasSemanticsBit);
+    if (s == 0) return value;
+    unsigned char bytes[kSemanticsSize];
+    fBytes.CopyClipped(s, bytes, sizeof bytes);
+    std::memcpy(&value, bytes, sizeof bytes);
+    std::size_t stored = StoredSemanticsLength(value);
+    std::memset(bytes + stored, 0, sizeof bytes - stored);
+    std::memcpy(&value, bytes, sizeof bytes);
+    return value;
+}
+
+template <class Format>
+std::string CompiledDictionaryFile<Format>::Transplant(std::uint32_t p) const {
+    std::uint32_t t = OptionalWord(p, kHasTransplantBit);
+    return t ? std::string(fBytes.Text(t)) : std::string();
+}
+
+template <class Format>
+DomainIDSet CompiledDictionaryFile<Format>::ParaphraseDomains(std::uint32_t p) const {
+    std::uint32_t d = OptionalWord(p, kHasDomainsBit);
+    if (d == 0) return {};
+    std::uint32_t words[3] = {};
+    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.U32(std::size_t(d) + 4 * i);
+    return DomainsFromFileWords(words, Format::kDomainWords);
+}
+
+template <class Format>
+std::string CompiledDictionaryFile<Format>::RawTranslation(std::uint32_t p) const {
+    return CreateRawJapaneseFromCooked(CookedTranslation(p), TransPOS(p), FinePOS(OwningFinePOS(p)));
+}
+
+template <class Format>
+std::vector<AlmightyIdiomEntry> CompiledDictionaryFile<Format>::AlmightyIdiomList(int tag) const {
+    std::vector<AlmightyIdiomEntry> list;
+    if (fAlmighty == 0 || tag < 0 || tag > 7) return list;
+    std::size_t record = fAlmighty + 8ull * tag;
+    std::size_t at = fBytes.U32(record), k = fBytes.U32(record + 4);
+    fBytes.Require(at, 8ull * k);
+    list.reserve(k);
+    for (std::size_t i = 0; i < k; ++i)
+        list.push_back({std::string(fBytes.Text(fBytes.U32(at + 8 * i))), fBytes.U32(at + 8 * i + 4)});
+    return list;
+}
+
+template <class Format>
+bool CompiledDictionaryFile<Format>::IsGrammaticalFormWord(const char* word) const {
+    std::string key(word);
+    ToLower(&key, 0);
+    std::uint32_t first = 0, count = fGramCount;
+    auto text = [&](std::uint32_t i) { return fBytes.Text(fBytes.U32(fGramTable + 4ull * i)); };
+    while (count > 0) {
+        std::uint32_t half = count / 2, middle = first + half;
+        if (CompareWhole(text(middle), key) < 0) {
+            first = middle + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first < fGramCount && CompareWhole(key, text(first)) >= 0;
+}
+
+template class CompiledDictionaryFile<Format50>;
+template class CompiledDictionaryFile<Format40>;
+
+}  // namespace dictfile

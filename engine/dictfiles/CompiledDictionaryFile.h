@@ -1,0 +1,149 @@
+// One open compiled dictionary of format 50 or 40: the validated header, the headword search
+// over the two parallel index tables and the decoding of entry, fine-POS and paraphrase records
+// straight out of the mapping. The model's representations (entries, iterators, named
+// interfaces) are thin layers over this.
+#pragma once
+
+#include "engine/dictfiles/ByteCursor.h"
+#include "engine/dictfiles/CompiledDictFormat.h"
+#include "engine/dictfiles/MappedFile.h"
+#include "engine/linguistics/DictionaryInterfaces.h"
+#include "engine/linguistics/DomainID.h"
+#include "engine/linguistics/FeatureSets_E_Source.h"
+#include "engine/linguistics/Semantics_E_Source.h"
+#include "engine/linguistics/linguistics_e_source.h"
+#include "engine/linguistics/pos_j_target.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dictfile {
+
+// The dictionary files number a domain d as bit d; the engine's sets hold it at bit d - 1.
+// Domain 0 ("no domain") has no place in an engine set, and an engine set's domain 80 none in
+// a file, so both are dropped at the boundary.
+DomainIDSet DomainsFromFileWords(const std::uint32_t* words, int count);
+void DomainsToFileWords(const DomainIDSet& set, std::uint32_t* words, int count);
+
+// A stored semantics prefix: how many of the 138 bytes the blob holds.
+std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& semantics);
+
+template <class Format>
+class CompiledDictionaryFile {
+public:
+    // Takes the descriptor over: it is closed when opening fails and when the file is closed.
+    explicit CompiledDictionaryFile(int fd);
+    ~CompiledDictionaryFile();
+    CompiledDictionaryFile(const CompiledDictionaryFile&) = delete;
+    CompiledDictionaryFile& operator=(const CompiledDictionaryFile&) = delete;
+
+    const ByteCursor& Bytes() const { return fBytes; }
+    std::uint16_t GetID() const { return fID; }
+    DomainIDSet GetDomainIDSet() const;
+    std::uint32_t FileSize() const { return std::uint32_t(fBytes.size()); }
+    std::uint32_t EntryCount() const { return fEntryCount; }
+
+    // Headword index: slots in dictionary order.
+    std::uint32_t SlotCount() const { return fSlots; }
+    std::string_view SlotText(std::uint32_t slot) const;
+    std::uint32_t SlotEntry(std::uint32_t slot) const;
+    // The first slot whose headword, cut to the key's length, does not sort before the key.
+    std::uint32_t LowerBound(std::string_view key) const;
+    // Entries whose headword equals the key, in slot order. foundOne tells whether the key is
+    // a headword or the beginning of one. Keys of 1,024 bytes or more find nothing.
+    std::vector<std::uint32_t> Lookup(std::string_view key, bool* foundOne = nullptr) const;
+    bool SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const;
+
+    // Iteration table: words 0 .. EntryCount(), the last being the terminator.
+    std::uint32_t IterationWord(std::uint32_t i) const;
+
+    // Entry records.
+    std::string_view Headword(std::uint32_t entry) const;
+    // Start and count of the entry's fine-POS offset list.
+    std::pair<std::uint32_t, std::uint32_t> FinePOSList(std::uint32_t entry) const;
+    std::uint32_t ListWord(std::uint32_t position) const { return fBytes.U32(position); }
+
+    // Fine-POS records, by record offset.
+    std::uint32_t FinePOSWord(std::uint32_t f, std::size_t w) const { return fBytes.U32(std::size_t(f) + w); }
+    std::uint32_t OwningEntry(std::uint32_t f) const { return off(FinePOSWord(f, 0)); }
+    std::uint32_t BaseRecord(std::uint32_t f) const;
+    bool HasOtherBaseForm(std::uint32_t f) const { return bit(FinePOSWord(f, 8), Format::kBaseFormBit); }
+    std::uint32_t NextCF(std::uint32_t f) const;
+    POS_E_Source FinePOS(std::uint32_t f) const { return POS_E_Source(FinePOSWord(f, 12) & kFinePOSMask); }
+    std::uint8_t StoredIdiomType(std::uint32_t f) const { return (FinePOSWord(f, 0) >> kIdiomTypeShift) & 7; }
+    std::uint8_t IdiomType(std::uint32_t f) const;
+    std::int16_t StoredPValue(std::uint32_t f) const { return std::int16_t(fBytes.U16(std::size_t(f) + 4)); }
+    std::int16_t PValue(std::uint32_t f) const;
+    bool Primed(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kPrimedBit); }
+    bool Quoted(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kQuotedBit); }
+    bool Hidden(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kHiddenBit); }
+    bool AltOnly(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kAltOnlyBit); }
+    bool CannotBegin(std::uint32_t f) const { return bit(FinePOSWord(f, 8), kCannotBeginBit); }
+    bool CannotEnd(std::uint32_t f) const { return bit(FinePOSWord(f, 8), kCannotEndBit); }
+    bool CannotBeginAndEnd(std::uint32_t f) const {
+        if constexpr (Format::kBeginAndEndBit < 0) return false;
+        else return bit(FinePOSWord(f, 8), Format::kBeginAndEndBit);
+    }
+    FeatureSets_E_Source FeatureSets(std::uint32_t f) const;
+    std::vector<DomainWeightInfoRecord> DomainWeights(std::uint32_t f) const;
+    std::uint32_t DomainWeightsCount(std::uint32_t f) const;
+    // Start and count of the paraphrase offset list (the base form's).
+    std::pair<std::uint32_t, std::uint32_t> ParaphraseList(std::uint32_t f) const;
+
+    // Paraphrase records, by record offset.
+    std::uint32_t ParaphraseWord(std::uint32_t p, std::size_t w) const { return fBytes.U32(std::size_t(p) + w); }
+    std::int32_t ParaID(std::uint32_t p) const { return std::int32_t(ParaphraseWord(p, 0)); }
+    std::uint32_t OwningFinePOS(std::uint32_t p) const { return off(ParaphraseWord(p, 4)); }
+    std::string CookedTranslation(std::uint32_t p) const { return std::string(fBytes.Text(off(ParaphraseWord(p, 8)))); }
+    POS_J_Target TransPOS(std::uint32_t p) const {
+        return POS_J_Target((ParaphraseWord(p, 12) >> kTransPOSShift) & kTransPOSMask);
+    }
+    std::int16_t ParaphrasePValue(std::uint32_t p) const { return std::int16_t(ParaphraseWord(p, 12) & 0xFFFF); }
+    std::uint8_t TheyTransType(std::uint32_t p) const { return (ParaphraseWord(p, 12) >> kTheyShift) & 3; }
+    bool ParaphraseAltOnly(std::uint32_t p) const { return bit(ParaphraseWord(p, 12), kParaAltOnlyBit); }
+    // Present when the flag is set and the word is not 0.
+    bool HasSemantics(std::uint32_t p) const { return OptionalWord(p, kHasSemanticsBit) != 0; }
+    Dict_Semantics_E_Source Semantics(std::uint32_t p) const;
+    std::string Transplant(std::uint32_t p) const;
+    DomainIDSet ParaphraseDomains(std::uint32_t p) const;
+    std::string RawTranslation(std::uint32_t p) const;
+
+    // Named-interface data.
+    std::uint32_t AlmightyDirectory() const { return fAlmighty; }
+    std::vector<AlmightyIdiomEntry> AlmightyIdiomList(int tag) const;
+    bool IsGrammaticalFormWord(const char* word) const;
+
+    // The miscellaneous-information settings that idiom types and p-values depend on. Nothing
+    // in the engine sets them; a format-50 file ignores a fixed p-value.
+    bool fixedIdiomType = false;
+    std::int16_t fixedPValue = -32768;
+
+private:
+    std::uint32_t OptionalWord(std::uint32_t p, int flagBit) const;
+    std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.U32(table + 4ull * slot); }
+
+    int fFd;
+    std::unique_ptr<MappedFile> fMapping;
+    ByteCursor fBytes;
+    std::uint16_t fID = 0;
+    std::uint32_t fIteration = 0, fEntryCount = 0;
+    std::uint32_t fEntryIndex = 0, fStringIndex = 0, fSlots = 0;
+    std::uint32_t fAlmighty = 0;
+    std::uint32_t fGramTable = 0, fGramCount = 0;
+
+    // The last key and its slot: a key that extends it scans forward instead of searching.
+    mutable std::recursive_mutex fCacheLock;
+    mutable std::string fCacheKey;
+    mutable std::uint32_t fCacheSlot = 0;
+};
+
+using CompiledDictionaryFile50 = CompiledDictionaryFile<Format50>;
+using CompiledDictionaryFile40 = CompiledDictionaryFile<Format40>;
+extern template class CompiledDictionaryFile<Format50>;
+extern template class CompiledDictionaryFile<Format40>;
+
+}  // namespace dictfile

@@ -1,0 +1,183 @@
+#include "engine/dictfiles/CompiledDictionaryRep.h"
+
+#include "engine/dictfiles/CompiledDictInterfaces.h"
+#include "engine/dictfiles/CompiledEntryRep.h"
+
+#include <list>
+#include <unistd.h>
+
+namespace dictfile {
+
+void ThrowReadOnly(DictionaryRep_EX& rep) { throw NotSupportedOnReadOnlyDictionary<Dictionary_EX>(Dictionary_EX(&rep)); }
+
+namespace {
+
+// All entries in file order, through the iteration table. Stops at both ends.
+template <class Format>
+class EntryIteratorRep : public BidirectionalIteratorRep_<Entry_EX>, public BlockAllocated<EntryIteratorRep<Format>> {
+public:
+    EntryIteratorRep(CompiledDictionaryRep<Format>& dict, std::uint32_t index) : fDict(&dict), fIndex(index) {}
+    BidirectionalIteratorRep_* Clone() const override { return new EntryIteratorRep(*this); }
+    Entry_EX Current() const override { return fDict->MakeEntry(fDict->GetFile().IterationWord(fIndex)); }
+    void GoForward() override {
+        if (!IsAtEnd()) ++fIndex;
+    }
+    void GoBack() override {
+        if (fIndex > 0) --fIndex;
+    }
+    bool Equal(const BidirectionalIteratorRep_& other) const override {
+        auto* same = dynamic_cast<const EntryIteratorRep*>(&other);
+        return same && same->fIndex == fIndex;
+    }
+    bool IsAtStart() const override { return fIndex == 0; }
+    bool IsAtEnd() const override {
+        return fIndex >= fDict->GetFile().EntryCount() || fDict->GetFile().IterationWord(fIndex) == 0;
+    }
+
+private:
+    CompiledDictionaryRep<Format>* fDict;
+    std::uint32_t fIndex;
+};
+
+// The entries whose headword begins with a prefix, found one slot at a time.
+template <class Format>
+class PrefixIteratorRep : public ForwardIteratorRep_<Entry_EX>, public BlockAllocated<PrefixIteratorRep<Format>> {
+public:
+    PrefixIteratorRep(CompiledDictionaryRep<Format>& dict, std::string prefix, std::uint32_t slot)
+        : fDict(&dict), fPrefix(std::move(prefix)), fSlot(slot) {
+        CheckAtEnd();
+    }
+    ForwardIteratorRep_* Clone() const override { return new PrefixIteratorRep(*this); }
+    Entry_EX Current() const override { return fDict->MakeEntry(fDict->GetFile().SlotEntry(fSlot)); }
+    void GoForward() override {
+        if (IsAtEnd()) return;
+        ++fSlot;
+        CheckAtEnd();
+    }
+    bool Equal(const ForwardIteratorRep_& other) const override {
+        auto* same = dynamic_cast<const PrefixIteratorRep*>(&other);
+        return same && same->fSlot == fSlot;
+    }
+    bool IsAtEnd() const override { return fSlot >= fDict->GetFile().SlotCount(); }
+
+private:
+    void CheckAtEnd() {
+        if (!IsAtEnd() && !fDict->GetFile().SlotBeginsWith(fSlot, fPrefix)) fSlot = fDict->GetFile().SlotCount();
+    }
+
+    CompiledDictionaryRep<Format>* fDict;
+    std::string fPrefix;
+    std::uint32_t fSlot;
+};
+
+}  // namespace
+
+template <class Format>
+CompiledDictionaryRep<Format>::CompiledDictionaryRep(int fd) : fFile(fd) {}
+
+template <class Format>
+CompiledDictionaryRep<Format>::~CompiledDictionaryRep() {
+    for (auto& slot : fInterfaces) slot.reset();
+}
+
+template <class Format>
+void CompiledDictionaryRep<Format>::ThrowReadOnly() {
+    dictfile::ThrowReadOnly(*this);
+}
+
+template <class Format>
+Entry_EX CompiledDictionaryRep<Format>::MakeEntry(std::uint32_t cookie) {
+    return Entry_EX(new CompiledEntryRep<Format>(*this, cookie));
+}
+
+template <class Format>
+ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::Lookup(const char* text, unsigned long length,
+                                                                 MaybeAnyLongerCallback* callback) {
+    bool foundOne = false;
+    std::vector<std::uint32_t> found = fFile.Lookup(std::string_view(text, length), &foundOne);
+    if (foundOne && callback) callback->FoundOne();
+    if (found.empty()) return EmptyForwardIterator<Entry_EX>();
+    if (found.size() == 1) return SingleEltForwardIterator<Entry_EX>(MakeEntry(found[0]));
+    std::list<Entry_EX> entries;
+    for (std::uint32_t cookie : found) entries.push_back(MakeEntry(cookie));
+    return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(entries);
+}
+
+template <class Format>
+ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::LookupByPrefix(const std::string& prefix) {
+    if (prefix.size() > kMaxKeyLength) return EmptyForwardIterator<Entry_EX>();
+    std::uint32_t slot = fFile.LowerBound(prefix);
+    if (slot >= fFile.SlotCount()) return EmptyForwardIterator<Entry_EX>();
+    return ForwardIterator<Entry_EX>(new PrefixIteratorRep<Format>(*this, prefix, slot));
+}
+
+template <class Format>
+DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std::string& name) {
+    std::lock_guard lock(fInterfaceLock);
+    auto slot = [&](Slot s, auto make) -> DictionaryInterface_* {
+        if (!fInterfaces[s]) fInterfaces[s].reset(make());
+        return fInterfaces[s].get();
+    };
+    using Learning = std::conditional_t<Format::kVersion == 50, Dictionary_EX_50Compiled_LearningInterface,
+                                        Dictionary_EX_40Compiled_LearningInterface>;
+    if (name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName)
+        return slot(kLearning, [] { return new Learning; });
+    if (name == Dictionary<Entry_EX>::MiscelaneousDictionaryInfoInterface_::kInterfaceName)
+        return slot(kMisc, [&] { return new CompiledMiscDictInfoIface<Format>(fFile); });
+    if (name == AlmightyIdiomInterface_::kInterfaceName) {
+        if (fFile.AlmightyDirectory() == 0) return nullptr;
+        return slot(kAlmighty, [&] { return new CompiledAlmightyIdiomInterface<Format>(fFile); });
+    }
+    if (name == GrammaticalFormWordsInterface_::kInterfaceName)
+        return slot(kGrammatical, [&] { return new CompiledGrammaticalFormInterface<Format>(fFile); });
+    if (name == LowerCaseWordsInterface_::kInterfaceName)
+        return slot(kLowerCase, [&] { return new LowerCaseWordsInterface_Lookup(this); });
+    if (name == CannotBeginSentInterface_::kInterfaceName)
+        return slot(kCannotBegin, [&] { return new CannotBeginSentInterface_Lookup(this); });
+    if (name == CannotEndSentInterface_::kInterfaceName)
+        return slot(kCannotEnd, [&] { return new CannotEndSentInterface_Lookup(this); });
+    if (name == CannotBeginAndEndSentInterface_::kInterfaceName && Format::kVersion == 50)
+        return slot(kCannotBeginAndEnd, [&] { return new CannotBeginAndEndSentInterface_Lookup(this); });
+    if (name == CanUseUpPeriodInterface_::kInterfaceName)
+        return slot(kCanUseUpPeriod, [&] { return new CanUseUpPeriodInterface_Lookup(this); });
+    if (name == SingleWordsWithPeriodsInterface_::kInterfaceName)
+        return slot(kSingleWordsWithPeriods, [&] { return new SingleWordsWithPeriodsInterface_Lookup(this); });
+    return nullptr;
+}
+
+template <class Format>
+BidirectionalIterator<Entry_EX> CompiledDictionaryRep<Format>::GetEntryIterator_start() {
+    return BidirectionalIterator<Entry_EX>(new EntryIteratorRep<Format>(*this, 0));
+}
+
+template <class Format>
+BidirectionalIterator<Entry_EX> CompiledDictionaryRep<Format>::GetEntryIterator_end() {
+    return BidirectionalIterator<Entry_EX>(new EntryIteratorRep<Format>(*this, fFile.EntryCount()));
+}
+
+template <class Format>
+BidirectionalIterator<Entry_EX> CompiledDictionaryRep<Format>::GetEntryIterator_from(Entry_EX entry) {
+    auto it = GetEntryIterator_start();
+    while (!it.IsAtEnd() && !entry.GetRep()->Equal(*(*it).GetRep())) ++it;
+    return it;
+}
+
+template class CompiledDictionaryRep<Format50>;
+template class CompiledDictionaryRep<Format40>;
+
+}  // namespace dictfile
+
+Dictionary_EX_50Compiled::Dictionary_EX_50Compiled(int fd) : Dictionary_EX(new dictfile::DictionaryRep_EX_50Compiled(fd)) {}
+Dictionary_EX_40Compiled::Dictionary_EX_40Compiled(int fd) : Dictionary_EX(new dictfile::DictionaryRep_EX_40Compiled(fd)) {}
+
+Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd) {
+    int duplicate = ::dup(fd);
+    try {
+        Dictionary_EX_50Compiled dictionary(fd);
+        if (duplicate >= 0) ::close(duplicate);
+        return dictionary;
+    } catch (...) {
+        if (duplicate < 0) throw CorruptDictionary();
+    }
+    return Dictionary_EX_40Compiled(duplicate);
+}

@@ -1,0 +1,255 @@
+#include "engine/dictfiles/DictionarySourceText.h"
+
+#include "platform/MacJapanese.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace dictfile {
+
+namespace {
+
+struct Field {
+    std::string key, value;
+    bool hasValue = false;
+};
+
+class Parser {
+public:
+    Parser(const std::string& name) : fName(name) {}
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw DictionarySourceError(fName + ":" + std::to_string(fLine) + ": " + what);
+    }
+
+    // Blank-separated words; a double-quoted run (after "key=" or alone) keeps its blanks.
+    std::vector<std::string> Words(const std::string& text) const {
+        std::vector<std::string> words;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+            if (i >= text.size()) break;
+            std::string word;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+                if (text[i] == '"') {
+                    std::size_t close = text.find('"', i + 1);
+                    if (close == std::string::npos) Fail("unterminated quote");
+                    word += text.substr(i + 1, close - i - 1);
+                    i = close + 1;
+                } else {
+                    word += text[i++];
+                }
+            }
+            words.push_back(word);
+        }
+        return words;
+    }
+
+    static Field Split(const std::string& word) {
+        std::size_t eq = word.find('=');
+        if (eq == std::string::npos) return {word, {}, false};
+        return {word.substr(0, eq), word.substr(eq + 1), true};
+    }
+
+    long Number(const std::string& text, long low, long high) const {
+        long value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+            Fail("\"" + text + "\" is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+        return value;
+    }
+
+    std::string Sjis(const std::string& utf8) const {
+        auto encoded = platform::macjapanese::fromUtf8(utf8);
+        if (!encoded.complete) Fail("\"" + utf8 + "\" has a character without a Shift-JIS form");
+        return encoded.bytes;
+    }
+
+    DomainID Domain(const std::string& text) const {
+        int d = gDomainIDNameDBase().Find(text);
+        if (d < 0) d = int(Number(text, 1, kMaxDomainID));
+        if (d < 1) Fail("domain \"" + text + "\" cannot be stored");
+        return d;
+    }
+
+    DomainIDSet Domains(const std::string& list) const {
+        DomainIDSet set;
+        std::stringstream in(list);
+        std::string name;
+        while (std::getline(in, name, ','))
+            if (!name.empty()) set.Set(Domain(name));
+        return set;
+    }
+
+    SourceFinePOS& CurrentFinePOS() {
+        if (fDict.entries.empty() || fDict.entries.back().finePOSes.empty()) Fail("no \"pos\" line before this one");
+        return fDict.entries.back().finePOSes.back();
+    }
+
+    void Dictionary(const std::vector<std::string>& words) {
+        if (!fDict.entries.empty()) Fail("\"dictionary\" after the first entry");
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            Field f = Split(words[i]);
+            if (f.key == "id") fDict.id = std::uint16_t(Number(f.value, 0, 65535));
+            else if (f.key == "domains") fDict.domains = Domains(f.value);
+            else Fail("unknown dictionary setting \"" + f.key + "\"");
+        }
+    }
+
+    void Pos(const std::vector<std::string>& words) {
+        if (fDict.entries.empty()) Fail("\"pos\" before the first entry");
+        if (words.size() < 2) Fail("\"pos\" without a part of speech");
+        SourceFinePOS fine;
+        fine.pos = FindPOS_E_Source(words[1].c_str());
+        if (fine.pos == 0) Fail("unknown part of speech \"" + words[1] + "\"");
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            Field f = Split(words[i]);
+            if (f.key == "p") fine.pValue = std::int16_t(Number(f.value, -32768, 32767));
+            else if (f.key == "idiom") fine.idiomType = Idiom(f.value);
+            else if (f.key == "primed") fine.primed = true;
+            else if (f.key == "quoted") fine.quoted = true;
+            else if (f.key == "hidden") fine.hidden = true;
+            else if (f.key == "altonly") fine.altOnly = true;
+            else if (f.key == "nobegin") fine.cannotBegin = true;
+            else if (f.key == "noend") fine.cannotEnd = true;
+            else if (f.key == "nobeginend") fine.cannotBeginAndEnd = true;
+            else if (f.key == "base") fine.baseForm = Base(f.value);
+            else Fail("unknown fine-POS setting \"" + f.key + "\"");
+        }
+        fDict.entries.back().finePOSes.push_back(fine);
+    }
+
+    std::uint8_t Idiom(const std::string& text) const {
+        static const char* const kNames[] = {"normal", "preferential", "preferredpos", "quasialmighty", "almighty", "preferredalways"};
+        for (int i = 0; i < 6; ++i)
+            if (text == kNames[i]) return std::uint8_t(i);
+        return std::uint8_t(Number(text, 0, 5));
+    }
+
+    FinePOSRef Base(const std::string& text) const {
+        std::size_t hash = text.rfind('#');
+        std::string head = hash == std::string::npos ? text : text.substr(0, hash);
+        std::uint32_t index = hash == std::string::npos ? 1 : std::uint32_t(Number(text.substr(hash + 1), 1, 1023));
+        auto it = fFirstEntry.find(head);
+        if (it == fFirstEntry.end()) Fail("base form \"" + head + "\" is not an earlier entry");
+        const SourceEntry& entry = fDict.entries[it->second];
+        if (index > entry.finePOSes.size()) Fail("entry \"" + head + "\" has no fine POS " + std::to_string(index));
+        if (entry.finePOSes[index - 1].baseForm) Fail("base form \"" + text + "\" is itself inflected");
+        return {it->second, index - 1};
+    }
+
+    void Feat(const std::string& rest) {
+        SourceFinePOS& fine = CurrentFinePOS();
+        std::stringstream in(rest);
+        std::string part;
+        int slot = 0;
+        while (std::getline(in, part, '|')) {
+            if (slot == 3) Fail("more than three feature texts");
+            auto words = Words(part);
+            if (words.size() > 1) Fail("a feature text has no blanks");
+            std::string text = words.empty() || words[0] == "-" ? std::string() : words[0];
+            if (text.size() > FeatureSets_E_Source::kMaxTextLength) Fail("feature text longer than 100 bytes");
+            fine.features.Set(slot++, text.c_str());
+        }
+    }
+
+    void Weights(const std::vector<std::string>& words) {
+        SourceFinePOS& fine = CurrentFinePOS();
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            std::size_t colon = words[i].find(':');
+            if (colon == std::string::npos) Fail("a weight is domain:weight");
+            fine.weights.push_back({Domain(words[i].substr(0, colon)),
+                                    std::uint16_t(Number(words[i].substr(colon + 1), 0, 65535))});
+        }
+    }
+
+    void Tr(const std::vector<std::string>& words) {
+        SourceFinePOS& fine = CurrentFinePOS();
+        if (words.size() < 2) Fail("\"tr\" without a translation");
+        SourceParaphrase p;
+        p.cooked = Sjis(words[1]);
+        p.paraID = std::int32_t(fine.paraphrases.size() + 1);
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            Field f = Split(words[i]);
+            if (f.key == "jpos") {
+                p.transPOS = FindPOS_J_Target(f.value.c_str());
+                if (p.transPOS == 0) Fail("unknown Japanese part of speech \"" + f.value + "\"");
+            } else if (f.key == "p") p.pValue = std::int16_t(Number(f.value, -32768, 32767));
+            else if (f.key == "id") p.paraID = std::int32_t(Number(f.value, -2147483647, 2147483647));
+            else if (f.key == "they") p.theyTransType = They(f.value);
+            else if (f.key == "altonly") p.altOnly = true;
+            else if (f.key == "sem") p.semantics = Dict_Semantics_E_Source(Semantics_E_Source(f.value.c_str()));
+            else if (f.key == "transplant") p.transplant = Sjis(f.value);
+            else if (f.key == "domains") p.domains = Domains(f.value);
+            else Fail("unknown translation setting \"" + f.key + "\"");
+        }
+        if (fine.baseForm) Fail("an inflected form takes its translations from its base form");
+        fine.paraphrases.push_back(p);
+    }
+
+    std::uint8_t They(const std::string& text) const {
+        static const char* const kNames[] = {"any", "human", "nonhuman", "combined"};
+        for (int i = 0; i < 4; ++i)
+            if (text == kNames[i]) return std::uint8_t(i);
+        return std::uint8_t(Number(text, 0, 3));
+    }
+
+    SourceDictionary Parse(std::istream& in) {
+        std::string line;
+        while (std::getline(in, line)) {
+            ++fLine;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line[start] == '#') continue;
+            line = line.substr(start);
+            if (line[0] == '@') {
+                std::string head = line.substr(1);
+                head.erase(0, head.find_first_not_of(" \t"));
+                head.erase(head.find_last_not_of(" \t") + 1);
+                if (head.empty()) Fail("an entry without a headword");
+                SourceEntry entry;
+                entry.headword = Sjis(head);
+                if (entry.headword.size() > 255) Fail("headword longer than 255 bytes");
+                fFirstEntry.emplace(head, std::uint32_t(fDict.entries.size()));
+                fDict.entries.push_back(std::move(entry));
+                continue;
+            }
+            std::string keyword = line.substr(0, line.find_first_of(" \t"));
+            std::string rest = line.substr(keyword.size());
+            if (keyword == "feat") {
+                Feat(rest);
+                continue;
+            }
+            auto words = Words(line);
+            if (keyword == "dictionary") Dictionary(words);
+            else if (keyword == "pos") Pos(words);
+            else if (keyword == "weights") Weights(words);
+            else if (keyword == "tr") Tr(words);
+            else Fail("unknown line \"" + keyword + "\"");
+        }
+        return std::move(fDict);
+    }
+
+private:
+    std::string fName;
+    int fLine = 0;
+    SourceDictionary fDict;
+    std::map<std::string, std::uint32_t> fFirstEntry;
+};
+
+}  // namespace
+
+SourceDictionary ParseDictionarySource(std::istream& in, const std::string& name) {
+    return Parser(name).Parse(in);
+}
+
+SourceDictionary LoadDictionarySource(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw DictionarySourceError(path + ": cannot be read");
+    return ParseDictionarySource(in, path);
+}
+
+}  // namespace dictfile

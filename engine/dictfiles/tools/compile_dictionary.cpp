@@ -1,0 +1,65 @@
+// compile_dictionary [--format 50|40] [--sort-list FILE] SOURCE OUTPUT
+// Compiles a dictionary source text into a compiled dictionary file.
+#include "engine/dictfiles/DictionaryCompiler.h"
+#include "engine/dictfiles/DictionarySourceText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+template <class Compiler>
+void Run(const dictfile::SourceDictionary& source, const std::string& sortList, int fd) {
+    Compiler compiler;
+    if (!sortList.empty()) {
+        std::ifstream in(sortList);
+        if (!in) throw std::runtime_error(sortList + ": cannot be read");
+        compiler.SetSortEntriesByList(in);
+    }
+    compiler.Compile(source, fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string format = "50", sortList, source, output;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--format" && i + 1 < argc) format = argv[++i];
+        else if (arg == "--sort-list" && i + 1 < argc) sortList = argv[++i];
+        else if (source.empty()) source = arg;
+        else if (output.empty()) output = arg;
+        else source.clear(), i = argc;
+    }
+    if (source.empty() || output.empty() || (format != "50" && format != "40")) {
+        std::cerr << "usage: compile_dictionary [--format 50|40] [--sort-list FILE] SOURCE OUTPUT\n";
+        return 2;
+    }
+    std::string temporary = output + ".part";
+    try {
+        dictfile::SourceDictionary dictionary = dictfile::LoadDictionarySource(source);
+        int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) throw std::runtime_error(temporary + ": " + std::strerror(errno));
+        if (format == "50") Run<dictfile::Dictionary_EX_50Compiler>(dictionary, sortList, fd);
+        else Run<dictfile::Dictionary_EX_40Compiler>(dictionary, sortList, fd);
+        if (::rename(temporary.c_str(), output.c_str()) != 0) throw std::runtime_error(output + ": " + std::strerror(errno));
+    } catch (const CorruptDictionary&) {
+        ::unlink(temporary.c_str());
+        std::cerr << source << ": the dictionary does not fit compiled format " << format << "\n";
+        return 1;
+    } catch (const FileException& e) {
+        ::unlink(temporary.c_str());
+        std::cerr << output << ": cannot be written (" << std::strerror(e.Code()) << ")\n";
+        return 1;
+    } catch (const std::exception& e) {
+        ::unlink(temporary.c_str());
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The help command of every application: the application's page on the maker's web site when
+// the site can be reached, else the page installed with the suite. The caller opens what it
+// gets (a web address in the browser, a file with the desktop).
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+class ZelkoEiwaOnlineHelp {
+public:
+    // True when the maker's home page could be fetched (the path registry's "Homepage", else
+    // kDefaultHomepage), within the probe's time limit.
+    static bool checkOnlineHelp();
+    // The help page of the applet: its web address (`*internet` true) or the local file's path
+    // (`*internet` false); null for an applet without a page, or when offline and the local
+    // page is missing (the user is told so).
+    static QString onlinehelp(std::int32_t applet, const QString& packageName, bool* internet);
+
+    // The key of the applet's page name in the framework's strings; null when it has none.
+    static QString helpKey(std::int32_t applet);
+
+    // How the missing-page alert reaches the user: a message box by default when the process
+    // shows widgets, else a line on the log.
+    using AlertPresenter = std::function<void(const QString& header, const QString& contents)>;
+    static void setAlertPresenter(AlertPresenter presenter);
+    static void setProbeTimeout(std::chrono::milliseconds timeout);
+
+    static constexpr const char* kDefaultHomepage = "https://www.orvantide.jp/";
+};

@@ -1,0 +1,243 @@
+#include "platform/messaging/EventPort.h"
+
+#include "platform/messaging/EventWire.h"
+#include "platform/messaging/PeerCredentials.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <unistd.h>
+
+namespace messaging {
+
+namespace {
+
+EventPort* gCurrentPort = nullptr;
+std::atomic<std::uint32_t> gNextTransaction{1};
+
+struct Connection {
+    QByteArray buffer;
+    pid_t peer = 0;
+};
+
+AppleEvent replyWithError(int error) {
+    AppleEvent reply;
+    reply.setParam(keyErrorNumber, Descriptor::integer(error));
+    return reply;
+}
+
+}  // namespace
+
+EventPort::EventPort(FourCC creator, FourCC type, const QString& name, QObject* parent)
+    : QObject(parent), creator_(creator) {
+    if (gCurrentPort) {
+        error_ = QStringLiteral("this process already has an event port");
+        return;
+    }
+    try {
+        const auto started = ProcessRegistry::processStartTime(::getpid());
+        if (!started) throw std::runtime_error("cannot read this process's start time");
+        const QString path = QString::fromStdString(ProcessRegistry::socketPath(::getpid(), *started).string());
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(path);
+        if (!server_->listen(path)) throw std::runtime_error("cannot listen on " + path.toStdString() + ": " +
+                                                             server_->errorString().toStdString());
+        connect(server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
+        ProcessRegistry::registerSelf(creator, type, name);
+        open_ = true;
+        gCurrentPort = this;
+    } catch (const std::exception& e) {
+        error_ = QString::fromStdString(e.what());
+        if (server_) server_->close();
+    }
+}
+
+EventPort::~EventPort() {
+    if (!open_) return;
+    ProcessRegistry::unregisterSelf();
+    server_->close();  // removes the socket file
+    gCurrentPort = nullptr;
+}
+
+EventPort* EventPort::current() { return gCurrentPort; }
+
+void EventPort::setHandler(FourCC eventClass, FourCC eventID, Handler handler) {
+    handlers_[{eventClass, eventID}] = std::move(handler);
+}
+
+void EventPort::removeHandler(FourCC eventClass, FourCC eventID) { handlers_.erase({eventClass, eventID}); }
+
+AppleEvent EventPort::dispatch(const AppleEvent& event) {
+    auto it = handlers_.find({event.eventClass, event.eventID});
+    if (it == handlers_.end()) return replyWithError(kEventNotHandled);
+    // A copy: the handler may replace itself while it runs.
+    const Handler handler = it->second;
+    AppleEvent reply;
+    try {
+        handler(event, reply);
+    } catch (const std::exception&) {
+        return replyWithError(kEventFailed);
+    }
+    return reply;
+}
+
+void EventPort::acceptConnections() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        const auto peer = peerCredentials(int(socket->socketDescriptor()));
+        if (!peer || !peerAllowed(*peer, ::getuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto connection = std::make_shared<Connection>();
+        connection->peer = peer->pid;
+        QPointer<QLocalSocket> guard(socket);
+        auto pump = [this, guard, connection] {
+            if (!guard) return;
+            connection->buffer += guard->readAll();
+            try {
+                while (auto body = wire::takeFrame(connection->buffer)) {
+                    wire::Message message = wire::decode(*body);
+                    if (message.kind != wire::Kind::Event) throw wire::WireError("a reply where an event was due");
+                    message.event.senderPid = connection->peer;
+                    // The handler may run an event loop of its own (sending and waiting, say):
+                    // the socket may be gone when it returns.
+                    wire::Message answer{wire::Kind::Reply, message.transaction, false, dispatch(message.event)};
+                    if (!guard) return;
+                    if (message.wantsReply && guard->state() == QLocalSocket::ConnectedState)
+                        guard->write(wire::encode(answer));
+                }
+            } catch (const wire::WireError&) {
+                if (guard) guard->abort();
+            }
+        };
+        connect(socket, &QLocalSocket::readyRead, this, pump);
+        // A sender that does not wait hangs up at once; what it sent is still to be handled.
+        connect(socket, &QLocalSocket::disconnected, this, [guard, pump] {
+            pump();
+            if (guard) guard->deleteLater();
+        });
+        // Bytes may have arrived before the connection was looked at.
+        if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, pump);
+    }
+}
+
+int sendAppleEvent(pid_t target, const AppleEvent& event, SendMode mode, int timeoutMs, AppleEvent* reply) {
+    if (target == ::getpid() && gCurrentPort) {
+        // To ourselves: no socket, or a wait for our own reply would never end. An event that
+        // is not waited for runs later on the event loop, as one from elsewhere would.
+        AppleEvent own = event;
+        own.senderPid = target;
+        if (mode == SendMode::NoReply) {
+            QTimer::singleShot(0, gCurrentPort, [port = QPointer<EventPort>(gCurrentPort), own] {
+                if (port) port->dispatch(own);
+            });
+            return kNoErr;
+        }
+        AppleEvent answer = gCurrentPort->dispatch(own);
+        const int status = answer.errorNumber();
+        if (reply) *reply = std::move(answer);
+        return status;
+    }
+    int status = kNoErr;
+    const auto entry = ProcessRegistry::lookup(target);
+    if (!entry) return kProcessNotFound;
+
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(entry->socket.string()));
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) return kProcessNotFound;
+    // The registry is private, but the socket's owner is checked all the same: it must be the
+    // process we looked up, run by this user.
+    if (!peerAllowed(int(socket.socketDescriptor()), target)) {
+        socket.abort();
+        return kAccessDenied;
+    }
+
+    wire::Message message{wire::Kind::Event, gNextTransaction++, mode == SendMode::WaitReply, event};
+    message.event.senderPid = 0;
+    try {
+        socket.write(wire::encode(message));
+    } catch (const wire::WireError&) {
+        return kMalformedMessage;
+    }
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 0))))
+            return socket.state() == QLocalSocket::ConnectedState ? kTimeout : kConnectionInvalid;
+    }
+    if (mode == SendMode::NoReply) {
+        socket.disconnectFromServer();
+        return kNoErr;
+    }
+
+    QByteArray buffer;
+    std::optional<wire::Message> received;
+    // Reads what has come; true when the wait is over (a reply, or a broken conversation).
+    auto readReply = [&]() -> bool {
+        buffer += socket.readAll();
+        try {
+            while (auto body = wire::takeFrame(buffer)) {
+                wire::Message m = wire::decode(*body);
+                if (m.kind == wire::Kind::Reply && m.transaction == message.transaction) {
+                    received = std::move(m);
+                    return true;
+                }
+            }
+        } catch (const wire::WireError&) {
+            status = kMalformedMessage;
+            return true;
+        }
+        return false;
+    };
+
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        bool over = false;
+        auto finish = [&](int s) {
+            if (over) return;
+            over = true;
+            if (s != kNoErr) status = s;
+            loop.quit();
+        };
+        QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+            if (readReply()) finish(kNoErr);
+        });
+        QObject::connect(&socket, &QLocalSocket::disconnected, &loop, [&] {
+            if (!readReply()) finish(kConnectionInvalid);
+            else finish(kNoErr);
+        });
+        QTimer::singleShot(int(std::max<qint64>(deadline.remainingTime(), 0)), &loop, [&] { finish(kTimeout); });
+        if (socket.bytesAvailable() > 0 && readReply()) over = true;
+        if (!over) loop.exec();
+    } else {
+        while (!readReply()) {
+            if (socket.state() != QLocalSocket::ConnectedState) {
+                status = kConnectionInvalid;
+                break;
+            }
+            if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+                status = socket.state() == QLocalSocket::ConnectedState ? kTimeout : kConnectionInvalid;
+                break;
+            }
+        }
+    }
+    socket.abort();
+    if (status != kNoErr) return status;
+    if (!received) return kConnectionInvalid;
+    status = received->event.errorNumber();
+    if (reply) {
+        *reply = std::move(received->event);
+        reply->senderPid = target;
+    }
+    return status;
+}
+
+}  // namespace messaging

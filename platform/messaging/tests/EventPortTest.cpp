@@ -1,0 +1,145 @@
+#include "platform/messaging/EventPort.h"
+#include "platform/messaging/PeerCredentials.h"
+
+#include "MessagingTestSupport.h"
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocalServer>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace messaging;
+
+TEST(EventPort, EventsToOurselvesRunTheirHandler) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    EventPort port(fourCC("mTE8"));
+    ASSERT_TRUE(port.isOpen());
+    port.setHandler(fourCC("misc"), fourCC("echo"), [](const AppleEvent& e, AppleEvent& reply) {
+        reply.setParam(keyDirectObject, Descriptor::utf8(e.param(keyDirectObject)->toString().toUpper()));
+    });
+    port.setHandler(fourCC("misc"), fourCC("fail"), [](const AppleEvent&, AppleEvent&) { throw std::runtime_error("x"); });
+
+    AppleEvent event{fourCC("misc"), fourCC("echo"), {}};
+    event.setParam(keyDirectObject, Descriptor::utf8(QStringLiteral("abc")));
+    AppleEvent reply;
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kNoErr);
+    EXPECT_EQ(reply.param(keyDirectObject)->toString(), QStringLiteral("ABC"));
+
+    event.eventID = fourCC("none");
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kEventNotHandled);
+    event.eventID = fourCC("fail");
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kEventFailed);
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::NoReply), kNoErr);
+
+    // Not waited for: it runs on the event loop, after the send has returned.
+    int runs = 0;
+    port.setHandler(fourCC("misc"), fourCC("late"), [&](const AppleEvent& e, AppleEvent&) {
+        ++runs;
+        EXPECT_EQ(e.senderPid, ::getpid());
+    });
+    event.eventID = fourCC("late");
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::NoReply), kNoErr);
+    EXPECT_EQ(runs, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(EventPort, NobodyThereIsProcessNotFound) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    AppleEvent event{fourCC("misc"), fourCC("zSIG"), {}};
+    EXPECT_EQ(sendAppleEvent(999999, event), kProcessNotFound);
+}
+
+TEST(EventPort, AForgedEntryDoesNotGetTheEvent) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    // The registry names a live process, but whoever listens on its socket is someone else
+    // (here: this process). The sender must notice.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto started = ProcessRegistry::processStartTime(child);
+    ASSERT_TRUE(started);
+    platform::PlistValue entry;
+    entry["PID"] = std::int64_t(child);
+    entry["Creator"] = "zTL7";
+    entry["Type"] = "APPL";
+    entry["Started"] = std::int64_t(*started);
+    platform::writePlistFile(ProcessRegistry::directory() / (std::to_string(child) + ".plist"), entry);
+    QLocalServer impostor;
+    ASSERT_TRUE(impostor.listen(QString::fromStdString(ProcessRegistry::socketPath(child, *started).string())));
+
+    AppleEvent event{fourCC("misc"), fourCC("zSIG"), {}};
+    EXPECT_EQ(sendAppleEvent(child, event, SendMode::WaitReply, 2000), kAccessDenied);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST(PeerCredentials, OnlyThisUserAndTheExpectedProcess) {
+    struct Case {
+        PeerCredentials peer;
+        uid_t me;
+        pid_t expected;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {{100, 1000, 1000}, 1000, 0, true},
+        {{100, 1000, 1000}, 1000, 100, true},
+        {{100, 1000, 1000}, 1000, 101, false},  // someone else listens where the process should
+        {{100, 1001, 1000}, 1000, 0, false},    // another user
+        {{0, 1000, 1000}, 1000, 0, false},      // no process at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(peerAllowed(c.peer, c.me, c.expected), c.allowed);
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(peerAllowed(pair[0], ::getpid()));
+    EXPECT_FALSE(peerAllowed(pair[0], ::getpid() + 1));
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_FALSE(peerCredentials(-1));
+}
+
+TEST(PeerCredentials, AnotherUserIsRefused) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs a second user id (run as root)";
+    // A socket anyone may reach, so that only the credential check can refuse.
+    QTemporaryDir dir;
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    const std::string path = (dir.path() + "/open").toStdString();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::chmod(path.c_str(), 0777);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::_exit(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? (::pause(), 0) : 3);
+    }
+    const int conn = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+    const auto peer = peerCredentials(conn);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(peer->uid, 65534u);
+    EXPECT_FALSE(peerAllowed(conn));
+    ::close(conn);
+    ::close(listener);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
