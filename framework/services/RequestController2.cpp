@@ -38,19 +38,23 @@ void RequestController2::requestURL(const QString& url) {
     }
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeout_);
+    cancelled_ = false;
     current_ = network_->get(request);
     QNetworkReply* reply = current_;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { finished(reply); });
 }
 
 void RequestController2::cancel() {
-    if (current_) current_->abort();
+    if (!current_) return;
+    cancelled_ = true;
+    current_->abort();
 }
 
 void RequestController2::finished(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply == current_) current_ = nullptr;
-    if (reply->error() == QNetworkReply::OperationCanceledError) return;
+    // A time-out also ends as a cancellation; only the user's own stays quiet.
+    if (reply->error() == QNetworkReply::OperationCanceledError && cancelled_) return;
     if (reply->error() != QNetworkReply::NoError) {
         showFrameworkAlert(QStringLiteral("HTML Alert Header"), QStringLiteral("HTML Alert Contents"),
                            QStringLiteral("AlertClose"));

@@ -39,4 +39,5 @@ private:
     int targetOwnser_ = 0;
     QString senderObject_;
     int timeout_ = 30000;
+    bool cancelled_ = false;
 };

@@ -22,6 +22,8 @@ public:
     void serve(const QString& path, const QByteArray& body, const QByteArray& type = "text/html") {
         bodies_[path] = {body, type};
     }
+    // Requests for this path are read and never answered.
+    void hold(const QString& path) { held_ << path; }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -35,6 +37,7 @@ private:
         ++requests_;
         const QString path = QString::fromLatin1(pending.split(' ').value(1));
         pending_.remove(socket);
+        if (held_.contains(path)) return;
         QByteArray reply;
         if (bodies_.contains(path)) {
             const auto& [body, type] = bodies_[path];
@@ -50,5 +53,6 @@ private:
     QTcpServer server_;
     QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
     QMap<QTcpSocket*, QByteArray> pending_;
+    QStringList held_;
     int requests_ = 0;
 };

@@ -44,8 +44,6 @@ inline QCoreApplication* testApplication() {
     static int argc = 1;
     static char name[] = "services_tests";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
                                                                 : new QApplication(argc, argv);
     return app;

@@ -220,6 +220,25 @@ TEST_F(WebServices, PageThatIsNotTextGivesTheAlertAndNoJob) {
     EXPECT_EQ(server.requests(), before);
 }
 
+TEST_F(WebServices, SlowPageTimesOutAndACancelledOneIsQuiet) {
+    server.hold("/slow");
+    RequestController2& downloader = controller->pageDownloader();
+    downloader.setTimeout(300);
+    downloader.doDownload(server.url("/slow"), cache.path(), 1, 4, "");
+    EXPECT_EQ(downloader.documentID(), 1);
+    ASSERT_TRUE(waitFor([&] { return !alerts.headers.isEmpty(); }, 5000));
+    EXPECT_EQ(alerts.headers, QStringList{"HTML Alert Header"});
+
+    alerts.headers.clear();
+    downloader.setTimeout(30000);
+    downloader.doDownload(server.url("/slow"), cache.path(), 2, 4, "");
+    waitFor([] { return false; }, 100);
+    downloader.cancel();
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(alerts.headers.isEmpty());
+    EXPECT_EQ(notes.count(NCFinishDownloadHTML2), 0);
+}
+
 TEST_F(WebServices, FeedIsSubscribedRefreshedByItsTimerAndTranslated) {
     const QByteArray v1 =
         "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Health news</title>"
