@@ -31,8 +31,6 @@ inline constexpr std::size_t kMaxStoredText = 256;
 // Keys are copied into 1,024-byte buffers by the format's definition; longer ones are refused.
 inline constexpr std::size_t kMaxKeyLength = 1023;
 
-// Almighty idioms carry one of these characters; the tag is the index.
-inline constexpr char kAlmightyTagChars[8] = {'.', '?', '!', '-', '"', '\'', ')', ']'};
 inline constexpr std::uint8_t kIdiomAlmighty = 4;
 
 #pragma pack(push, 1)

@@ -1,9 +1,11 @@
 // The named interfaces of compiled dictionaries: facts of the file, almighty-idiom lists,
-// grammatical-form words, learning, and the word lists answered by looking words up.
+// grammatical-form words and learning. The other word lists are the look-up forms of the
+// dictionary model.
 #pragma once
 
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/dictfiles/LearningStatsFile.h"
+#include "engine/linguistics/WordLists.h"
 
 #include <array>
 #include <mutex>
@@ -60,57 +62,5 @@ private:
 };
 using Dictionary50Compiled_GrammaticalFormInterface = CompiledGrammaticalFormInterface<Format50>;
 using Dictionary40Compiled_GrammaticalFormInterface = CompiledGrammaticalFormInterface<Format40>;
-
-// Word lists answered from the entries a look-up of the word finds in the dictionary.
-struct WordListTest {
-    // Whether one entry found for the word puts it in the list.
-    using Test = bool (*)(const Entry_EX& entry);
-    DictionaryRep_<Entry_EX>* dictionary;
-    Test test;
-    bool Holds(const char* word) const;
-};
-
-template <class Interface>
-class LookupWordList : public Interface {
-public:
-    LookupWordList(DictionaryRep_<Entry_EX>* dictionary, WordListTest::Test test) : fList{dictionary, test} {}
-    bool IsInInitialStringTable(const char* word) const override { return fList.Holds(word); }
-
-private:
-    WordListTest fList;
-};
-
-// A word found with a lower-case initial.
-class LowerCaseWordsInterface_Lookup : public LowerCaseWordsInterface_ {
-public:
-    explicit LowerCaseWordsInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-    bool IsWordThere(const char* word) const override { return fList.Holds(word); }
-
-private:
-    WordListTest fList;
-};
-// A fine POS of the word is marked so.
-class CannotBeginSentInterface_Lookup : public LookupWordList<CannotBeginSentInterface_> {
-public:
-    explicit CannotBeginSentInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-};
-class CannotEndSentInterface_Lookup : public LookupWordList<CannotEndSentInterface_> {
-public:
-    explicit CannotEndSentInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-};
-class CannotBeginAndEndSentInterface_Lookup : public LookupWordList<CannotBeginAndEndSentInterface_> {
-public:
-    explicit CannotBeginAndEndSentInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-};
-// A headword ending in a period that also ends a sentence ("etc.").
-class CanUseUpPeriodInterface_Lookup : public LookupWordList<CanUseUpPeriodInterface_> {
-public:
-    explicit CanUseUpPeriodInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-};
-// A single word with periods inside it ("e.g.", "U.S.").
-class SingleWordsWithPeriodsInterface_Lookup : public LookupWordList<SingleWordsWithPeriodsInterface_> {
-public:
-    explicit SingleWordsWithPeriodsInterface_Lookup(DictionaryRep_<Entry_EX>* dictionary);
-};
 
 }  // namespace dictfile

@@ -2,6 +2,7 @@
 
 #include "engine/dictfiles/CompiledDictInterfaces.h"
 #include "engine/dictfiles/CompiledEntryRep.h"
+#include "engine/linguistics/DictionaryUtilities.h"
 
 #include <list>
 #include <unistd.h>
@@ -171,13 +172,9 @@ Dictionary_EX_50Compiled::Dictionary_EX_50Compiled(int fd) : Dictionary_EX(new d
 Dictionary_EX_40Compiled::Dictionary_EX_40Compiled(int fd) : Dictionary_EX(new dictfile::DictionaryRep_EX_40Compiled(fd)) {}
 
 Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd) {
-    int duplicate = ::dup(fd);
-    try {
-        Dictionary_EX_50Compiled dictionary(fd);
-        if (duplicate >= 0) ::close(duplicate);
-        return dictionary;
-    } catch (...) {
-        if (duplicate < 0) throw CorruptDictionary();
-    }
-    return Dictionary_EX_40Compiled(duplicate);
+    static const CompiledDictionaryReaders kReaders{
+        [](int descriptor) -> Dictionary_EX { return Dictionary_EX_50Compiled(descriptor); },
+        [](int descriptor) -> Dictionary_EX { return Dictionary_EX_40Compiled(descriptor); },
+    };
+    return OpenCompiledDictionaryInAppropriateFormat(fd, kReaders);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/dictfiles/ByteCursor.h"
 #include "engine/dictfiles/CompiledDictionaryFile.h"
+#include "engine/linguistics/AlmightyIdioms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,13 +39,6 @@ bool StartsWith(const char* name, const char* prefix) {
 }
 
 }  // namespace
-
-bool InitialCaseStringLess(const std::string& a, const std::string& b) {
-    std::string la = Lowered(a), lb = Lowered(b);
-    if (la != lb) return la < lb;
-    if (!a.empty() && !b.empty() && a[0] != b[0]) return a[0] >= 'a' && a[0] <= 'z';
-    return false;
-}
 
 template <class Format>
 void DictionaryCompiler<Format>::SetSortEntriesByList(std::istream& in) {
@@ -297,17 +291,15 @@ struct DictionaryCompiler<Format>::Context {
                     break;
                 }
         if (texts.empty()) return 0;
-        std::stable_sort(texts.begin(), texts.end(), InitialCaseStringLess);
-        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        AlmightyIdiomInterfaceCompilerHelper::List lists[8];
+        AlmightyIdiomInterfaceCompilerHelper::Compile(texts, lists);
         std::vector<std::uint32_t> directory;
-        for (char tag : kAlmightyTagChars) {
+        for (const AlmightyIdiomInterfaceCompilerHelper::List& list : lists) {
             std::vector<std::uint32_t> records;
-            for (const std::string& text : texts)
-                for (std::size_t i = 0; i + 1 < text.size(); ++i)
-                    if (text[i] == tag) {
-                        records.push_back(Text(text));
-                        records.push_back(std::uint32_t(i));
-                    }
+            for (const AlmightyIdiomEntry& idiom : list) {
+                records.push_back(Text(idiom.idiom));
+                records.push_back(idiom.position);
+            }
             directory.push_back(Blob(Words(records, false)));
             directory.push_back(std::uint32_t(records.size() / 2));
         }

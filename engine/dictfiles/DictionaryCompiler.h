@@ -58,8 +58,4 @@ using Dictionary_EX_40Compiler = DictionaryCompiler<Format40>;
 extern template class DictionaryCompiler<Format50>;
 extern template class DictionaryCompiler<Format40>;
 
-// Dictionary order with the initial letter's case as a tie-break (small first): the order of
-// almighty-idiom lists.
-bool InitialCaseStringLess(const std::string& a, const std::string& b);
-
 }  // namespace dictfile

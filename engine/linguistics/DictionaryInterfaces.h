@@ -62,8 +62,17 @@ public:
         std::uint32_t position;  // byte offset of the tag's character in the idiom
     };
 
+    // The eight characters in tag order.
+    static constexpr char kTagCharacters[] = ".?!-\"')]";
+
     // The tag's list, owned by the interface.
     virtual const std::vector<AlmightyIdiomEntry>* GetIdiomList(AlmightyIdiomListTag tag) const = 0;
+    // The list of the tag that the first character of a text selects (full-width and typographic
+    // forms select the tag of their ASCII character); null for any other character.
+    const std::vector<AlmightyIdiomEntry>* GetIdiomList(const wchar_t* text) const;
+
+    // The tag's character; 0 for a value above 7.
+    static char CharOf(AlmightyIdiomListTag tag);
 };
 using AlmightyIdiomEntry = AlmightyIdiomInterface_::AlmightyIdiomEntry;
 

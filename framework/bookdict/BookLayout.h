@@ -88,3 +88,25 @@ constexpr std::size_t kFirstCode = 10, kCount = 12, kGlyphs = 2048, kPage = 1024
 }  // namespace font
 
 }  // namespace bookdict::layout
+
+namespace bookdict::layout {
+
+// Picture and sound sections, and the bitmap and WAVE images the engine makes of them.
+namespace media {
+constexpr uint8_t kMonoDirectoryMark = 1;
+constexpr std::size_t kMonoEntries = 3, kColorEntries = 16;
+constexpr uint16_t kMonoRecordTag = 0x000A, kColorRecordTag = 0x000E;
+constexpr std::size_t kMonoRecordSize = 8, kColorRecordSize = 12;
+constexpr std::size_t kBitmapHeader = 54, kMonoBitmapHeader = 62;  // 62 = 54 + two palette entries
+constexpr std::size_t kWaveHeader = 44;
+// Reference layouts, byte offsets from the code unit.
+constexpr std::size_t kMonoRefLabel = 12, kColorRefLabel = 20, kSoundRefLabel = 20, kSoundRefLabel300 = 18;
+constexpr std::size_t kMovieRefFileName = 22, kMovieRefLabel = 46;
+// Bounds on what book data may claim: no picture, clip or label of a real book comes near.
+constexpr uint32_t kMaxPictureSide = 4096;
+constexpr uint32_t kMaxPictureBytes = 16u << 20;
+constexpr uint32_t kMaxSoundBytes = 64u << 20;
+constexpr std::size_t kMaxLabelBytes = 512;
+}  // namespace media
+
+}  // namespace bookdict::layout

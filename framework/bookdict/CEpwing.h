@@ -6,6 +6,7 @@
 #include "framework/bookdict/CSSingleDicObject.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ struct _SDIC_ADDRMAPINFO_V2 {
 int Fp_CompareAddrMapAdd(const void* existing, const void* probe);
 int Fp_CompareAddrMapFind(const void* existing, const void* probe);  // probe: uint32_t block
 void Fp_DeleteAddrMapInfo(void* item);
+
+// One candidate of a multi-search entry's candidate list. The links are raw because callers
+// outside the engine walk the list as a plain chain; the nodes are owned by the book.
+struct _SDICMULTIREFLIST {
+    uint16_t level = 0;
+    uint16_t position = 0;
+    _SDICMULTIREFLIST* next = nullptr;
+    _SDICMULTIREFLIST* child = nullptr;
+    char label[256] = {};  // JIS
+};
 
 struct GaijiFontSlot {
     bool present = false;
@@ -62,6 +73,26 @@ public:
     virtual uint32_t Fn_GetColorMenuData(const _SDICADDRESS* address, char** data, uint32_t* length);
     virtual uint32_t Fn_TruncateHeadword(const char* text, char** out, int maxChars);
     uint32_t Fp_GetBodyLength(const _SDICADDRESS& address, bool headMode);
+
+    // External characters, pictures, sounds, movies and candidate lists. A reference points at
+    // the code unit inside an entry body; pictures and sounds come back from new[] and go back
+    // with delete[], labels and glyph images from malloc.
+    virtual uint16_t Fp_CustomCharCodeNumber(bool fullWidth);
+    virtual uint16_t Fp_StartCharCodeNumber(bool fullWidth);
+    virtual int Fp_CustomCharCodeToIndex(bool fullWidth, uint16_t code);
+    virtual uint32_t Fn_GetCustomCharacterBitmap(bool fullWidth, uint16_t code, uint16_t size, uint8_t** bitmap);
+    virtual uint32_t Fn_GetRawCustomCharacterBitmap(bool fullWidth, uint16_t code, uint16_t size, uint8_t* buffer,
+                                                    uint16_t* length);
+    virtual uint32_t Fp_ReadGaijiFile(int slot, uint32_t offset, uint32_t size, uint8_t* buffer);
+    virtual uint32_t Fn_GetPictureData(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
+                                       uint32_t* length);
+    virtual uint32_t Fn_GetPictureDataDirect(const _SDICADDRESS* address, uint8_t** data, uint32_t* length);
+    virtual uint32_t Fn_GetStreamData(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
+                                      uint32_t* length);
+    virtual uint32_t Fn_GetMovieFileName(const uint8_t* reference, char** fileName, uint32_t* fileNameLength,
+                                         char** label, uint32_t* labelLength, uint32_t* value1, uint32_t* value2,
+                                         uint32_t* value3, uint32_t* value4);
+    virtual uint32_t Fn_GetMultiSearchReferenceList(uint16_t block, uint8_t entry, _SDICMULTIREFLIST** list);
 
     // Index search.
     virtual void Fn_KillCompare(bool on) { m_killCompare = on; }
@@ -100,6 +131,15 @@ protected:
     bool rangeEnded(std::span<const uint8_t> key, int mode);
     _SDICADDRESS readAddress(ByteCursor& c);
 
+    // Media helpers.
+    uint32_t monoPicture(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
+                         uint32_t* length);
+    uint32_t colorPicture(const uint8_t* reference, char** label, uint32_t* labelLength, uint8_t** data,
+                          uint32_t* length);
+    uint32_t Fp_MakeRefTable(const _SDICADDRESS& at, uint16_t level, int depth,
+                             std::vector<std::unique_ptr<_SDICMULTIREFLIST>>& nodes, _SDICMULTIREFLIST** head);
+    void Fp_FreeRefTable(uint16_t block, uint8_t entry);
+
     // Entry data helpers.
     bool readUnit(const _SDICADDRESS& at, unsigned& unit);
     void applyCorrections(const _SDICADDRESS& address, std::vector<uint8_t>& data, bool headword);
@@ -116,6 +156,8 @@ protected:
     std::string m_catalogFolder, m_bodyFolder, m_pictureFolder, m_soundFolder;
     bool m_hasBodyFolder = false, m_hasPictureFolder = false, m_hasSoundFolder = false;
     bool m_killCompare = false;
+    // Candidate lists built so far, by (block << 8 | entry); they live as long as the book.
+    std::map<uint32_t, std::vector<std::unique_ptr<_SDICMULTIREFLIST>>> m_refTables;
 
     // Search state of the term being run.
     std::string m_rawKey, m_normKey, m_contKey;

@@ -9,6 +9,10 @@
 
 namespace ejdict {
 
+struct add_dic_e;
+struct add_dic_j;
+struct sikibetu_data;
+
 // `folder` is a prefix: file names are appended to it as they stand, so a folder is passed
 // with its trailing "/". The user dictionaries are prefixes too (folder and a 1-5 character
 // stem) or null.
@@ -28,5 +32,27 @@ int SerchImiE(char* headword, const char* label, unsigned char filter, unsigned 
               unsigned char selector);
 int SerchImiJ(char* headword, const char* label, unsigned char filter, unsigned long* size, Handle* list,
               unsigned char selector);
+
+// Inflected forms: items of {u16 length n (form length + 1); u8 form code 1-10; n bytes of form
+// and NUL}. Codes: 1 singular, 2 plural, 3 positive, 4 comparative, 5 superlative, 6 base form,
+// 7 third person singular present, 8 past, 9 past participle, 10 present participle.
+int GetKatuyo(char* word, unsigned long* size, Handle* list);
+
+// User dictionaries (UserDictionary.h): entries are added, replaced (with the identification
+// of the entry to replace) and deleted by the identifications that searches hand out.
+int AddUserDicE(add_dic_e* entry);
+int AddUserDicJ(add_dic_j* entry);
+int DelUserDicE(sikibetu_data* id);
+int DelUserDicJ(sikibetu_data* kana, sikibetu_data* kanji);
+// Every entry stored under the key of `headword` (only those whose headword equals `exact`
+// when it is given), laid out flat in one block; `count` entries.
+int SerchUserDicE(char* headword, char* exact, unsigned short* count, Handle* list);
+int SerchUserDicJ(char* headword, char* exact, unsigned short* count, Handle* list);
+// Every distinct headword (reading), each with its NUL, in letter-and-kana order.
+int GetListUserDicE(unsigned short* count, Handle* list, unsigned long* size);
+int GetListUserDicJ(unsigned short* count, Handle* list, unsigned long* size);
+// Compaction: rewrites the files with only what the indexes reach.
+int ArrangeUserDicE();
+int ArrangeUserDicJ();
 
 }  // namespace ejdict

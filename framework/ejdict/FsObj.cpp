@@ -1,6 +1,7 @@
 #include "framework/ejdict/FsObj.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace ejdict {
 
@@ -43,6 +44,15 @@ std::size_t FsObj::read(void* buffer, std::size_t n) {
 bool FsObj::write(const void* buffer, std::size_t n) {
     if (!file_) return false;
     if (std::fwrite(buffer, 1, n, file_) != n) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool FsObj::flush(bool durable) {
+    if (!file_) return false;
+    if (std::fflush(file_) != 0 || (durable && ::fsync(fileno(file_)) != 0)) {
         failed_ = true;
         return false;
     }

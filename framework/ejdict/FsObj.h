@@ -31,6 +31,8 @@ public:
     // All n bytes or false.
     bool readExact(void* buffer, std::size_t n) { return read(buffer, n) == n; }
     bool write(const void* buffer, std::size_t n);
+    // Hands the written bytes to the system and, with `durable`, to the disk.
+    bool flush(bool durable = false);
     std::optional<std::uint64_t> size();
     bool failed() const { return failed_; }
 

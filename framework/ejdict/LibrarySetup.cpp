@@ -182,6 +182,10 @@ int OpenFsObjs() {
     ok = OpenFsObjsKihonJ(true);
     CloseFsObjsKihonJ();
     if (ok != kOk) return kBasicFilesMissing;
+    // An interrupted compaction is undone before the files are counted.
+    if (userEnglishLoaded() && RestoreArrangeBackups(g_ProcessInfo->userEnglish, true) != kOk) return kUserEnglishMissing;
+    if (userJapaneseLoaded() && RestoreArrangeBackups(g_ProcessInfo->userJapanese, false) != kOk)
+        return kUserJapaneseMissing;
     if (userEnglishLoaded()) {
         ok = OpenFsObjsUserE(true, true);
         CloseFsObjsUserE();
@@ -422,17 +426,16 @@ void UnLoadKjiIdx1s() {
 int SaveIdx1s() {
     if (!g_ProcessInfo) return kNotSetUp;
     int result = kOk;
-    auto save = [&](Stream& s, const std::string& path, idx_info_ptr* slot, int kind) {
-        int r = SaveIdx1(s.get(), path, slot, kind);
+    auto save = [&](int kind, int part) {
+        int r = SaveIdx1(kind, part);
         if (r != kOk && result == kOk) result = r;
     };
-    if (userEnglishLoaded()) save(g_fs_Ej_Idx_User, std::string(g_ProcessInfo->userEnglish) + files::kUserEjIdx, &g_sUserEJ, kKindEJ);
+    if (userEnglishLoaded()) save(kKindEJ, 0);
     if (userJapaneseLoaded()) {
-        const char* prefix = g_ProcessInfo->userJapanese;
-        save(g_fs_Je_Idx_User, std::string(prefix) + files::kUserKnaIdx, &g_sUserKna, kKindKNA);
-        save(g_fs_Ke_Idx_User[0], std::string(prefix) + files::kUserKjiIdx, &g_sUserKji, kKindKJI);
+        save(kKindKNA, 0);
+        save(kKindKJI, 0);
         int parts = g_sUserKjiIdxInfo ? (*g_sUserKjiIdxInfo < kMaxKanjiParts ? *g_sUserKjiIdxInfo : kMaxKanjiParts) : 0;
-        for (int i = 1; i <= parts; ++i) save(g_fs_Ke_Idx_User[i], partFileName(prefix, i), &g_pKjiIdx1s[i - 1], kKindKJI);
+        for (int i = 1; i <= parts; ++i) save(kKindKJI, i);
     }
     return result;
 }

@@ -94,9 +94,11 @@ inline bool userEnglishLoaded() { return (g_dicType & kDicUserEnglish) != 0; }
 inline bool userJapaneseLoaded() { return (g_dicType & kDicUserJapanese) != 0; }
 
 // The user dictionary layer's part of the set-up: creation of an empty dictionary when its
-// files are missing, and writing back a changed first-level index at the end.
+// files are missing, writing back a changed first-level index (kind 1-3; the kanji part, 0 for
+// the main index), and the restore of an interrupted compaction.
 int MakeUserDicE(const char* prefix);
 int MakeUserDicJ(const char* prefix);
-int SaveIdx1(FsObj* stream, const std::string& path, idx_info_ptr* slot, int kind);
+int SaveIdx1(int kind, int part);
+int RestoreArrangeBackups(const std::string& prefix, bool english);
 
 }  // namespace ejdict

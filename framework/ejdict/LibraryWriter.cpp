@@ -68,9 +68,34 @@ std::string blockBytes(const Block& b) {
     return out;
 }
 
+// Every level-1 prefix that a valid user headword can make: English keys are lower-case
+// letters, kana keys the trail bytes of hiragana.
+std::vector<std::string> allUserPrefixes(int kind) {
+    std::vector<std::string> out;
+    if (kind == kKindEJ) {
+        for (char a = 'a'; a <= 'z'; ++a) {
+            out.push_back({a, '\0', '\0'});
+            for (char b = 'a'; b <= 'z'; ++b) {
+                out.push_back({a, b, '\0'});
+                for (char c = 'a'; c <= 'z'; ++c) out.push_back({a, b, c});
+            }
+        }
+    } else if (kind == kKindKNA) {
+        for (int a = 0x9F; a <= 0xF1; ++a) {
+            out.push_back({static_cast<char>(a), '\0'});
+            for (int b = 0x9F; b <= 0xF1; ++b) out.push_back({static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user, unsigned kanjiParts) {
+std::string index3BlockBytes(const std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+    return blockBytes(Block{entries});
+}
+
+IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user, unsigned kanjiParts, bool complete) {
     if (kind < kKindEJ || kind > kKindKATU) throw WriterError("unknown index kind " + std::to_string(kind));
     const std::size_t prefixLen = kPrefixLength[kind];
     const std::size_t levels = kind == kKindKJI ? 2 : prefixLen;
@@ -93,6 +118,8 @@ IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user, unsi
         if (rest.find('\0') != std::string::npos) throw WriterError("an index key holds a NUL byte");
         blocks[prefix].entries.emplace_back(std::move(rest), e.offset);
     }
+    if (complete)
+        for (auto& prefix : allUserPrefixes(kind)) blocks[prefix];
 
     IndexFiles files;
     if (user) files.ix3.assign(kUserHeaderSize, '\0');
@@ -100,6 +127,10 @@ IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user, unsi
     for (auto& [prefix, block] : blocks) {
         std::stable_sort(block.entries.begin(), block.entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (block.entries.empty()) {
+            blockAt.emplace_back(prefix, 0);
+            continue;
+        }
         blockAt.emplace_back(prefix, static_cast<std::uint32_t>(files.ix3.size()));
         files.ix3 += blockBytes(block);
     }

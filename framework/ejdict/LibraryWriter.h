@@ -28,7 +28,14 @@ struct IndexFiles {
 // zeroed 128-byte header (so no block lies at offset 0); for the user kanji index the header
 // carries `kanjiParts` at its part-count position. Throws WriterError for an empty key, a block
 // that outgrows 65535 bytes, or a table that outgrows its 16-bit positions.
-IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user = false, unsigned kanjiParts = 0);
+// With `complete` (user indexes of kinds 1 and 2), the first-level tables hold every key a valid
+// headword can produce, those without entries pointing at no block (offset 0).
+IndexFiles writeIndex(int kind, std::vector<IndexEntry> entries, bool user = false, unsigned kanjiParts = 0,
+                      bool complete = false);
+
+// One third-level block of (key remainder, record offset) entries, in the order given.
+// Throws WriterError when it outgrows 65535 bytes.
+std::string index3BlockBytes(const std::vector<std::pair<std::string, std::uint32_t>>& entries);
 
 // Little-endian appenders shared by the writers.
 void putU16(std::string& out, std::uint32_t v);

@@ -6,6 +6,7 @@
 
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ejdict {
@@ -264,7 +265,21 @@ void writeBasicLibrary(const SourceLibrary& lib, const fs::path& folder) {
     std::vector<IndexEntry> katuKeys;
     for (const auto& r : lib.english) {
         if (r.conjugation.empty()) continue;
-        katuKeys.push_back({r.key, static_cast<std::uint32_t>(katu.size())});
+        // The record answers its headword and every irregular form it lists ("went" as "go").
+        auto at = static_cast<std::uint32_t>(katu.size());
+        std::vector<std::string> keys{r.key};
+        for (std::size_t from = 0; from < r.conjugation.size();) {
+            std::size_t colon = r.conjugation.find(':', from);
+            if (colon == std::string::npos) break;
+            std::string key;
+            std::string form = r.conjugation.substr(from, colon - from);
+            if (ChkMidasiStrE(form.c_str()) && ChangeMidasi(form.c_str(), kKindEJ, key) == kOk && !key.empty() &&
+                std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+            std::size_t comma = r.conjugation.find(',', colon);
+            from = comma == std::string::npos ? r.conjugation.size() : comma + 1;
+        }
+        for (const auto& k : keys) katuKeys.push_back({k, at});
         for (char c : "{" + r.conjugation + "}") katu += static_cast<char>(static_cast<unsigned char>(c) - kKatuByteShift);
     }
     writeFile(folder / files::kKaDic, katu);
@@ -279,13 +294,13 @@ void writeBasicLibrary(const SourceLibrary& lib, const fs::path& folder) {
 void writeUserEnglish(const SourceLibrary& lib, const std::string& prefix) {
     Layout ej = layoutEnglish(lib, kUserHeaderSize, nullptr);
     writeFile(prefix + files::kUserEjDic, ej.dic);
-    writeIndexFiles(prefix + files::kUserEjIdx, prefix + files::kUserEjIx3, writeIndex(kKindEJ, ej.main, true));
+    writeIndexFiles(prefix + files::kUserEjIdx, prefix + files::kUserEjIx3, writeIndex(kKindEJ, ej.main, true, 0, true));
 }
 
 void writeUserJapanese(const SourceLibrary& lib, const std::string& prefix) {
     Layout je = layoutJapanese(lib, kUserHeaderSize);
     writeFile(prefix + files::kUserJeDic, je.dic);
-    writeIndexFiles(prefix + files::kUserKnaIdx, prefix + files::kUserKnaIx3, writeIndex(kKindKNA, je.main, true));
+    writeIndexFiles(prefix + files::kUserKnaIdx, prefix + files::kUserKnaIx3, writeIndex(kKindKNA, je.main, true, 0, true));
     writeIndexFiles(prefix + files::kUserKjiIdx, prefix + files::kUserKjiIx3, writeIndex(kKindKJI, je.second, true, 0));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/linguistics/CanBeNull.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 
+#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,26 @@ inline Entry_EX addWord(const Dictionary_EX& dictionary, const std::string& text
     Entry_EX entry = dictionary.CreateNewEntry(text);
     entry.CreateNewFinePOS().CreateNewParaphrase().SetCookedTranslation(cooked);
     return entry;
+}
+
+// Counts the look-ups that report a reason for longer ones.
+class CountingCallback : public MaybeAnyLongerCallback {
+public:
+    MaybeAnyLongerCallback& FoundOne() override {
+        ++fCalls;
+        return *this;
+    }
+    int GetCoreSpeed() const override { return 0; }
+    int fCalls = 0;
+};
+
+// The descriptors the process holds open, to tell who closed what.
+inline int openDescriptors() {
+    int count = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+    return count;
 }
 
 class ReadOnlyDictionaryRep;

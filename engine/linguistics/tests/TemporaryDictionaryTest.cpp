@@ -11,16 +11,6 @@
 
 namespace {
 
-class CountingCallback : public MaybeAnyLongerCallback {
-public:
-    MaybeAnyLongerCallback& FoundOne() override {
-        ++fFound;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return 0; }
-    int fFound = 0;
-};
-
 using Texts = std::vector<std::string>;
 
 }  // namespace
@@ -73,9 +63,9 @@ TEST(TemporaryDictionary, TellsTheCallerOfEveryLookUp) {
     EXPECT_TRUE(none.IsAtEnd());
     ++none;
     EXPECT_TRUE(none.IsAtEnd());
-    EXPECT_EQ(callback.fFound, 1);
+    EXPECT_EQ(callback.fCalls, 1);
     EXPECT_FALSE(dictionary.Lookup("fever", &callback).IsAtEnd());
-    EXPECT_EQ(callback.fFound, 2);
+    EXPECT_EQ(callback.fCalls, 2);
 }
 
 TEST(TemporaryDictionary, KeysAreCutAt255BytesByTheHandleAnd1023ByTheDictionary) {

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "framework/bookdict/CSPrivateDicV2.h"
+#include "framework/bookdict/CharInfoMenu.h"
+#include "framework/bookdict/QKEDEngineText.h"
+#include "framework/bookdict/SDicAPI.h"
 #include "framework/bookdict/tools/BookWriter.h"
 
 #include <cstdlib>
@@ -54,6 +57,39 @@ inline std::vector<uint8_t> packBook(const std::filesystem::path& dir) {
     return out;
 }
 
+// Everything a body refers to: pictures, sounds, movies, and the body as display records and as
+// text. References carry no length of their own, so they are read from a copy with room after
+// the body, as a caller's buffer would have.
+inline void exerciseBody(CSPrivateDicV2& book, const char* body, uint32_t length) {
+    std::vector<uint8_t> padded(body, body + length);
+    padded.resize(std::size_t(length) + 1024, 0);
+    for (uint32_t i = 0; i + 1 < length; i += 2) {
+        unsigned u = unsigned(padded[i]) << 8 | padded[i + 1];
+        char* label = nullptr;
+        uint32_t labelLength = 0, size = 0;
+        uint8_t* data = nullptr;
+        if (u == 0x1F44 || u == 0x1F4D || u == 0x1F3C) {
+            if (book.Fn_GetPictureData(&padded[i], &label, &labelLength, &data, &size) == 0) delete[] data;
+        } else if (u == 0x1F4A) {
+            if (book.Fn_GetStreamData(&padded[i], &label, &labelLength, &data, &size) == 0) delete[] data;
+        } else if (u == 0x1F39) {
+            char* file = nullptr;
+            uint32_t fileLength = 0, v = 0;
+            book.Fn_GetMovieFileName(&padded[i], &file, &fileLength, &label, &labelLength, &v, &v, &v, &v);
+            std::free(file);
+        }
+        std::free(label);
+    }
+    CharInfoRecord* records = nullptr;
+    std::size_t count = 0;
+    if (CreateCharInfoMenu(padded.data(), length, reinterpret_cast<SDICHANDLE>(&book), 3, &records, &count))
+        std::free(records);
+    QKEDEngineText text;
+    std::free(text.epwing2ShiftJISBodydata(body, length));
+    char head[258];
+    text.epwing2ShiftJISHeaddata(body, uint16_t(std::min<uint32_t>(length, 0xFFFF)), head, 255);
+}
+
 inline void exerciseBook(const std::filesystem::path& dir) {
     std::string catalog = (dir / "CATALOGS").string();
     std::free(GFnGetDicIconBitmap(catalog.c_str(), true));
@@ -83,7 +119,10 @@ inline void exerciseBook(const std::filesystem::path& dir) {
                 }
                 char* body = nullptr;
                 uint32_t bl = 0;
-                if (book.Fn_GetBodyData(&item.body, &body, &bl) == 0) std::free(body);
+                if (book.Fn_GetBodyData(&item.body, &body, &bl) == 0) {
+                    exerciseBody(book, body, bl);
+                    std::free(body);
+                }
                 _SDICADDRESS to;
                 book.Fn_GetNextEntryAddress(&item.body, &to);
                 book.Fn_GetPrevEntryAddress(&item.body, &to);
@@ -109,6 +148,15 @@ inline void exerciseBook(const std::filesystem::path& dir) {
             char* label = nullptr;
             bool candidates;
             if (book.Fn_GetMultiSearchEntryInfo(b, e, &label, &candidates) == 0) std::free(label);
+            _SDICMULTIREFLIST* list = nullptr;
+            book.Fn_GetMultiSearchReferenceList(b, e, &list);
+        }
+    }
+    for (bool wide : {true, false}) {
+        uint16_t first = book.Fp_StartCharCodeNumber(wide);
+        for (uint16_t k = 0; k < 4; ++k) {
+            uint8_t* bitmap = nullptr;
+            if (book.Fn_GetCustomCharacterBitmap(wide, uint16_t(first + k), 16, &bitmap) == 0) std::free(bitmap);
         }
     }
 }

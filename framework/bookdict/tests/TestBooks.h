@@ -79,4 +79,62 @@ inline std::vector<std::string> headwords(CSPrivateDicV2& book, const std::vecto
     return out;
 }
 
+inline std::string unitBytes(unsigned u) { return std::string{char(u >> 8), char(u & 0xFF)}; }
+
+// A small book with a full- and a half-width font, a sound clip, colour pictures (a JPEG-shaped
+// stream and a "data" record in the block after colorFirst) and a multi-search entry whose
+// candidate list has one sub-list.
+struct MediaBook {
+    std::filesystem::path catalog;
+    writer::PlacedMedia clip;
+    uint32_t colorFirst = 0;
+};
+inline MediaBook writeMediaBook(const std::filesystem::path& folder) {
+    using namespace writer;
+    MediaBook book;
+    BookWriter w(folder);
+        w.bookID = 7;
+        std::vector<std::vector<uint8_t>> full(100, std::vector<uint8_t>(32, 0));
+        full[32][0] = 0xAA;  // the 33rd glyph: the first of the second page
+        w.addFont(0x00F1, "GAIJIF", 0xA121, full);
+        std::vector<std::vector<uint8_t>> half(3, std::vector<uint8_t>(16, 0));
+        half[1][0] = 0x80;  // top-left dot of the second half-width glyph
+        w.addFont(0x00F2, "GAIJIH", 0xA121, half);
+
+        book.clip = w.addSounds("SOUND", {std::vector<uint8_t>(100, 0x80)})[0];
+
+        // Colour pictures: a directory block, then a JPEG-shaped stream and a "data" record.
+        std::vector<uint8_t> color(2048, 0);
+        color[2] = 18;  // directory length: one entry of 4 + 14 bytes
+        std::vector<uint8_t> entry = {0, 5, 0, 14, 0x00, 0x0E, 0x11, 0x00};
+        std::copy(entry.begin(), entry.end(), color.begin() + 16);
+        book.colorFirst = w.nextBlock();
+        std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB, 0xFF, 0xD9, 0x55, 0x55};
+        color.insert(color.end(), jpeg.begin(), jpeg.end());
+        std::vector<uint8_t> record = {'d', 'a', 't', 'a', 3, 0, 0, 0, 1, 2, 3};
+        color.insert(color.end(), record.begin(), record.end());
+        w.addSection(0x00D2, "COLOR", color);
+
+        // A candidate list with one sub-list.
+        uint32_t cand = w.nextBlock();
+        std::string top = unitBytes(0x1F43) + jis("甲") + unitBytes(0x1F63) + bcd(cand + 1, 4) + bcd(0, 2) +
+                          unitBytes(0) + unitBytes(0x1F02) + unitBytes(0x1F43) + jis("乙") + unitBytes(0x1F63) +
+                          bcd(0, 4) + bcd(0, 2) + unitBytes(0) + unitBytes(0x1F03);
+        std::string sub = unitBytes(0x1F43) + jis("子") + unitBytes(0x1F63) + bcd(0, 6) + unitBytes(0) +
+                          unitBytes(0x1F03);
+        std::vector<uint8_t> lists(top.begin(), top.end());
+        lists.resize(2048, 0);
+        lists.insert(lists.end(), sub.begin(), sub.end());
+        w.addSection(0x0002, "CANDIDATES", lists);
+        w.addMultiSearch("MULTI", {MultiEntry{jis("分類"), {MultiItem{1, cand, 2, 0}}}});
+
+        BodyText body(w.nextBlock());
+        body.unit(0x1F02);
+        body.entry(jis("見出し"), {jis("本文")});
+        body.unit(0x1F03);
+        w.addSection(0x0000, "HONMON", body.bytes());
+    book.catalog = w.finish();
+    return book;
+}
+
 }  // namespace bookdict::test

@@ -459,6 +459,90 @@ void BookWriter::addFont(uint16_t type, const std::string& fileName, uint16_t fi
     records_.push_back({type, 0, 0, 0, 0, 0, fileName});
 }
 
+_SDICADDRESS advance(const _SDICADDRESS& a, uint64_t bytes) {
+    uint64_t p = uint64_t(a.dwBlock) * kBlockSize + a.dwOffset + bytes;
+    return _SDICADDRESS{uint32_t(p / kBlockSize), uint32_t(p % kBlockSize)};
+}
+
+std::string bcd(uint32_t value, int bytes) {
+    std::string out(std::size_t(bytes), '\0');
+    for (int i = bytes - 1; i >= 0; --i) {
+        unsigned lo = value % 10;
+        value /= 10;
+        unsigned hi = value % 10;
+        value /= 10;
+        out[std::size_t(i)] = char(hi << 4 | lo);
+    }
+    return out;
+}
+
+namespace {
+std::string unitBytes(unsigned u) { return std::string{char(u >> 8), char(u & 0xFF)}; }
+}  // namespace
+
+std::string monoPictureRef(const MonoPicture& p, const _SDICADDRESS& data, std::string_view labelJis) {
+    return unitBytes(0x1F44) + bcd(p.number, 2) + bcd(p.height, 4) + bcd(p.width, 4) + std::string(labelJis) +
+           unitBytes(0x1F64) + bcd(data.dwBlock, 4) + bcd(data.dwOffset, 2);
+}
+
+std::string soundRef(uint16_t format, const PlacedMedia& clip, std::string_view labelJis) {
+    return unitBytes(0x1F4A) + unitBytes(0x0001) + unitBytes(format) + bcd(clip.start.dwBlock, 4) +
+           bcd(clip.start.dwOffset, 2) + bcd(clip.end.dwBlock, 4) + bcd(clip.end.dwOffset, 2) + unitBytes(0) +
+           std::string(labelJis) + unitBytes(0x1F6A);
+}
+
+std::string asUnits(std::string_view bytes) {
+    std::string out;
+    char u[8];
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::snprintf(u, sizeof u, "{%02X%02X}", unsigned(uint8_t(bytes[i])), unsigned(uint8_t(bytes[i + 1])));
+        out += u;
+    }
+    return out;
+}
+
+std::vector<_SDICADDRESS> BookWriter::addMonoPictures(const std::string& fileName,
+                                                      const std::vector<MonoPicture>& pictures) {
+    std::vector<uint8_t> dir{1, 0, 0};
+    for (const auto& p : pictures) {
+        put16(dir, p.number);
+        put16(dir, 10);
+        put16(dir, 0x000A);
+        put16(dir, 0);
+        dir.push_back(1);
+        put16(dir, p.dotsPerInch);
+        dir.push_back(1);
+        put16(dir, p.dotsPerInch);
+    }
+    set16(dir, 1, unsigned(dir.size() - 3));
+    std::vector<uint8_t> data = dir;
+    padToBlocks(data);
+    std::vector<_SDICADDRESS> at;
+    _SDICADDRESS first{next_, 0};
+    for (const auto& p : pictures) {
+        at.push_back(advance(first, data.size()));
+        std::size_t rowBytes = (p.width + 7) / 8;
+        for (uint32_t y = p.height; y-- > 0;)
+            data.insert(data.end(), p.rows.begin() + long(y * rowBytes), p.rows.begin() + long((y + 1) * rowBytes));
+    }
+    addSection(0x00D0, fileName, std::move(data));
+    return at;
+}
+
+std::vector<PlacedMedia> BookWriter::addSounds(const std::string& fileName,
+                                               const std::vector<std::vector<uint8_t>>& clips) {
+    std::vector<uint8_t> data;
+    std::vector<PlacedMedia> at;
+    _SDICADDRESS first{next_, 0};
+    for (const auto& c : clips) {
+        PlacedMedia m{advance(first, data.size()), advance(first, data.size() + c.size())};
+        at.push_back(m);
+        data.insert(data.end(), c.begin(), c.end());
+    }
+    addSection(0x00D8, fileName, std::move(data));
+    return at;
+}
+
 void BookWriter::addRecord(uint16_t type, const std::string& fileName, uint32_t firstBlock, uint32_t lastBlock) {
     records_.push_back({type, firstBlock, lastBlock, 0, 0, 0, fileName});
     next_ = std::max(next_, lastBlock + 1);

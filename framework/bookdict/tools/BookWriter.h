@@ -78,6 +78,27 @@ struct SectionInfo {
 // byte of a section at a fixed place in its file: seed material for the fuzzer.
 std::vector<uint8_t> compressSection(const std::vector<uint8_t>& blocks, uint8_t fill = 0, bool literalsOnly = false);
 
+// Media: a monochrome picture (rows top first here, ceil(width / 8) bytes each, bit 1 = ink;
+// the book stores them bottom first) and a
+// sound clip, and the in-text references that point at them.
+struct MonoPicture {
+    uint16_t number = 0;
+    uint32_t width = 0, height = 0;
+    uint16_t dotsPerInch = 96;
+    std::vector<uint8_t> rows;
+};
+struct PlacedMedia {
+    _SDICADDRESS start, end;
+};
+// Book-wide byte position arithmetic for addresses.
+_SDICADDRESS advance(const _SDICADDRESS& a, uint64_t bytes);
+// n bytes of packed BCD for value.
+std::string bcd(uint32_t value, int bytes);
+std::string monoPictureRef(const MonoPicture& p, const _SDICADDRESS& data, std::string_view labelJis);
+std::string soundRef(uint16_t format, const PlacedMedia& clip, std::string_view labelJis);
+// A reference written as "{XXXX}" units, for bookText.
+std::string asUnits(std::string_view bytes);
+
 class BookWriter {
 public:
     explicit BookWriter(std::filesystem::path folder, std::string catalogName = "CATALOGS");
@@ -102,6 +123,10 @@ public:
     // A 16-dot font; glyphs of 32 (full-width) or 16 (half-width) bytes each.
     void addFont(uint16_t type, const std::string& fileName, uint16_t firstCode,
                  const std::vector<std::vector<uint8_t>>& glyphs);
+    // The monochrome picture section (directory block, then the rows of each picture) and the
+    // sound section (clips one after another); both return where each piece lies.
+    std::vector<_SDICADDRESS> addMonoPictures(const std::string& fileName, const std::vector<MonoPicture>& pictures);
+    std::vector<PlacedMedia> addSounds(const std::string& fileName, const std::vector<std::vector<uint8_t>>& clips);
     // A catalog record without writing its file (a section delivered elsewhere, or missing).
     void addRecord(uint16_t type, const std::string& fileName, uint32_t firstBlock, uint32_t lastBlock);
 

@@ -103,10 +103,13 @@ TEST(LibrarySetup, UserPrefixes) {
     EXPECT_EQ(InitAPI(folder.c_str(), six.c_str(), nullptr), kBadArgument);
     EXPECT_EQ(InitAPI(folder.c_str(), nullptr, ext.c_str()), kBadArgument);
     EXPECT_EQ(InitAPI(folder.c_str(), (dir.string() + "/").c_str(), nullptr), kBadArgument);
-    // A five-character stem is accepted; with none of its files there and none made, the user
-    // dictionary is missing.
-    EXPECT_EQ(InitAPI(folder.c_str(), five.c_str(), nullptr), kUserEnglishMissing);
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, five.c_str()), kReadFailed);
+    // A five-character stem is accepted; with none of its files there, empty dictionaries are made.
+    EXPECT_EQ(InitAPI(folder.c_str(), five.c_str(), five.c_str()), kOk);
+    EXPECT_EQ(EndAPI(), kOk);
+    for (const char* f : {"ej.dic", "ej.ix3", "ej.idx", "je.dic", "kna.ix3", "kji.ix3", "kna.idx", "kji.idx"})
+        EXPECT_TRUE(std::filesystem::exists(five + f)) << f;
+    for (const char* f : {"ej.dic", "ej.ix3", "ej.idx", "je.dic", "kna.ix3", "kji.ix3", "kna.idx", "kji.idx"})
+        std::filesystem::remove(five + f);
     // Some of its files: incomplete.
     writeUserEnglish(compileSource(kUserEnglish, "user"), five);
     std::filesystem::remove(five + "ej.ix3");

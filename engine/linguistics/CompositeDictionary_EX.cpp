@@ -1,0 +1,139 @@
+#include "engine/linguistics/CompositeDictionary_EX.h"
+
+#include "engine/linguistics/WordLists.h"
+
+namespace {
+
+template <class List>
+DictionaryInterface_* makeLookup(DictionaryRep_<Entry_EX>* dictionary) {
+    return new List(dictionary);
+}
+
+}  // namespace
+
+void CompositeDictionaryRep_<Dictionary_EX>::Refuse() const {
+    throw NotSupportedOnDictionary<Dictionary_EX>(Dictionary_EX(const_cast<CompositeDictionaryRep_*>(this)));
+}
+
+DomainIDSet CompositeDictionaryRep_<Dictionary_EX>::GetDomainIDSet() const {
+    DomainIDSet domains;
+    for (const Dictionary_EX& member : fMembers) domains |= member.GetDomainIDSet();
+    return domains;
+}
+
+ForwardIterator<Entry_EX> CompositeDictionaryRep_<Dictionary_EX>::Lookup(const char* text, unsigned long length,
+                                                                         MaybeAnyLongerCallback* callback) {
+    ForwardIterator<ForwardIterator<Entry_EX>> outer(
+        new CompositeLookupIteratorRep<Dictionary_EX>(fMembers, std::string(text, length), callback));
+    return ForwardIterator<Entry_EX>(new CompositeIteratorRep<Entry_EX>(outer));
+}
+
+ForwardIterator<Entry_EX> CompositeDictionaryRep_<Dictionary_EX>::LookupByPrefix(const std::string&) {
+    return EmptyForwardIterator<Entry_EX>();
+}
+
+CompositeDictionaryRep_EX::~CompositeDictionaryRep_EX() {
+    // The cached lists point at this composite without counting it; they go before the members.
+    for (DictionaryInterface_* cached : {fGrammaticalFormWords, fLowerCaseWords, fCannotBeginSent, fCannotEndSent,
+                                         fCannotBeginAndEndSent, fCanUseUpPeriod, fSingleWordsWithPeriods})
+        delete cached;
+}
+
+DictionaryInterface_* CompositeDictionaryRep_EX::GetNamedInterface(const std::string& name) {
+    if (name == GrammaticalFormWordsInterface_::kInterfaceName)
+        return WordList(name, fGrammaticalFormWords, makeLookup<GrammaticalFormWordsInterface_Lookup>);
+    if (name == LowerCaseWordsInterface_::kInterfaceName)
+        return WordList(name, fLowerCaseWords, makeLookup<LowerCaseWordsInterface_Lookup>);
+    if (name == CannotBeginSentInterface_::kInterfaceName)
+        return WordList(name, fCannotBeginSent, makeLookup<CannotBeginSentInterface_Lookup>);
+    if (name == CannotEndSentInterface_::kInterfaceName)
+        return WordList(name, fCannotEndSent, makeLookup<CannotEndSentInterface_Lookup>);
+    if (name == CannotBeginAndEndSentInterface_::kInterfaceName)
+        return WordList(name, fCannotBeginAndEndSent, makeLookup<CannotBeginAndEndSentInterface_Lookup>);
+    if (name == CanUseUpPeriodInterface_::kInterfaceName)
+        return WordList(name, fCanUseUpPeriod, makeLookup<CanUseUpPeriodInterface_Lookup>);
+    if (name == SingleWordsWithPeriodsInterface_::kInterfaceName)
+        return WordList(name, fSingleWordsWithPeriods, makeLookup<SingleWordsWithPeriodsInterface_Lookup>);
+    if (name == AlmightyIdiomInterface_::kInterfaceName) {
+        for (const Dictionary_EX& member : fMembers)
+            if (DictionaryInterface_* idioms = member.GetNamedInterface(name)) return idioms;
+    }
+    return nullptr;
+}
+
+DictionaryInterface_* CompositeDictionaryRep_EX::WordList(const std::string& name, DictionaryInterface_*& cached,
+                                                          DictionaryInterface_* (*makeLookup)(DictionaryRep_<Entry_EX>*)) {
+    if (cached) return cached;
+    DictionaryInterface_* first = nullptr;
+    for (const Dictionary_EX& member : fMembers) {
+        DictionaryInterface_* list = member.GetNamedInterface(name);
+        if (!list) continue;
+        if (!first) {
+            first = list;
+            continue;
+        }
+        // A look-up through the composite sees every member's entries, whatever form the
+        // members' own lists take.
+        cached = makeLookup(this);
+        return cached;
+    }
+    return first;
+}
+
+CompositeLookupIteratorRep<Dictionary_EX>::CompositeLookupIteratorRep(const std::vector<Dictionary_EX>& members,
+                                                                      std::string key, MaybeAnyLongerCallback* callback)
+    : fMembers(members), fEnd(members.size()), fKey(std::move(key)), fCallback(callback) {
+    Fetch();
+}
+
+void CompositeLookupIteratorRep<Dictionary_EX>::Fetch() {
+    if (fPosition < fEnd) {
+        fCurrent.Set(fMembers[fPosition].Lookup(fKey, fCallback));
+    } else {
+        fCurrent.Clear();
+    }
+}
+
+void CompositeLookupIteratorRep<Dictionary_EX>::GoForward() {
+    if (fPosition < fEnd) ++fPosition;
+    Fetch();
+}
+
+CompositeIteratorRep<Entry_EX>::CompositeIteratorRep(const ForwardIterator<ForwardIterator<Entry_EX>>& outer)
+    : fOuter(outer) {
+    if (fOuter.IsAtEnd()) return;
+    fInner.Set(*fOuter);
+    if (fInner->IsAtEnd()) SkipOn();
+}
+
+void CompositeIteratorRep<Entry_EX>::SkipOn() {
+    fInner.Clear();
+    while (!fOuter.IsAtEnd()) {
+        ++fOuter;
+        if (fOuter.IsAtEnd()) return;
+        ForwardIterator<Entry_EX> next = *fOuter;
+        if (!next.IsAtEnd()) {
+            fInner.Set(next);
+            return;
+        }
+    }
+}
+
+void CompositeIteratorRep<Entry_EX>::GoForward() {
+    ++*fInner;
+    if (fInner->IsAtEnd()) SkipOn();
+}
+
+std::vector<Dictionary_EX> CompositeDictionary<Dictionary_EX>::mkDictVector(
+    const ForwardIterator<Dictionary_EX>& dictionaries) {
+    std::vector<Dictionary_EX> members;
+    for (ForwardIterator<Dictionary_EX> it = dictionaries; !it.IsAtEnd(); ++it) members.push_back(*it);
+    return members;
+}
+
+CompositeDictionary_EX::CompositeDictionary_EX() : Dictionary_EX(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>())) {}
+CompositeDictionary_EX::CompositeDictionary_EX(const std::vector<Dictionary_EX>& members)
+    : Dictionary_EX(new CompositeDictionaryRep_EX(members)) {}
+CompositeDictionary_EX::CompositeDictionary_EX(const ForwardIterator<Dictionary_EX>& members)
+    : Dictionary_EX(new CompositeDictionaryRep_EX(CompositeDictionary<Dictionary_EX>::mkDictVector(members))) {}
+CompositeDictionary_EX::CompositeDictionary_EX(CompositeDictionaryRep_EX* rep) : Dictionary_EX(rep) {}
