@@ -1,5 +1,7 @@
 #include "engine/linguistics/RewritingDictionary_EX.h"
 
+#include "engine/linguistics/AffixRules.h"
+#include "engine/linguistics/DictionaryIDs.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/HyphenZXJRewriters.h"
@@ -157,11 +159,13 @@ DictionaryInterface_* RewritingDictionary_EX_Rep::GetNamedInterface(const std::s
 std::vector<RuleSet<Entry_EX>> mkEXRewriteRulesVector(const Dictionary_EX& dictionary) {
     std::vector<RuleSet<Entry_EX>> sets;
     const std::uint16_t id = dictionary.GetID();
-    // The affix levels (first-word suffixes for technical dictionaries, prefixes before the
-    // morphology, suffixes after it) are not in the list yet.
     if (id >= kMinUserID && id <= kMaxUserID) sets.push_back(ZXJRewriter_EX_RewriterRuleSet());
+    else if (id >= kMinTechnicalDictionaryID && id <= kMaxTechnicalDictionaryID)
+        sets.push_back(FirstWordSuffix_EX_RewriterRuleSet());
     sets.push_back(HyphenRewriter_EX_RewriterRuleSet());
+    sets.push_back(Prefix_EX_RewriterRuleSet());
     sets.push_back(Morphology_E_Source_RewriterRuleSet());
+    sets.push_back(Suffix_EX_RewriterRuleSet());
     sets.push_back(CaseMatchingAcceptor_EX_RewriterRuleSet());
     return sets;
 }

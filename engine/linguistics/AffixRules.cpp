@@ -1,0 +1,567 @@
+#include "engine/linguistics/AffixRules.h"
+
+#include "engine/linguistics/DictionaryIDs.h"
+#include "engine/linguistics/DictionaryUtilities.h"
+#include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/Morphology_EX.h"
+#include "engine/tokens/StringUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxStem = 81;
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::string categoryName(const char* name) {
+    std::string text(name);
+    if (!text.empty() && text.back() == '\'') text.pop_back();
+    return text;
+}
+
+int countBlanks(const char* key) { return static_cast<int>(std::count(key, key + std::strlen(key), ' ')); }
+
+// ---- the tables ----
+
+struct PrefixRow {
+    const char* prefix;
+    std::vector<int> rows;
+    std::vector<const char*> categories;
+    const char* japanese;
+};
+
+std::vector<int> range(int from, int to) {
+    std::vector<int> rows;
+    for (int r = from; r <= to; ++r) rows.push_back(r);
+    return rows;
+}
+
+const std::vector<const char*> kAllVerbs = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb", "VT16c", "VT16f",
+                                            "VT16g", "VT20", "VT21", "VT22", "VI03",  "VT03",  "VT03b",  "VT07"};
+const std::vector<const char*> kFewVerbs = {"VI01", "VT01", "VT02", "VI03", "VT03", "VT03b", "VT07"};
+const std::vector<const char*> kSimpleVerbs = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb",
+                                               "VT16c", "VT16f", "VT16g", "VT20", "VT21", "VT22"};
+
+// Rows a..a+12 then b..b+3: the usual numbering of a prefix over every verb class.
+std::vector<int> allVerbRows(int first, int later) {
+    std::vector<int> rows = range(first, first + 12);
+    for (int r = later; r < later + 4; ++r) rows.push_back(r);
+    return rows;
+}
+std::vector<int> fewVerbRows(int first, int later) {
+    std::vector<int> rows = range(first, first + 2);
+    for (int r = later; r < later + 4; ++r) rows.push_back(r);
+    return rows;
+}
+
+const std::vector<PrefixRow>& prefixRows() {
+    static const std::vector<PrefixRow> rows = {
+        {"auto", allVerbRows(4, 152), kAllVerbs, "+自動的に"},
+        {"auto", {209, 221}, {"ADJ", "N"}, "+自（己・動）"},
+        {"co", allVerbRows(17, 156), kAllVerbs, "+共に"},
+        {"counter", allVerbRows(30, 160), kAllVerbs, "+反対に"},
+        {"counter", {223}, {"N"}, "+反対"},
+        {"cyber", allVerbRows(43, 164), kAllVerbs, "+サイバーで"},
+        {"cyber", {211, 224}, {"ADJ", "N"}, "+サイバー"},
+        {"double", fewVerbRows(56, 168), kFewVerbs, "+2重に"},
+        {"half", range(59, 71), kSimpleVerbs, "+半ば"},
+        {"micro", allVerbRows(72, 172), kAllVerbs, "+極小部に至るまで"},
+        {"micro", {229}, {"N"}, "+極小"},
+        {"mis", allVerbRows(85, 176), kAllVerbs, "+間違えて"},
+        {"out", fewVerbRows(98, 180), kFewVerbs, "+いっそう上回って"},
+        {"over", fewVerbRows(101, 184), kFewVerbs, "+過度に"},
+        {"quasi", range(104, 116), kSimpleVerbs, "+半ば"},
+        {"re", allVerbRows(117, 192), kAllVerbs, "+再び"},
+        {"re", {235}, {"N"}, "+再"},
+        {"pre", allVerbRows(130, 188), kAllVerbs, "+前もって"},
+        {"self", fewVerbRows(143, 196), kFewVerbs, "+自分で"},
+        {"super", fewVerbRows(146, 200), kFewVerbs, "+最大に"},
+        {"under", fewVerbRows(149, 204), kFewVerbs, "+過小に"},
+        {"anti", {208, 219}, {"ADJ", "N"}, "+反"},
+        {"bi", {210, 222}, {"ADJ", "N"}, "+双"},
+        {"dis", {212, 226}, {"ADJ", "N"}, "+非"},
+        {"hyper", {213, 227}, {"ADJ", "N"}, "+超"},
+        {"mega", {214, 228}, {"ADJ", "N"}, "+大"},
+        {"mini", {215, 230}, {"ADJ", "N"}, "+ミニ"},
+        {"multi", {216, 231}, {"ADJ", "N"}, "+多"},
+        {"poly", {217, 233}, {"ADJ", "N"}, "+多"},
+        {"pseudo", {218, 234}, {"ADJ", "N"}, "+擬似"},
+        {"arch", {220}, {"N"}, "+大"},
+        {"demi", {225}, {"N"}, "+半"},
+        {"neo", {232}, {"N"}, "+新"},
+    };
+    return rows;
+}
+
+const std::string kVerbPrefixFeatures = std::string(32, '$') + "1";
+const std::string kAdjectivePrefixFeatures = std::string(27, '$') + "1";
+const std::string kNounPrefixFeatures = std::string(44, '$') + "1";
+const std::string kPluralFilter = std::string(70, '*') + "_";
+
+const char* const kPersonName[10] = {"personname"};
+const char* const kPlace[10] = {"place"};
+const char* const kStyleAtoms[10] = {"asf_stative", "state", "action", "mental_object", "all"};
+const char* const kWholeAtoms[10] = {"asf_stative", "state", "action", "event", "mental_object", "all"};
+
+void copyAtoms(const char* (&to)[10], const char* const (&from)[10]) { std::copy(from, from + 10, to); }
+
+struct Tables {
+    AffixActionRule actions[kAffixActionCount];
+    AffixPattern prefixes[kPrefixPatternCount];
+    AffixPattern suffixes[kSuffixPatternCount];
+    AffixPattern firstWordSuffixes[kFirstWordSuffixPatternCount];
+
+    Tables() {
+        makeSuffixActions();
+        AffixActionRule* a = actions;
+        prefixes[0] = {&a[6], true, true, "", "mac"};
+        prefixes[1] = {&a[6], false, true, "", "mc"};
+        prefixes[2] = {&a[7], true, true, "", "mac"};
+        prefixes[3] = {&a[7], false, true, "", "mc"};
+        int filled = 4;
+        for (const PrefixRow& row : prefixRows()) {
+            for (std::size_t i = 0; i < row.rows.size(); ++i) {
+                const int r = row.rows[i];
+                AffixActionRule& action = a[r + 6];
+                action.stemCategory = action.derivedCategory = row.categories[i];
+                const std::string name = row.categories[i];
+                if (name == "N") {
+                    action.derivedFeatures[0] = "$";
+                    action.derivedFeatures[1] = "$";
+                    action.derivedFeatures[2] = kNounPrefixFeatures.c_str();
+                } else if (name == "ADJ") {
+                    action.derivedFeatures[0] = kAdjectivePrefixFeatures.c_str();
+                } else {
+                    action.derivedFeatures[0] = kVerbPrefixFeatures.c_str();
+                }
+                action.jPattern = row.japanese;
+                action.adjustPValue = action.additive = true;
+                action.pValueDelta = -6144;
+                prefixes[r] = {&action, true, true, "", row.prefix};
+                ++filled;
+            }
+        }
+        if (filled != kPrefixPatternCount) throw std::logic_error("prefix table incomplete");
+        makeSuffixPatterns();
+    }
+
+    void makeSuffixActions() {
+        AffixActionRule* a = actions;
+        const char* plural[5][2] = {{"S**********1", "CPP$$$$02131"},
+                                    {"S**********2", "CCC$$$$02032"},
+                                    {"S**********3", "CCC$$$$02033"},
+                                    {"S**********6", "CCC$$$$01036"},
+                                    {"S**********8", "CCC$$$$01038"}};
+        for (int i = 1; i <= 5; ++i) {
+            a[i].stemCategory = a[i].derivedCategory = "N";
+            a[i].filters[0] = plural[i - 1][0];
+            a[i].derivedFeatures[0] = plural[i - 1][1];
+        }
+        a[1].filters[2] = kPluralFilter.c_str();
+        a[1].adjustPValue = true;
+        a[1].pValueDelta = -3480;
+
+        a[6].stemCategory = a[6].derivedCategory = "N";
+        a[6].filters[0] = "***********1";
+        copyAtoms(a[6].derivedSemantics, kPersonName);
+        a[6].jPattern = "<{WORD}>";
+        for (int i : {7, 8}) {
+            a[i].missingWord = true;
+            a[i].derivedCategory = "N";
+            a[i].derivedFeatures[0] = "SSSC1112120100_";
+            a[i].derivedFeatures[1] = "014000000000000";
+            a[i].derivedFeatures[2] = "_____________0__1_______";
+            copyAtoms(a[i].derivedSemantics, kPersonName);
+            a[i].jPattern = "<{WORD}>";
+            a[i].adjustPValue = true;
+        }
+        a[7].pValueDelta = 2664;
+        a[8].pValueDelta = -94;
+
+        a[9].stemCategory = a[9].derivedCategory = "N";
+        a[9].filters[0] = "SSSC1101110M0__";
+        a[9].filters[1] = "000000000000000";
+        a[9].filters[2] = "________________________";
+        a[9].derivedFeatures[0] = "PPPC1100120M0__";
+        a[9].derivedFeatures[1] = "000000000000000";
+        a[9].derivedFeatures[2] = "________________________";
+
+        for (int i = 242; i <= 246; ++i) {
+            a[i].stemCategory = "N";
+            a[i].adjustPValue = a[i].additive = true;
+            a[i].pValueDelta = -6144;
+        }
+        a[242].derivedCategory = "N";
+        a[242].derivedFeatures[0] = a[242].derivedFeatures[1] = "$";
+        a[242].derivedFeatures[2] = kNounPrefixFeatures.c_str();
+        copyAtoms(a[242].derivedSemantics, kPlace);
+        a[242].jPattern = "-王国";
+        for (int i : {243, 244, 246}) {
+            a[i].derivedCategory = "ADJ";
+            a[i].derivedFeatures[0] = "00000000000_____________$$$1";
+            a[i].derivedFeatures[1] = a[i].derivedFeatures[2] = "NO";
+        }
+        a[243].filters[0] = "***********1***";
+        a[244].filters[0] = "***********2***";
+        copyAtoms(a[243].addedSemantics, kStyleAtoms);
+        copyAtoms(a[244].addedSemantics, kStyleAtoms);
+        copyAtoms(a[246].addedSemantics, kWholeAtoms);
+        a[243].jPattern = a[244].jPattern = "-風";
+        a[246].jPattern = "-全体";
+        a[245].derivedCategory = "ADV";
+        a[245].derivedFeatures[0] = "111100100000____________";
+        a[245].derivedFeatures[1] = a[245].derivedFeatures[2] = "NO";
+        a[245].jPattern = "-tosite";
+    }
+
+    void makeSuffixPatterns() {
+        struct Group {
+            int action;
+            std::vector<std::pair<const char*, const char*>> rules;
+        };
+        const Group groups[] = {
+            {1, {{"Vys", "Vy"}, {"ths", "th"}, {"shes", "sh"}, {"ches", "ch"}, {"jes", "j"}, {"ses", "s"},
+                 {"xes", "x"}, {"zes", "z"}, {"ss", "xxjxxj"}, {"s", ""}}},
+            {2, {{"Vys", "Vy"}, {"ths", "th"}, {"hes", "h"}, {"jes", "j"}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"s", ""}}},
+            {3, {{"Vys", "Vy"}, {"ths", "th"}, {"hes", "h"}, {"jes", "j"}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"s", ""}}},
+            {4, {{"Vys", "Vy"}, {"ies", "y"}, {"ies", "y"}, {"ths", "th"}, {"hes", "h"}, {"jes", "j"}, {"ses", "s"},
+                 {"xes", "x"}, {"zes", "z"}, {"s", ""}}},
+            {5, {{"ys", "y"}, {"ths", "th"}, {"hes", "h"}, {"jes", "j"}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"s", ""}}},
+            {8, {{"ski", ""}}},
+            {9, kNinth()},
+            {242, {{"dom", ""}}},
+            {243, {{"esque", ""}}},
+            {244, {{"esque", ""}}},
+            {245, {{"wise", ""}}},
+            {246, {{"wide", ""}}},
+        };
+        int n = 0;
+        for (const Group& group : groups) {
+            bool first = true;
+            for (const auto& [pattern, replacement] : group.rules) {
+                suffixes[n++] = {&actions[group.action], first, false, replacement, pattern};
+                first = false;
+            }
+        }
+        if (n != kSuffixPatternCount) throw std::logic_error("suffix table incomplete");
+        n = 0;
+        for (const auto& [pattern, replacement] : kNinth()) {
+            firstWordSuffixes[n] = {&actions[9], n == 0, false, replacement, pattern};
+            ++n;
+        }
+    }
+
+    static std::vector<std::pair<const char*, const char*>> kNinth() {
+        return {{"Vys", "Vy"}, {"ies", "y"},  {"hes", "h"},   {"xes", "x"},  {"zes", "ze"},
+                {"sses", "ss"}, {"ses", "sis"}, {"ses", "se"}, {"lves", "lf"}, {"s", ""}};
+    }
+};
+
+const Tables& tables() {
+    static const Tables instance;
+    return instance;
+}
+
+// ---- feature texts ----
+
+bool filterMatches(const char* filter, const char* text) {
+    if (!filter || !*filter) return true;
+    std::size_t i = 0;
+    for (; filter[i] && text[i]; ++i)
+        if (filter[i] != '*' && filter[i] != text[i]) return false;
+    for (; filter[i]; ++i)
+        if (filter[i] != '*' && filter[i] != '_') return false;
+    return true;
+}
+
+std::string deriveFeatures(const char* derived, const char* text) {
+    if (!derived || !*derived) return text;
+    if (std::strcmp(derived, "NO") == 0) return "";
+    const std::size_t dLength = std::strlen(derived), tLength = std::strlen(text);
+    std::string out(std::max(dLength, tLength), '?');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char kept = i < tLength ? text[i] : '?';
+        if (i >= dLength || derived[i] == '$' || derived[i] == '*' || derived[i] == '.') out[i] = kept;
+        else out[i] = derived[i];
+    }
+    return out;
+}
+
+void fillAtoms(SemanticSlot& slot, const char* const* lists[], int listCount) {
+    int n = 0;
+    for (int l = 0; l < listCount; ++l)
+        for (int i = 0; i < 10 && lists[l][i] && n < SemanticSlot::kAtoms; ++i) slot.atoms[n++] = FindSemanticAtom(lists[l][i]);
+}
+
+// ---- the candidate iterators ----
+
+// The candidates of one affix level: the key itself, then each stem an applying pattern gives.
+// With `firstWordOnly` only the first word of a multi-word key is stripped.
+class AffixRuleIteratorRep : public ForwardIteratorRep_<RuleApplicationResult<Entry_EX>>,
+                             public AcceptanceNotified,
+                             public BlockAllocated<AffixRuleIteratorRep> {
+public:
+    AffixRuleIteratorRep(const char* key, const AffixPattern* patterns, int count, MaybeAnyLongerCallback* callback,
+                         bool firstWordOnly)
+        : fKey(key), fPatterns(patterns), fCount(count), fCallback(callback), fFirstWordOnly(firstWordOnly) {
+        if (firstWordOnly) {
+            const char* cursor = key;
+            fFirstWord = GetNextToken(cursor);
+            fRest = cursor;
+            const char* after = cursor;
+            fMultiWord = !GetNextToken(after).empty();
+        }
+    }
+
+    ForwardIteratorRep_* Clone() const override { return new AffixRuleIteratorRep(*this); }
+
+    RuleApplicationResult<Entry_EX> Current() const override {
+        if (fPosition == 0)
+            return RuleApplicationResult<Entry_EX>(
+                fKey.c_str(), EntryAcceptor<Entry_EX>(new NotifyingEntryAcceptorRep(const_cast<AffixRuleIteratorRep*>(this))));
+        return RuleApplicationResult<Entry_EX>(
+            fStem.c_str(), EntryAcceptor<Entry_EX>(new AffixEntryAcceptorRep(fKey.c_str(), *fPatterns[fPosition - 1].action)));
+    }
+
+    void GoForward() override {
+        if (IsAtEnd()) return;
+        if (fCallback) {
+            const int speed = fCallback->GetCoreSpeed();
+            if (speed > 79 || (speed > 29 && countBlanks(fKey.c_str()) >= 2)) return End();
+        }
+        if (fAccepted) return End();
+        if (fFirstWordOnly && !fMultiWord) return End();
+        const std::string& text = fFirstWordOnly ? fFirstWord : fKey;
+        int next = fPosition;
+        if (fPosition > 0)
+            while (next < fCount && !fPatterns[next].groupStart) ++next;
+        char stem[AffixPattern::kStemSize];
+        for (; next < fCount; ++next) {
+            if (fPatterns[next].action->IsMissingWordAction()) continue;
+            if (!fPatterns[next].Apply(stem, text.c_str())) continue;
+            fPosition = next + 1;
+            fStem = stem;
+            if (fFirstWordOnly) fStem += fRest;
+            return;
+        }
+        End();
+    }
+
+    bool Equal(const ForwardIteratorRep_& other) const override {
+        auto* that = dynamic_cast<const AffixRuleIteratorRep*>(&other);
+        return that && that->fPosition == fPosition;
+    }
+    bool IsAtEnd() const override { return fPosition > fCount; }
+    void SetAccepted() override { fAccepted = true; }
+
+private:
+    void End() { fPosition = fCount + 1; }
+
+    std::string fKey;
+    std::string fStem;
+    const AffixPattern* fPatterns;
+    int fCount;
+    int fPosition = 0;
+    bool fAccepted = false;
+    MaybeAnyLongerCallback* fCallback;
+    bool fFirstWordOnly;
+    std::string fFirstWord;
+    std::string fRest;
+    bool fMultiWord = false;
+};
+
+}  // namespace
+
+// ---- actions ----
+
+POS_E_Source AffixActionRule::GetStemCategory() const { return FindPOS_E_Source(categoryName(stemCategory).c_str()); }
+
+POS_E_Source AffixActionRule::GetDerivedCategory() const {
+    return FindPOS_E_Source(categoryName(derivedCategory).c_str());
+}
+
+bool AffixActionRule::GetDerivedPrimed() const {
+    const std::size_t length = std::strlen(derivedCategory);
+    return length > 0 && derivedCategory[length - 1] == '\'';
+}
+
+bool AffixActionRule::FeaturesMatch(const char* text, int slot) const { return filterMatches(filters[slot], text); }
+
+void AffixActionRule::GetDerivedFeatures(char* out, std::size_t size, const char* text, int slot) const {
+    if (size == 0) return;
+    const std::string derived = deriveFeatures(derivedFeatures[slot], text);
+    const std::size_t length = std::min(derived.size(), size - 1);
+    std::memcpy(out, derived.data(), length);
+    out[length] = '\0';
+}
+
+Dict_Semantics_E_Source AffixActionRule::GetDerivedSemantics(const Dict_Semantics_E_Source& semantics) const {
+    Dict_Semantics_E_Source result;
+    if (derivedSemantics[0]) {
+        result.slots[kSUBJ].flags = SemanticSlot::kOneSlot | SemanticSlot::kNounLike;
+        const char* const* lists[] = {derivedSemantics};
+        fillAtoms(result.slots[kSUBJ], lists, 1);
+        return result;
+    }
+    if (addedSemantics[0]) {
+        result.slots[kSUBJ].flags = SemanticSlot::kOneSlot | SemanticSlot::kSelRes;
+        const char* const* lists[] = {baseSemantics, addedSemantics};
+        fillAtoms(result.slots[kSUBJ], lists, 2);
+        return result;
+    }
+    return semantics;
+}
+
+std::string AffixActionRule::GetDerivedJTransplant(const std::string& transplant) const {
+    std::string out;
+    for (const char* p = jTransplant; *p; ++p) {
+        if (*p == '@') out += transplant;
+        else out += *p;
+    }
+    return out;
+}
+
+std::string AffixActionRule::GetDerivedJ(const std::string& cooked, const char* word, const char* headword) const {
+    if (std::strcmp(jPattern, "@") == 0) return cooked;
+    if (jPattern[0] == '+') return std::string(jPattern + 1) + cooked;
+    if (jPattern[0] == '-') return cooked + (jPattern + 1);
+    std::string out;
+    for (const char* p = jPattern; *p; ++p) {
+        if (std::strcmp(p, "<{WORD}>") == 0) return out + "{" + word + "}";
+        if (std::strcmp(p, "<{STEM}>") == 0) return out + "{" + headword + "}";
+        out += *p;
+    }
+    return out;
+}
+
+POS_J_Target AffixActionRule::GetDerivedJPOS(POS_J_Target pos) const {
+    return jPOS ? static_cast<POS_J_Target>(jPOS) : pos;
+}
+
+std::int16_t AffixActionRule::GetDerivedPOSProb(std::int16_t pValue) const {
+    if (!adjustPValue) return pValue;
+    const int value = additive ? pValue + pValueDelta : static_cast<int>(pValue * 0.1 + pValueDelta);
+    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+}
+
+// ---- patterns ----
+
+bool AffixPattern::Apply(char* stem, const char* text) const {
+    stem[0] = '\0';
+    if (prefix) {
+        const std::size_t length = std::strlen(pattern);
+        if (std::strlen(text) < length) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != pattern[i]) return false;
+        const std::string result = std::string(replacement) + (text + length);
+        if (result.empty() || result.size() >= kMaxStem) return false;
+        std::memcpy(stem, result.c_str(), result.size() + 1);
+        if (isUpper(text[0])) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+        if (dictlookdump) *dictlookdump << "  Stripped off prefix from |" << text << "| to yield stem |" << stem << "|\n";
+        return true;
+    }
+    if (!MakeVCSubst(stem, kStemSize, text, replacement, pattern, 0) || !stem[0]) {
+        stem[0] = '\0';
+        return false;
+    }
+    if (dictlookdump) *dictlookdump << "     Did suffix substitution from |" << text << "| to yield stem |" << stem << "|\n";
+    return true;
+}
+
+const AffixPattern* PrefixPatterns() { return tables().prefixes; }
+const AffixPattern* SuffixPatterns() { return tables().suffixes; }
+const AffixPattern* FirstWordSuffixPatterns() { return tables().firstWordSuffixes; }
+const AffixActionRule* AffixActions() { return tables().actions; }
+
+void ApplyNextMatchingPattern(int* cursor, const char* text, char* stem, const AffixActionRule** action) {
+    stem[0] = '\0';
+    while (*cursor < kPrefixPatternCount + kSuffixPatternCount) {
+        const bool isPrefix = *cursor < kPrefixPatternCount;
+        const AffixPattern* patterns = isPrefix ? PrefixPatterns() : SuffixPatterns();
+        const int count = isPrefix ? kPrefixPatternCount : kSuffixPatternCount;
+        const int base = isPrefix ? 0 : kPrefixPatternCount;
+        int index = *cursor - base;
+        const AffixPattern& pattern = patterns[index];
+        ++index;
+        if (pattern.Apply(stem, text)) {
+            while (index < count && !patterns[index].groupStart) ++index;
+            *cursor = base + index;
+            if (action) *action = pattern.action;
+            return;
+        }
+        *cursor = base + index;
+    }
+}
+
+// ---- rule sets and the acceptor ----
+
+ForwardIterator<RuleApplicationResult<Entry_EX>> Affix_EX_RewriterRuleSetRep::ApplyRule(
+    const char* key, MaybeAnyLongerCallback* callback) {
+    return ForwardIterator<RuleApplicationResult<Entry_EX>>(new AffixRuleIteratorRep(key, fPatterns, fCount, callback, false));
+}
+
+ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleSetRep::ApplyRule(
+    const char* key, MaybeAnyLongerCallback* callback) {
+    return ForwardIterator<RuleApplicationResult<Entry_EX>>(new AffixRuleIteratorRep(key, fPatterns, fCount, callback, true));
+}
+
+AffixEntryAcceptorRep::AffixEntryAcceptorRep(const char* key, const AffixActionRule& action) : fAction(action) {
+    const std::size_t length = ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength);
+    std::memcpy(fKey, key, length);
+    fKey[length] = '\0';
+}
+
+bool AffixEntryAcceptorRep::Accept(Entry_EX* entry, const Dictionary_EX& rewritten) {
+    std::string headword = entry->GetSrcText();
+    if (headword.size() > 255) headword.resize(255);
+    const std::uint16_t id = entry->GetDictionary().GetID();
+    // A user's own words are taken only as the user wrote them.
+    if (id >= kMinUserDictionaryID && id <= kMaxUserDictionaryID) return false;
+    if (headword.size() < 3) return false;
+    const Entry_EX derived = MakeOrCreateEntry(rewritten, fKey);
+    bool any = false;
+    for (auto it = entry->GetFinePOSIterator(); !it.IsAtEnd(); ++it)
+        if (AcceptOneFinePOS(*it, derived, headword)) any = true;
+    if (any) *entry = derived;
+    return any;
+}
+
+bool AffixEntryAcceptorRep::AcceptOneFinePOS(const FinePOS_EX& finePOS, const Entry_EX& derived,
+                                             const std::string& headword) {
+    const POS_E_Source pos = finePOS.GetFinePOS();
+    if (pos != fAction.GetStemCategory()) return false;
+    if (isUpper(fKey[0]) && !isUpper(headword[0])) return false;
+    const FeatureSets_E_Source sets = finePOS.GetFeatureSets();
+    FeatureSets_E_Source derivedSets;
+    for (int slot = 0; slot < FeatureSets_E_Source::kSlots; ++slot) {
+        const std::string filled = FillDefaultFeats(sets.Get(slot), static_cast<std::int16_t>(slot), pos);
+        if (!fAction.FeaturesMatch(filled.c_str(), slot)) return false;
+        char out[AffixActionRule::kFeatureSize];
+        fAction.GetDerivedFeatures(out, sizeof out, filled.c_str(), slot);
+        derivedSets.Set(slot, out);
+    }
+    const std::int16_t pValue = fAction.GetDerivedPOSProb(finePOS.GetPValue());
+    const FinePOS_EX clone = ShallowCloneFinePOS(finePOS, derived);
+    clone.SetIdiomType(eIdiomNormal);
+    for (auto it = finePOS.GetParaphraseIterator(); !it.IsAtEnd(); ++it) {
+        const Paraphrase_EX paraphrase = *it;
+        const Dict_Semantics_E_Source semantics = fAction.GetDerivedSemantics(paraphrase.GetSemantics());
+        const Paraphrase_EX copy = ShallowCloneParaphrase(finePOS, paraphrase, clone);
+        copy.SetCookedTranslation(fAction.GetDerivedJ(paraphrase.GetCookedTranslation(), fKey, headword.c_str()));
+        const std::string transplant = fAction.GetDerivedJTransplant(paraphrase.GetTransplant());
+        if (!transplant.empty()) copy.SetTransplant(transplant);
+        copy.SetTransPOS(fAction.GetDerivedJPOS(paraphrase.GetTransPOS()));
+        copy.SetSemantics(semantics);
+    }
+    clone.SetFinePOS(fAction.GetDerivedCategory());
+    clone.SetPrimed(fAction.GetDerivedPrimed());
+    clone.SetFeatureSets(derivedSets);
+    clone.SetPValue(pValue);
+    return true;
+}
