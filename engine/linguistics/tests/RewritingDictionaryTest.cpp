@@ -38,10 +38,10 @@ public:
 }  // namespace
 
 TEST(RewritingDictionary, RuleSetLevelsFollowTheDictionaryKind) {
-    // User dictionaries get the placeholder level in front; the affix levels are not listed.
-    EXPECT_EQ(LevelsOf(10000), LevelsOf(30000));
-    EXPECT_EQ(LevelsOf(10000), LevelsOf(1) + 1);
-    EXPECT_EQ(LevelsOf(998), LevelsOf(1));
+    // User dictionaries get the placeholder level in front, technical ones the first-word suffixes.
+    EXPECT_EQ(LevelsOf(1), 5u);
+    EXPECT_EQ(LevelsOf(998), 5u);
+    for (std::uint16_t id : {100, 997, 10000, 30000}) EXPECT_EQ(LevelsOf(id), 6u) << id;
 }
 
 TEST(RewritingDictionary, LooksUpThroughItsLevelsAndRefusesChanges) {

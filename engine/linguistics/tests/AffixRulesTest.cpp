@@ -1,0 +1,174 @@
+#include "engine/linguistics/AffixRules.h"
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SpeedCallback : public MaybeAnyLongerCallback {
+public:
+    explicit SpeedCallback(int speed) : fSpeed(speed) {}
+    MaybeAnyLongerCallback& FoundOne() override { return *this; }
+    int GetCoreSpeed() const override { return fSpeed; }
+
+private:
+    int fSpeed;
+};
+
+std::vector<std::string> Keys(RuleSet<Entry_EX> set, const char* key, MaybeAnyLongerCallback* callback = nullptr) {
+    std::vector<std::string> keys;
+    for (auto it = set.ApplyRule(key, callback); !it.IsAtEnd(); ++it) keys.push_back((*it).GetKey());
+    return keys;
+}
+
+// A system dictionary with one verb "start" (VT01, cooked 始める, PValue 0) and one noun "king".
+Dictionary_EX_Temporary SmallDictionary(std::uint16_t id = 1) {
+    Dictionary_EX_Temporary dictionary;
+    dictionary.SetID(id);
+    FinePOS_EX verb = dictionary.CreateNewEntry("start").CreateNewFinePOS();
+    verb.SetFinePOS(FindPOS_E_Source("VT01"));
+    verb.SetPValue(0);
+    Paraphrase_EX p = verb.CreateNewParaphrase();
+    p.SetCookedTranslation("始める");
+    FinePOS_EX noun = dictionary.CreateNewEntry("king").CreateNewFinePOS();
+    noun.SetFinePOS(FindPOS_E_Source("N"));
+    noun.SetPValue(100);
+    noun.CreateNewParaphrase().SetCookedTranslation("王");
+    return dictionary;
+}
+
+}  // namespace
+
+TEST(AffixRules, TablesHaveTheirCountsAndGroups) {
+    EXPECT_EQ(std::string(PrefixPatterns()[1].pattern), "mc");
+    EXPECT_FALSE(PrefixPatterns()[1].groupStart);
+    for (int i = 4; i < kPrefixPatternCount; ++i) {
+        ASSERT_NE(PrefixPatterns()[i].pattern, nullptr) << i;
+        EXPECT_TRUE(PrefixPatterns()[i].groupStart) << i;
+        EXPECT_NE(PrefixPatterns()[i].action->GetStemCategory(), POS_E_Source{}) << i;
+    }
+    EXPECT_EQ(std::string(PrefixPatterns()[117].pattern), "re");
+    EXPECT_EQ(std::string(PrefixPatterns()[235].pattern), "re");
+    EXPECT_EQ(std::string(SuffixPatterns()[55].pattern), "dom");
+    EXPECT_EQ(SuffixPatterns()[55].action, &AffixActions()[242]);
+}
+
+TEST(AffixRules, PatternsStripAffixes) {
+    char stem[AffixPattern::kStemSize];
+    ASSERT_TRUE(PrefixPatterns()[4].Apply(stem, "Autopilot"));
+    EXPECT_STREQ(stem, "Pilot");
+    EXPECT_FALSE(PrefixPatterns()[4].Apply(stem, "auto"));
+    EXPECT_STREQ(stem, "");
+    ASSERT_TRUE(SuffixPatterns()[5].Apply(stem, "glasses"));
+    EXPECT_STREQ(stem, "glass");
+    ASSERT_TRUE(SuffixPatterns()[8].Apply(stem, "glass"));
+    EXPECT_STREQ(stem, "glaxxjxxj");
+}
+
+TEST(AffixRules, CandidatesFollowGroupsSpeedAndWords) {
+    const std::vector<std::string> glass = Keys(Suffix_EX_RewriterRuleSet(), "glass");
+    // The "ss" rule of the first group applies, so its "s" rule is skipped; later groups still try.
+    ASSERT_GE(glass.size(), 2u);
+    EXPECT_EQ(glass[0], "glass");
+    EXPECT_EQ(glass[1], "glaxxjxxj");
+    EXPECT_EQ(std::count(glass.begin(), glass.end(), "glas"), 5) << "groups 2, 3, 4, 5 and 9, not group 1";
+
+    SpeedCallback fast(85);
+    EXPECT_EQ(Keys(Prefix_EX_RewriterRuleSet(), "restart", &fast), std::vector<std::string>{"restart"});
+    SpeedCallback medium(40);
+    EXPECT_EQ(Keys(Prefix_EX_RewriterRuleSet(), "re start it now", &medium).size(), 1u);
+    EXPECT_GT(Keys(Prefix_EX_RewriterRuleSet(), "restart", &medium).size(), 1u);
+
+    EXPECT_EQ(Keys(FirstWordSuffix_EX_RewriterRuleSet(), "runs"), std::vector<std::string>{"runs"});
+    const std::vector<std::string> phrase = Keys(FirstWordSuffix_EX_RewriterRuleSet(), "runs away");
+    EXPECT_EQ(phrase, (std::vector<std::string>{"runs away", "run away"}));
+}
+
+TEST(AffixRules, NextMatchingPatternWalksPrefixesThenSuffixes) {
+    int cursor = 0;
+    char stem[AffixPattern::kStemSize];
+    const AffixActionRule* action = nullptr;
+    std::vector<std::string> stems;
+    for (ApplyNextMatchingPattern(&cursor, "Macdonalds", stem, &action); stem[0];
+         ApplyNextMatchingPattern(&cursor, "Macdonalds", stem, &action))
+        stems.push_back(stem);
+    ASSERT_GE(stems.size(), 3u);
+    EXPECT_EQ(stems[0], "Donalds");  // action 6
+    EXPECT_EQ(stems[1], "Donalds");  // action 7, the missing-word one
+    EXPECT_EQ(stems[2], "Macdonald");
+    EXPECT_TRUE(AffixActions()[7].IsMissingWordAction());
+}
+
+TEST(AffixRules, ViewDerivesEntriesFromStems) {
+    Dictionary_EX_Temporary wrapped = SmallDictionary();
+    RewritingDictionary_EX view(wrapped);
+
+    std::vector<Entry_EX> found;
+    for (auto it = view.Lookup("restart"); !it.IsAtEnd(); ++it) found.push_back(*it);
+    bool sawRe = false;
+    for (const Entry_EX& entry : found) {
+        EXPECT_EQ(entry.GetSrcText(), "restart");
+        for (auto f = entry.GetFinePOSIterator(); !f.IsAtEnd(); ++f) {
+            for (auto p = (*f).GetParaphraseIterator(); !p.IsAtEnd(); ++p) {
+                if ((*p).GetCookedTranslation() != "再び始める") continue;
+                sawRe = true;
+                EXPECT_EQ((*f).GetPValue(), -6144);
+                EXPECT_EQ((*f).GetFinePOS(), FindPOS_E_Source("VT01"));
+            }
+        }
+    }
+    EXPECT_TRUE(sawRe);
+
+    bool sawKingdom = false;
+    for (auto it = view.Lookup("kingdom"); !it.IsAtEnd(); ++it)
+        for (auto f = (*it).GetFinePOSIterator(); !f.IsAtEnd(); ++f)
+            for (auto p = (*f).GetParaphraseIterator(); !p.IsAtEnd(); ++p)
+                if ((*p).GetCookedTranslation() == "王王国") {
+                    sawKingdom = true;
+                    EXPECT_EQ((*f).GetPValue(), 100 - 6144);
+                }
+    EXPECT_TRUE(sawKingdom);
+}
+
+TEST(AffixRules, AcceptorRefusesShortHeadwordsUserEntriesAndFailingFilters) {
+    AffixEntryAcceptorRep acceptor("restart", AffixActions()[117 + 6 + 1]);  // "re" over VT01
+    Dictionary_EX_Temporary rewritten;
+    Dictionary_EX_Temporary user = SmallDictionary(10000);
+    Entry_EX entry = *user.Lookup("start");
+    EXPECT_FALSE(acceptor.Accept(&entry, rewritten));
+
+    Dictionary_EX_Temporary system;
+    system.SetID(1);
+    FinePOS_EX shortOne = system.CreateNewEntry("go").CreateNewFinePOS();
+    shortOne.SetFinePOS(FindPOS_E_Source("VT01"));
+    Entry_EX tiny = *system.Lookup("go");
+    EXPECT_FALSE(acceptor.Accept(&tiny, rewritten));
+
+    // Action 2 wants a noun whose first slot ends in 2 at position 12: the plain noun fails,
+    // the marked one is derived.
+    Entry_EX cat = system.CreateNewEntry("cat");
+    FinePOS_EX plain = cat.CreateNewFinePOS();
+    plain.SetFinePOS(FindPOS_E_Source("N"));
+    FeatureSets_E_Source sets;
+    sets.Set(0, "SSSC1101110M00_");
+    plain.SetFeatureSets(sets);
+    FinePOS_EX marked = cat.CreateNewFinePOS();
+    marked.SetFinePOS(FindPOS_E_Source("N"));
+    sets.Set(0, "SSSC1101110200_");
+    marked.SetFeatureSets(sets);
+    AffixEntryAcceptorRep plural("cats", AffixActions()[2]);
+    Entry_EX found = cat;
+    ASSERT_TRUE(plural.Accept(&found, rewritten));
+    EXPECT_EQ(found.GetSrcText(), "cats");
+    int count = 0;
+    for (auto f = found.GetFinePOSIterator(); !f.IsAtEnd(); ++f) {
+        ++count;
+        EXPECT_STREQ((*f).GetFeatureSets().Get(0), "CCCC1100203200_");
+    }
+    EXPECT_EQ(count, 1);
+}
