@@ -1,7 +1,6 @@
 // What chart building needs of the missing-word assignments: filling a new fine POS and
-// paraphrase from a named row, and making the generic entries of an unknown word. The
-// dictionary model installs the full table here; until it does, a built-in table of the rows
-// chart building itself names stands in.
+// paraphrase from a named row, and making the entries of an unknown word. By default the
+// dictionary model's table serves; tests may install their own.
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX.h"
@@ -22,7 +21,7 @@ struct MissingWordServices {
 // Installs services; a null member keeps the built-in one.
 void SetMissingWordServices(const MissingWordServices& services);
 const MissingWordServices& GetMissingWordServices();
-// The built-in services.
+// The services of the dictionary model's missing-word table.
 MissingWordServices BuiltInMissingWordServices();
 
 // The dictionary's entry whose headword equals the text byte for byte, made when absent.

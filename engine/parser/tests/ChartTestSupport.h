@@ -59,11 +59,22 @@ inline bool recordingSetFromRow(const FinePOS_EX& finePOS, const Paraphrase_EX& 
     return true;
 }
 
+// Takes every unknown word for a generic noun, so chart tests see one entry per word.
+inline void genericNounEntries(std::vector<Paraphrase_EX>* out, const char* word, bool capitalisedOnly,
+                               const Dictionary<Entry_EX>& dictionary) {
+    if (capitalisedOnly) return;
+    FinePOS_EX finePOS = MakeOrCreateChartEntry(dictionary, word).CreateNewFinePOS();
+    Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
+    GetMissingWordServices().setFromRow(finePOS, paraphrase, word, "zxqUSE_SURFACE_FORM", "N_GENERIC");
+    out->push_back(paraphrase);
+}
+
 class RecordingRows : public ::testing::Test {
 protected:
     void SetUp() override {
         MissingWordServices services;
         services.setFromRow = &recordingSetFromRow;
+        services.createEntries = &genericNounEntries;
         SetMissingWordServices(services);
     }
     void TearDown() override { SetMissingWordServices(BuiltInMissingWordServices()); }
