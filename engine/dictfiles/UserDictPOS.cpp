@@ -1,5 +1,7 @@
 #include "engine/dictfiles/UserDictPOS.h"
 
+#include "engine/linguistics/MissingWords.h"
+
 #include <cstring>
 
 namespace ud35 {
@@ -129,45 +131,9 @@ CookTableGrossPOS GetCookTableGrossPOS(int grossPOS, int verbSubtype, int prepTy
     return -1;
 }
 
-namespace {
-
-// The rows of the missing-word assignments that user dictionary records reach. A phrase's or
-// preposition's first feature is its own word ("#").
-struct MWRow {
-    const char* key;
-    const char* englishPOS;
-    const char* feature;
-};
-constexpr MWRow kUserDictMWRows[] = {
-    {"adj.", "ADJ", ""},          {"adv.", "ADV", ""},
-    {"sb.", "N", ""},             {"PL_N", "N", ""},
-    {"PN_SING", "N", ""},         {"UD_PN_PL", "N", ""},
-    {"intr.", "VI01", ""},        {"trans.", "VT01", ""},
-    {"INTR_3RD", "VI01", ""},     {"TRANS_3RD", "VT01", ""},
-    {"INTR_PAST", "VI01", ""},    {"TRANS_PAST", "VT01", ""},
-    {"INTR_PPL_ONLY", "VI01", ""}, {"TRANS_PPL_ONLY", "VT01", ""},
-    {"INTR_GERUND", "VI01", ""},  {"TRANS_GERUND", "VT01", ""},
-    {"INTR_PPL", "VI01", ""},     {"TRANS_PPL", "VT01", ""},
-    {"CONJ", "CONJ", ""},         {"PREPADJ", "PREP", "#"},
-    {"PREPADV", "PREP", "#"},     {"PP", "PP", "#"},
-};
-
-}  // namespace
-
 bool ReadUserDictMWRow(POS_E_Source* pos, FeatureSets_E_Source* features, POS_J_Target* jpos, std::int16_t* pValue,
                        const char* key) {
-    for (const MWRow& row : kUserDictMWRows) {
-        if (std::strcmp(row.key, key) != 0) continue;
-        if (pos) *pos = FindPOS_E_Source(row.englishPOS);
-        if (features) {
-            *features = FeatureSets_E_Source{};
-            features->Set(0, row.feature);
-        }
-        if (jpos) *jpos = POS_J_Target{};
-        if (pValue) *pValue = 0;
-        return true;
-    }
-    return false;
+    return ReadFromMWTable(pos, features, jpos, pValue, key);
 }
 
 bool DecodeUDPos(const std::string& code, int* kind, int* slot, int* transitivity, int* prepUse) {
