@@ -16,19 +16,18 @@ namespace bookdict {
 namespace {
 RenderColors gColors{{0, 0, 1, 1}, {0, 0, 0, 1}, {0, 0.5, 0, 1}};
 
-// The body face: a CJK face of the system when one is installed, the default face otherwise.
-QFont bodyFont(double pointSize) {
+}  // namespace
+
+QFont bookFont(double pointSize) {
     QFont f;
-    for (const char* family : {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "IPAexGothic", "VL Gothic",
-                               "Droid Sans Fallback"})
-        if (QFontDatabase::hasFamily(family)) {
-            f.setFamily(family);
+    for (const char* family : {"IPAGothic", "IPAexGothic", "Noto Sans CJK JP", "Noto Sans JP", "VL Gothic"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            f.setFamily(QString::fromLatin1(family));
             break;
         }
     f.setPointSizeF(pointSize > 1 ? pointSize : 1);
     return f;
 }
-}  // namespace
 
 QColor toQColor(const RGBA& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3])); }
 
@@ -47,7 +46,7 @@ ZelkoResultView::ZelkoResultView(QWidget* parent) : QTextEdit(parent) {
 void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, std::size_t length, SDICADDRESS addr,
                                       ResultLinkHandler* sender, int fontSize) {
     setPlainText(QString());
-    const QFont font = bodyFont(fontSize), small = bodyFont(fontSize - 5), pictureFont = bodyFont(24.0);
+    const QFont font = bookFont(fontSize), small = bookFont(fontSize - 5), pictureFont = bookFont(24.0);
     QFontMetricsF fm(font), pm(pictureFont);
     RenderMetrics metrics;
     metrics.lineHeight = font.pointSizeF();

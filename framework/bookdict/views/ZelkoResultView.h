@@ -5,6 +5,7 @@
 #include "framework/bookdict/EntryRenderer.h"
 
 #include <QColor>
+#include <QFont>
 #include <QTextEdit>
 
 #include <memory>
@@ -67,5 +68,7 @@ private:
 };
 
 QColor toQColor(const RGBA& c);
+// The face of book text: a Japanese face of the system when one is installed, else the default.
+QFont bookFont(double pointSize);
 
 }  // namespace bookdict

@@ -131,14 +131,14 @@ TEST(HeadwordDrawing, DrawsAHeadwordWithItsSpecialCharacter) {
     auto head = manager.lookupQKED("狭心症", true, "MEDICAL");
     ASSERT_TRUE(head);
     WordData word;
-    std::string data = head->body + std::string("\xA1\x22\xA1\x21", 4);  // the heart from the table, the cross as bitmap
+    std::string data = head->body + std::string("\xA1\x22\xA1\x21", 4);  // two marks from the table
     word.setData(data, {}, {head->block, head->offset}, {});
     QImage image(360, 32, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
         ZelkoWordDataDrawEngine().drawWordData(p, QRectF(4, 0, 352, 32), word, book, manager.loadGai2Uni(book),
-                                               QFont(), Qt::black);
+                                               bookFont(16), Qt::black);
     }
     int ink = 0;
     for (int y = 0; y < image.height(); ++y)
