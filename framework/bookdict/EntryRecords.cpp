@@ -241,32 +241,23 @@ void LinkData::setURL(SDICHANDLE engine, int32_t type, const char* url, void* se
 
 void LinkData::setMovie(SDICHANDLE engine, int32_t type, uint32_t width, uint32_t height, std::string file,
                         std::string name, void* sender, uint32_t start, uint32_t end) {
-    engine_ = engine;
-    type_ = type;
+    set(engine, type, block_, offset_, sender, start, end);
     sizeWidth_ = width;
     sizeHeight_ = height;
     movieFile_ = std::move(file);
     movieName_ = std::move(name);
-    sender_ = sender;
-    start_ = start;
-    end_ = end;
 }
 
 void LinkData::setColor(int32_t type, uint32_t block, uint32_t offset, uint32_t index, uint8_t red, uint8_t green,
                         uint8_t blue, std::string munsell, std::string name, void* sender, uint32_t start,
                         uint32_t end) {
-    type_ = type;
-    block_ = block;
-    offset_ = offset;
+    set(engine_, type, block, offset, sender, start, end);
     index_ = index;
     red_ = red;
     green_ = green;
     blue_ = blue;
     munsell_ = std::move(munsell);
     colorName_ = std::move(name);
-    sender_ = sender;
-    start_ = start;
-    end_ = end;
 }
 
 }  // namespace bookdict

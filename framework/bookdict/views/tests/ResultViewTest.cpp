@@ -59,13 +59,21 @@ ZelkoQkedEngine::Settings settings(const std::filesystem::path& temp) {
     return s;
 }
 
+// The manager over the sample installation with the medical book open.
+struct MedicalBook {
+    std::filesystem::path temp = std::filesystem::temp_directory_path() / "bookdict-views";
+    ZelkoQkedEngine manager{settings(temp)};
+    SDICHANDLE book = manager.loadEngine("MEDICAL");
+    MedicalBook() { app(); }
+    ~MedicalBook() { std::filesystem::remove_all(temp); }
+};
+
 }  // namespace
 
 TEST(ResultView, RendersASampleEntryFollowsLinksAndTakesDrops) {
-    app();
-    auto temp = std::filesystem::temp_directory_path() / "bookdict-views";
-    ZelkoQkedEngine manager(settings(temp));
-    SDICHANDLE book = manager.loadEngine("MEDICAL");
+    MedicalBook medical;
+    auto& manager = medical.manager;
+    SDICHANDLE book = medical.book;
     ASSERT_NE(book, nullptr);
     auto hit = manager.lookupQKED("心筋梗塞", false, "MEDICAL");
     ASSERT_TRUE(hit);
@@ -107,7 +115,6 @@ TEST(ResultView, RendersASampleEntryFollowsLinksAndTakesDrops) {
     QImage shot = view.grab().toImage();
     auto file = outputFolder() / "entry.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
-    std::filesystem::remove_all(temp);
 }
 
 TEST(ResultView, MarkupInBookTextStaysText) {
@@ -123,10 +130,9 @@ TEST(ResultView, MarkupInBookTextStaysText) {
 }
 
 TEST(HeadwordDrawing, DrawsAHeadwordWithItsSpecialCharacter) {
-    app();
-    auto temp = std::filesystem::temp_directory_path() / "bookdict-views-head";
-    ZelkoQkedEngine manager(settings(temp));
-    SDICHANDLE book = manager.loadEngine("MEDICAL");
+    MedicalBook medical;
+    auto& manager = medical.manager;
+    SDICHANDLE book = medical.book;
     ASSERT_NE(book, nullptr);
     auto head = manager.lookupQKED("狭心症", true, "MEDICAL");
     ASSERT_TRUE(head);
@@ -145,5 +151,4 @@ TEST(HeadwordDrawing, DrawsAHeadwordWithItsSpecialCharacter) {
         for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 50);
     ASSERT_TRUE(image.save(QString::fromStdString((outputFolder() / "headword.png").string())));
-    std::filesystem::remove_all(temp);
 }
