@@ -1,14 +1,12 @@
 #include "engine/driver/DictionaryServices.h"
 
 #include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/dictfiles/UserDictionary.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
-
-// No reader of user dictionaries is linked into the engine yet: such a file is refused with a
-// message that names it, and the engine translates without it.
 
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path) {
     try {
@@ -18,9 +16,22 @@ DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::st
     }
 }
 
-DictionaryHandle OpenUserDictionary(std::FILE* file, bool, const std::string& path) {
-    std::fclose(file);
-    throw DictionaryOpenError(path + ": no reader for user dictionaries is available");
+DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path) {
+    // Until the dictionary is made the stream is ours to close.
+    try {
+        Dictionary_EJ_35UserDict dictionary(file, writable);
+        dictionary.SetUseDictionaryLearningInterface(writable);
+        return dictionary;
+    } catch (const NotAUserDictionaryFile&) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": not a user dictionary");
+    } catch (const FileException& e) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": cannot be read (error " + std::to_string(e.Code()) + ")");
+    } catch (std::uint16_t code) {
+        std::fclose(file);
+        throw DictionaryOpenError(path + ": damaged user dictionary (code " + std::to_string(code) + ")");
+    }
 }
 
 

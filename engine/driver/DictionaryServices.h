@@ -4,7 +4,7 @@
 // The readers of the file formats plug in behind these declarations. Until a reader for a
 // format is in place, opening a file of that format fails with DictionaryOpenError, so the
 // engine runs with no dictionary of that kind and says so. Compiled dictionaries (formats 50
-// and 40) are read.
+// and 40) and user dictionaries (format 35) are read.
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX.h"
@@ -35,7 +35,7 @@ void ClearDictionaryLearning(const Dictionary_EX& dictionary, const std::string&
 DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path);
 
 // Opens the user dictionary in `file` (an empty file is a new, empty dictionary); the file
-// stays open as long as the dictionary lives. Learning over its entry frequencies is on
+// stays open as long as the dictionary lives, and is closed when it is refused. Learning over its entry frequencies is on
 // exactly when `writable`.
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path);
 

@@ -2,7 +2,7 @@
 // source text, the result under construction and the engine it drives.
 #pragma once
 
-#include "engine/driver/VadoreDictIF.h"
+#include "engine/lookup/VadoreDictIF.h"
 #include "engine/driver/VadoreInterface.h"
 
 #include "platform/PropertyList.h"

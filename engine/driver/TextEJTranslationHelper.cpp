@@ -121,7 +121,7 @@ void doLearning() {
 
 void doSearch() {
     std::string result;
-    if (gDriver.gEJDict->SearchMatch(gDriver.sourceBuffer.c_str(), result)) doSearchOutput(result);
+    if (gDriver.gEJDict->SearchMatch(gDriver.sourceBuffer.c_str(), &result)) doSearchOutput(result);
 }
 
 int textEngineMain(int argc, char** argv) {

@@ -8,17 +8,6 @@
 
 const BasicTranslationOptions BasicTranslator::kDefaultOptions{};
 
-DictType GetDictType(std::uint16_t id) {
-    if (id >= kMinSystemDictionaryID && id <= kMaxSystemDictionaryID) return kSystemDict;
-    if (id >= kMinUserDictionaryID && id <= kMaxUserDictionaryID) return kUserDict;
-    if (id >= kMinTechnicalDictionaryID && id <= kMaxTechnicalDictionaryID) return kTechnicalDict;
-    if (id == kMissingWordDictionaryID) return kMissingWordDict;
-    if (id == kSpecialDictionaryID) return kSpecialDict;
-    return kSystemDict;
-}
-
-DictType GetDictType(const DictionaryHandle& dictionary) { return GetDictType(dictionary.GetID()); }
-
 DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHandle>& dictionaries) {
     DictionaryPriorityMap map;
     int users = 0, technicals = 0;

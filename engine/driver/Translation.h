@@ -40,13 +40,7 @@ public:
 constexpr std::uint16_t kSGMLDictionaryID = 998;
 constexpr std::uint16_t kRealignDictionaryID = 999;
 constexpr std::uint16_t kDefaultDictionaryID = 30001;
-constexpr std::uint16_t kMissingWordDictionaryID = 30002;
-constexpr std::uint16_t kSpecialDictionaryID = 30003;
 
-enum DictType { kSystemDict = 0, kUserDict = 1, kTechnicalDict = 2, kMissingWordDict = 3, kSpecialDict = 4 };
-
-DictType GetDictType(std::uint16_t id);
-DictType GetDictType(const DictionaryHandle& dictionary);
 DictionaryPriorityMap MakeDictionaryPriorityMap(const std::vector<DictionaryHandle>& dictionaries);
 
 // Turns the text of number and word tokens into half-width (mode 1) or full-width (mode 2)

@@ -3,18 +3,12 @@
 #pragma once
 
 #include "engine/driver/DictionaryServices.h"
+#include "engine/parser/DictType.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-constexpr std::uint16_t kBadDictionaryID = 0;
-constexpr std::uint16_t kMinSystemDictionaryID = 1;
-constexpr std::uint16_t kMaxSystemDictionaryID = 99;
-constexpr std::uint16_t kMinTechnicalDictionaryID = 100;
-constexpr std::uint16_t kMaxTechnicalDictionaryID = 997;
-constexpr std::uint16_t kMinUserDictionaryID = 10000;
-constexpr std::uint16_t kMaxUserDictionaryID = 30000;
 
 // Internal option values: the facade's setters turn the callers' menu numbers into these.
 struct BasicTranslationOptions {

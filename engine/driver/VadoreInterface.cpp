@@ -14,7 +14,6 @@ std::vector<DictionaryHandle> dictsVector;
 std::vector<TBE_Archive> gTBEList;
 bool haveSD = false;
 bool gStop = false;
-bool gFixedType = true;
 
 std::int32_t VadoreIF::mCritical = 0;
 

@@ -1,5 +1,6 @@
 #include "engine/linguistics/RewriteRules.h"
 
+#include "engine/linguistics/DictionaryIDs.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/Morphology_EX.h"
 #include "engine/tokens/StringUtils.h"
@@ -9,11 +10,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint16_t kMinUserDictionaryID = 10000;
-constexpr std::uint16_t kMaxUserDictionaryID = 30000;
-constexpr std::uint16_t kMinTechnicalDictionaryID = 100;
-constexpr std::uint16_t kMaxTechnicalDictionaryID = 997;
 
 void copyKey(char (&to)[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1], const char* key) {
     std::size_t length = ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength);

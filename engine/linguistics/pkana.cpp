@@ -170,6 +170,20 @@ void KanaConverter::flush() {
     fHyphenInPending = false;
 }
 
+namespace {
+
+// The brace that closes a literal group, stepping over double-byte characters: the second byte
+// of a kanji may be the brace's byte.
+const char* closingBrace(const char* p) {
+    for (; *p; ++p) {
+        if (*p == '}') return p;
+        if (isLead(static_cast<unsigned char>(*p)) && p[1]) ++p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::size_t KanaConverter::ConvertToKana(const char* romaji) {
     for (const char* p = romaji; *p;) {
         auto b = static_cast<unsigned char>(*p);
@@ -180,8 +194,8 @@ std::size_t KanaConverter::ConvertToKana(const char* romaji) {
             p += n;
         } else if (*p == ' ') {
             ++p;
-        } else if (*p == '{' && std::strchr(p + 1, '}')) {
-            const char* close = std::strchr(p + 1, '}');
+        } else if (*p == '{' && closingBrace(p + 1)) {
+            const char* close = closingBrace(p + 1);
             if (!isPlaceholder(p + 1)) {
                 std::string part;
                 for (const char* q = p + 1; q < close; ++q)

@@ -1,6 +1,8 @@
 #include "engine/driver/PassThroughChains.h"
 #include "engine/driver/VadoreInterface.h"
 
+#include "engine/linguistics/DictionaryInterfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -77,6 +79,19 @@ TEST(VadoreIF, DictionariesThatCannotBeOpenedAreNotAdded) {
     EXPECT_TRUE(gTBEList.empty());
     EXPECT_TRUE(gOptions.dictionaries.empty());
     std::remove(notADictionary.c_str());
+}
+
+TEST(VadoreIF, UserDictionariesAreAddedWritableOrReadOnly) {
+    VadoreIF engine;
+    std::string path = testing::TempDir() + "user-" + std::to_string(::getpid()) + ".ud";
+    std::ofstream(path).close();  // an empty file becomes a new dictionary
+    EXPECT_EQ(engine.AddUserDict(path, true), 10000);
+    ASSERT_EQ(engine.GetDictVector().size(), 1u);
+    EXPECT_NE(dictsVector[0].GetDictionaryLearningInterface(false), nullptr);
+    EXPECT_EQ(engine.AddUserDict(path, false), 10000);
+    EXPECT_EQ(dictsVector[1].GetDictionaryLearningInterface(false), nullptr);
+    engine.RemoveAllDict();
+    std::remove(path.c_str());
 }
 
 TEST(VadoreIF, TranslationHandsEachSentenceToTheSinkOnce) {

@@ -105,3 +105,9 @@ TEST(RomajiSyllableLen, CountsLeadingConsonants) {
     EXPECT_EQ(RomajiSyllableLen("ttya"), 4);
     EXPECT_EQ(RomajiSyllableLen(""), 1);
 }
+
+TEST(RomajiToKana, ABracedGroupEndsAtItsBraceNotInsideAKanji) {
+    // The second byte of 図 is the byte of '}'.
+    EXPECT_EQ(utf8(RomajiToKana(sjis("{図表}"), false)), "図表");
+    EXPECT_EQ(utf8(RomajiToKana(sjis("{図}ni"), false)), "図に");
+}

@@ -1,0 +1,89 @@
+// Sentences and small in-memory dictionaries for the chart-building tests.
+#pragma once
+
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/parser/MissingWordServices.h"
+#include "engine/parser/ParseChartCreator.h"
+#include "engine/tokens/sentence.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Words split at blanks; a word written right before "." or "," has no white space after it.
+inline std::vector<PreparsedWord> makeWords(const std::string& text) {
+    std::vector<PreparsedWord> words;
+    std::istringstream in(text);
+    for (std::string piece; in >> piece;) {
+        PreparsedWord word;
+        word.text = piece;
+        word.whiteSpaceFollows = true;
+        word.start = static_cast<std::uint16_t>(words.size() * 2);
+        word.end = static_cast<std::uint16_t>(words.size() * 2 + 1);
+        words.push_back(word);
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i + 1].text == "." || words[i + 1].text == ",") words[i].whiteSpaceFollows = false;
+    if (!words.empty()) words.back().whiteSpaceFollows = false;
+    return words;
+}
+
+inline void loadWords(Sentence& sentence, const std::vector<PreparsedWord>& words) {
+    sentence.SetPreparsedWords(words, {}, {}, 0);
+}
+
+// A fine POS of the given category with one paraphrase.
+inline FinePOS_EX addFinePOS(const Dictionary_EX& dictionary, const std::string& headword, const char* category,
+                             const std::string& japanese = "x") {
+    Entry_EX entry = MakeOrCreateChartEntry(dictionary, headword);
+    FinePOS_EX finePOS = entry.CreateNewFinePOS();
+    finePOS.SetFinePOS(FindPOS_E_Source(category));
+    finePOS.CreateNewParaphrase().SetCookedTranslation(japanese);
+    return finePOS;
+}
+
+inline Dictionary_EX_Temporary makeDictionary(std::uint16_t id) {
+    Dictionary_EX_Temporary dictionary;
+    dictionary.SetID(id);
+    return dictionary;
+}
+
+// Records the row behind every synthesised entry: its cooked translation becomes
+// "row|translation".
+inline bool recordingSetFromRow(const FinePOS_EX& finePOS, const Paraphrase_EX& paraphrase, const char* word,
+                                const char* translation, const char* row) {
+    if (!BuiltInMissingWordServices().setFromRow(finePOS, paraphrase, word, translation, row)) return false;
+    paraphrase.SetCookedTranslation(std::string(row) + "|" + translation);
+    return true;
+}
+
+class RecordingRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MissingWordServices services;
+        services.setFromRow = &recordingSetFromRow;
+        SetMissingWordServices(services);
+    }
+    void TearDown() override { SetMissingWordServices(BuiltInMissingWordServices()); }
+};
+
+// The cooked translations of a cell's entries, in order.
+inline std::vector<std::string> cellTranslations(const Sentence& sentence, std::size_t row, std::size_t last) {
+    std::vector<std::string> texts;
+    const PCHART_CELL& cell = sentence.Cell(row, last);
+    for (std::uint16_t k = 0; k < cell.count; ++k) {
+        const FinePOS_EX& finePOS = sentence.fFinePOSTable.at(cell.entries[k].finePOSIndex);
+        auto it = finePOS.GetParaphraseIterator();
+        texts.push_back(it.IsAtEnd() ? std::string() : (*it).GetCookedTranslation());
+    }
+    return texts;
+}
+
+// The rows of a cell's synthesised entries, in order.
+inline std::vector<std::string> cellRows(const Sentence& sentence, std::size_t row, std::size_t last) {
+    std::vector<std::string> rows;
+    for (const auto& text : cellTranslations(sentence, row, last)) rows.push_back(text.substr(0, text.find('|')));
+    return rows;
+}

@@ -1,0 +1,106 @@
+// A chart over the installed sample dictionaries, looked up together through a composite
+// dictionary as the translator does.
+#include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/linguistics/CompositeDictionary_EX.h"
+#include "engine/parser/tests/ChartTestSupport.h"
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+Dictionary_EX openSample(const std::string& file) {
+    std::string path =
+        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    return OpenCompiledDictionaryInAppropriateFormat(fd);
+}
+
+DomainID domainNamed(const char* name) {
+    for (DomainID d = 0; d < kNumDomainNames; ++d)
+        if (std::strcmp(kDomainNames[d], name) == 0) return d;
+    return -1;
+}
+
+}  // namespace
+
+TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
+    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
+    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    SentenceUserOptions options;
+    options.fPriorityMap.Set(system.GetID(), 2.0);
+    options.fPriorityMap.Set(medical.GetID(), 2.0);
+    options.fPriorityMap.Normalize();
+    Sentence sentence(options);
+    auto words = makeWords("The patient took an aspirin tablet .");
+    loadWords(sentence, words);
+    std::vector<std::string> missing;
+    EXPECT_EQ(CBeforeParse(
+                  &sentence,
+                  [](const char* word, std::uint16_t, int* list) {
+                      reinterpret_cast<std::vector<std::string>*>(list)->push_back(word);
+                  },
+                  reinterpret_cast<int*>(&missing), false, lookup),
+              56);
+    // Only the period is unknown to both dictionaries.
+    EXPECT_EQ(missing, std::vector<std::string>{"."});
+
+    auto categories = [&](std::size_t row, std::size_t last) {
+        std::vector<std::string> names;
+        const PCHART_CELL& cell = sentence.Cell(row, last);
+        for (std::uint16_t k = 0; k < cell.count; ++k)
+            names.push_back(POS_E_SourceName(sentence.fFinePOSTable.at(cell.entries[k].finePOSIndex).GetFinePOS()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(categories(0, 0), std::vector<std::string>{"ART"});
+    EXPECT_EQ(categories(0, 1), std::vector<std::string>{"N"});
+    EXPECT_EQ(categories(0, 2), std::vector<std::string>{"VT01"});
+    EXPECT_EQ(categories(0, 3), std::vector<std::string>{"ART"});
+    EXPECT_EQ(categories(0, 4), std::vector<std::string>{"N"});
+    EXPECT_EQ(categories(0, 5), std::vector<std::string>{"N"});
+    EXPECT_EQ(categories(1, 5), std::vector<std::string>{"N"});
+    EXPECT_EQ(cellTranslations(sentence, 1, 5).size(), 1u);
+    EXPECT_EQ(sentence.fFinePOSTable.at(sentence.Cell(1, 5).entries[0].finePOSIndex).GetOwningEntry().GetDictionary().GetID(),
+              medical.GetID());
+
+    EXPECT_TRUE(sentence.Cell(0, 0).flags & kCellUpperInitial);
+    EXPECT_TRUE(sentence.Cell(0, 0).flags & kCellLowerCaseMatch);
+    EXPECT_TRUE(sentence.Cell(0, 4).flags & kCellDominated);
+    EXPECT_TRUE(sentence.Cell(0, 5).flags & kCellDominated);
+    EXPECT_FALSE(sentence.Cell(0, 2).flags & kCellDominated);
+
+    // patient 2 + aspirin tablet 3 + aspirin 1: the medical domain is active.
+    const DomainID medicalDomain = domainNamed("medical");
+    ASSERT_GT(medicalDomain, 0);
+    EXPECT_EQ(sentence.fActiveDomains.GetCount(medicalDomain), 6);
+    EXPECT_TRUE(sentence.fActiveDomains.GetActiveDomains().Test(medicalDomain));
+    EXPECT_EQ(sentence.pruneLength, 18);
+}
+
+// Not a check: the time chart construction takes for a 40-word sentence over the samples.
+TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
+    Dictionary_EX lookup(
+        new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{openSample("SystemEJ.dic"), openSample("MedicalEJ.dic")}));
+    const std::string text =
+        "The patient took an aspirin tablet after the doctor saw the nurse in the hospital , and the fever and the "
+        "pain of the patients were better when the drug was taken with medicine in the hospital again today .";
+    auto words = makeWords(text);
+    ASSERT_EQ(words.size(), 40u);
+    constexpr int kRuns = 20;
+    auto begin = std::chrono::steady_clock::now();
+    for (int run = 0; run < kRuns; ++run) {
+        Sentence sentence;
+        loadWords(sentence, words);
+        CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / kRuns;
+    RecordProperty("chart_ms_per_40_word_sentence", std::to_string(ms));
+    std::printf("chart construction over the sample dictionaries, 40 words: %.3f ms\n", ms);
+}
