@@ -169,6 +169,22 @@ TEST(BrowserPreferences, MissingPluginGivesNoConverter) {
     EXPECT_EQ(plugins.pluginWithDictID(0x1102), nullptr);
 }
 
+TEST(BrowserPreferences, PluginLoadsOnceAndAnswersByID) {
+    ZelkoQkedPlugin plugins(BOOKDICT_TEST_PLUGINS);
+    EXPECT_EQ(plugins.pluginWithDictID(0x1102), nullptr);
+    bool already = true;
+    QkedConverter* first = plugins.pluginWithDictName("MEDICAL", 0x1102, &already);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(already);
+    EXPECT_EQ(plugins.pluginWithDictName("MEDICAL", 0x1102, &already), first);
+    EXPECT_TRUE(already);
+    EXPECT_EQ(plugins.pluginWithDictID(0x1102), first);
+    uint32_t block = 0, offset = 0;
+    plugins.findHonbunDicID(0x1102, "abc", block, offset);
+    EXPECT_EQ(block, 3u);
+    EXPECT_EQ(offset, 7u);
+}
+
 TEST(Cipher, RoundTripAndWrongKey) {
     QKEDCipher c;
     c.setCipherKey("orvantide");
