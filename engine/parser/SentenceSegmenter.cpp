@@ -10,17 +10,6 @@
 
 namespace {
 
-struct SegRuleSource {
-    const char* text;
-    std::uint16_t flags;
-    std::int16_t result;
-    std::int16_t joint;
-};
-
-const SegRuleSource kSegRule1[] = {
-#include "engine/parser/SegmentationRules.inc"
-};
-
 // Splits the rule's text in place at white space and records where its words start.
 void PrepareRule(SEGRULE& rule) {
     rule.wordCount = 0;
@@ -108,7 +97,7 @@ int BracketKind(const std::string& w) {
 }  // namespace
 
 const std::vector<SEGRULE>& SegmentationRules() {
-    static const std::vector<SEGRULE> rules = InitOneBreakList(kSegRule1, std::size(kSegRule1));
+    static const std::vector<SEGRULE> rules = InitOneBreakList(kSegRule1, kNumSegRule1);
     return rules;
 }
 

@@ -3,6 +3,7 @@
 // segments in the parse chart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ inline constexpr std::uint16_t kSegRuleExceptBefore = 0x0002;
 inline constexpr std::uint16_t kSegRuleExceptAfter = 0x0004;
 inline constexpr std::uint16_t kSegRuleNoFoundFlag = 0x0008;
 inline constexpr std::uint16_t kSegRuleRestricted = 0x0010;
+
+// A rule as the compiled table gives it, before its text is split into words.
+struct SegRuleSource {
+    const char* text;
+    std::uint16_t flags;
+    std::int16_t result;
+    std::int16_t joint;
+};
+extern const SegRuleSource kSegRule1[];
+extern const std::size_t kNumSegRule1;
 
 // The main rule table, split into pattern words once.
 const std::vector<SEGRULE>& SegmentationRules();
