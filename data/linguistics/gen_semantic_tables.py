@@ -101,15 +101,15 @@ def main():
     tree = [(0, 0, 0, 0)]  # atom, link, specificity, parent
     tree_node = {}
     for name in order:
-        spec, _, parents = hier[name]
+        specificity, _, parents = hier[name]
         first = len(tree)
         tree_node[name] = first
         if not parents:
-            tree.append((ids[name], 0, spec, 0))
+            tree.append((ids[name], 0, specificity, 0))
             continue
         for k, (p, _) in enumerate(parents):
             link = len(tree) + 1 if k + 1 < len(parents) else 0
-            tree.append((ids[name], link, spec, tree_node[p] if k == 0 else 0))
+            tree.append((ids[name], link, specificity, tree_node[p] if k == 0 else 0))
 
     # Every ancestor, the atom itself and "all" included; blocked only where every way to it
     # runs through a blocked edge that ends at it.
