@@ -388,17 +388,17 @@ void Parser::UnaryForCell() {
     for (const auto& consp : fConsp)
         if (consp.key <= kMaxUnaryKey)
             for (const auto& fine : consp.fines) all.push_back({consp.key, fine.serial});
-    for (const FineRef& ref : all) UnaryOneFine(ref, 0);
+    for (const FineRef& ref : all) UnaryOneFine(ref);
     // Work the entries the pass made or improved until nothing new arrives.
     while (!fPending.empty()) {
         FineRef ref = fPending.back();
         fPending.pop_back();
-        if (ref.key <= kMaxUnaryKey) UnaryOneFine(ref, 0);
+        if (ref.key <= kMaxUnaryKey) UnaryOneFine(ref);
     }
     fInUnaryPass = false;
 }
 
-void Parser::UnaryOneFine(FineRef ref, int) {
+void Parser::UnaryOneFine(FineRef ref) {
     FineEntry* fine = FineBySerial(ref.key, ref.serial);
     if (!fine) return;
     if (fine->disabled && fCell->setPOS == 0) return;

@@ -54,8 +54,6 @@ public:
 
     // Capacity of the prune list.
     static constexpr int kPruneSlots = 101;
-    // Where the grammar would recurse deeper through unary rules, the cell stops the parse.
-    static constexpr int kUnaryDepth = 50;
 
 private:
     struct FineEntry {
@@ -93,7 +91,7 @@ private:
     void BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t rightPos, const std::uint16_t* vector);
     void EnableSurvivingBinary();
     void UnaryForCell();
-    void UnaryOneFine(FineRef ref, int depth);
+    void UnaryOneFine(FineRef ref);
     bool FinishSetPOS();
     void EnableDownward(FineEntry& fine);
     void WritePENTRYs();

@@ -1,6 +1,7 @@
 // The chart parser over the sample grammar and a small in-memory lexicon whose entries carry
 // the feature texts the grammar tests.
 #include "engine/parser/ChartParser.h"
+#include "engine/parser/CommaPenaltyInfo.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/tests/ChartTestSupport.h"
 
@@ -27,6 +28,7 @@ struct Lexicon {
         word("in", "PREP", "");
         word("of", "PREP", "");
         word(".", "CRPERIOD", "");
+        word(",", "CMA", "");
     }
     void word(const std::string& headword, const char* category, const char* features) {
         FinePOS_EX finePOS = addFinePOS(dictionary, headword, category);
@@ -214,4 +216,11 @@ TEST(ChartParser, Benchmark) {
         RecordProperty("parses_per_second_" + std::to_string(words), std::to_string(runs / seconds));
         std::printf("parse %d words: %.1f sentences/s\n", static_cast<int>(makeWords(text).size()), runs / seconds);
     }
+}
+
+TEST(ChartParser, CommaInformationMarksPhraseEnds) {
+    auto s = chart("the nurse , the patient .");
+    PreloadCommaPenaltyInfo(s.get());
+    EXPECT_EQ(s->fBoundaryBits, (std::vector<std::uint8_t>{0, 0, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(s->fCommaBits, (std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0}));
 }
