@@ -2,6 +2,7 @@
 
 #include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/parser/HitLimitException.h"
+#include "engine/parser/ScoringExperts.h"
 #include "engine/tokens/sentence.h"
 
 #include <algorithm>
@@ -116,11 +117,11 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
     }
 }
 
-float Parser::DictScore(const ParseChartEntry&) const { return 0.0f; }
-
-float Parser::RuleScore(const RULE& rule) const {
-    return static_cast<float>(PureRuleOf(rule).probability) / 2048.0f;
+float Parser::DictScore(const ParseChartEntry& entry) const {
+    return ExpertContext(*fSentence).RunDictExperts(fSentence->fFinePOSTable.at(entry.finePOSIndex), fRow, fLast);
 }
+
+float Parser::RuleScore(const ParseChartEntry& entry) const { return ExpertContext(*fSentence).RunRuleExpert(&entry); }
 
 const std::uint16_t* Parser::EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const {
     return FeatureBlockAt(cell.featureHeap.buffer, entry.featureOffset);
@@ -377,7 +378,7 @@ void Parser::BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t
     entry.finePOSIndex = leftPos;
     entry.rightChild = rightPos;
     entry.rule = static_cast<std::uint16_t>(&rule - kRuleList);
-    if (fSentence->pruneLength) entry.score = left.score + RuleScore(rule) + right.score;
+    if (fSentence->pruneLength) entry.score = left.score + RuleScore(entry) + right.score;
     AddPEntry(rule.ResultKey(), entry, vector, false);
 }
 
@@ -425,7 +426,7 @@ void Parser::UnaryOneFine(FineRef ref) {
         entry.finePOSIndex = ref.key;
         entry.rightChild = ref.serial;
         entry.rule = static_cast<std::uint16_t>(rules.first + r);
-        if (fSentence->pruneLength) entry.score = fine->rep.score + RuleScore(rule);
+        if (fSentence->pruneLength) entry.score = fine->rep.score + RuleScore(entry);
         AddPEntry(rule.ResultKey(), entry, vector, matched);
     }
 }

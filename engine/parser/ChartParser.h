@@ -107,7 +107,7 @@ private:
     FineEntry* FineBySerial(std::uint16_t key, std::uint16_t serial);
     const std::uint16_t* EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const;
     float DictScore(const ParseChartEntry& entry) const;
-    float RuleScore(const RULE& rule) const;
+    float RuleScore(const ParseChartEntry& entry) const;
 
     Sentence* fSentence;
     bool fPruneActive = false;
