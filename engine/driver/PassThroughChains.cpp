@@ -77,18 +77,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> findSentenceSpans(std::stri
     return spans;
 }
 
-ZEJudgeTranslator::ZEJudgeTranslator(std::string text, std::vector<ScanIF*>* spans, const BasicTranslationOptions&)
-    : text_(std::move(text)), spans_(spans) {}
-
-void ZEJudgeTranslator::TranslateAll() {
-    for (auto [start, end] : findSentenceSpans(text_)) {
-        auto span = std::make_unique<ScanIF>();
-        span->start = start;
-        span->end = end;
-        spans_->push_back(span.release());
-    }
-}
-
 QKAltTranslator::QKAltTranslator(MemoryTranslationSource* source, MemoryTranslationSink*, SimpleTranslationProgress*,
                                  const BasicTranslationOptions&, std::int16_t, std::int16_t, std::uint16_t number,
                                  AltTransInfo* info)

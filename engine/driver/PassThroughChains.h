@@ -1,7 +1,6 @@
-// The sentence-scan, alternative and learning jobs in the form that needs no dictionary:
-// sentences are found by their end punctuation and by blank lines, and each one passes
-// through untranslated. The analysing chains take their place behind the same constructors
-// and TranslateAll.
+// The alternative and learning jobs in the form that needs no dictionary: sentences are found
+// by their end punctuation and by blank lines, and each one passes through untranslated. The
+// analysing chains take their place behind the same constructors and TranslateAll.
 #pragma once
 
 #include "engine/driver/MemoryTranslation.h"
@@ -21,17 +20,6 @@
 // each ends behind its sentence's last character (end punctuation and closing quotes
 // included). White space after the last sentence belongs to no span.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> findSentenceSpans(std::string_view text);
-
-// The sentence-scan chain: appends one span per sentence.
-class ZEJudgeTranslator {
-public:
-    ZEJudgeTranslator(std::string text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options);
-    void TranslateAll();
-
-private:
-    std::string text_;
-    std::vector<ScanIF*>* spans_;
-};
 
 // The alternative chain: without an analysis of the sentence there is no alternative to
 // offer, so the first sentence of the source comes back once, unchanged.

@@ -139,6 +139,7 @@ void BasicTranslator::LinkTogetherChainOnce() {
     fSplitter->SetTokenStringDatabase(&fTokenStrings);
 
     fSentenceEndFinder->SetUpstreamProducer(InsertFiltersAfterTokenizer(fSplitter));
+    fSentenceEndFinder->SetDictionaries(fDictionaries);
     fSentenceEndFinder->SetTokenCreator(&fTokenCreator);
     fSentenceEndFinder->SetTokenStringDatabase(&fTokenStrings);
     fSentenceEndFinder->SetChapterHeadingSet(&fChapterHeadings);

@@ -3,6 +3,7 @@
 #include "engine/driver/MemoryTranslation.h"
 #include "engine/driver/PassThroughChains.h"
 #include "engine/driver/PostEdit.h"
+#include "engine/driver/SentenceScanChain.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -341,19 +341,24 @@ bool TarselDictionaryManager::GetImiJ2(std::string key, unsigned char filter, st
     return !out.empty();
 }
 
-bool TarselDictionaryManager::GetImiE(std::string key, unsigned char filter, std::string label) {
+// The meaning search of either language into the result text and the result file.
+bool TarselDictionaryManager::GetImi(bool japanese, std::string key, unsigned char filter, std::string label) {
     if (!initialised_ || key.size() > kMaxKey) return false;
     MakeSearchKey(key, label);
     auto k = buffer(key), l = buffer(label);
     unsigned long size = 0;
     Handle block = nullptr;
-    if (SerchImiE(k.data(), label.empty() ? nullptr : l.data(), filter, &size, &block, kBasic) != kOk) return false;
+    auto search = japanese ? SerchImiJ : SerchImiE;
+    if (search(k.data(), label.empty() ? nullptr : l.data(), filter, &size, &block, kBasic) != kOk) return false;
     DecodeImiData(false, size, block);
     if (block) DisposeHandle(block);
-    std::string chosen = RebuildResultData();
-    result_ = OutputResult(chosen);
+    result_ = OutputResult(RebuildResultData());
     OutputResultFile(&resultFile_, result_);
     return size != 0;
+}
+
+bool TarselDictionaryManager::GetImiE(std::string key, unsigned char filter, std::string label) {
+    return GetImi(false, std::move(key), filter, std::move(label));
 }
 
 bool TarselDictionaryManager::NewGetImiE(std::string key, unsigned char filter, std::string label) {
@@ -361,17 +366,7 @@ bool TarselDictionaryManager::NewGetImiE(std::string key, unsigned char filter, 
 }
 
 bool TarselDictionaryManager::GetImiJ(std::string key, unsigned char filter, std::string label) {
-    if (!initialised_ || key.size() > kMaxKey) return false;
-    MakeSearchKey(key, label);
-    auto k = buffer(key), l = buffer(label);
-    unsigned long size = 0;
-    Handle block = nullptr;
-    if (SerchImiJ(k.data(), label.empty() ? nullptr : l.data(), filter, &size, &block, kBasic) != kOk) return false;
-    DecodeImiData(false, size, block);
-    if (block) DisposeHandle(block);
-    result_ = OutputResult(RebuildResultData());
-    OutputResultFile(&resultFile_, result_);
-    return size != 0;
+    return GetImi(true, std::move(key), filter, std::move(label));
 }
 
 bool TarselDictionaryManager::NewGetImiJ(std::string key, unsigned char filter, std::string label) {

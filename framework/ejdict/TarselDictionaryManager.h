@@ -78,6 +78,7 @@ public:
     virtual bool GetImiJ2(std::string key, unsigned char filter, std::string& out);
     virtual std::string TryAllInflection(std::string word, unsigned char filter);
     virtual bool GetImiE(std::string key, unsigned char filter, std::string label);
+    bool GetImi(bool japanese, std::string key, unsigned char filter, std::string label);
     virtual bool GetImiJ(std::string key, unsigned char filter, std::string label);
     virtual bool NewGetImiE(std::string key, unsigned char filter, std::string label);
     virtual bool NewGetImiJ(std::string key, unsigned char filter, std::string label);

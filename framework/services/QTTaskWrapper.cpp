@@ -14,21 +14,7 @@ QTTaskWrapper::~QTTaskWrapper() {
 
 void QTTaskWrapper::startProcess() {
     if (controller_) controller_->processStarted();
-    if (arguments_.isEmpty()) throw QTTaskLaunchError("no program to start");
-    task_ = std::make_unique<QProcess>();
-    task_->setProcessChannelMode(QProcess::MergedChannels);
-    task_->setProgram(arguments_.first());
-    task_->setArguments(arguments_.mid(1));
-    QObject::connect(task_.get(), &QProcess::readyReadStandardOutput, task_.get(), [this] { readAvailable(); });
-    // The pipe has been read to its end by the time the child is reported finished.
-    QObject::connect(task_.get(), &QProcess::finished, task_.get(), [this] { finish(); });
-    task_->start(QIODevice::ReadOnly);
-    if (!task_->waitForStarted(-1)) {
-        const QString why = task_->errorString();
-        task_->disconnect();
-        task_.reset();
-        throw QTTaskLaunchError("cannot start " + arguments_.first().toStdString() + ": " + why.toStdString());
-    }
+    task_ = startMergedChild(arguments_, [this] { readAvailable(); }, [this](int) { finish(); });
 }
 
 void QTTaskWrapper::readAvailable() {
@@ -47,13 +33,7 @@ void QTTaskWrapper::finish() {
 void QTTaskWrapper::stopProcess() {
     if (!task_) return;
     task_->disconnect();
-    if (task_->state() != QProcess::NotRunning) {
-        task_->terminate();
-        if (!task_->waitForFinished(3000)) {
-            task_->kill();
-            task_->waitForFinished(-1);
-        }
-    }
+    stopChild(*task_);
 }
 
 QStringList quickTranslationArguments(const QString& engine, bool medical, const QString& dictionaryPreferences,

@@ -4,14 +4,13 @@
 // Main thread: reads complete on the event loop.
 #pragma once
 
+#include "framework/services/ChildProcess.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <stdexcept>
-
-class QProcess;
 
 class QTTaskWrapperController {
 public:
@@ -22,10 +21,7 @@ public:
 };
 
 // Raised by startProcess when the program cannot be started.
-class QTTaskLaunchError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using QTTaskLaunchError = ChildLaunchError;
 
 class QTTaskWrapper {
 public:

@@ -1,7 +1,7 @@
 // Shared by the services tests: environment overrides and a private home folder.
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -38,12 +38,13 @@ private:
     ScopedEnv env_;
 };
 
-// The event loop the child-process tests need; made once for the whole test program.
+// The event loop the child-process tests need, with widgets for the window tests (on the
+// offscreen platform); made once for the whole test program.
 inline QCoreApplication* testApplication() {
     static int argc = 1;
     static char name[] = "services_tests";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
+                                                                : new QApplication(argc, argv);
     return app;
 }

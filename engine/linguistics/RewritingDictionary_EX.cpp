@@ -1,0 +1,238 @@
+#include "engine/linguistics/RewritingDictionary_EX.h"
+
+#include "engine/linguistics/DictionaryInterfaces.h"
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/HyphenZXJRewriters.h"
+#include "engine/linguistics/WordLists.h"
+
+#include <functional>
+#include <typeinfo>
+
+namespace {
+
+// The dictionary id range of user dictionaries.
+constexpr std::uint16_t kMinUserID = 10000, kMaxUserID = 30000;
+
+bool SameDictionary(const Dictionary<Entry_EX>& a, const Dictionary<Entry_EX>& b) { return a.GetRep() == b.GetRep(); }
+
+template <class Lookup>
+DictionaryInterface_* Cached(DictionaryInterface_*& cached, DictionaryRep_<Entry_EX>* rep) {
+    if (!cached) cached = new Lookup(rep);
+    return cached;
+}
+
+}  // namespace
+
+bool MapEntryCompare::operator()(const Entry_EX& a, const Entry_EX& b) const {
+    return !(a == b) && std::less<const EntryRep_EX*>()(a.GetRep(), b.GetRep());
+}
+
+// ---- the view ----
+
+RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped,
+                                                                 const Dictionary<Entry_EX>& rewritten,
+                                                                 std::vector<RuleSet<Entry_EX>> ruleSets)
+    : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(std::move(ruleSets)) {}
+
+RewritingDictionaryRep_<Dictionary_EX>::~RewritingDictionaryRep_() { delete fReverseMap; }
+
+void RewritingDictionaryRep_<Dictionary_EX>::Refuse() const {
+    throw NotSupportedOnDictionary<Dictionary_EX>(Dictionary_EX(const_cast<RewritingDictionaryRep_*>(this)));
+}
+
+ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const char* text, unsigned long length,
+                                                                         MaybeAnyLongerCallback* callback) {
+    if (length > RuleApplicationResult<Entry_EX>::kMaxKeyLength) return EmptyForwardIterator<Entry_EX>();
+    auto* rep = new EntryResultIteratorRep(fWrapped, fRewritten, fRuleSets, std::string(text, length), fReverseMap,
+                                           callback);
+    ForwardIterator<Entry_EX> result(rep);
+    result.GetRep();  // sole owner: no copy is made
+    static_cast<EntryResultIteratorRep*>(result.GetRep())->FindNext();
+    return result;
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {
+    const Dictionary<Entry_EX> owner = entry.GetDictionary();
+    return SameDictionary(owner, fWrapped) || SameDictionary(owner, fRewritten);
+}
+
+Entry_EX RewritingDictionaryRep_<Dictionary_EX>::MapToOriginal(const Entry_EX& entry) const {
+    if (SameDictionary(entry.GetDictionary(), fWrapped) || !fReverseMap) return entry;
+    auto found = fReverseMap->find(entry);
+    return found == fReverseMap->end() ? entry : found->second;
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SetReverseMapping(bool on) {
+    if (on && !fReverseMap) fReverseMap = new ReverseEntryMap;
+    if (!on) {
+        delete fReverseMap;
+        fReverseMap = nullptr;
+    }
+}
+
+// ---- the search ----
+
+RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::EntryResultIteratorRep(
+    const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+    const std::vector<RuleSet<Entry_EX>>& ruleSets, const std::string& key, ReverseEntryMap* reverseMap,
+    MaybeAnyLongerCallback* callback)
+    : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
+    fFrames.push_front(SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str())));
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::GoForward() {
+    fCurrent.reset();
+    FindNext();
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::FindNext() {
+    for (;;) {
+        if (fLookup) {
+            if (fLookup->IsAtEnd()) {
+                fLookup.reset();
+                ++fFrames.front();
+                continue;
+            }
+            const bool accepted = PerformAcceptance();
+            ++*fLookup;
+            if (accepted) return;
+            continue;
+        }
+        if (fFrames.front().IsAtEnd()) {
+            if (fDepth == 0) return;
+            --fDepth;
+            fFrames.pop_front();
+            ++fFrames.front();
+            continue;
+        }
+        const RuleApplicationResult<Entry_EX> candidate = *fFrames.front();
+        if (fDepth == fRuleSets.size()) {
+            fLookup = fWrapped.Lookup(candidate.GetKey(), fCallback);
+        } else {
+            fFrames.push_front(fRuleSets[fDepth].ApplyRule(candidate.GetKey(), fCallback));
+            ++fDepth;
+        }
+    }
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::PerformAcceptance() {
+    const Entry_EX original = **fLookup;
+    Entry_EX entry = original;
+    const Dictionary_EX rewritten(fRewritten);
+    // Each level's candidate is a copy: its acceptor is made private by the call, so what the
+    // acceptor changes does not outlive it.
+    std::vector<RuleApplicationResult<Entry_EX>> candidates;
+    for (const Level& level : fFrames) candidates.push_back(*level);
+    for (RuleApplicationResult<Entry_EX>& candidate : candidates)
+        if (!candidate.GetAcceptor().Accept(&entry, rewritten)) return false;
+    for (RuleApplicationResult<Entry_EX>& candidate : candidates) candidate.GetAcceptor().NotifyAccepted();
+    fCurrent = entry;
+    if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
+    return true;
+}
+
+// ---- the engine's view ----
+
+RewritingDictionary_EX_Rep::~RewritingDictionary_EX_Rep() {
+    for (DictionaryInterface_* cached : {fLowerCaseWords, fCannotBeginSent, fCannotEndSent, fCanUseUpPeriod,
+                                         fSingleWordsWithPeriods})
+        delete cached;
+}
+
+DictionaryInterface_* RewritingDictionary_EX_Rep::GetNamedInterface(const std::string& name) {
+    if (name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName) return nullptr;
+    if (name == LowerCaseWordsInterface_::kInterfaceName)
+        return Cached<LowerCaseWordsInterface_Lookup>(fLowerCaseWords, this);
+    if (name == CannotBeginSentInterface_::kInterfaceName)
+        return Cached<CannotBeginSentInterface_Lookup>(fCannotBeginSent, this);
+    if (name == CannotEndSentInterface_::kInterfaceName)
+        return Cached<CannotEndSentInterface_Lookup>(fCannotEndSent, this);
+    if (name == CanUseUpPeriodInterface_::kInterfaceName)
+        return Cached<CanUseUpPeriodInterface_Lookup>(fCanUseUpPeriod, this);
+    if (name == SingleWordsWithPeriodsInterface_::kInterfaceName)
+        return Cached<SingleWordsWithPeriodsInterface_Lookup>(fSingleWordsWithPeriods, this);
+    return fWrapped.GetNamedInterface(name);
+}
+
+std::vector<RuleSet<Entry_EX>> mkEXRewriteRulesVector(const Dictionary_EX& dictionary) {
+    std::vector<RuleSet<Entry_EX>> sets;
+    const std::uint16_t id = dictionary.GetID();
+    // The affix levels (first-word suffixes for technical dictionaries, prefixes before the
+    // morphology, suffixes after it) are not in the list yet.
+    if (id >= kMinUserID && id <= kMaxUserID) sets.push_back(ZXJRewriter_EX_RewriterRuleSet());
+    sets.push_back(HyphenRewriter_EX_RewriterRuleSet());
+    sets.push_back(Morphology_E_Source_RewriterRuleSet());
+    sets.push_back(CaseMatchingAcceptor_EX_RewriterRuleSet());
+    return sets;
+}
+
+namespace {
+
+RewritingDictionary_EX_Rep* NewView(const Dictionary_EX& wrapped) {
+    Dictionary_EX_Temporary rewritten;
+    rewritten.SetID(wrapped.GetID());
+    return new RewritingDictionary_EX_Rep(wrapped, rewritten, mkEXRewriteRulesVector(wrapped));
+}
+
+RewritingDictionaryRep_<Dictionary_EX>& ViewOf(const Dictionary_EX& dictionary) {
+    auto* view = dynamic_cast<RewritingDictionaryRep_<Dictionary_EX>*>(dictionary.GetRep());
+    if (!view) throw std::bad_cast();
+    return *view;
+}
+
+}  // namespace
+
+RewritingDictionary_EX::RewritingDictionary_EX(const Dictionary_EX& wrapped) : Dictionary_EX(NewView(wrapped)) {}
+
+void RewritingDictionary_EX::PurgeRewrittenEntries() {
+    RewritingDictionaryRep_<Dictionary_EX>& view = ViewOf(*this);
+    Dictionary_EX_Temporary rewritten;
+    rewritten.SetID(view.GetWrapped().GetID());
+    view.SetRewritten(rewritten);
+}
+
+// ---- the composite ----
+
+std::vector<Dictionary_EX> RewritingCompositeDictionaryRep_XX::mkRewritingDictVector(
+    const std::vector<Dictionary_EX>& dictionaries) {
+    std::vector<Dictionary_EX> views;
+    views.reserve(dictionaries.size());
+    for (const Dictionary_EX& dictionary : dictionaries) views.push_back(RewritingDictionary_EX(dictionary));
+    return views;
+}
+
+RewritingCompositeDictionary_XX::RewritingCompositeDictionary_XX(const std::vector<Dictionary_EX>& dictionaries)
+    : CompositeDictionary_EX(new RewritingCompositeDictionaryRep_XX(dictionaries)) {}
+
+RewritingCompositeDictionaryRep_XX* RewritingCompositeDictionary_XX::GetRep() const {
+    auto* rep = dynamic_cast<RewritingCompositeDictionaryRep_XX*>(Dictionary_EX::GetRep());
+    if (!rep) throw std::bad_cast();
+    return rep;
+}
+
+void RewritingCompositeDictionary_XX::SetAllowReverseEntryMapping(bool allow) {
+    RewritingCompositeDictionaryRep_XX* rep = GetRep();
+    rep->fAllowReverseEntryMapping = allow;
+    for (const Dictionary_EX& member : rep->GetMembers()) ViewOf(member).SetReverseMapping(allow);
+}
+
+bool RewritingCompositeDictionary_XX::GetAllowReverseEntryMapping() const { return GetRep()->fAllowReverseEntryMapping; }
+
+Entry_EX RewritingCompositeDictionary_XX::MapToOriginal(const Entry_EX& entry) const {
+    for (const Dictionary_EX& member : GetRep()->GetMembers()) {
+        const RewritingDictionaryRep_<Dictionary_EX>& view = ViewOf(member);
+        if (view.IsFromDict(entry)) return view.MapToOriginal(entry);
+    }
+    // Not from any member: nothing to map it back to.
+    return entry;
+}
+
+ForwardIterator<Entry_EX> RewritingCompositeDictionary_XX::MapToOriginal(const ForwardIterator<Entry_EX>& entries) const {
+    std::vector<Entry_EX> mapped;
+    for (ForwardIterator<Entry_EX> it = entries; !it.IsAtEnd(); ++it) mapped.push_back(MapToOriginal(*it));
+    return VectorByValueForwardIterator<Entry_EX, std::vector<Entry_EX>>(mapped);
+}
+
+Dictionary_EX mkRewritingCompositeDictionary(const std::vector<Dictionary_EX>& dictionaries) {
+    return RewritingCompositeDictionary_XX(dictionaries);
+}

@@ -1,0 +1,158 @@
+// Rewriting views of dictionaries and the composite over them.
+//
+// A view finds entries for keys its dictionary does not hold as written: a key passes level by
+// level through an ordered list of rule sets; every candidate that survives all levels is looked
+// up in the wrapped dictionary and every entry found is offered to the acceptors of all levels.
+// Acceptors may replace an entry by a rewritten copy kept in the view's private in-memory
+// dictionary; the view can remember which entry each copy came from.
+#pragma once
+
+#include "engine/linguistics/CompositeDictionary_EX.h"
+#include "engine/linguistics/Dictionary_EX.h"
+#include "engine/linguistics/Iterators.h"
+#include "engine/linguistics/RewriteRules.h"
+
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Entries that are Equal are one key; others are ordered by their representations' addresses.
+struct MapEntryCompare {
+    bool operator()(const Entry_EX& a, const Entry_EX& b) const;
+};
+using ReverseEntryMap = std::map<Entry_EX, Entry_EX, MapEntryCompare>;
+
+template <class Dict>
+class RewritingDictionaryRep_;
+
+template <>
+class RewritingDictionaryRep_<Dictionary_EX> : public DictionaryRep_EX {
+public:
+    RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+                            std::vector<RuleSet<Entry_EX>> ruleSets);
+    ~RewritingDictionaryRep_() override;
+
+    std::uint16_t GetID() const override { return fWrapped.GetID(); }
+    void SetID(std::uint16_t) override { Refuse(); }
+    DomainIDSet GetDomainIDSet() const override { return fWrapped.GetDomainIDSet(); }
+    void SetDomainIDSet(const DomainIDSet&) override { Refuse(); }
+    ForwardIterator<Entry_EX> Lookup(const char* text, unsigned long length, MaybeAnyLongerCallback* callback) override;
+    ForwardIterator<Entry_EX> LookupByPrefix(const std::string&) override { Refuse(); }
+    DictionaryInterface_* GetNamedInterface(const std::string&) override { return nullptr; }
+    bool IsModifyable() const override { return false; }
+    BidirectionalIterator<Entry_EX> GetEntryIterator_start() override { Refuse(); }
+    BidirectionalIterator<Entry_EX> GetEntryIterator_end() override { Refuse(); }
+    BidirectionalIterator<Entry_EX> GetEntryIterator_from(Entry_EX) override { Refuse(); }
+    Entry_EX CreateNewEntry(const std::string&) override { Refuse(); }
+    void RemoveEntry(Entry_EX) override { Refuse(); }
+
+    const Dictionary<Entry_EX>& GetWrapped() const { return fWrapped; }
+    const Dictionary<Entry_EX>& GetRewritten() const { return fRewritten; }
+    void SetRewritten(const Dictionary<Entry_EX>& rewritten) { fRewritten = rewritten; }
+    std::size_t CountRuleSets() const { return fRuleSets.size(); }
+
+    // Whether the entry belongs to the wrapped or the rewritten dictionary.
+    bool IsFromDict(const Entry_EX& entry) const;
+    // The dictionary entry behind an entry this view returned. An entry of neither dictionary,
+    // or a copy no reverse map holds, maps to itself.
+    Entry_EX MapToOriginal(const Entry_EX& entry) const;
+
+    ReverseEntryMap* GetReverseMap() const { return fReverseMap; }
+    // On: a new empty map unless one is kept; off: the map goes with its contents.
+    void SetReverseMapping(bool on);
+
+    class EntryResultIteratorRep;
+
+protected:
+    [[noreturn]] void Refuse() const;
+
+    Dictionary<Entry_EX> fWrapped;
+    Dictionary<Entry_EX> fRewritten;
+    std::vector<RuleSet<Entry_EX>> fRuleSets;
+    ReverseEntryMap* fReverseMap = nullptr;
+};
+
+class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
+public:
+    EntryResultIteratorRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+                           const std::vector<RuleSet<Entry_EX>>& ruleSets, const std::string& key,
+                           ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
+
+    ForwardIteratorRep_* Clone() const override { return new EntryResultIteratorRep(*this); }
+    Entry_EX Current() const override { return *fCurrent; }
+    void GoForward() override;
+    bool Equal(const ForwardIteratorRep_&) const override { return false; }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
+
+    void FindNext();
+
+private:
+    using Level = ForwardIterator<RuleApplicationResult<Entry_EX>>;
+    bool PerformAcceptance();
+
+    Dictionary<Entry_EX> fWrapped;
+    Dictionary<Entry_EX> fRewritten;
+    std::vector<RuleSet<Entry_EX>> fRuleSets;
+    std::size_t fDepth = 0;
+    std::optional<ForwardIterator<Entry_EX>> fLookup;
+    std::list<Level> fFrames;  // newest first
+    std::optional<Entry_EX> fCurrent;
+    ReverseEntryMap* fReverseMap;
+    MaybeAnyLongerCallback* fCallback;
+};
+
+// The view the engine uses: its word lists look words up through the rewriting search.
+class RewritingDictionary_EX_Rep : public RewritingDictionaryRep_<Dictionary_EX> {
+public:
+    using RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_;
+    ~RewritingDictionary_EX_Rep() override;
+    DictionaryInterface_* GetNamedInterface(const std::string& name) override;
+
+private:
+    DictionaryInterface_* fLowerCaseWords = nullptr;
+    DictionaryInterface_* fCannotBeginSent = nullptr;
+    DictionaryInterface_* fCannotEndSent = nullptr;
+    DictionaryInterface_* fCanUseUpPeriod = nullptr;
+    DictionaryInterface_* fSingleWordsWithPeriods = nullptr;
+};
+
+// The search levels of a dictionary's view, by the dictionary's id: user dictionaries first turn
+// placeholder words back into punctuation, technical ones first try first-word suffixes.
+std::vector<RuleSet<Entry_EX>> mkEXRewriteRulesVector(const Dictionary_EX& dictionary);
+
+class RewritingDictionary_EX : public Dictionary_EX {
+public:
+    explicit RewritingDictionary_EX(const Dictionary_EX& wrapped);
+    // Empties the dictionary of rewritten entries. Throws std::bad_cast on a handle over another
+    // kind of dictionary.
+    void PurgeRewrittenEntries();
+};
+
+// A composite of rewriting views that can map the entries it returned back to the dictionary
+// entries they were made from.
+class RewritingCompositeDictionaryRep_XX : public CompositeDictionaryRep_EX {
+public:
+    explicit RewritingCompositeDictionaryRep_XX(const std::vector<Dictionary_EX>& dictionaries)
+        : CompositeDictionaryRep_EX(mkRewritingDictVector(dictionaries)) {}
+    static std::vector<Dictionary_EX> mkRewritingDictVector(const std::vector<Dictionary_EX>& dictionaries);
+
+    bool fAllowReverseEntryMapping = false;
+};
+
+class RewritingCompositeDictionary_XX : public CompositeDictionary_EX {
+public:
+    explicit RewritingCompositeDictionary_XX(const std::vector<Dictionary_EX>& dictionaries);
+
+    void SetAllowReverseEntryMapping(bool allow);
+    bool GetAllowReverseEntryMapping() const;
+    Entry_EX MapToOriginal(const Entry_EX& entry) const;
+    // The mapped entries of the iterator's rest, in order; the iterator passed in stays where it is.
+    ForwardIterator<Entry_EX> MapToOriginal(const ForwardIterator<Entry_EX>& entries) const;
+
+    RewritingCompositeDictionaryRep_XX* GetRep() const;
+};
+
+// A composite whose members are rewriting views of the given dictionaries, in their order.
+Dictionary_EX mkRewritingCompositeDictionary(const std::vector<Dictionary_EX>& dictionaries);

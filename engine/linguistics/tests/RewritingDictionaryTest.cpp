@@ -1,0 +1,130 @@
+#include "engine/linguistics/DictionaryInterfaces.h"
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Dictionary_EX_Temporary DictionaryWithID(std::uint16_t id, std::initializer_list<const char*> words = {}) {
+    Dictionary_EX_Temporary dictionary;
+    dictionary.SetID(id);
+    for (const char* word : words) dictionary.CreateNewEntry(word).CreateNewFinePOS();
+    return dictionary;
+}
+
+std::size_t LevelsOf(std::uint16_t id) {
+    RewritingDictionary_EX view(DictionaryWithID(id));
+    return dynamic_cast<RewritingDictionaryRep_<Dictionary_EX>*>(view.GetRep())->CountRuleSets();
+}
+
+std::vector<std::string> Headwords(ForwardIterator<Entry_EX> it) {
+    std::vector<std::string> out;
+    for (; !it.IsAtEnd(); ++it) out.push_back((*it).GetSrcText());
+    return out;
+}
+
+// Offers the key as it is, with an acceptor that puts a lowered copy of what is found into the
+// view's own dictionary.
+class CopyingRuleSetRep : public RuleSet<Entry_EX>::RuleSetRep_ {
+public:
+    ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback*) override {
+        return RuleResultsIterator(
+            {RuleApplicationResult<Entry_EX>(key, EntryAcceptor<Entry_EX>(new PValueLoweringEntryAcceptor))});
+    }
+    RuleSetRep_* Clone() const override { return new CopyingRuleSetRep; }
+};
+
+}  // namespace
+
+TEST(RewritingDictionary, RuleSetLevelsFollowTheDictionaryKind) {
+    // User dictionaries get the placeholder level in front; the affix levels are not listed.
+    EXPECT_EQ(LevelsOf(10000), LevelsOf(30000));
+    EXPECT_EQ(LevelsOf(10000), LevelsOf(1) + 1);
+    EXPECT_EQ(LevelsOf(998), LevelsOf(1));
+}
+
+TEST(RewritingDictionary, LooksUpThroughItsLevelsAndRefusesChanges) {
+    Dictionary_EX_Temporary wrapped = DictionaryWithID(1, {"well-known", "wellknown", "walk"});
+    RewritingDictionary_EX view(wrapped);
+    EXPECT_EQ(view.GetID(), 1);
+    EXPECT_THROW(view.SetID(5), NotSupportedOnDictionary<Dictionary_EX>);
+    EXPECT_THROW(view.CreateNewEntry("x"), NotSupportedOnDictionary<Dictionary_EX>);
+    EXPECT_THROW(view.LookupPrefix("w"), NotSupportedOnDictionary<Dictionary_EX>);
+    EXPECT_FALSE(view.IsModifyable());
+
+    const std::vector<std::string> found = Headwords(view.Lookup("well-known"));
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), "well-known");
+    EXPECT_NE(std::find(found.begin(), found.end(), "wellknown"), found.end()) << "the joined form";
+    EXPECT_TRUE(view.Lookup(std::string(256, 'a')).IsAtEnd());
+    EXPECT_TRUE(view.Lookup("nothing").IsAtEnd());
+
+    // Clones advance independently.
+    ForwardIterator<Entry_EX> a = view.Lookup("well-known");
+    ForwardIterator<Entry_EX> b = a;
+    EXPECT_EQ(Headwords(a), Headwords(b));
+}
+
+TEST(RewritingDictionary, NamedInterfaces) {
+    Dictionary_EX_Temporary wrapped = DictionaryWithID(1, {"etc."});
+    RewritingDictionary_EX view(wrapped);
+    EXPECT_EQ(view.GetNamedInterface("DictionaryLearningInterface"), nullptr);
+    DictionaryInterface_* lower = view.GetNamedInterface(LowerCaseWordsInterface_::kInterfaceName);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(view.GetNamedInterface(LowerCaseWordsInterface_::kInterfaceName), lower);
+    ASSERT_NE(view.GetCanUseUpPeriodInterface(), nullptr);
+    EXPECT_TRUE(view.GetCanUseUpPeriodInterface()->IsInInitialStringTable("etc."));
+    EXPECT_FALSE(view.GetCanUseUpPeriodInterface()->IsInInitialStringTable("walk."));
+    // Anything else is the wrapped dictionary's answer.
+    EXPECT_EQ(view.GetAlmightyIdiomInterface(), wrapped.GetAlmightyIdiomInterface());
+}
+
+TEST(RewritingDictionary, ReverseMapKeepsTheFirstOriginalOfEachCopy) {
+    Dictionary_EX_Temporary wrapped = DictionaryWithID(1, {"dose"});
+    Dictionary_EX_Temporary rewritten = DictionaryWithID(1);
+    auto* rep = new RewritingDictionary_EX_Rep(wrapped, rewritten, {RuleSet<Entry_EX>(new CopyingRuleSetRep)});
+    Dictionary_EX view(rep);
+    rep->SetReverseMapping(true);
+    ForwardIterator<Entry_EX> it = view.Lookup("dose");
+    ASSERT_FALSE(it.IsAtEnd());
+    const Entry_EX copy = *it;
+    EXPECT_TRUE(rep->IsFromDict(copy));
+    EXPECT_EQ(copy.GetDictionary().GetRep(), rewritten.GetRep());
+    const Entry_EX original = rep->MapToOriginal(copy);
+    EXPECT_EQ(original.GetDictionary().GetRep(), wrapped.GetRep());
+    EXPECT_EQ(rep->MapToOriginal(original).GetRep(), original.GetRep());
+    EXPECT_EQ(rep->GetReverseMap()->size(), 1u);
+    rep->SetReverseMapping(false);
+    // Without a map a copy stands for itself rather than for unknown memory.
+    EXPECT_EQ(rep->MapToOriginal(copy).GetRep(), copy.GetRep());
+}
+
+TEST(RewritingCompositeDictionary, MembersAreViewsAndEntriesMapBack) {
+    const std::vector<Dictionary_EX> dictionaries = {DictionaryWithID(1, {"walk"}), DictionaryWithID(100, {"dose"}),
+                                                     DictionaryWithID(10000)};
+    RewritingCompositeDictionary_XX composite(dictionaries);
+    const auto& members = composite.GetRep()->GetMembers();
+    ASSERT_EQ(members.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        auto* view = dynamic_cast<RewritingDictionaryRep_<Dictionary_EX>*>(members[k].GetRep());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetWrapped().GetRep(), dictionaries[k].GetRep());
+    }
+    EXPECT_FALSE(composite.GetAllowReverseEntryMapping());
+    composite.SetAllowReverseEntryMapping(true);
+    EXPECT_TRUE(composite.GetAllowReverseEntryMapping());
+
+    ForwardIterator<Entry_EX> found = composite.Lookup("walk");
+    ASSERT_FALSE(found.IsAtEnd());
+    const Entry_EX entry = *found;
+    EXPECT_EQ(composite.MapToOriginal(entry).GetRep(), entry.GetRep());
+    ForwardIterator<Entry_EX> mapped = composite.MapToOriginal(found);
+    EXPECT_EQ(Headwords(mapped), Headwords(found));
+    EXPECT_EQ((*found).GetRep(), entry.GetRep()) << "the given iterator stays";
+
+    // An entry of no member maps to itself.
+    Dictionary_EX_Temporary other = DictionaryWithID(2, {"walk"});
+    const Entry_EX stranger = *other.Lookup("walk");
+    EXPECT_EQ(composite.MapToOriginal(stranger).GetRep(), stranger.GetRep());
+}

@@ -1,0 +1,43 @@
+// Downloads the page of a web search result before it is translated, with a time-out, and
+// posts its text with "NCFinishDownloadHTML2". One request at a time: a new one replaces the
+// remembered values. Main thread; the answer arrives on the event loop.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class RequestController2 {
+public:
+    RequestController2();
+    ~RequestController2();
+    RequestController2(const RequestController2&) = delete;
+    RequestController2& operator=(const RequestController2&) = delete;
+
+    void doDownload(const QString& url, const QString& cachePath, int documentID, int target, const QString& sender);
+    void requestURL(const QString& url);
+    // Abandons the load in progress; it ends as a cancellation, without an alert.
+    void cancel();
+
+    int documentID() const { return documentID_; }
+    const QString& url() const { return url_; }
+
+    // How long a download may take, in milliseconds.
+    void setTimeout(int milliseconds) { timeout_ = milliseconds; }
+
+private:
+    void finished(QNetworkReply* reply);
+
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QNetworkReply* current_ = nullptr;
+    QString cachePath_;
+    int documentID_ = -1;
+    QString url_;
+    int targetOwnser_ = 0;
+    QString senderObject_;
+    int timeout_ = 30000;
+    bool cancelled_ = false;
+};

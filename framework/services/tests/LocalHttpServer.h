@@ -1,0 +1,58 @@
+// A small HTTP server on 127.0.0.1 for the download tests: answers every GET with the body
+// set for its path (404 otherwise) and closes the connection.
+#pragma once
+
+#include <QHostAddress>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class LocalHttpServer {
+public:
+    LocalHttpServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (socket->bytesAvailable() > 0) answer(socket);  // the request may have come already
+            }
+        });
+    }
+    void serve(const QString& path, const QByteArray& body, const QByteArray& type = "text/html") {
+        bodies_[path] = {body, type};
+    }
+    // Requests for this path are read and never answered.
+    void hold(const QString& path) { held_ << path; }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    int requests() const { return requests_; }
+
+private:
+    void answer(QTcpSocket* socket) {
+        QByteArray& pending = pending_[socket];
+        pending += socket->readAll();
+        if (!pending.contains("\r\n\r\n")) return;
+        ++requests_;
+        const QString path = QString::fromLatin1(pending.split(' ').value(1));
+        pending_.remove(socket);
+        if (held_.contains(path)) return;
+        QByteArray reply;
+        if (bodies_.contains(path)) {
+            const auto& [body, type] = bodies_[path];
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body;
+        } else {
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
+    QMap<QTcpSocket*, QByteArray> pending_;
+    QStringList held_;
+    int requests_ = 0;
+};

@@ -1,0 +1,125 @@
+#include "outside/htmlengine/HtmlTranslation.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace htmlengine {
+
+namespace {
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+bool skipped(const xmlNode* element) {
+    static const char* const kNoText[] = {"script", "style", "noscript", "textarea", "code", "pre"};
+    for (const char* name : kNoText)
+        if (std::strcmp(reinterpret_cast<const char*>(element->name), name) == 0) return true;
+    return false;
+}
+
+void collect(xmlNode* node, std::vector<xmlNode*>& texts) {
+    for (xmlNode* c = node->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE) {
+            if (c->content && hasEnglish(reinterpret_cast<const char*>(c->content))) texts.push_back(c);
+        } else if (c->type == XML_ELEMENT_NODE && !skipped(c)) {
+            collect(c, texts);
+        }
+    }
+}
+
+// Translates the text between the run's leading and trailing white space, which stays.
+std::string translateKeepingSpace(const std::string& text, const Translator& translate) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos) return text;
+    return text.substr(0, first) + translate(text.substr(first, last - first + 1)) + text.substr(last + 1);
+}
+
+}  // namespace
+
+bool hasEnglish(const std::string& text) {
+    for (unsigned char c : text)
+        if (std::isalpha(c)) return true;
+    return false;
+}
+
+std::string translatePage(const std::string& html, const Translator& translate, const Progress& progress,
+                          const PageOptions& options) {
+    std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8",
+                                                        HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) throw EngineError("the page has no HTML document in it");
+
+    std::vector<xmlNode*> texts;
+    collect(root, texts);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        xmlNode* text = texts[i];
+        const std::string translated = translateKeepingSpace(reinterpret_cast<const char*>(text->content), translate);
+        if (options.fontColorTag.empty()) {
+            xmlNodeSetContent(text, nullptr);
+            xmlNodeAddContent(text, reinterpret_cast<const xmlChar*>(translated.c_str()));
+        } else {
+            // The colour tag is the caller's markup: it is parsed, not inserted as text.
+            const std::string fragment = options.fontColorTag + "</FONT>";
+            std::unique_ptr<xmlDoc, DocFree> tagDoc(htmlReadMemory(fragment.data(), int(fragment.size()), nullptr,
+                                                                   "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                                                                HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED));
+            xmlNode* font = tagDoc ? xmlDocGetRootElement(tagDoc.get()) : nullptr;
+            if (font && font->type == XML_ELEMENT_NODE) {
+                xmlNode* copy = xmlDocCopyNode(font, doc.get(), 2);
+                xmlNodeAddContent(copy, reinterpret_cast<const xmlChar*>(translated.c_str()));
+                xmlReplaceNode(text, copy);
+                xmlFreeNode(text);
+            } else {
+                xmlNodeSetContent(text, nullptr);
+                xmlNodeAddContent(text, reinterpret_cast<const xmlChar*>(translated.c_str()));
+            }
+        }
+        if (progress) progress(double(i + 1) / double(texts.size()));
+    }
+    if (texts.empty() && progress) progress(1.0);
+
+    htmlSetMetaEncoding(doc.get(), reinterpret_cast<const xmlChar*>("Shift_JIS"));
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlOutputBufferPtr out = xmlOutputBufferCreateBuffer(buffer, nullptr);
+    htmlDocContentDumpFormatOutput(out, doc.get(), nullptr, 0);
+    xmlOutputBufferClose(out);
+    std::string result(reinterpret_cast<const char*>(xmlBufferContent(buffer)), std::size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return result;
+}
+
+platform::PlistValue translateFeed(const platform::PlistValue& site, const Translator& translate,
+                                   const Progress& progress, bool force) {
+    if (!site.isDict()) throw EngineError("the feed file holds no site");
+    platform::PlistValue result = site;
+    platform::PlistValue* items = result.find("rssItems");
+    if (!items || !items->isArray()) {
+        if (progress) progress(1.0);
+        return result;
+    }
+    const std::size_t count = items->array().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        platform::PlistValue& item = items->array()[i];
+        if (!item.isDict()) continue;
+        if (force || !item.booleanAt("rssTranslated").value_or(false)) {
+            for (const auto& [from, to] : {std::pair{"rssTitle", "rssTransTitle"}, std::pair{"rssDescription", "rssTransDescription"}}) {
+                const std::string text = item.stringAt(from).value_or("");
+                item[to] = hasEnglish(text) ? translateKeepingSpace(text, translate) : text;
+            }
+            item["rssTranslated"] = true;
+        }
+        if (progress) progress(double(i + 1) / double(count));
+    }
+    if (count == 0 && progress) progress(1.0);
+    return result;
+}
+
+}  // namespace htmlengine

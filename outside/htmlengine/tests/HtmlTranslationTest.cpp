@@ -1,0 +1,79 @@
+#include "outside/htmlengine/HtmlTranslation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace htmlengine;
+
+namespace {
+
+// Marks what it was given, so the test sees which runs went to the engine and in what form.
+std::string mark(const std::string& text) { return "<<" + text + ">>"; }
+
+}  // namespace
+
+TEST(HtmlTranslation, TextIsReplacedAndMarkupKept) {
+    const std::string page =
+        "<html><head><title>Fever clinic</title><style>p { color: red }</style>"
+        "<script>var patient = 1;</script></head>"
+        "<body><p class=\"lead\">The patient has a <b>high</b> fever.</p>"
+        "<a href=\"next.html\">Next page</a><p>  42  </p><pre>code stays</pre>"
+        "<p>Tom &amp; Jerry</p></body></html>";
+    std::vector<double> steps;
+    const std::string out = translatePage(page, mark, [&](double d) { steps.push_back(d); });
+
+    EXPECT_NE(out.find("<title>&lt;&lt;Fever clinic&gt;&gt;</title>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<p class=\"lead\">&lt;&lt;The patient has a&gt;&gt; <b>&lt;&lt;high&gt;&gt;</b>"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<a href=\"next.html\">&lt;&lt;Next page&gt;&gt;</a>"), std::string::npos) << out;
+    EXPECT_NE(out.find("var patient = 1;"), std::string::npos) << out;
+    EXPECT_NE(out.find("p { color: red }"), std::string::npos) << out;
+    EXPECT_NE(out.find("<pre>code stays</pre>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<p>  42  </p>"), std::string::npos) << out;
+    // An entity is text to the engine and markup again in the page.
+    EXPECT_NE(out.find("&lt;&lt;Tom &amp; Jerry&gt;&gt;"), std::string::npos) << out;
+    EXPECT_NE(out.find("Shift_JIS"), std::string::npos) << out;
+
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_DOUBLE_EQ(steps.back(), 1.0);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]);
+}
+
+TEST(HtmlTranslation, ColourTagWrapsEveryTranslation) {
+    PageOptions options;
+    options.fontColorTag = "<FONT COLOR=\"ff0000\">";
+    const std::string out = translatePage("<p>Rest in bed.</p>", mark, {}, options);
+    EXPECT_NE(out.find("<p><font color=\"ff0000\">&lt;&lt;Rest in bed.&gt;&gt;</font></p>"), std::string::npos) << out;
+}
+
+TEST(HtmlTranslation, PageWithoutDocument) {
+    EXPECT_THROW(translatePage("", mark, {}), EngineError);
+}
+
+TEST(HtmlTranslation, FeedItemsGainTranslationsOnce) {
+    platform::PlistValue site;
+    site["rssURL"] = "http://127.0.0.1/feed.xml";
+    platform::PlistValue done;
+    done["rssTitle"] = "Old news";
+    done["rssTransTitle"] = "kept";
+    done["rssTranslated"] = true;
+    platform::PlistValue fresh;
+    fresh["rssTitle"] = "New vaccine";
+    fresh["rssDescription"] = "2024";
+    site["rssItems"] = platform::PlistArray{fresh, done};
+
+    const platform::PlistValue once = translateFeed(site, mark, {}, false);
+    const platform::PlistArray& items = once.arrayAt("rssItems") ? *once.arrayAt("rssItems") : platform::PlistArray{};
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].stringAt("rssTransTitle"), "<<New vaccine>>");
+    EXPECT_EQ(items[0].stringAt("rssTransDescription"), "2024");
+    EXPECT_EQ(items[0].booleanAt("rssTranslated"), true);
+    EXPECT_EQ(items[1].stringAt("rssTransTitle"), "kept");
+
+    const platform::PlistValue forced = translateFeed(site, mark, {}, true);
+    EXPECT_EQ((*forced.arrayAt("rssItems"))[1].stringAt("rssTransTitle"), "<<Old news>>");
+
+    EXPECT_THROW(translateFeed(platform::PlistValue(platform::PlistArray{}), mark, {}, false), EngineError);
+}
