@@ -601,10 +601,18 @@ void Parser::QuickTrans() {
         for (int e = n - 1; e >= s; --e) {
             PCHART_CELL& cell = fSentence->Cell(static_cast<std::size_t>(e - s), static_cast<std::size_t>(e));
             if (s == cover && !found) {
+                // The best-ranked dictionary entry; the first of equal scores wins.
                 int best = -1;
+                float bestScore = 0;
+                ExpertContext experts(*fSentence);
                 for (std::uint16_t k = 0; k < cell.count; ++k)
                     if (cell.entries[k].kind == kDictionaryEntry) {
-                        if (best < 0) best = k;
+                        float score = experts.RunDictExperts(fSentence->fFinePOSTable.at(cell.entries[k].finePOSIndex),
+                                                             static_cast<std::uint16_t>(e - s), static_cast<std::uint16_t>(e));
+                        if (best < 0 || score > bestScore) {
+                            best = k;
+                            bestScore = score;
+                        }
                     }
                 if (best >= 0) {
                     ParseChartEntry entry = cell.entries[best];
