@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libcurl4-openssl-dev
   libxml2-dev
+  fonts-ipafont-gothic
   libssl-dev
   libpoppler-cpp-dev
   file

@@ -8,7 +8,8 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
 export ORVANTIDE_ROOT="$PWD/build/root"
 # Translates the sample medical text with the sample installation's medical style; -y prints
-# each sentence as it is finished. Extra arguments go to textengine.
+# each sentence as it is finished (add -r FILE for the result property list). Extra arguments
+# go to textengine.
 exec build/engine/driver/textengine -m -y \
   -i "$ORVANTIDE_ROOT/Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist" -s 0 \
-  -e data/samples/medical.txt -r build/medical-result.plist "$@"
+  -e data/samples/medical.txt "$@"

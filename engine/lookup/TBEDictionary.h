@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/lookup/Array.h"
-#include "engine/lookup/Extent.h"
+#include "engine/linguistics/Extent.h"
 #include "engine/lookup/TBE_Entry.h"
 #include "engine/lookup/TBE_File.h"
 

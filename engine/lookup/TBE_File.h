@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/lookup/Array.h"
-#include "engine/lookup/Extent.h"
+#include "engine/linguistics/Extent.h"
 #include "engine/lookup/TBEFileLayout.h"
 #include "engine/lookup/TBE_Entry.h"
 #include "engine/tokens/FileUtils.h"

@@ -1,7 +1,7 @@
 // Pieces of approximate translation-memory matching, open for tests.
 #pragma once
 
-#include "engine/lookup/Extent.h"
+#include "engine/linguistics/Extent.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // and approximate matches.
 #pragma once
 
-#include "engine/lookup/Extent.h"
+#include "engine/linguistics/Extent.h"
 #include "engine/lookup/TBE_Entry.h"
 
 #include <string>

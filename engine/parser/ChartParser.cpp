@@ -1,0 +1,640 @@
+#include "engine/parser/ChartParser.h"
+
+#include "engine/linguistics/FeatureSets_E_Source.h"
+#include "engine/parser/HitLimitException.h"
+#include "engine/parser/ScoringExperts.h"
+#include "engine/tokens/sentence.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kMaxCreatedEntries = 3000000;
+constexpr std::uint32_t kMaxWrittenCount = 65000;
+constexpr std::uint32_t kMaxCellEntries = 16383;
+constexpr std::uint32_t kMaxKeyGroups = 32765;
+constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
+
+std::vector<std::uint16_t> BlockCopy(const std::uint16_t* block) {
+    if (!block) return {};
+    return std::vector<std::uint16_t>(block, block + FeatureBlockWords(block));
+}
+
+bool FineLess(std::uint8_t flagsA, const std::vector<std::uint16_t>& a, std::uint8_t flagsB,
+              const std::vector<std::uint16_t>& b) {
+    if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
+    return a < b;
+}
+
+bool SameDerivation(const ParseChartEntry& a, const ParseChartEntry& b) {
+    return a.kind == b.kind && a.finePOSIndex == b.finePOSIndex && a.rightChild == b.rightChild && a.rule == b.rule;
+}
+
+}  // namespace
+
+std::recursive_mutex& ParserCellLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::uint16_t* TransferFeaturesFromDict(POS_E_Source pos, const FinePOS_EX& finePOS, std::uint16_t* out) {
+    FeatureSets_E_Source sets = finePOS.GetFeatureSets();
+    if (!sets.Get(0)[0] && !sets.Get(1)[0] && !sets.Get(2)[0]) return nullptr;
+    std::string packed = sets.Packed();
+    std::fill(out, out + kMaxFeatureWords, std::uint16_t(0));
+    FeatureSetsToBits(out, pos, packed.c_str());
+    return out;
+}
+
+bool SetPOSMatch(std::int16_t setPOS, std::uint16_t category) {
+    if (setPOS > 0) return category == static_cast<std::uint16_t>(setPOS);
+    if (setPOS < 0) return category != static_cast<std::uint16_t>(-setPOS);
+    return true;
+}
+
+Parser::Parser(Sentence* sentence) : fSentence(sentence) {}
+
+void Parser::Parse() {
+    fSentence->fEntriesCreated = 0;
+    const std::uint16_t n = fSentence->fNumWords;
+    if (!n) return;
+    for (std::uint16_t i = 0; i + 1 < n; ++i)
+        for (std::uint16_t j = i; j < n; ++j)
+            if (fSentence->Cell(i, j).flags & kCellSegment) DoTriangle(i, j);
+    DoTriangle(n - 1, n - 1);
+}
+
+void Parser::DoTriangle(std::uint16_t r, std::uint16_t l) {
+    for (std::uint16_t i = 0; i <= r; ++i)
+        for (std::uint16_t j = l - r + i; j <= l; ++j) {
+            const PCHART_CELL& cell = fSentence->Cell(i, j);
+            if (cell.flags & kCellSealed) continue;
+            if ((cell.flags & kCellSegment) && i != r) continue;
+            ProcessCell(i, j);
+        }
+    // The segment's inner cells are neither parsed again nor used as children.
+    for (std::uint16_t i = 0; i < r; ++i)
+        for (std::uint16_t j = l - r + i; j <= l; ++j) fSentence->Cell(i, j).flags |= kCellSealed;
+}
+
+void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
+    std::lock_guard<std::recursive_mutex> guard(ParserCellLock());
+    fRow = i;
+    fLast = j;
+    fCell = &fSentence->Cell(i, j);
+    struct Cleanup {
+        Parser* p;
+        ~Cleanup() {
+            p->fConsp.clear();
+            p->fPending.clear();
+            p->fPruneList.clear();
+            p->fInUnaryPass = false;
+            p->fPruneActive = false;
+        }
+    } cleanup{this};
+    try {
+        fPruneActive = false;
+        DictEntriesToConsp();
+        fPruneActive = fSentence->pruneLength != 0 && fCell->setPOS == 0;
+        fPruneList.clear();
+        for (std::uint16_t k = 0; k < i; ++k) {
+            fLeft = &fSentence->Cell(i - 1 - k, j - k - 1);
+            fRight = &fSentence->Cell(k, j);
+            fSplit = k;
+            if (!(fLeft->flags & kCellSealed) && !(fRight->flags & kCellSealed)) BinaryCombo(k);
+        }
+        fPruneActive = false;
+        if (fCell->setPOS == 0) EnableSurvivingBinary();
+        UnaryForCell();
+        if (fCell->setPOS != 0 && FinishSetPOS()) UnaryForCell();
+        WritePENTRYs();
+        if (fSentence->fParseFlags & Sentence::kBestOnly) DoPreferentialIdioms();
+        CreateCellIndex();
+    } catch (const std::bad_alloc&) {
+        throw HitLimitException();
+    }
+}
+
+float Parser::DictScore(const ParseChartEntry& entry) const {
+    return ExpertContext(*fSentence).RunDictExperts(fSentence->fFinePOSTable.at(entry.finePOSIndex), fRow, fLast);
+}
+
+float Parser::RuleScore(const ParseChartEntry& entry) const { return ExpertContext(*fSentence).RunRuleExpert(&entry); }
+
+const std::uint16_t* Parser::EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const {
+    return FeatureBlockAt(cell.featureHeap.buffer, entry.featureOffset);
+}
+
+void Parser::DictEntriesToConsp() {
+    fFineSerial = 0;
+    fInUnaryPass = false;
+    std::vector<ParseChartEntry> dict(fCell->entries, fCell->entries + fCell->count);
+    for (auto& entry : dict) {
+        entry.category = fSentence->fFinePOSTable.at(entry.finePOSIndex).GetFinePOS();
+        if (fSentence->pruneLength) entry.score = DictScore(entry);
+    }
+    for (auto& entry : dict) {
+        std::uint16_t words[kMaxFeatureWords];
+        const FinePOS_EX& finePOS = fSentence->fFinePOSTable.at(entry.finePOSIndex);
+        const std::uint16_t* vector = TransferFeaturesFromDict(static_cast<POS_E_Source>(entry.category), finePOS, words);
+        AddPEntry(CategoryKey(entry.category, entry.flags & kEntryPrimed), entry, vector, false);
+    }
+    fCell->FreeEntries();
+}
+
+Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
+    auto it = std::lower_bound(fConsp.begin(), fConsp.end(), key,
+                               [](const ConspEntry& c, std::uint16_t k) { return c.key < k; });
+    return it != fConsp.end() && it->key == key ? &*it : nullptr;
+}
+
+Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const std::vector<std::uint16_t>& vector) {
+    ConspEntry* consp = FindConsp(key);
+    if (!consp) return nullptr;
+    auto it = std::lower_bound(consp->fines.begin(), consp->fines.end(), 0, [&](const FineEntry& f, int) {
+        return FineLess(f.rep.flags, f.vector, flags, vector);
+    });
+    if (it == consp->fines.end() || FineLess(flags, vector, it->rep.flags, it->vector)) return nullptr;
+    return &*it;
+}
+
+Parser::FineEntry* Parser::FineBySerial(std::uint16_t key, std::uint16_t serial) {
+    ConspEntry* consp = FindConsp(key);
+    if (!consp) return nullptr;
+    for (auto& fine : consp->fines)
+        if (fine.serial == serial) return &fine;
+    return nullptr;
+}
+
+void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint16_t* vectorBlock, bool matched) {
+    std::uint32_t before = fSentence->fEntriesCreated++;
+    if ((before + 2) % 20000 == 0 && fSentence->TimeLimitExceeded()) throw HitLimitException();
+    if (fSentence->fEntriesCreated > kMaxCreatedEntries) throw HitLimitException();
+
+    auto cit = std::lower_bound(fConsp.begin(), fConsp.end(), key,
+                                [](const ConspEntry& c, std::uint16_t k) { return c.key < k; });
+    if (cit == fConsp.end() || cit->key != key) {
+        cit = fConsp.insert(cit, ConspEntry{});
+        cit->key = key;
+    }
+    ConspEntry& consp = *cit;
+    std::vector<std::uint16_t> vector = BlockCopy(vectorBlock);
+    auto fit = std::lower_bound(consp.fines.begin(), consp.fines.end(), 0, [&](const FineEntry& f, int) {
+        return FineLess(f.rep.flags, f.vector, entry.flags, vector);
+    });
+    if (fit != consp.fines.end() && !FineLess(entry.flags, vector, fit->rep.flags, fit->vector)) {
+        entry.featureOffset = fit->rep.featureOffset;
+        AddEqual(consp, *fit, entry, matched);
+        return;
+    }
+    fit = consp.fines.insert(fit, FineEntry{});
+    FineEntry& fine = *fit;
+    // FillFine
+    fine.rep = entry;
+    fine.vector = std::move(vector);
+    fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
+    fine.single = true;
+    fine.serial = ++fFineSerial;
+    if (fCell->setPOS != 0) {
+        if (matched || SetPOSMatch(fCell->setPOS, key / 2)) fine.rep.flags |= kEntrySetPOSMatch;
+        else {
+            fine.disabled = true;
+            fine.rep.flags |= kEntryNotFirst;
+        }
+    }
+    if (key <= kMaxUnaryKey && fPruneActive) AddToPruneList(fine, key, false);
+    if (fInUnaryPass) fPending.push_back({key, fine.serial});
+    // The key's union: the first vector whole, the later ones OR'ed in past word 0.
+    if (!fine.vector.empty()) {
+        if (!consp.unionOffset) {
+            if (consp.fines.size() == 1) {
+                consp.unionOffset = AllocInCellHeap(fine.vector.data(), fCell);
+                consp.unionWords = static_cast<std::uint16_t>(fine.vector.size());
+            }
+        } else {
+            auto* words = reinterpret_cast<std::uint16_t*>(fCell->featureHeap.buffer + consp.unionOffset);
+            for (std::size_t w = 1; w < fine.vector.size() && w < consp.unionWords; ++w) words[w] |= fine.vector[w];
+        }
+    }
+}
+
+void Parser::AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry, bool matched) {
+    if (fCell->setPOS == 0 && fInUnaryPass && fine.disabled) {
+        fine.disabled = false;
+        fPending.push_back({consp.key, fine.serial});
+    }
+    bool replaced = false;
+    if (fInUnaryPass) {
+        if (fine.single && SameDerivation(fine.rep, entry)) {
+            fine.rep = entry;
+            replaced = true;
+        } else if (!fine.single) {
+            for (auto& alt : fine.alternatives)
+                if (SameDerivation(alt, entry)) {
+                    alt = entry;
+                    replaced = true;
+                    break;
+                }
+        }
+    }
+    if (fCell->setPOS != 0) {
+        if (matched) {
+            fine.disabled = false;
+            entry.flags |= kEntrySetPOSMatch;
+        } else {
+            entry.flags |= kEntryNotFirst;
+        }
+    }
+    if (!replaced) {
+        if (fine.single) {
+            fine.alternatives.push_back(fine.rep);
+            fine.single = false;
+        }
+        fine.alternatives.push_back(entry);
+    }
+    if (entry.score > fine.rep.score) {
+        fine.rep.score = entry.score;
+        AddToPruneList(fine, consp.key, true);
+        if (fInUnaryPass) fPending.push_back({consp.key, fine.serial});
+    }
+}
+
+void Parser::AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reentry) {
+    if (key > kMaxUnaryKey || !fPruneActive) return;
+    const_cast<FineEntry&>(fine).disabled = true;
+    const int length = fSentence->pruneLength < kPruneSlots ? fSentence->pruneLength : kPruneSlots;
+    float score = fine.rep.score;
+    std::size_t place = 0;
+    while (place < fPruneList.size() && fPruneList[place].score >= score) ++place;
+    if (static_cast<int>(place) >= length) return;
+    bool removed = false;
+    if (reentry) {
+        for (std::size_t k = fPruneList.size(); k-- > place;) {
+            const PruneSlot& slot = fPruneList[k];
+            if (slot.key == key && (slot.entry.flags & kOrderFlags) == (fine.rep.flags & kOrderFlags) &&
+                slot.vector == fine.vector) {
+                fPruneList.erase(fPruneList.begin() + static_cast<std::ptrdiff_t>(k));
+                removed = true;
+                break;
+            }
+        }
+    }
+    if (!removed && static_cast<int>(fPruneList.size()) >= length) fPruneList.pop_back();
+    fPruneList.insert(fPruneList.begin() + static_cast<std::ptrdiff_t>(place), PruneSlot{score, key, fine.rep, fine.vector});
+}
+
+void Parser::EnableSurvivingBinary() {
+    const float w = fSentence->pruneScoreDiff;
+    const bool window = fSentence->pruneLength > 0 && !fPruneList.empty() && w > 0;
+    float threshold = window ? fPruneList.front().score - w : -1e30f;
+    for (const PruneSlot& slot : fPruneList) {
+        if (slot.score < threshold) break;
+        if (FineEntry* fine = FindFine(slot.key, slot.entry.flags, slot.vector)) fine->disabled = false;
+        if (window) threshold += w / fSentence->pruneLength;
+    }
+}
+
+void Parser::BinaryCombo(std::uint16_t split) {
+    const CellIndexRecord* leftIndex = CellIndexOf(*fLeft);
+    const CellIndexRecord* rightIndex = CellIndexOf(*fRight);
+    if (!fLeft->count || !fRight->count || !leftIndex || !rightIndex) return;
+    (void)split;
+    std::uint16_t leftStart = 0;
+    for (const CellIndexRecord* lg = leftIndex; lg->key != kCellIndexEnd; leftStart += lg->count, ++lg) {
+        if (!(lg->flags & kCellIndexActive)) continue;
+        BinaryRun run = BinaryRules(lg->key);
+        if (run.rules.empty()) continue;
+        const std::uint16_t* leftUnion = FeatureBlockAt(fLeft->featureHeap.buffer, lg->unionOffset);
+        // Merge the run's right-child list with the right cell's key index.
+        const RightChildPair* pair = run.rightList;
+        std::uint16_t ruleAt = run.rules.first;
+        const CellIndexRecord* rg = rightIndex;
+        std::uint16_t rightStart = 0;
+        while (pair->key != kRightListEnd && rg->key != kCellIndexEnd) {
+            if (pair->key < rg->key) {
+                ruleAt += pair->count;
+                ++pair;
+            } else if (rg->key < pair->key) {
+                rightStart += rg->count;
+                ++rg;
+            } else {
+                if (rg->flags & kCellIndexActive)
+                    DoConspMatches(RuleRun{ruleAt, pair->count}, leftStart, lg->count, leftUnion, rightStart, rg->count,
+                                   FeatureBlockAt(fRight->featureHeap.buffer, rg->unionOffset));
+                ruleAt += pair->count;
+                ++pair;
+                rightStart += rg->count;
+                ++rg;
+            }
+        }
+    }
+}
+
+void Parser::DoConspMatches(RuleRun rules, std::uint16_t leftStart, std::uint16_t leftCount,
+                            const std::uint16_t* leftUnion, std::uint16_t rightStart, std::uint16_t rightCount,
+                            const std::uint16_t* rightUnion) {
+    const std::uint16_t firstWord = fLast - fRow;
+    for (std::uint16_t r = 0; r < rules.count; ++r) {
+        const std::uint16_t ruleIndex = rules.first + r;
+        const RULE& rule = kRuleList[ruleIndex];
+        if ((rule.flags & kRuleNotAtFastSpeed) && fSentence->fSpeedLevel >= 80) continue;
+        if ((rule.flags & kRuleCapitalSequence) && !(fCell->flags & kCellCapitalSequence)) continue;
+        if (rule.minStart > firstWord) continue;
+        if (!FeatureMatch_Fuzzy(rule.child1Test, leftUnion) || !FeatureMatch_Fuzzy(rule.child2Test, rightUnion)) continue;
+        for (std::uint16_t a = leftStart; a < leftStart + leftCount; ++a) {
+            const ParseChartEntry& left = fLeft->entries[a];
+            if (left.flags & kEntryNotFirst) continue;
+            if (!FeatureMatch_Exact(rule.child1Test, EntryVector(*fLeft, left))) continue;
+            for (std::uint16_t b = rightStart; b < rightStart + rightCount; ++b) {
+                const ParseChartEntry& right = fRight->entries[b];
+                if (right.flags & kEntryNotFirst) continue;
+                if (!FeatureMatch_Exact(rule.child2Test, EntryVector(*fRight, right))) continue;
+                FeatureCreator creator;
+                bool freeMatched = false;
+                if (!creator.FeatureCopyAndMatch(&rule, left.featureOffset,
+                                                 reinterpret_cast<const char*>(fLeft->featureHeap.buffer),
+                                                 right.featureOffset,
+                                                 reinterpret_cast<const char*>(fRight->featureHeap.buffer), &freeMatched))
+                    continue;
+                std::uint16_t out[kMaxFeatureBlockWords];
+                const std::uint16_t* vector = creator.FinishFeatures(&rule, out);
+                BinaryCreate(rule, a, b, vector);
+                (void)ruleIndex;
+            }
+        }
+    }
+}
+
+void Parser::BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t rightPos, const std::uint16_t* vector) {
+    const ParseChartEntry& left = fLeft->entries[leftPos];
+    const ParseChartEntry& right = fRight->entries[rightPos];
+    ParseChartEntry entry;
+    entry.category = rule.Parent();
+    entry.flags = (rule.flags & kRulePrimedResult) ? kEntryPrimed : 0;
+    entry.flags |= (left.flags | right.flags) & kEntryAlwaysUse;
+    entry.kind = static_cast<std::uint8_t>(fSplit);
+    entry.finePOSIndex = leftPos;
+    entry.rightChild = rightPos;
+    entry.rule = static_cast<std::uint16_t>(&rule - kRuleList);
+    if (fSentence->pruneLength) entry.score = left.score + RuleScore(entry) + right.score;
+    AddPEntry(rule.ResultKey(), entry, vector, false);
+}
+
+void Parser::UnaryForCell() {
+    fInUnaryPass = true;
+    fPending.clear();
+    std::vector<FineRef> all;
+    for (const auto& consp : fConsp)
+        if (consp.key <= kMaxUnaryKey)
+            for (const auto& fine : consp.fines) all.push_back({consp.key, fine.serial});
+    for (const FineRef& ref : all) UnaryOneFine(ref);
+    // Work the entries the pass made or improved until nothing new arrives.
+    while (!fPending.empty()) {
+        FineRef ref = fPending.back();
+        fPending.pop_back();
+        if (ref.key <= kMaxUnaryKey) UnaryOneFine(ref);
+    }
+    fInUnaryPass = false;
+}
+
+void Parser::UnaryOneFine(FineRef ref) {
+    FineEntry* fine = FineBySerial(ref.key, ref.serial);
+    if (!fine) return;
+    if (fine->disabled && fCell->setPOS == 0) return;
+    const bool matched = !fine->disabled;
+    RuleRun rules = UnaryRules(ref.key);
+    for (std::uint16_t r = 0; r < rules.count; ++r) {
+        const RULE& rule = kRuleList[rules.first + r];
+        fine = FineBySerial(ref.key, ref.serial);  // insertions may have moved it
+        if ((rule.flags & kRuleCapitalSequence) && !(fCell->flags & kCellCapitalSequence)) continue;
+        const std::uint16_t* childVector = fine->vector.empty() ? nullptr : fine->vector.data();
+        if (!FeatureMatch_Exact(rule.child1Test, childVector)) continue;
+        FeatureCreator creator;
+        bool freeMatched = false;
+        (void)creator.FeatureCopyAndMatch(&rule, fine->rep.featureOffset,
+                                          reinterpret_cast<const char*>(fCell->featureHeap.buffer), 0, nullptr,
+                                          &freeMatched);
+        std::uint16_t out[kMaxFeatureBlockWords];
+        const std::uint16_t* vector = creator.FinishFeatures(&rule, out);
+        ParseChartEntry entry;
+        entry.category = rule.Parent();
+        entry.flags = (rule.flags & kRulePrimedResult) ? kEntryPrimed : 0;
+        entry.flags |= fine->rep.flags & (kEntryPreferred | kEntryAlwaysUse);
+        entry.kind = kUnaryEntry;
+        entry.finePOSIndex = ref.key;
+        entry.rightChild = ref.serial;
+        entry.rule = static_cast<std::uint16_t>(rules.first + r);
+        if (fSentence->pruneLength) entry.score = fine->rep.score + RuleScore(entry);
+        AddPEntry(rule.ResultKey(), entry, vector, matched);
+    }
+}
+
+void Parser::EnableDownward(FineEntry& fine) {
+    fine.rep.flags &= static_cast<std::uint8_t>(~kEntryNotFirst);
+    for (auto& alt : fine.alternatives) alt.flags &= static_cast<std::uint8_t>(~kEntryNotFirst);
+    auto down = [&](const ParseChartEntry& e) {
+        if (e.kind != kUnaryEntry) return;
+        FineEntry* child = FineBySerial(e.finePOSIndex, e.rightChild);
+        if (child && !child->visited) {
+            child->visited = true;
+            child->disabled = false;
+            EnableDownward(*child);
+        }
+    };
+    if (fine.single) down(fine.rep);
+    else
+        for (std::size_t k = 0; k < fine.alternatives.size(); ++k) down(fine.alternatives[k]);
+}
+
+bool Parser::FinishSetPOS() {
+    if (fCell->setPOS < 0) fCell->flags |= kCellSetPOSDefaultUsed;
+    bool any = false;
+    for (auto& consp : fConsp) {
+        if (!SetPOSMatch(fCell->setPOS, consp.key / 2)) continue;
+        any = true;
+        for (auto& fine : consp.fines)
+            if (!fine.visited) {
+                fine.visited = true;
+                fine.disabled = false;
+                EnableDownward(fine);
+            }
+    }
+    if (any) return false;
+    fCell->flags |= kCellSetPOSDefaultUsed;
+    fConsp.clear();
+    for (const FinePOS_EX& finePOS : fCell->setPOSDefaults) {
+        fSentence->fFinePOSTable.push_back(finePOS);
+        ParseChartEntry entry;
+        entry.kind = kDictionaryEntry;
+        entry.finePOSIndex = static_cast<std::uint16_t>(fSentence->fFinePOSTable.size() - 1);
+        entry.category = finePOS.GetFinePOS();
+        if (fSentence->pruneLength) entry.score = DictScore(entry);
+        std::uint16_t words[kMaxFeatureWords];
+        AddPEntry(CategoryKey(entry.category, false), entry, TransferFeaturesFromDict(static_cast<POS_E_Source>(entry.category), finePOS, words),
+                  false);
+    }
+    return true;
+}
+
+void Parser::WritePENTRYs() {
+    std::uint32_t count = 0;
+    for (auto& consp : fConsp) {
+        for (auto& fine : consp.fines) {
+            if (fine.disabled) continue;
+            fine.outPosition = static_cast<std::uint16_t>(count);
+            if (fine.single) count += (fine.rep.flags & kEntryNotFirst) ? 0 : 1;
+            else
+                for (const auto& alt : fine.alternatives) count += (alt.flags & kEntryNotFirst) ? 0 : 1;
+        }
+        if ((count + 1) % 10000 == 0 && fSentence->TimeLimitExceeded()) throw HitLimitException();
+        if (count >= kMaxWrittenCount) throw HitLimitException();
+    }
+    if (count > kMaxCellEntries) throw HitLimitException();
+    fCell->FreeEntries();
+    fCell->entries = count ? static_cast<ParseChartEntry*>(fSentence->fDataHeap.Alloc(count * sizeof(ParseChartEntry)))
+                           : nullptr;
+    fCell->count = static_cast<std::uint16_t>(count);
+    std::uint32_t at = 0;
+    auto write = [&](ParseChartEntry e, std::uint16_t category) {
+        e.category = category;
+        if (e.kind == kUnaryEntry) {
+            FineEntry* child = FineBySerial(e.finePOSIndex, e.rightChild);
+            e.finePOSIndex = child ? child->outPosition : 0;
+            e.rightChild = 0xFFFF;
+        }
+        fCell->entries[at++] = e;
+    };
+    for (auto& consp : fConsp) {
+        const std::uint16_t category = consp.key / 2;
+        for (auto& fine : consp.fines) {
+            if (fine.disabled) continue;
+            if (fine.single) {
+                if (!(fine.rep.flags & kEntryNotFirst)) {
+                    ParseChartEntry e = fine.rep;
+                    e.flags &= static_cast<std::uint8_t>(~kEntryGroupContinues);
+                    write(e, category);
+                }
+                continue;
+            }
+            std::uint32_t first = at;
+            for (auto alt : fine.alternatives) {
+                if (alt.flags & kEntryNotFirst) continue;
+                alt.score = fine.rep.score;
+                alt.featureOffset = fine.rep.featureOffset;
+                alt.flags |= kEntryGroupContinues;
+                if (at != first) alt.flags |= kEntryNotFirst;
+                write(alt, category);
+            }
+            if (at != first) fCell->entries[at - 1].flags &= static_cast<std::uint8_t>(~kEntryGroupContinues);
+        }
+    }
+}
+
+void Parser::DoPreferentialIdioms() {
+    for (std::uint16_t p = 0; p < fCell->count; ++p) {
+        const ParseChartEntry P = fCell->entries[p];
+        if (!(P.flags & kEntryPreferred) || P.category > 14998) continue;
+        for (std::uint16_t q = 0; q < fCell->count; ++q) {
+            ParseChartEntry& Q = fCell->entries[q];
+            if (Q.category != P.category || (Q.flags & kEntryPreferred) || (Q.flags & kEntryNotFirst)) continue;
+            if ((Q.flags & kEntryAlwaysUse) && !(P.flags & kEntryAlwaysUse)) continue;
+            Q.flags |= kEntryNotFirst;
+            PreferentialParentZap(q, P.flags & kEntryAlwaysUse);
+        }
+    }
+}
+
+void Parser::PreferentialParentZap(std::uint16_t position, bool alwaysUse) {
+    for (std::uint16_t k = 0; k < fCell->count; ++k) {
+        ParseChartEntry& e = fCell->entries[k];
+        if (e.kind != kUnaryEntry || e.finePOSIndex != position || (e.flags & kEntryPreferred)) continue;
+        if ((e.flags & kEntryAlwaysUse) && !alwaysUse) continue;
+        // The first entry of e's equal group.
+        std::uint16_t first = k;
+        while (first > 0 && (fCell->entries[first].flags & kEntryNotFirst) &&
+               (fCell->entries[first - 1].flags & kEntryGroupContinues))
+            --first;
+        if (!(fCell->entries[first].flags & kEntryNotFirst)) {
+            fCell->entries[first].flags |= kEntryNotFirst;
+            PreferentialParentZap(first, alwaysUse);
+        }
+        while (k + 1 < fCell->count && (fCell->entries[k].flags & kEntryGroupContinues)) ++k;
+    }
+}
+
+void Parser::CreateCellIndex() {
+    std::vector<CellIndexRecord> records;
+    const bool setPOS = fCell->setPOS != 0;
+    for (std::uint16_t k = 0; k < fCell->count;) {
+        const ParseChartEntry& e = fCell->entries[k];
+        const std::uint16_t key = CategoryKey(e.category, e.flags & kEntryPrimed);
+        std::uint16_t end = k;
+        bool active = !setPOS;
+        while (end < fCell->count &&
+               CategoryKey(fCell->entries[end].category, fCell->entries[end].flags & kEntryPrimed) == key) {
+            if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
+            ++end;
+        }
+        const ConspEntry* consp = FindConsp(key);
+        records.push_back(CellIndexRecord{key, static_cast<std::uint16_t>(end - k),
+                                          consp ? consp->unionOffset : std::uint16_t(0),
+                                          static_cast<std::uint8_t>(active ? kCellIndexActive : 0)});
+        if (records.size() > kMaxKeyGroups) throw HitLimitException();
+        k = end;
+    }
+    if (setPOS)
+        for (std::uint16_t k = 0; k < fCell->count; ++k)
+            fCell->entries[k].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
+    records.push_back(CellIndexRecord{kCellIndexEnd, 0, 0, 0});
+    auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc(records.size() * sizeof(CellIndexRecord)));
+    std::memcpy(index, records.data(), records.size() * sizeof(CellIndexRecord));
+    fCell->cellIndex = index;
+}
+
+void Parser::QuickTrans() {
+    const std::uint16_t n = fSentence->fNumWords;
+    std::uint16_t cover = 0;
+    for (std::uint16_t s = 0; s < n; ++s) {
+        bool found = false;
+        for (int e = n - 1; e >= s; --e) {
+            PCHART_CELL& cell = fSentence->Cell(static_cast<std::size_t>(e - s), static_cast<std::size_t>(e));
+            if (s == cover && !found) {
+                // The best-ranked dictionary entry; the first of equal scores wins.
+                int best = -1;
+                float bestScore = 0;
+                ExpertContext experts(*fSentence);
+                for (std::uint16_t k = 0; k < cell.count; ++k)
+                    if (cell.entries[k].kind == kDictionaryEntry) {
+                        float score = experts.RunDictExperts(fSentence->fFinePOSTable.at(cell.entries[k].finePOSIndex),
+                                                             static_cast<std::uint16_t>(e - s), static_cast<std::uint16_t>(e));
+                        if (best < 0 || score > bestScore) {
+                            best = k;
+                            bestScore = score;
+                        }
+                    }
+                if (best >= 0) {
+                    ParseChartEntry entry = cell.entries[best];
+                    entry.category = fSentence->fFinePOSTable.at(entry.finePOSIndex).GetFinePOS();
+                    entry.featureOffset = 0;
+                    entry.flags &= kEntryPrimed | kEntryCommaPenalty | kEntryPreferred | kEntryAlwaysUse;
+                    cell.FreeEntries();
+                    cell.entries = static_cast<ParseChartEntry*>(fSentence->fDataHeap.Alloc(sizeof(ParseChartEntry)));
+                    cell.entries[0] = entry;
+                    cell.count = 1;
+                    auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc(2 * sizeof(CellIndexRecord)));
+                    index[0] = CellIndexRecord{CategoryKey(entry.category, entry.flags & kEntryPrimed), 1, 0,
+                                               kCellIndexActive};
+                    index[1] = CellIndexRecord{kCellIndexEnd, 0, 0, 0};
+                    cell.cellIndex = index;
+                    found = true;
+                    cover = static_cast<std::uint16_t>(e + 1);
+                    continue;
+                }
+            }
+            cell.FreeEntries();
+        }
+        if (s == cover && !found) cover = static_cast<std::uint16_t>(s + 1);
+    }
+}

@@ -1,0 +1,127 @@
+// The bottom-up chart parser: combines the entries of adjacent cells through the grammar's
+// binary rules, closes every cell under the unary rules, keeps the best binary results of a
+// cell when pruning is on, and writes each cell back as a sorted entry array with a key index.
+#pragma once
+
+#include "engine/parser/GrammarRules.h"
+#include "engine/parser/ParseChart.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class Sentence;
+
+#pragma pack(push, 1)
+// One group of a cell's key index; the index ends with a record whose key is kCellIndexEnd.
+struct CellIndexRecord {
+    std::uint16_t key;
+    std::uint16_t count;
+    std::uint16_t unionOffset;  // the key's feature union in the cell's feature heap, 0 = none
+    std::uint8_t flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(CellIndexRecord) == 7);
+
+inline constexpr std::uint16_t kCellIndexEnd = 0xFFFF;
+inline constexpr std::uint8_t kCellIndexActive = 0x01;
+
+// The key index the parser built for a cell, or null before the cell was parsed.
+inline const CellIndexRecord* CellIndexOf(const PCHART_CELL& cell) {
+    return static_cast<const CellIndexRecord*>(cell.cellIndex);
+}
+
+// A dictionary entry's feature block (kMaxFeatureWords words), or null when its fine POS has none.
+std::uint16_t* TransferFeaturesFromDict(POS_E_Source pos, const FinePOS_EX& finePOS, std::uint16_t* out);
+
+// Whether a category satisfies a cell's set POS: a positive set POS names the category itself, a
+// negative one names a category that is not wanted.
+bool SetPOSMatch(std::int16_t setPOS, std::uint16_t category);
+
+class Parser {
+public:
+    explicit Parser(Sentence* sentence);
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    // Parses the segments, then the whole sentence. Throws HitLimitException when the
+    // speed level's time limit or a size limit is passed.
+    void Parse();
+    // Parses every cell inside the span of cell (row, last), shortest spans first.
+    void DoTriangle(std::uint16_t row, std::uint16_t last);
+    // Quick translation: a greedy cover of the sentence by the best dictionary entries.
+    void QuickTrans();
+
+    // Capacity of the prune list.
+    static constexpr int kPruneSlots = 101;
+
+private:
+    struct FineEntry {
+        ParseChartEntry rep;
+        std::vector<ParseChartEntry> alternatives;  // used once a second derivation arrives
+        std::vector<std::uint16_t> vector;          // empty = no features
+        bool single = true;
+        std::uint16_t serial = 0;
+        std::uint16_t outPosition = 0;
+        bool disabled = false;
+        bool visited = false;
+    };
+    struct ConspEntry {
+        std::uint16_t key = 0;
+        std::vector<FineEntry> fines;
+        std::uint16_t unionOffset = 0;
+        std::uint16_t unionWords = 0;
+    };
+    struct PruneSlot {
+        float score;
+        std::uint16_t key;
+        ParseChartEntry entry;
+        std::vector<std::uint16_t> vector;
+    };
+    struct FineRef {
+        std::uint16_t key;
+        std::uint16_t serial;
+    };
+
+    void ProcessCell(std::uint16_t i, std::uint16_t j);
+    void DictEntriesToConsp();
+    void BinaryCombo(std::uint16_t split);
+    void DoConspMatches(RuleRun rules, std::uint16_t leftStart, std::uint16_t leftCount, const std::uint16_t* leftUnion,
+                        std::uint16_t rightStart, std::uint16_t rightCount, const std::uint16_t* rightUnion);
+    void BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t rightPos, const std::uint16_t* vector);
+    void EnableSurvivingBinary();
+    void UnaryForCell();
+    void UnaryOneFine(FineRef ref);
+    bool FinishSetPOS();
+    void EnableDownward(FineEntry& fine);
+    void WritePENTRYs();
+    void DoPreferentialIdioms();
+    void PreferentialParentZap(std::uint16_t position, bool alwaysUse);
+    void CreateCellIndex();
+
+    void AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint16_t* vector, bool matched);
+    void AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry, bool matched);
+    void AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reentry);
+    ConspEntry* FindConsp(std::uint16_t key);
+    FineEntry* FindFine(std::uint16_t key, std::uint8_t flags, const std::vector<std::uint16_t>& vector);
+    FineEntry* FineBySerial(std::uint16_t key, std::uint16_t serial);
+    const std::uint16_t* EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const;
+    float DictScore(const ParseChartEntry& entry) const;
+    float RuleScore(const ParseChartEntry& entry) const;
+
+    Sentence* fSentence;
+    bool fPruneActive = false;
+    std::uint16_t fRow = 0, fLast = 0;
+    PCHART_CELL* fLeft = nullptr;
+    PCHART_CELL* fRight = nullptr;
+    PCHART_CELL* fCell = nullptr;
+    std::uint16_t fSplit = 0;
+    std::vector<ConspEntry> fConsp;  // sorted by key
+    bool fInUnaryPass = false;
+    std::vector<FineRef> fPending;  // fine entries the unary pass still has to visit
+    std::vector<PruneSlot> fPruneList;
+    std::uint16_t fFineSerial = 0;
+};
+
+// Cells are processed one at a time across all parsers.
+std::recursive_mutex& ParserCellLock();
