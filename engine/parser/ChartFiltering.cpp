@@ -141,7 +141,7 @@ FinePOS_EX AddSemanticsToTD(const FinePOS_EX& finePOS, const Dict_Semantics_E_So
         else if (c == 'U') c = '9';
     }
     Dictionary_EX_Temporary aliases = sentence->fAliasing.GetTempDict(DictionaryID(finePOS));
-    Entry_EX entry = MakeOrCreateChartEntry(aliases, SourceText(finePOS.GetOwningEntry()));
+    Entry_EX entry = MakeOrCreateEntry(aliases, SourceText(finePOS.GetOwningEntry()));
     FinePOS_EX copy = CloneFinePOSInto(finePOS, entry);
     copy.SetFeatureSets(sets);
     if (CanBeNull<Paraphrase_EX> first = FirstParaphrase(finePOS); !first.IsNull()) {

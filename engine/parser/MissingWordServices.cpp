@@ -33,12 +33,3 @@ void SetMissingWordServices(const MissingWordServices& services) {
 
 const MissingWordServices& GetMissingWordServices() { return Installed(); }
 
-Entry_EX MakeOrCreateChartEntry(const Dictionary<Entry_EX>& dictionary, const std::string& text) {
-    for (auto it = dictionary.Lookup(text); !it.IsAtEnd(); ++it) {
-        Entry_EX entry = *it;
-        const char* peek = entry.PeekSrcText();
-        std::string source = peek ? std::string(peek) : entry.GetSrcText();
-        if (source == text) return entry;
-    }
-    return dictionary.CreateNewEntry(text);
-}

@@ -3,6 +3,8 @@
 // dictionary model's table serves; tests may install their own.
 #pragma once
 
+#include "engine/linguistics/DictionaryUtilities.h"
+
 #include "engine/linguistics/Dictionary_EX.h"
 
 #include <string>
@@ -24,5 +26,3 @@ const MissingWordServices& GetMissingWordServices();
 // The services of the dictionary model's missing-word table.
 MissingWordServices BuiltInMissingWordServices();
 
-// The dictionary's entry whose headword equals the text byte for byte, made when absent.
-Entry_EX MakeOrCreateChartEntry(const Dictionary<Entry_EX>& dictionary, const std::string& text);

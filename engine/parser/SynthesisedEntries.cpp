@@ -54,7 +54,7 @@ const Dict_Semantics_E_Source& DefaultInitialSequenceSemantics() {
 
 Paraphrase_EX CreateParaphraseInTempDict(const Dictionary<Entry_EX>& dictionary, const std::string& headword,
                                          const std::string& translation, const char* row) {
-    Entry_EX entry = MakeOrCreateChartEntry(dictionary, headword);
+    Entry_EX entry = MakeOrCreateEntry(dictionary, headword);
     FinePOS_EX finePOS = entry.CreateNewFinePOS();
     Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
     GetMissingWordServices().setFromRow(finePOS, paraphrase, headword.c_str(), translation.c_str(), row);

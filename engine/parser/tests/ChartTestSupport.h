@@ -37,7 +37,7 @@ inline void loadWords(Sentence& sentence, const std::vector<PreparsedWord>& word
 // A fine POS of the given category with one paraphrase.
 inline FinePOS_EX addFinePOS(const Dictionary_EX& dictionary, const std::string& headword, const char* category,
                              const std::string& japanese = "x") {
-    Entry_EX entry = MakeOrCreateChartEntry(dictionary, headword);
+    Entry_EX entry = MakeOrCreateEntry(dictionary, headword);
     FinePOS_EX finePOS = entry.CreateNewFinePOS();
     finePOS.SetFinePOS(FindPOS_E_Source(category));
     finePOS.CreateNewParaphrase().SetCookedTranslation(japanese);
@@ -63,7 +63,7 @@ inline bool recordingSetFromRow(const FinePOS_EX& finePOS, const Paraphrase_EX& 
 inline void genericNounEntries(std::vector<Paraphrase_EX>* out, const char* word, bool capitalisedOnly,
                                const Dictionary<Entry_EX>& dictionary) {
     if (capitalisedOnly) return;
-    FinePOS_EX finePOS = MakeOrCreateChartEntry(dictionary, word).CreateNewFinePOS();
+    FinePOS_EX finePOS = MakeOrCreateEntry(dictionary, word).CreateNewFinePOS();
     Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
     GetMissingWordServices().setFromRow(finePOS, paraphrase, word, "zxqUSE_SURFACE_FORM", "N_GENERIC");
     out->push_back(paraphrase);
