@@ -6,6 +6,7 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/parser/ParseChart.h"
 #include "engine/parser/ParseForest.h"
+#include "engine/parser/SemanticExpert.h"
 
 #include <cstdint>
 
@@ -39,6 +40,14 @@ public:
     double GetNormalizedDictPriority(const FinePOS_EX& finePOS) const;
     short MaybeInterceptSpecialPValue(short value) const { return value; }
 
+    // The semantic experts. SelResExpert fills the view's semantics and leaves the distance
+    // value that DistanceExpert then returns; WSANExpert scores a dictionary view against the
+    // associates of earlier sentences.
+    float SelResExpert(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule);
+    float DistanceExpert(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule);
+    float WSANExpert(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule);
+
 private:
     Sentence& fSentence;
+    SemanticExpert fSemantic;
 };
