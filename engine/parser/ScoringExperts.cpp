@@ -38,15 +38,15 @@ float ExpertContext::RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP*, const 
         std::int16_t b = kNoAltProbability;
         bool useOwn = false;
         if (r.flags & kRuleAltProbs) {
-            if (fSentence.fDialog) b = AltProbability(pure.id, "dialog");
+            if (fSentence.fDialog) b = AltProbability(pure.grammarLine, "dialog");
             if (fSentence.fParenAtEnd) {
-                std::int16_t paren = AltProbability(pure.id, "paren_at_end");
+                std::int16_t paren = AltProbability(pure.grammarLine, "paren_at_end");
                 if (paren == kNoAltProbability) useOwn = true;
                 else b = paren;
             }
         }
         if (!useOwn && b != kNoAltProbability) x = static_cast<double>(b) / 2048;
-        else x = static_cast<double>(pure.probability) / 2048;
+        else x = static_cast<double>(pure.ruleWeight) / 2048;
     }
     if (view.category == kCatCAPSEQ) x += 2;
     if (view.flags & kViewCommaPenalty) x -= 5;
