@@ -201,7 +201,7 @@ bool ReorderTerms(PARSED_NODE* node, const char* codeText, Sentence* sentence) {
         if (e != kCCodeNewNode) continue;
         auto fresh = std::make_unique<PARSED_NODE>();
         fresh->flags = kNodeVirtual;
-        if (std::islower(static_cast<unsigned char>(code.newNodeText[0]))) {
+        if (code.newNodeText[0] >= 'a' && code.newNodeText[0] <= 'z') {
             FillOutString(&fresh->japanese, code.newNodeText);
         } else {
             // "Hodo" and "Dat_ni" name no category: such a code is left out rather than

@@ -115,6 +115,14 @@ TEST(SampleTransferData, ALongerRuleLosesItsIntermediateStepAndGetsItsMarkers) {
     EXPECT_EQ(Leaves(t.root), "ART kaNgoshi Nom ART kaNja 5Ni ART jouzai atae- .");
 }
 
+TEST(SampleTransferData, ANounPredicateComesBeforeTheCopulaWithItsMarker) {
+    // "The patient is a child ."
+    TreeHolder t("S" + R("S", {"S0", "CRPERIOD"}) + "(S0" + R("S0", {"NP", "VP"}) + "(" + NounPhrase("kaNja") + " VP" +
+                 R("VP", {"BE", "NP"}) + "(BE " + NounPhrase("kodomo") + ")) CRPERIOD=.)");
+    Transfer(t.root);
+    EXPECT_EQ(Leaves(t.root), "ART kaNja Nom ART kodomo 5De BE .");
+}
+
 TEST(SampleTransferData, AFrontedQuestionWordGoesBackBeforeItsVerb) {
     // "What does the child read ?"
     TreeHolder t("S" + R("S", {"Q1", "QMARK"}) + "(Q1" + R("Q1", {"NP", "Q0/"}) + "(NP" + R("NP", {"PRN"}) +
