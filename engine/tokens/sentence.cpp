@@ -4,7 +4,8 @@
 #include "engine/tokens/dbcsval.h"
 
 Sentence::Sentence(const SentenceUserOptions& options)
-    : fLearningStrength(options.fLearningStrength),
+    : fChoicePlatform(*this),
+      fLearningStrength(options.fLearningStrength),
       fTheyTrans(options.fTheyTrans),
       fPoliteness(options.fPoliteness),
       fStyleCode(options.fStyleCode),

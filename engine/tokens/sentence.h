@@ -5,6 +5,7 @@
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/parser/ActiveDomains.h"
+#include "engine/parser/ChoicePlatform.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ParseChart.h"
 #include "engine/parser/ParseForest.h"
@@ -237,6 +238,9 @@ public:
         delete[] fChart;
         fChart = nullptr;
     }
+
+    // The table of kept parses; first so that it is made first and goes last.
+    CHOICE_PLATFORM fChoicePlatform;
 
     // Options copied from the SentenceUserOptions.
     LearningStrengthUserOption fLearningStrength;
