@@ -54,7 +54,7 @@ public:
         if (previous) previous->next = nullptr;
     }
 
-private:
+    // An alternative of any kind.
     ALLP_SOURCE* Source(ALLP_TOP* top, ALLP_TOP* first, ALLP_TOP* second, std::uint16_t rule, float score) {
         ALLP_SOURCE& source = fSources.emplace_back();
         source.first = first;
@@ -68,6 +68,7 @@ private:
         return &source;
     }
 
+private:
     Sentence& fSentence;
     std::deque<ALLP_TOP> fTops;
     std::deque<ALLP_SOURCE> fSources;
