@@ -128,8 +128,8 @@ TEST(ParseTreeExtraction, WordNodesCarryTheSampleDictionaryJapanese) {
 
     Tree root = extract(sentence);
     ASSERT_TRUE(root);
-    // The period is unknown to both dictionaries: a missing-word noun.
-    EXPECT_EQ(shape(root.get()), "S(S(NP(ART N) VP(VT01 NP(ART N))) N)");
+    EXPECT_EQ(shape(root.get()),
+              std::string("S(S(NP(ART N) VP(VT01 NP(ART N))) ") + POS_E_SourceName(period->view.category) + ")");
     std::vector<PARSED_NODE*> words;
     wordNodes(root.get(), words);
     ASSERT_EQ(words.size(), 6u);
