@@ -358,6 +358,8 @@ def compile_transfer(path, grammar, rules, lx):
         rule_terms = build_terms(rule, items, lambda m: fail(m, layout_line))
         codes_line, codes_text = e.codes
         rule_codes = check_codes(rule, items, codes_text, lx, lambda m: fail(m, codes_line))
+        if len(rule_terms) > 0xFFFF or len(rule_codes) > 0xFFFF or any(len(p) > 0xFF for _, _, p in rule_terms):
+            fail("more terms, codes or virtual categories than a rule record can count")
         first_term = len(terms)
         for category, kind, pending in rule_terms:
             terms.append((category, kind, len(pending), len(vcats) if pending else 0, rule, ))

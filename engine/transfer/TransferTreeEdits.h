@@ -6,6 +6,7 @@
 
 #include "engine/parser/ParsedNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
