@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace synthesis_test;
+
 namespace {
 
 std::string extract(PARSED_NODE* root, const std::vector<PreparsedWord>& words) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace synthesis_test;
+
 namespace {
 
 struct Extraction {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace synthesis_test;
+
 TEST(RomajiConversionUserOption, ModesFromTheRomajiSetting) {
     EXPECT_EQ(RomajiConversionUserOption::FromRomajiSetting(0).GetMode(), RomajiConversionUserOption::kFullWidth);
     EXPECT_EQ(RomajiConversionUserOption::FromRomajiSetting(1).GetMode(), RomajiConversionUserOption::kHalfWidth);

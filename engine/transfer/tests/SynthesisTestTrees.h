@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace synthesis_test {
+
 inline std::string sjis(const char* utf8) { return platform::macjapanese::fromUtf8(utf8).bytes; }
 inline std::string utf8(const std::string& sjisText) { return platform::macjapanese::toUtf8(sjisText); }
 
@@ -152,3 +154,5 @@ inline std::vector<PreparsedWord> wordsOf(std::initializer_list<const char*> tex
 inline EXTENT spanOf(const std::vector<PreparsedWord>& words, std::size_t first, std::size_t last) {
     return EXTENT{words[first].start, words[last].end};
 }
+
+}  // namespace synthesis_test
