@@ -1,10 +1,15 @@
+#include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/dictfiles/UserDictFormat.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/SynthesisTransplants.h"
 #include "engine/transfer/tests/AnalyzerTestTrees.h"
 #include "engine/transfer/tests/SynthesisTestTrees.h"
 
+#include "platform/Paths.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 using analyzer_test::Show;
 using analyzer_test::Tree;
@@ -143,4 +148,28 @@ TEST(Transplants, EnglishWordTestsReadTheDictionaryEntry) {
     FillOutString(&other.root->child->next->transplant, "(bad_care : +wo:Acc)");
     ApplyTransplants(other.root);
     EXPECT_EQ(Show(other.root), "(VP (N:{世話}#N) (VT01:{取}r-#VCr))");
+}
+
+TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
+    std::string path = platform::resolveInstallPath(
+                           "/Library/Application Support/Orvantide/Hesperon/Dictionaries/SystemEJ.dic")
+                           .string();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << path;
+    Dictionary_EX system = OpenCompiledDictionaryInAppropriateFormat(fd);
+    ForwardIterator<Entry_EX> entries = system.Lookup("tell");
+    ASSERT_FALSE(entries.IsAtEnd());
+    FinePOS_EX finePOS = *(*entries).GetFinePOSIterator();
+    Paraphrase_EX paraphrase = *finePOS.GetParaphraseIterator();
+    EXPECT_EQ(paraphrase.GetTransplant(), "(NP* : +ni:PostP)");
+
+    // "tell the nurse": the nurse is told: 看護師に伝え...
+    synthesis_test::TestLexicon lexicon;
+    PARSED_NODE* nurse = lexicon.Word("nurse", "N", "{看護師}", "N", 2, EXTENT{9, 14});
+    PARSED_NODE* tell = synthesis_test::TestLexicon::WordFor(POSAndParaphrase{finePOS, paraphrase}, "VT01", 0,
+                                                             EXTENT{0, 4});
+    synthesis_test::TreeOwner tree(synthesis_test::under(
+        synthesis_test::node("VP"), {synthesis_test::under(synthesis_test::node("NP"), {nurse}), tell}));
+    ApplyTransplants(tree.root);
+    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N:{看護師}#N)) (0:ni#PostP)) (VT01:{伝え}-#VV))");
 }
