@@ -359,10 +359,11 @@ def parse_options(tokens, where):
 
 
 def substitute(tokens, bindings):
+    """$NAME and ${NAME} take the value bound to NAME (longer names first, so $AB is not $A)."""
     out = []
     for text, quoted in tokens:
         for name, value in sorted(bindings.items(), key=lambda kv: -len(kv[0])):
-            text = text.replace("$" + name, value)
+            text = text.replace("${" + name + "}", value).replace("$" + name, value)
         out.append((text, quoted))
     return out
 
@@ -371,8 +372,10 @@ def read_rules(path, names):
     with open(path, encoding="utf-8") as f:
         lines = list(enumerate(f, 1))
     rules = []
+    tables = {}
     in_numbers = False
     current = None  # (number, where, option tokens, for-lines, constituent lines)
+    table = None  # (name, columns, rows) while a table's rows are read
 
     def finish():
         if current is None:
@@ -413,6 +416,16 @@ def read_rules(path, names):
         if not line[0].isspace():
             finish()
             current = None
+            table = None
+            if head == "table":
+                if len(tokens) < 3:
+                    raise RuleError(f"{where}: table NAME COLUMN ...")
+                name = tokens[1][0]
+                if name in tables:
+                    raise RuleError(f"{where}: a second table {name}")
+                table = (name, [t[0] for t in tokens[2:]], [])
+                tables[name] = table
+                continue
             if head == "numbers" and len(tokens) == 1:
                 if in_numbers:
                     raise RuleError(f"{where}: a second numbers section")
@@ -420,12 +433,30 @@ def read_rules(path, names):
             elif head == "rule":
                 if len(tokens) < 2 or not tokens[1][0].isdigit() or int(tokens[1][0]) > 0xFFFF:
                     raise RuleError(f"{where}: rule needs a number from 0 to 65535")
-                current = (int(tokens[1][0]), where, tokens[2:], [], [])
+                options = tokens[2:]
+                for k, (word, quoted) in enumerate(options):
+                    if word == "--" and not quoted:
+                        options = options[:k]
+                        break
+                current = (int(tokens[1][0]), where, options, [], [])
             else:
                 raise RuleError(f"{where}: expected rule or numbers, not {head!r}")
             continue
+        if table is not None:
+            if len(tokens) != len(table[1]):
+                raise RuleError(f"{where}: a row of {table[0]} needs {len(table[1])} values")
+            table[2].append([t[0] for t in tokens])
+            continue
         if current is None:
             raise RuleError(f"{where}: an indented line outside a rule")
+        if head == "for" and len(tokens) == 2:
+            if current[4]:
+                raise RuleError(f"{where}: for lines come before the constituents")
+            name = tokens[1][0]
+            if name not in tables or not tables[name][2]:
+                raise RuleError(f"{where}: no table {name} with rows")
+            current[3].append((tables[name][1], tables[name][2], where))
+            continue
         if head == "for":
             if current[4]:
                 raise RuleError(f"{where}: for lines come before the constituents")
