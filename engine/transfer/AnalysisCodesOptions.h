@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// How "you" is translated: 0 or 1 (see data/transfer/README.md).
+// How "you" is translated: 0 or 1 (the rules of data/transfer/analysis_rules.txt say what each
+// value does).
 class TranslationOfYouUserOption {
 public:
     TranslationOfYouUserOption() = default;
