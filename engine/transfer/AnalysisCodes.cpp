@@ -406,6 +406,7 @@ void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) 
 }
 
 void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
+    fAnchor = slots[0];
     // Copies first: every kind-20 term copies its constituent's node as it was matched.
     CopyList copies;
     for (unsigned i = 0; i < fCount; ++i) {
@@ -447,6 +448,10 @@ void AnalyzeCodesMatcherActor::PerformAction(PARSED_NODE* node, const AnalTerm& 
         const POS_E_Source category = FindPOS_E_Source(text);
         if (category == 0) return;
         if (category == kCatGONE) {
+            // The walk goes on from constituent 0's node; emptying one of its ancestors would
+            // free the node under the walk's feet, so such a deletion is not made.
+            for (const PARSED_NODE* above = ParentOf(fAnchor); above; above = ParentOf(above))
+                if (above == node) return;
             MakeGone(node);
             return;
         }
