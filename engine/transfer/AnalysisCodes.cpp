@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kBarMark[] = "\x81\x61";  // ∥
+constexpr char kBarMarkText[] = "\x81\x61";  // ∥
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -486,7 +486,7 @@ void AnalyzeCodesMatcherActor::PerformAction(PARSED_NODE* node, const AnalTerm& 
         return;
     }
     case 13:
-        if (std::strcmp(text, kBarMark) == 0 && !fBarMark) return;
+        if (std::strcmp(text, kBarMarkText) == 0 && !fBarMark) return;
         FillOutString(&node->japanese, text);
         Record(*fTables->aoJStr, node->japanese);
         return;
