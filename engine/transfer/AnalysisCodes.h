@@ -75,4 +75,5 @@ private:
     std::vector<PARSED_NODE*> fCollected;  // the clauses a kind-25 term climbed through
     std::string fRemembered;               // the kind-25 term's text
     PARSED_NODE* fFound = nullptr;         // the clause a kind-26 term settled on
+    PARSED_NODE* fAnchor = nullptr;        // constituent 0's node: the walk goes on from it
 };

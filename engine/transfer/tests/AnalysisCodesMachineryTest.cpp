@@ -108,6 +108,13 @@ TEST(AnalysisCodesMachinery, CategoryGoneEmptiesTheSubtreeAndKeepsTheNode) {
     EXPECT_EQ(Analyze("(S (NP:gone#N (N:x) (ADJ:y)) (VP:z))"), "(S (GONE) (VP:z))");
 }
 
+TEST(AnalysisCodesMachinery, AnAncestorOfTheFirstConstituentIsNeverDeleted) {
+    // The walk goes on from the first constituent's node, which the deletion would free.
+    EXPECT_EQ(Analyze("(S (NP (N:p-upgone)))"), "(S (NP (N:p-upgone)))");
+    // Any other node may go.
+    EXPECT_EQ(Analyze("(S (N:p-gone2) (NP (N:p-gone3)))"), "(S (N:p-gone2) (GONE))");
+}
+
 TEST(AnalysisCodesMachinery, StringRewrites) {
     std::memset(gErrBuf, 0, sizeof gErrBuf);
     // The prefix rewrite; a word without the prefix stays and the complaint is recorded.
