@@ -254,6 +254,19 @@ TEST(ParseForestGraph, TimeLimitIsHonoured) {
     EXPECT_THROW(Parser(late.get()).CParse(), HitLimitException);
     glGraphNodeCutoff = cutoff;
 
+    // The graph asks the clock every 10,000 views: with the limit used up after parsing, the
+    // walk stops.
+    auto aged = chart(text, 20, 100);
+    aged->ResetClock();
+    PreloadCommaPenaltyInfo(aged.get());
+    Parser(aged.get()).Parse();
+    aged->fClockStart -= static_cast<std::clock_t>(Sentence::TimeLimitSeconds(100) * CLOCKS_PER_SEC);
+    ExpertContext experts(*aged);
+    EXPECT_THROW(ChartToGraph(*aged).MakeAllPGraph(&experts), HitLimitException);
+    // What was made before stays with the sentence and goes with it.
+    FreeDynamicAllowQuickT(aged.get());
+    EXPECT_TRUE(aged->fSourceBlocks.empty());
+
     // At the fastest level a 150-word sentence finishes, or stops with HitLimitException,
     // within its limit.
     for (std::uint16_t saved : {1, 20}) {
