@@ -81,8 +81,26 @@ void Parse(benchmark::State& state, std::uint16_t savedParses) {
 void BestOnly(benchmark::State& state) { Parse(state, 1); }
 void FullForest(benchmark::State& state) { Parse(state, 20); }
 
+// The stages on their own: the chart, then the chart and the chart parser without the graph.
+void Stages(benchmark::State& state, bool parse) {
+    const auto words = SentenceOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Sentence sentence;
+        sentence.SetPreparsedWords(words, {}, {}, 0);
+        CBeforeParse(&sentence, nullptr, nullptr, false, Lookup());
+        if (parse) Parser(&sentence).Parse();
+        benchmark::DoNotOptimize(sentence.fChart);
+    }
+    state.counters["sentences/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+void ChartOnly(benchmark::State& state) { Stages(state, false); }
+void ChartAndParser(benchmark::State& state) { Stages(state, true); }
+
 BENCHMARK(BestOnly)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullForest)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartOnly)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartAndParser)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
