@@ -235,7 +235,9 @@ TEST(ParseForestGraph, CParseResultCodes) {
     EXPECT_TRUE(quick->fParseFlags & Sentence::kQuickTranslationDone);
     ASSERT_NE(quick->fGraphRoots, nullptr);
     for (const ALLP_TOP* node : allNodes(*quick)) {
-        if (node->view.flags & kViewDictionary) EXPECT_EQ(node->view.spanLength, 0);
+        if (node->view.flags & kViewDictionary) {
+            EXPECT_EQ(node->view.spanLength, 0);
+        }
     }
 
     // An empty sentence has no root.
