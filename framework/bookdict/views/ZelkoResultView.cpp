@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -249,29 +250,36 @@ void ZelkoResultView::resetCursorRects() {
     cursorRects_.clear();
     auto [first, count] = visibleRangeInBounds(viewport()->rect());
     const int end = first + count;
-    auto runOf = [this](int i) -> std::pair<uint32_t, uint32_t> {
-        const LinkData* l = linkAt(i);
-        return l ? l->range() : std::pair<uint32_t, uint32_t>{0, 0};
+    // The visible parts of the link runs, in order: fragments of one link are one run.
+    struct Run {
+        int start, end;
+        std::pair<uint32_t, uint32_t> link;
     };
-    for (int i = first; i < end;) {
-        if (!linkAt(i)) {
-            ++i;
-            continue;
+    std::vector<Run> runs;
+    for (QTextBlock block = document()->findBlock(first); block.isValid() && block.position() < end;
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QVariant v = fragment.charFormat().property(kLinkProperty);
+            if (!v.isValid()) continue;
+            const int s = std::max(fragment.position(), first);
+            const int e = std::min(fragment.position() + fragment.length(), end);
+            if (s >= e) continue;
+            const auto link = v.value<LinkData>().range();
+            if (!runs.empty() && runs.back().link == link) runs.back().end = e;
+            else runs.push_back({s, e, link});
         }
-        const auto run = runOf(i);
-        int runEnd = i + 1;
-        while (runEnd < end && linkAt(runEnd) && runOf(runEnd) == run) ++runEnd;
-        // One rectangle per line the run covers.
-        int pieceStart = i, top = characterRect(i).top();
-        for (int j = i + 1; j < runEnd; ++j) {
-            int t = characterRect(j).top();
+    // One rectangle per line a run covers.
+    for (const Run& run : runs) {
+        int pieceStart = run.start, top = characterRect(run.start).top();
+        for (int j = run.start + 1; j < run.end; ++j) {
+            const int t = characterRect(j).top();
             if (t == top) continue;
             cursorRects_.push_back(rectOfRange(pieceStart, j - pieceStart));
             pieceStart = j;
             top = t;
         }
-        cursorRects_.push_back(rectOfRange(pieceStart, runEnd - pieceStart));
-        i = runEnd;
+        cursorRects_.push_back(rectOfRange(pieceStart, run.end - pieceStart));
     }
 }
 
@@ -380,6 +388,11 @@ void ZelkoResultView::dragMoveEvent(QDragMoveEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void ZelkoResultView::dragLeaveEvent(QDragLeaveEvent* event) {
+    pbString_.clear();
+    QTextEdit::dragLeaveEvent(event);
 }
 
 void ZelkoResultView::dropEvent(QDropEvent* event) {

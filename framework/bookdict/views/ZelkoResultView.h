@@ -59,7 +59,7 @@ public:
     // {first character, count} of the characters shown inside the rectangle (viewport
     // coordinates); {0, 0} for an empty document.
     std::pair<int, int> visibleRangeInBounds(const QRect& rect) const;
-    // The rectangle (viewport coordinates) around the characters of one line; empty for an
+    // The rectangle (viewport coordinates) around the characters of the range; empty for an
     // empty range.
     QRect rectOfRange(int start, int length) const;
     // Lays the hand-cursor rectangles over the visible links again: one per line a link covers.
@@ -92,6 +92,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

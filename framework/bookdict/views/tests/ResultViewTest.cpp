@@ -362,3 +362,31 @@ TEST(PictureWindow, SizesItselfToThePictureOrToItsSmallestSize) {
     EXPECT_FALSE(l.scaleWidth);
     EXPECT_TRUE(l.scaleHeight);
 }
+
+TEST(ResultView, ADroppedStringIsPostedOnceAndADropWithoutOneIsRefused) {
+    app();
+    ZelkoResultView view;
+    view.resize(200, 100);
+    view.show();
+    app().processEvents();
+    const QPointF at(20, 20);
+    auto drop = [&](QMimeData& data) {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &dropped);
+        return std::make_pair(enter.isAccepted(), dropped.isAccepted());
+    };
+    Recorder rec;
+    QMimeData text;
+    text.setText(QStringLiteral("心不全"));
+    EXPECT_EQ(drop(text), std::make_pair(true, true));
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_EQ(rec.notes[0].first, QStringLiteral("QKDropReferenceNote"));
+    EXPECT_EQ(rec.notes[0].second.toString(), QStringLiteral("心不全"));
+
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    EXPECT_EQ(drop(picture), std::make_pair(false, false));
+    EXPECT_EQ(rec.notes.size(), 1u);
+}
