@@ -51,6 +51,9 @@ public:
     void DoTriangle(std::uint16_t row, std::uint16_t last);
     // Quick translation: a greedy cover of the sentence by the best dictionary entries.
     void QuickTrans();
+    // Parses the sentence into its graph: 0 parsed, 61 no usable parse, 62 partial graph or
+    // quick translation.
+    std::uint16_t CParse();
 
     // Capacity of the prune list.
     static constexpr int kPruneSlots = 101;

@@ -1,6 +1,7 @@
 #include "engine/tokens/sentence.h"
 
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/ParsedNode.h"
 #include "engine/tokens/dbcsval.h"
 
 Sentence::Sentence(const SentenceUserOptions& options)
@@ -26,8 +27,18 @@ Sentence::Sentence(const SentenceUserOptions& options)
 }
 
 Sentence::~Sentence() {
+    FreeDynamicData();
+    if (fParseTree) FreeSubtree(fParseTree);
+}
+
+void Sentence::FreeDynamicData() {
+    FreeDynamicAllowQuickT(this);
     FreeParseChartEntries(this);
     FreeChart();
+    fNumWords = 0;
+    fWords.clear();
+    fSenses.clear();
+    fBuffer.reset();
 }
 
 int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const std::vector<PreparseSense>& senses,
@@ -46,8 +57,7 @@ int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const s
         fActiveDomains.ActivateDomainsExplicitly(domains);
     }
     if (mode > 1) {
-        fWords.clear();
-        fSenses.clear();
+        FreeDynamicData();
         return mode;
     }
     // Words are counted in 16 bits; the chart itself has a lower limit (AllocateChart).
@@ -70,7 +80,14 @@ void FreeParseChartEntries(Sentence* sentence) {
     sentence->fDataHeap.FreeAllData(false);
 }
 
-int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
+void FreeDynamicAllowQuickT(Sentence* sentence) {
+    if (!sentence->fChart) return;
+    sentence->fGraphRoots = nullptr;
+    sentence->fPartialGraph = 0;
+    sentence->fGraphHeap.FreeAllData(false);
+}
+
+int CBeforeParse(Sentence* sentence, MissingWordCallback callback, void* userData, bool flag,
                  const Dictionary_EX& dictionary) {
     sentence->fMissingWordCallback = callback;
     sentence->fMissingWordUserData = userData;

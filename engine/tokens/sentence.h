@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/Extent.h"
 #include "engine/parser/ActiveDomains.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ParseChart.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -33,17 +35,23 @@ struct PreparsedWord {
     static constexpr std::uint16_t kClockMinutes = 0x40;
     static constexpr std::uint16_t kClockHour = 0x80;
     static constexpr std::uint16_t kTakesNoPeriod = 0x100;
+    // The same bit as the preparser sets it: white space follows the word, so it takes no period.
+    static constexpr std::uint16_t kFollowedByWhite = 0x100;
 
     std::uint32_t flags = 0;
     Token token = kNoToken;
     std::string text;  // Shift-JIS
     bool whiteSpaceFollows = false;
-    std::uint16_t start = 0;  // token positions
+    // Shift-JIS byte positions in the sentence's source text, from its first token.
+    std::uint16_t start = 0;
     std::uint16_t end = 0;
     std::vector<FinePOS_EX> entries;
     std::uint16_t hyphenSeqStart = 0;  // non-zero on the first word of a hyphenated sequence
     std::uint16_t hyphenSeqEnd = 0;    // and on its last
     std::uint16_t flags2 = 0;
+
+    // Second flags the preparser sets.
+    static constexpr std::uint16_t kQuotePunctuation = 0x0002 | 0x0020;  // rewritten ?, ! or . before a closing quote
 
     void AddDEToWord(const FinePOS_EX& entry) { entries.push_back(entry); }
 };
@@ -70,9 +78,12 @@ struct SetPOSRecord {
 };
 
 // Told about a word no dictionary knows: its Shift-JIS text, its start position, user data.
-using MissingWordCallback = void (*)(const char* word, std::uint16_t start, int* userData);
+using MissingWordCallback = void (*)(const char* word, std::uint16_t start, void* userData);
 
 class Sentence;
+struct PARSED_NODE;
+// What the word-sense association expert remembers of earlier sentences; the expert defines it.
+struct WSANStore;
 
 // Temporary dictionaries that keep the ids of the dictionaries whose entries they alias.
 class TempDictSetForAliasing {
@@ -157,6 +168,8 @@ public:
 
     explicit Sentence(const SentenceUserOptions& options = SentenceUserOptions());
     ~Sentence();
+    // The graph, the chart with its entries, the words and senses and the buffer.
+    void FreeDynamicData();
     Sentence(const Sentence&) = delete;
     Sentence& operator=(const Sentence&) = delete;
 
@@ -271,7 +284,7 @@ public:
     TokenStringDatabase* fTokenStrings = nullptr;
     std::vector<Token> fSourceTokens;
     MissingWordCallback fMissingWordCallback = nullptr;
-    int* fMissingWordUserData = nullptr;
+    void* fMissingWordUserData = nullptr;
 
     std::uint16_t fNumWords = 0;
     PCHART_CELL* fChart = nullptr;
@@ -294,20 +307,37 @@ public:
     std::int32_t fGraphSerial = 0;
     float fDerivations = 0;
     std::vector<std::uint8_t> fBoundaryBits, fCommaBits;
+    // The parse graph's heap, released with the dynamic data; the chart entries' heap, released
+    // with the chart entries.
+    SimpleDataHeap fGraphHeap;
     SimpleDataHeap fDataHeap;
+    std::unique_ptr<char[]> fBuffer;  // released with the dynamic data
 
     std::int32_t fQuickMode = 0;
     std::clock_t fClockStart = 0;
     std::uint16_t fParseFlags = 0;
     std::uint8_t fDomainsActivated = 0;
+
+    // What the translator and transfer read and write.
+    WSANStore* fSWAN = nullptr;  // the translator's, shared by the sentences of a process
+    EXTENT fSourceExtent;        // whose Japanese is sought, when fSeekTargetExtent is set
+    std::uint8_t fSeekTargetExtent = 0;
+    std::uint8_t fTargetExtentFound = 0;
+    EXTENT fTargetExtent;  // (0xFFFF, 0xFFFF) until found
+    PARSED_NODE* fParseTree = nullptr;  // the chosen parse's tree, owned
+    std::uint8_t fSynthesisSwitch = 1;  // the bar-mark switch of synthesis
+    std::uint8_t fTraceSwitch = 0;      // handed to trace reconstruction
 };
 
 inline std::uint16_t PGetNumPWords(const Sentence& sentence) { return sentence.fNumWords; }
 
 // Frees the entry arrays chart building made, and the parser's data heap.
 void FreeParseChartEntries(Sentence* sentence);
+// Frees the parse graph and what the graph builder keeps in the cells; the chart stays, so a
+// quick translation can still be read from it.
+void FreeDynamicAllowQuickT(Sentence* sentence);
 
 // Builds the sentence's chart. Returns 56 when some word got generic missing-word entries,
 // else 0.
-int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
+int CBeforeParse(Sentence* sentence, MissingWordCallback callback, void* userData, bool flag,
                  const Dictionary_EX& dictionary);
