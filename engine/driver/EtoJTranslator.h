@@ -85,6 +85,9 @@ public:
     void SetTranslationPOS(bool on) { fTranslationPOS = on; }
     void SetDocument(bool on) { fDocument = on; }
     const SentenceUserOptions& GetSentenceOptions() const { return fOptions; }
+    SentenceUserOptions& GetSentenceOptions() { return fOptions; }
+    // The part-of-speech settings of the sentence pulled last.
+    const std::vector<POS_SETTING>& GetPOSSettings() const { return fPOSSettings; }
 
     // The building blocks the alternative translator reuses.
     void ConsumeSentenceTokens(TokenList* tokens, bool* translatable, bool* quick);

@@ -20,6 +20,13 @@ bool gStop = false;
 
 std::int32_t VadoreIF::mCritical = 0;
 
+void ClampAlternateSelection(const std::string& text, std::int16_t* start, std::int16_t* end) {
+    // The chain counts the selection in characters of the text, as the caller does.
+    const auto characters = static_cast<std::int16_t>(std::min<std::size_t>(SJISToWide(text).size(), INT16_MAX));
+    *start = std::clamp<std::int16_t>(*start, 0, characters);
+    if (*end <= 0 || *end > characters) *end = characters;
+}
+
 VadoreIF::VadoreIF() : critical_(++mCritical) {
     haveSD = false;
     dictsVector.clear();
@@ -263,11 +270,7 @@ int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, st
         progress_ = std::make_unique<SimpleTranslationProgress>();
         alternatives_ = std::make_unique<AltTransInfo>();
         auto length = static_cast<std::int32_t>(text->size());
-        // The chain counts the selection in characters of the text, as the caller does.
-        const auto characters =
-            static_cast<std::int16_t>(std::min<std::size_t>(SJISToWide(*text).size(), INT16_MAX));
-        start = std::clamp<std::int16_t>(start, 0, characters);
-        if (end <= 0 || end > characters) end = characters;
+        ClampAlternateSelection(*text, &start, &end);
         source_->SpecifySourceText(length, text->data());
         sink_->SetCritical(static_cast<std::uint32_t>(critical_));
         progress_->SetTotalSize(length);

@@ -51,6 +51,10 @@ struct ScanIF {
     std::uint32_t end = 0;
 };
 
+// The selection of an alternate run in characters of the text: a start below 0 becomes 0, an
+// end of 0 or less, or past the text, becomes the end of the text.
+void ClampAlternateSelection(const std::string& text, std::int16_t* start, std::int16_t* end);
+
 // Engine-wide state the facade writes.
 extern std::vector<DictionaryHandle> dictsVector;
 extern std::vector<TBE_Archive> gTBEList;
