@@ -370,7 +370,13 @@ bool EtoJTranslator::TranslateByExample(TokenList* out, TokenDictSourceList* sou
     std::uint32_t leading = 0;
     if (!GetNormalizedSentenceText(tokens.back(), &key, &leading)) return false;
     TBE_SentenceHit hit;
-    if (!::TranslateByExample(WideToSJIS(key), fOptions.fPoliteness.GetPolitenessLevel(), hit)) return false;
+    try {
+        if (!::TranslateByExample(WideToSJIS(key), fOptions.fPoliteness.GetPolitenessLevel(), hit)) return false;
+    } catch (...) {
+        // A memory that cannot be read answers nothing; the sentence is analysed instead.
+        fMatcher->matchType = TBE_Matcher::MatchNone;
+        return false;
+    }
     const std::wstring japanese = SJISToWide(hit.japanese);
 
     // The hit stands for the whole sentence: from its first character to the end of its last
