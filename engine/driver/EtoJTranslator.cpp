@@ -100,8 +100,8 @@ void EtoJTranslator::SetDictionarySources(Token t, const TokenDictSourceList& so
     if (fDictSources) fDictSources->Insert(TokenSerial(t), sources);
 }
 
-void EtoJTranslator::StaticMissingWord(const char* word, std::uint16_t offset, void* userData) {
-    if (userData) static_cast<std::vector<MissingWordInfo>*>(userData)->push_back({word ? word : "", offset});
+void EtoJTranslator::StaticMissingWord(const char* word, std::uint16_t offset, int* userData) {
+    if (userData) reinterpret_cast<std::vector<MissingWordInfo>*>(userData)->push_back({word ? word : "", offset});
 }
 
 void EtoJTranslator::SetMissingWordTokens(const TokenList& tokens, const MissingWordInfo& word,
@@ -463,7 +463,7 @@ bool EtoJTranslator::TokensToSentence(Sentence& sentence, const TokenList& token
 bool EtoJTranslator::BeforeParse(Sentence& sentence, const Dictionary_EX& dictionary) {
     // CBeforeParse answers 56 when some word needed generic missing-word entries: the chart is
     // still whole, so the sentence goes on to the parser.
-    CBeforeParse(&sentence, &StaticMissingWord, &fMissingWordInfo, false, dictionary);
+    CBeforeParse(&sentence, &StaticMissingWord, reinterpret_cast<int*>(&fMissingWordInfo), false, dictionary);
     return true;
 }
 

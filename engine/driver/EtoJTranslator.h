@@ -108,7 +108,7 @@ public:
     void ProduceTokens(const TokenList& tokens);
     void SetDictionarySources(Token t, const TokenDictSourceList& sources);
     // The missing-word callback of chart building; the user data is a vector of MissingWordInfo.
-    static void StaticMissingWord(const char* word, std::uint16_t offset, void* userData);
+    static void StaticMissingWord(const char* word, std::uint16_t offset, int* userData);
 
     // Whether a token counts as leading or trailing white space of a sentence.
     bool IsWhiteToken(Token t) const;

@@ -87,7 +87,7 @@ void FreeDynamicAllowQuickT(Sentence* sentence) {
     sentence->fGraphHeap.FreeAllData(false);
 }
 
-int CBeforeParse(Sentence* sentence, MissingWordCallback callback, void* userData, bool flag,
+int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
                  const Dictionary_EX& dictionary) {
     sentence->fMissingWordCallback = callback;
     sentence->fMissingWordUserData = userData;

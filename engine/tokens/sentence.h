@@ -78,7 +78,7 @@ struct SetPOSRecord {
 };
 
 // Told about a word no dictionary knows: its Shift-JIS text, its start position, user data.
-using MissingWordCallback = void (*)(const char* word, std::uint16_t start, void* userData);
+using MissingWordCallback = void (*)(const char* word, std::uint16_t start, int* userData);
 
 class Sentence;
 struct PARSED_NODE;
@@ -284,7 +284,7 @@ public:
     TokenStringDatabase* fTokenStrings = nullptr;
     std::vector<Token> fSourceTokens;
     MissingWordCallback fMissingWordCallback = nullptr;
-    void* fMissingWordUserData = nullptr;
+    int* fMissingWordUserData = nullptr;
 
     std::uint16_t fNumWords = 0;
     PCHART_CELL* fChart = nullptr;
@@ -339,5 +339,5 @@ void FreeDynamicAllowQuickT(Sentence* sentence);
 
 // Builds the sentence's chart. Returns 56 when some word got generic missing-word entries,
 // else 0.
-int CBeforeParse(Sentence* sentence, MissingWordCallback callback, void* userData, bool flag,
+int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
                  const Dictionary_EX& dictionary);
