@@ -333,8 +333,8 @@ inline std::uint16_t PGetNumPWords(const Sentence& sentence) { return sentence.f
 
 // Frees the entry arrays chart building made, and the parser's data heap.
 void FreeParseChartEntries(Sentence* sentence);
-// Frees the parse graph and what the graph builder keeps in the cells; the chart stays, so a
-// quick translation can still be read from it.
+// Frees the parse graph's heap and forgets the graph; the chart stays, so a quick translation
+// can still be read from it.
 void FreeDynamicAllowQuickT(Sentence* sentence);
 
 // Builds the sentence's chart. Returns 56 when some word got generic missing-word entries,
