@@ -43,7 +43,7 @@ class Rejects(unittest.TestCase):
         ("primed star on a result", "NP* -> N", "either primed or not"),
         ("unknown option", "NP -> N | loud", "unknown option"),
         ("probability out of range", "NP -> N | p=1.5", "a probability lies in (0, 1]"),
-        ("too many children", "S -> NP NP NP NP NP NP NP NP", "1 to 7 children"),
+        ("too many children", "S -> NP NP NP NP NP NP NP", "1 to 6 children"),
     ]
 
     def test_bad_grammars_are_refused_with_their_line(self):

@@ -89,6 +89,17 @@ public:
         kIntersection = 2,
         kEquality = 3,
         kFirstSemanticOp = 4,
+        // The semantic operations, run by the selectional-restriction expert.
+        kSelRes = 4,
+        kSelResWord = 5,
+        kSelResRegister = 6,
+        kSemanticAnd = 7,
+        kSemanticAndRegister = 8,
+        kSemanticTest = 9,
+        kSemanticEqual = 10,
+        kPlace = 11,
+        kSetSemantics = 12,  // operand 0: offset of a text in kRuleSemanticTexts
+        kNonAgent = 13,
     };
     enum OperandStyle : std::uint16_t {
         kNoOperands = 0,
@@ -96,6 +107,7 @@ public:
         kCopyLeft = 2,
         kCopyRight = 3,
         kAssign = 4,
+        kEvaluate = 5,  // semantic operations on the result alone
     };
 
     constexpr FeatureOperation(OpCode op, OperandStyle style, std::uint16_t target, std::uint16_t source, bool flag)
@@ -118,13 +130,17 @@ struct FeatureOperationRecord {
     std::uint16_t operands[3];
 };
 
+// Source-rule flags.
+inline constexpr std::uint16_t kPureRuleDoubleSelRes = 0x0002;  // its selectional score counts twice
+
 // A rule as the grammar writer wrote it, before it was split into binary steps.
 struct PureRule {
-    std::uint16_t parent;
+    std::uint16_t ruleFlags;
     std::uint16_t id;
     std::int16_t probability;  // log probability in units of 1/2048
+    std::uint16_t parent;
     std::uint16_t childCount;
-    std::uint16_t children[7];
+    std::uint16_t children[6];
 };
 
 struct GoodGlomRecord {
@@ -148,7 +164,7 @@ static_assert(sizeof(RuleIndexRecord) == 14);
 static_assert(sizeof(RightChildPair) == 4);
 static_assert(sizeof(FeatureOperationRecord) == 8);
 static_assert(sizeof(PureRule) == 22);
-static_assert(offsetof(PureRule, id) == 2 && offsetof(PureRule, probability) == 4);
+static_assert(offsetof(PureRule, id) == 2 && offsetof(PureRule, probability) == 4 && offsetof(PureRule, parent) == 6);
 static_assert(sizeof(GoodGlomRecord) == 8);
 static_assert(sizeof(AltProbRecord) == 24);
 
@@ -174,6 +190,9 @@ extern const std::uint16_t kExcludedCats[];  // ascending, ended by 0
 extern const GoodGlomRecord fGoodGlom[kNumGoodGlom];
 extern const AltProbRecord kAltProbs[];
 extern const std::uint32_t kNumAltProbs;
+// The semantic-set texts that kSetSemantics operations load, NUL-terminated.
+extern const char kRuleSemanticTexts[];
+extern const std::uint32_t kRuleSemanticTextsSize;
 
 // Every source file that uses the grammar holds one; it only counts constructions.
 class Grammar_ModuleInit {

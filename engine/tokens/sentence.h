@@ -73,6 +73,7 @@ struct SetPOSRecord {
 using MissingWordCallback = void (*)(const char* word, std::uint16_t start, int* userData);
 
 class Sentence;
+class WSAN_Intersentence;
 
 // Temporary dictionaries that keep the ids of the dictionaries whose entries they alias.
 class TempDictSetForAliasing {
@@ -260,6 +261,11 @@ public:
     std::uint8_t fPreferredPOSSwitch = 1, fPreferredAlwaysSwitch = 1;
     // Turns the word-sense association expert off for the rest of the run.
     std::uint8_t fNoWSANSwitch = 0;
+    // The word-sense association expert's store of parsed sentences, which the translator keeps
+    // for the whole run (null: the parser's own), and whether the expert also searches the
+    // sentences before this one.
+    WSAN_Intersentence* fSWAN = nullptr;
+    std::uint8_t fSWANIntersentence = 0;
     std::uint16_t fSpeedLevel = 10;
 
     // Pruning, set by chart building from the speed level and the length.
