@@ -67,6 +67,8 @@ class Linguistics:
             if i:
                 self.free.setdefault(name, i)
         self.set_numbers = {s["name"]: n for n, s in enumerate(self.sets) if s["name"]}
+        with open(os.path.join(directory, "semantic_atoms.txt"), encoding="ascii") as f:
+            self.atoms = {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
     def words(self, set_id):
         return self.sets[set_id]["words"]
@@ -288,7 +290,7 @@ SEM_COMPARES = {"sel": OP_SEL, "selword": OP_SEL_WORD, "selreg": OP_SEL_REGISTER
 SEM_EVALUATIONS = {"semplace": OP_SEM_PLACE, "semnonagent": OP_SEM_NONAGENT}
 
 
-def read_semantic_text(text, src):
+def read_semantic_text(text, lx, src):
     """The text of semset("..."): semantic-set notation whose atom names must exist."""
     if len(text) < 2 or text[0] != '"' or text[-1] != '"':
         src.fail('semset("TEXT") takes one quoted semantic text')
@@ -297,7 +299,7 @@ def read_semantic_text(text, src):
         if token in ("N", "SUBJ", "OBJ1", "OBJ2") or token.startswith('"'):
             continue
         name = token.lstrip("+-")
-        if name not in ATOMS:
+        if name not in lx.atoms:
             src.fail(f"unknown semantic atom {name!r}")
     return body
 
@@ -308,7 +310,7 @@ def semantic_set(text, src):
     return int(text)
 
 
-def compile_semantic_op(name, args, children, src, check_child):
+def compile_semantic_op(name, args, children, lx, src, check_child):
     """One semantic operation as (word, operands) records."""
     if name in SEM_COMPARES:
         if len(children) == 1:
@@ -350,7 +352,7 @@ def compile_semantic_op(name, args, children, src, check_child):
     if name == "semset":
         if len(args) != 1:
             src.fail('semset("TEXT") takes one quoted semantic text')
-        offset = SEM_TEXTS.add(read_semantic_text(args[0], src))
+        offset = SEM_TEXTS.add(read_semantic_text(args[0], lx, src))
         return [(op_word(OP_SEM_SET, STYLE_EVALUATE, 0, 0), (offset, 0, 0))]
     return None
 
@@ -384,7 +386,7 @@ def compile_ops(calls, parent, children, lx, src):
         if not m:
             src.fail(f"cannot read operation {call!r}")
         name, args = m.group(1), [a.strip() for a in m.group(2).split(",") if a.strip()]
-        semantic = compile_semantic_op(name, args, children, src, check_child)
+        semantic = compile_semantic_op(name, args, children, lx, src, check_child)
         if semantic is not None:
             semantic_ops += semantic
             continue
@@ -823,19 +825,9 @@ def layout_ops(rules):
     return heap
 
 
-ATOMS = set()
-
-
-def read_atoms(directory):
-    with open(os.path.join(directory, "semantic_atoms.txt"), encoding="ascii") as f:
-        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
-
-
 def main(grammar, linguistics, output):
     global HEAP, SEM_TEXTS
     HEAP, SEM_TEXTS = HeapBuilder(), SemanticTexts()
-    ATOMS.clear()
-    ATOMS.update(read_atoms(linguistics))
     lx = Linguistics(linguistics)
     rules, excluded, glom, comma_features = read_grammar(grammar, lx)
     compiled, pure, alt = compile_rules(rules, lx)
