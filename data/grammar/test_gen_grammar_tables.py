@@ -43,7 +43,7 @@ class Rejects(unittest.TestCase):
         ("primed star on a result", "NP* -> N", "either primed or not"),
         ("unknown option", "NP -> N | loud", "unknown option"),
         ("probability out of range", "NP -> N | p=1.5", "a probability lies in (0, 1]"),
-        ("too many children", "S -> NP NP NP NP NP NP NP", "1 to 6 children"),
+        ("too many children", "S -> NP NP NP NP NP NP NP NP", "1 to 7 children"),
         ("semantic comparison in a unary rule", "NP -> N | sel(1.0,2.0)", "a unary rule has one"),
         ("semantic comparison the wrong way", "VP -> VT01 NP | sel(2.0,1.1)", "a set of child 1 with one of child 2"),
         ("semantic set out of range", "VP -> VT01 NP | sem(1.4,0)", "a semantic set is 0 to 3"),

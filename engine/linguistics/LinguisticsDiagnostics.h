@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iosfwd>
 
-inline constexpr std::size_t kErrBufSize = 512;
+inline constexpr std::size_t kErrBufSize = 30001;
 // The last diagnostic as a message, and the same data as comma-separated fields.
 extern char gErrBuf[kErrBufSize];
 extern char gErrDataBuf[kErrBufSize];

@@ -1,8 +1,11 @@
 #include "engine/parser/ChartParser.h"
 
 #include "engine/linguistics/FeatureSets_E_Source.h"
+#include "engine/parser/ChartToGraph.h"
+#include "engine/parser/CommaPenaltyInfo.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ScoringExperts.h"
+#include "engine/parser/SentenceSegmenter.h"
 #include "engine/tokens/sentence.h"
 
 #include <algorithm>
@@ -55,6 +58,43 @@ bool SetPOSMatch(std::int16_t setPOS, std::uint16_t category) {
 }
 
 Parser::Parser(Sentence* sentence) : fSentence(sentence) {}
+
+int Parser::CParse() {
+    fSentence->ResetClock();
+    PreloadCommaPenaltyInfo(fSentence);
+    try {
+        EndSentenceNowParse(fSentence->fSpecialDictionary, fSentence->fMissingWordDictionary);
+    } catch (const std::bad_alloc&) {
+        throw HitLimitException();
+    }
+    const ALLP_TOP* root = fSentence->fGraphRoots;
+    // A count that is not a number is not below the bound.
+    if (!root || root->derivations < 0.5f) return kNoParse;
+    if (fSentence->fPartialGraph) return kPartialParse;
+    if (fSentence->fParseFlags & Sentence::kQuickTranslationWanted) return kPartialParse;
+    return kParsed;
+}
+
+void Parser::EndSentenceNowParse(Dictionary_EX, Dictionary_EX) {
+    SentenceSegmenter(fSentence).SegmentSentence();
+    if (fSentence->fParseFlags & Sentence::kQuickTranslationWanted) {
+        fSentence->fParseFlags |= Sentence::kQuickTranslationDone;
+        QuickTrans();
+    } else {
+        Parse();
+    }
+    ExpertContext experts(*fSentence);
+    ChartToGraph(*fSentence).MakeAllPGraph(&experts);
+    FreeParseChartEntries(fSentence);
+}
+
+void Parser::DoQuickTrans() {
+    fSentence->fParseFlags |= Sentence::kQuickTranslationDone;
+    QuickTrans();
+    ExpertContext experts(*fSentence);
+    ChartToGraph(*fSentence).MakeAllPGraph(&experts);
+    FreeParseChartEntries(fSentence);
+}
 
 void Parser::Parse() {
     fSentence->fEntriesCreated = 0;

@@ -44,6 +44,20 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
+    // Result codes of CParse.
+    static constexpr int kParsed = 0;
+    static constexpr int kNoParse = 61;
+    static constexpr int kPartialParse = 62;  // a glom graph, or a quick translation
+
+    // Parses the sentence and builds its graph: kParsed, kNoParse or kPartialParse. Throws
+    // HitLimitException (also for exhausted memory) when the sentence passes a time or size
+    // limit; the caller then tries again at a faster speed level.
+    int CParse();
+    // Segments, parses (or translates quickly), builds the graph and releases the chart
+    // entries. The dictionaries are only held for the duration.
+    void EndSentenceNowParse(Dictionary_EX first, Dictionary_EX second);
+    // Quick translation with its graph, for callers that want no parse at all.
+    void DoQuickTrans();
     // Parses the segments, then the whole sentence. Throws HitLimitException when the
     // speed level's time limit or a size limit is passed.
     void Parse();

@@ -133,14 +133,19 @@ struct FeatureOperationRecord {
 // Source-rule flags.
 inline constexpr std::uint16_t kPureRuleDoubleSelRes = 0x0002;  // its selectional score counts twice
 
-// A rule as the grammar writer wrote it, before it was split into binary steps.
+// A rule as the grammar writer wrote it, before it was split into binary steps. Its terms and
+// conversion codes lie in the transfer tables (engine/transfer/PureRuleTables.h).
 struct PureRule {
     std::uint16_t ruleFlags;
-    std::uint16_t id;
-    std::int16_t probability;  // log probability in units of 1/2048
-    std::uint16_t parent;
-    std::uint16_t childCount;
-    std::uint16_t children[6];
+    std::uint16_t grammarLine;  // also the key of kAltProbs
+    std::int16_t ruleWeight;    // log probability in units of 1/2048
+    std::uint16_t mother;
+    std::uint16_t daughterCount;
+    std::uint16_t reserved;
+    std::uint16_t termCount;    // one per daughter and gap, and the terminator
+    std::uint32_t firstTerm;
+    std::uint16_t codeCount;
+    std::uint16_t firstCode;
 };
 
 struct GoodGlomRecord {
@@ -150,7 +155,7 @@ struct GoodGlomRecord {
 };
 
 struct AltProbRecord {
-    std::int16_t pureRuleId;
+    std::int16_t pureRuleId;   // the source rule's grammarLine
     std::int16_t probability;  // units of 1/2048
     char condition[20];        // the sentence option that selects it
 };
@@ -164,7 +169,8 @@ static_assert(sizeof(RuleIndexRecord) == 14);
 static_assert(sizeof(RightChildPair) == 4);
 static_assert(sizeof(FeatureOperationRecord) == 8);
 static_assert(sizeof(PureRule) == 22);
-static_assert(offsetof(PureRule, id) == 2 && offsetof(PureRule, probability) == 4 && offsetof(PureRule, parent) == 6);
+static_assert(offsetof(PureRule, grammarLine) == 2 && offsetof(PureRule, ruleWeight) == 4 && offsetof(PureRule, mother) == 6);
+static_assert(offsetof(PureRule, termCount) == 12 && offsetof(PureRule, firstTerm) == 14 && offsetof(PureRule, firstCode) == 20);
 static_assert(sizeof(GoodGlomRecord) == 8);
 static_assert(sizeof(AltProbRecord) == 24);
 

@@ -2,10 +2,15 @@
 
 #include "engine/parser/DictType.h"
 #include "engine/parser/GrammarRules.h"
+#include "engine/parser/ParseChartCreator.h"
 #include "engine/tokens/sentence.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -28,7 +33,190 @@ std::string SourceText(const FinePOS_EX& finePOS) {
     return text;
 }
 
+// The domain bonus of a reading: general and active, or only one of them.
+double DomainBonus(bool general, bool active) {
+    if (general && active) return 0.33;
+    if (active) return 0.32;
+    if (general) return 0.33;
+    return 0;
+}
+
+bool IsDictionaryView(const EXPERT_VIEW* view) { return view->flags & kViewDictionary; }
+
+// Categories from here on are intermediate for the balance expert.
+constexpr std::uint16_t kFirstBalanceIntermediate = 14999;
+
+float RuleOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.RuleExpert(*v, a, b, r);
+}
+float StructBalanceOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.StructBalanceExpert(v, a, b, r);
+}
+float POSProbOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return static_cast<float>(c.POSProbExpert(v, a, b, r));
+}
+float CapOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.CapExpert(v, a, b, r);
+}
+float SelResOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.SelResExpert(v, a, b, r);
+}
+float DistanceOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.DistanceExpert(v, a, b, r);
+}
+float UserTotalOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.UserTotalProbExpert(v, a, b, r);
+}
+float WSANOp(ExpertContext& c, EXPERT_VIEW* v, const ALLP_TOP* a, const ALLP_TOP* b, std::uint16_t r) {
+    return c.WSANExpert(v, a, b, r);
+}
+
 }  // namespace
+
+const ExpertContext::Expert ExpertContext::fExperts[kNumExperts] = {
+    {nullptr, kRuleWeight, &RuleOp},
+    {nullptr, kStructBalanceWeight, &StructBalanceOp},
+    {nullptr, kPOSProbWeight, &POSProbOp},
+    {nullptr, kCapWeight, &CapOp},
+    {nullptr, kSelResWeight, &SelResOp},
+    {nullptr, kDistanceWeight, &DistanceOp},
+    {"usertot", kUserTotalWeight, &UserTotalOp},
+    {nullptr, kWSANWeight, &WSANOp},
+};
+
+float ExpertContext::RunExperts(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule) {
+    auto run = [&](ExpertIndex k) { return fExperts[k].operation(*this, view, first, second, rule); };
+    float s = fExperts[kRuleExpert].weight * run(kRuleExpert);
+    // The balance expert sets the sizes and the semantic expert the semantics the graph merges
+    // views by, so the order below is part of the result.
+    if (first) s += fExperts[kStructBalanceExpert].weight * run(kStructBalanceExpert);
+    const bool dictionary = IsDictionaryView(view);
+    if (dictionary) {
+        s += fExperts[kPOSProbExpert].weight * run(kPOSProbExpert);
+        s += fExperts[kCapExpert].weight * run(kCapExpert);
+    }
+    s += fExperts[kSelResExpert].weight * run(kSelResExpert);
+    s += fExperts[kDistanceExpert].weight * run(kDistanceExpert);
+    if (dictionary) {
+        const double factor = fSentence.fLearningStrength.Factor();
+        if (factor > kMinLearningFactor) s += static_cast<float>(factor * run(kUserTotalProbExpert));
+        s += fExperts[kWSANExpert].weight * run(kWSANExpert);
+    }
+    return s;
+}
+
+float ExpertContext::RunDictExperts(const FinePOS_EX& finePOS, const Paraphrase_EX& paraphrase, std::uint16_t L,
+                                    std::uint16_t e) {
+    EXPERT_VIEW view(finePOS, paraphrase);
+    view.flags = kViewDictionary;
+    view.spanLength = L;
+    view.spanLast = e;
+    float s = fExperts[kPOSProbExpert].weight * static_cast<float>(POSProbExpert(&view, nullptr, nullptr, 0));
+    s += fExperts[kCapExpert].weight * CapExpert(&view, nullptr, nullptr, 0);
+    const double factor = fSentence.fLearningStrength.Factor();
+    if (factor > kMinLearningFactor) s += static_cast<float>(factor * UserTotalProbExpert(&view, nullptr, nullptr, 0));
+    s += fExperts[kWSANExpert].weight * WSANExpert(&view, nullptr, nullptr, 0);
+    return s;
+}
+
+float ExpertContext::StructBalanceExpert(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second,
+                                         std::uint16_t rule) const {
+    view->pendingLength = 0;
+    view->carriedWeight = 0;
+    if (!first || view->category == kCatGLOMTOP) return 0;
+    view->wordCount = first->view.wordCount;
+    if (!second) return 0;
+    view->wordCount = static_cast<std::uint8_t>(first->view.wordCount + second->view.wordCount);
+    const float ruleWeight = rule < kNumRules ? kRuleList[rule].weight : 1.0f;
+
+    if (view->category >= kFirstBalanceIntermediate) {
+        std::uint8_t p1 = 0, p2 = 0;
+        float w1 = 0, w2 = 0;
+        const EXPERT_VIEW& a = first->view;
+        if (a.category >= kFirstBalanceIntermediate) {
+            p1 = a.pendingLength;
+            w1 = a.carriedWeight;
+        } else if (a.flags & kViewConstituent) {
+            p1 = a.wordCount;
+            w1 = static_cast<float>(p1 - 1) * ruleWeight;
+        }
+        const EXPERT_VIEW& b = second->view;
+        if (b.category >= kFirstBalanceIntermediate) {
+            p2 = b.pendingLength;
+            w2 = b.carriedWeight;
+        } else if (b.flags & kViewConstituent) {
+            p2 = b.wordCount;
+            w2 = static_cast<float>(p2 - 1);
+        }
+        view->pendingLength = p1 == 0 ? p2 : p2 == 0 ? p1 : std::min(p1, p2);
+        view->carriedWeight = w1 == 0 ? w2 : w2 == 0 ? w1 : std::max(w1, w2);
+        return 0;
+    }
+
+    // The real constituents below the view, looking through intermediate nodes; between
+    // constituent k and k + 1 lies the split of rule splitRule[k].
+    constexpr int kNoSize = std::numeric_limits<int>::max();
+    std::vector<int> size;
+    std::vector<std::uint16_t> splitRule;
+    auto flatten = [&](auto& self, const ALLP_TOP* node) -> void {
+        const ALLP_SOURCE* source = node->firstSource;
+        if (node->view.category >= kFirstBalanceIntermediate && source && source->first) {
+            self(self, source->first);
+            if (source->second) {
+                splitRule.push_back(source->rule);
+                self(self, source->second);
+            }
+            return;
+        }
+        size.push_back((node->view.flags & kViewConstituent) ? node->view.wordCount : kNoSize);
+    };
+    flatten(flatten, first);
+    splitRule.push_back(rule);
+    flatten(flatten, second);
+
+    float f = 0;
+    int m = kNoSize;
+    for (std::size_t k = size.size() - 1; k >= 1; --k) {
+        m = std::min(m, size[k]);
+        double p = 0;
+        const int before = size[k - 1];
+        if (before != kNoSize && m != kNoSize && before > m) {
+            const float difference = static_cast<float>(m - before);
+            const float quotient = static_cast<float>(before) / static_cast<float>(m);
+            p = static_cast<double>(difference) * 0.5 + 1 - static_cast<double>(quotient);
+        }
+        const std::uint16_t r = splitRule[k - 1];
+        p *= r < kNumRules ? kRuleList[r].weight : 1.0f;
+        f = std::min(f, static_cast<float>(p));
+    }
+    const double result = -6 * std::pow(static_cast<double>(f) * (-1.0 / 6), 3);
+    return static_cast<float>(std::max(result, -50000.0));
+}
+
+double ExpertContext::POSProbExpert(const EXPERT_VIEW* view, const ALLP_TOP*, const ALLP_TOP*, std::uint16_t) const {
+    if (!IsDictionaryView(view) || view->paraphrase.IsNull()) return 0;
+    const POSAndParaphrase& pair = *view->paraphrase;
+    double r = POSProbFunc({view->spanLength, view->spanLast, pair.finePOS}) +
+               static_cast<double>(pair.paraphrase.GetPValue()) / 2048;
+    bool general = false, active = false;
+    fSentence.fActiveDomains.Match(&general, &active, pair.paraphrase);
+    return r + DomainBonus(general, active);
+}
+
+float ExpertContext::CapExpert(const EXPERT_VIEW* view, const ALLP_TOP*, const ALLP_TOP*, std::uint16_t) const {
+    if (!IsDictionaryView(view) || view->paraphrase.IsNull()) return 0;
+    return CapExpert({view->spanLength, view->spanLast, view->paraphrase->finePOS});
+}
+
+float ExpertContext::UserTotalProbExpert(EXPERT_VIEW* view, const ALLP_TOP*, const ALLP_TOP*, std::uint16_t) const {
+    if (!IsDictionaryView(view) || view->paraphrase.IsNull()) return 0;
+    const POSAndParaphrase& pair = *view->paraphrase;
+    auto* learning = LearningInterfaceOf(pair.paraphrase.GetFinePOS());
+    float value = 0;
+    if (!learning || !learning->GetLearningValue(pair.finePOS, pair.paraphrase, &value)) return 0;
+    view->flags |= kViewLearned;
+    return 280 * value;
+}
 
 float ExpertContext::RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP*, const ALLP_TOP*, std::uint16_t rule) const {
     double x = 0;
@@ -38,15 +226,15 @@ float ExpertContext::RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP*, const 
         std::int16_t b = kNoAltProbability;
         bool useOwn = false;
         if (r.flags & kRuleAltProbs) {
-            if (fSentence.fDialog) b = AltProbability(pure.id, "dialog");
+            if (fSentence.fDialog) b = AltProbability(pure.grammarLine, "dialog");
             if (fSentence.fParenAtEnd) {
-                std::int16_t paren = AltProbability(pure.id, "paren_at_end");
+                std::int16_t paren = AltProbability(pure.grammarLine, "paren_at_end");
                 if (paren == kNoAltProbability) useOwn = true;
                 else b = paren;
             }
         }
         if (!useOwn && b != kNoAltProbability) x = static_cast<double>(b) / 2048;
-        else x = static_cast<double>(pure.probability) / 2048;
+        else x = static_cast<double>(pure.ruleWeight) / 2048;
     }
     if (view.category == kCatCAPSEQ) x += 2;
     if (view.flags & kViewCommaPenalty) x -= 5;
@@ -87,9 +275,7 @@ double ExpertContext::POSProbFunc(const PruningExpertData& data) const {
     if (!fSentence.fActiveDomains.Empty()) {
         bool general = false, active = false;
         fSentence.fActiveDomains.Match(&general, &active, data.finePOS);
-        if (general && active) t += 0.33;
-        else if (active) t += 0.32;
-        else if (general) t += 0.33;
+        t += DomainBonus(general, active);
     }
     const float product = static_cast<float>(data.spanLength + 1) *
                           static_cast<float>(typePenalty - static_cast<double>(0.1f) * priority);
@@ -119,7 +305,8 @@ float ExpertContext::CapExpert(const PruningExpertData& data) const {
 
 float ExpertContext::RunDictExperts(const FinePOS_EX& finePOS, std::uint16_t L, std::uint16_t e) const {
     PruningExpertData data{L, e, finePOS};
-    float s = static_cast<float>(kPOSProbWeight * POSProbFunc(data)) + kCapWeight * CapExpert(data);
-    // The user-preference expert gives nothing without a view.
+    float s = static_cast<float>(kPOSProbWeight * POSProbExpert(data)) + kCapWeight * CapExpert(data);
+    const double factor = fSentence.fLearningStrength.Factor();
+    if (factor > kMinLearningFactor) s += static_cast<float>(factor * UserTotalProbExpert(data));
     return s;
 }

@@ -16,8 +16,8 @@ const SemanticSlot kNullSemantics{};
 namespace {
 
 // A score of -1e30 means "no score"; anything not above -1e29 counts as none.
-constexpr float kNoScore = -1e30f;
-constexpr float kNoScoreLimit = -1e29f;
+constexpr float kNoExpertScore = -1e30f;
+constexpr float kNoExpertScoreLimit = -1e29f;
 constexpr const char* kXDummy = "xdummy";
 
 bool HasAncestors(std::uint16_t atom) {
@@ -251,7 +251,7 @@ float SemanticExpert::SHighestSpec(std::uint16_t x, std::uint16_t y, std::uint16
         nonPersonSeen = 1;
         if (setNonPerson) *setNonPerson = true;
     }
-    if (!HasAncestors(x) || !HasAncestors(y)) return kNoScore;
+    if (!HasAncestors(x) || !HasAncestors(y)) return kNoExpertScore;
 
     // Both parent lists are sorted by atom id: walk them in step.
     const SemanticIndexRecord& ix = kSemanticsIndex[x];
@@ -260,7 +260,7 @@ float SemanticExpert::SHighestSpec(std::uint16_t x, std::uint16_t y, std::uint16
     const ParentListRecord* py = kParentList + iy.firstParent;
     const ParentListRecord* ex = px + ix.parentCount;
     const ParentListRecord* ey = py + iy.parentCount;
-    float best = kNoScore;
+    float best = kNoExpertScore;
     while (px != ex && py != ey) {
         if (px->atom < py->atom) {
             ++px;
@@ -368,7 +368,7 @@ float SemanticExpert::SelResApply(const SemanticSlot& a, const SemanticSlot& b, 
     const bool scoreAtoms = !xdummy || (Word(*r, 1) == Word(*n, 1) && !Word(*r, 1).empty());
     float f = 0;
     if (scoreAtoms) {
-        f = kNoScore;
+        f = kNoExpertScore;
         for (int i = 0; i < AtomCount(*r); ++i) {
             currentAtom = r->atoms[i];
             currentSpecificity = TreeSpecificity(currentAtom);
@@ -377,7 +377,7 @@ float SemanticExpert::SelResApply(const SemanticSlot& a, const SemanticSlot& b, 
                 f = std::max(f, SHighestSpecCache(currentAtom, n->atoms[j], &ancestor, true, kSelectionalScorer));
             }
         }
-        if (!(f > kNoScoreLimit)) return 0;
+        if (!(f > kNoExpertScoreLimit)) return 0;
     }
     if (xdummy && (Word(*r, 1) != Word(*n, 1) || Word(*r, 1).empty())) return 0;
     if (f >= 0) return f + base;
@@ -391,7 +391,7 @@ float SemanticExpert::SemAnd(SemanticSlot* out, const SemanticSlot& a, const Sem
         if (out) *out = kNullSemantics;
         return 0;
     }
-    float best = kNoScore;
+    float best = kNoExpertScore;
     std::uint16_t bestAncestor = 0;
     for (int i = 0; i < AtomCount(a); ++i) {
         currentAtom = a.atoms[i];
@@ -408,7 +408,7 @@ float SemanticExpert::SemAnd(SemanticSlot* out, const SemanticSlot& a, const Sem
     if (!out) return best;
 
     SemanticSlot result;
-    if (best > kNoScoreLimit) result.atoms[0] = bestAncestor;
+    if (best > kNoExpertScoreLimit) result.atoms[0] = bestAncestor;
     if (Carries(a, kAtomCoordAny)) {
         CopySet(*out, b);
         return best;
@@ -476,7 +476,7 @@ float SemanticExpert::SemanticsAnd(SemanticSlot* out, const SemanticSlot& a, con
     *out = kNullSemantics;
     restrictionMode = (IsRestriction(a) && (IsRestriction(b) || IsEmpty(b))) || (IsEmpty(a) && IsRestriction(b));
     float score = SemAnd(out, a, b, false, kIntersectionScorer);
-    if (!(score > kNoScoreLimit)) score = 0;
+    if (!(score > kNoExpertScoreLimit)) score = 0;
 
     if (!IsRestriction(a) && !IsRestriction(b) && !Word(a, 0).empty()) {
         for (int i = 0; i < 2; ++i) {
@@ -517,7 +517,7 @@ float SemanticExpert::SemanticsAnd(SemanticSlot* out, const SemanticSlot& a, con
     }
     // Each set in turn as the restriction on the other.
     auto direction = [this](const SemanticSlot& restriction, const SemanticSlot& filler) {
-        float f = kNoScore;
+        float f = kNoExpertScore;
         for (int i = 0; i < AtomCount(restriction); ++i) {
             currentAtom = restriction.atoms[i];
             currentSpecificity = TreeSpecificity(currentAtom);
@@ -526,7 +526,7 @@ float SemanticExpert::SemanticsAnd(SemanticSlot* out, const SemanticSlot& a, con
                 f = std::max(f, SHighestSpecCache(currentAtom, filler.atoms[j], &ancestor, true, kSelectionalScorer));
             }
         }
-        return f > kNoScoreLimit ? f : 0.0f;
+        return f > kNoExpertScoreLimit ? f : 0.0f;
     };
     const float g1 = direction(a, b), g2 = direction(b, a);
     if (g1 < 0 && g2 < 0) score += 3 * std::max(g1, g2);

@@ -1,10 +1,12 @@
 #include "engine/tokens/sentence.h"
 
+#include "engine/parser/ChartToGraph.h"
 #include "engine/parser/ParseChartCreator.h"
 #include "engine/tokens/dbcsval.h"
 
 Sentence::Sentence(const SentenceUserOptions& options)
-    : fLearningStrength(options.fLearningStrength),
+    : fChoicePlatform(*this),
+      fLearningStrength(options.fLearningStrength),
       fTheyTrans(options.fTheyTrans),
       fPoliteness(options.fPoliteness),
       fStyleCode(options.fStyleCode),
@@ -25,13 +27,21 @@ Sentence::Sentence(const SentenceUserOptions& options)
     fActiveDomains.Clear();
 }
 
-Sentence::~Sentence() {
+Sentence::~Sentence() { FreeDynamicData(); }
+
+void FreeDynamicAllowQuickT(Sentence* sentence) { FreeSentenceGraph(*sentence); }
+
+void Sentence::FreeDynamicData() {
+    FreeDynamicAllowQuickT(this);
     FreeParseChartEntries(this);
     FreeChart();
+    fWords.clear();
+    fSenses.clear();
 }
 
 int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const std::vector<PreparseSense>& senses,
                                 const std::vector<ExtraChartWord>& extraWords, int mode) {
+    FreeDynamicAllowQuickT(this);
     FreeParseChartEntries(this);
     FreeChart();
     fWords = words;
@@ -61,13 +71,6 @@ std::wstring Sentence::GetPureE() const {
     std::wstring text;
     for (const auto& word : fWords) text += SJISToWide(word.text);
     return text;
-}
-
-void FreeParseChartEntries(Sentence* sentence) {
-    if (sentence->fChart) {
-        for (std::size_t i = 0, n = ChartCellCount(sentence->fNumWords); i < n; ++i) sentence->fChart[i].FreeEntries();
-    }
-    sentence->fDataHeap.FreeAllData(false);
 }
 
 int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,

@@ -5,6 +5,7 @@
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/parser/ActiveDomains.h"
+#include "engine/parser/ChoicePlatform.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ParseChart.h"
 #include "engine/parser/ParseForest.h"
@@ -238,6 +239,11 @@ public:
         delete[] fChart;
         fChart = nullptr;
     }
+    // Releases the graph, the chart entries and the chart, and forgets the words.
+    void FreeDynamicData();
+
+    // The table of kept parses; first so that it is made first and goes last.
+    CHOICE_PLATFORM fChoicePlatform;
 
     // Options copied from the SentenceUserOptions.
     LearningStrengthUserOption fLearningStrength;
@@ -300,6 +306,12 @@ public:
     std::int32_t fGraphSerial = 0;
     float fDerivations = 0;
     std::vector<std::uint8_t> fBoundaryBits, fCommaBits;
+    // Blocks of kSourcesPerBlock graph alternatives.
+    std::vector<ALLP_SOURCE*> fSourceBlocks;
+    // The graph's nodes; they outlive the parser's written entries, which go once the graph
+    // is built.
+    SimpleDataHeap fGraphHeap;
+    // The parser's written entry arrays and key indexes.
     SimpleDataHeap fDataHeap;
 
     std::int32_t fQuickMode = 0;
@@ -310,8 +322,17 @@ public:
 
 inline std::uint16_t PGetNumPWords(const Sentence& sentence) { return sentence.fNumWords; }
 
-// Frees the entry arrays chart building made, and the parser's data heap.
-void FreeParseChartEntries(Sentence* sentence);
+// Frees the entry arrays chart building made, and the parser's data heap. The parser calls it
+// once the graph is built, so it lives here with the record's inline members.
+inline void FreeParseChartEntries(Sentence* sentence) {
+    if (sentence->fChart) {
+        for (std::size_t i = 0, n = ChartCellCount(sentence->fNumWords); i < n; ++i) sentence->fChart[i].FreeEntries();
+    }
+    sentence->fDataHeap.FreeAllData(false);
+}
+
+// Releases the sentence's parse graph; the chart stays.
+void FreeDynamicAllowQuickT(Sentence* sentence);
 
 // Builds the sentence's chart. Returns 56 when some word got generic missing-word entries,
 // else 0.

@@ -273,10 +273,9 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
     EXPECT_EQ(ops[0].op.Word(), 0x000C | 1 << 7 | 1 << 12);
 
     const PureRule& pure = PureRuleOf(r);
-    EXPECT_EQ(pure.parent, Cat("N2"));
-    EXPECT_EQ(pure.childCount, 2);
-    EXPECT_EQ(pure.children[0], Cat("ART"));
-    EXPECT_EQ(pure.probability, 0);  // probability 1
+    EXPECT_EQ(pure.mother, Cat("N2"));
+    EXPECT_EQ(pure.daughterCount, 2);
+    EXPECT_EQ(pure.ruleWeight, 0);  // probability 1
 }
 
 TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
@@ -295,7 +294,7 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
             if (second.Parent() != Cat("VP")) continue;
             completed = true;
             EXPECT_EQ(second.pureRule, first.pureRule);
-            EXPECT_EQ(PureRuleOf(second).childCount, 3);
+            EXPECT_EQ(PureRuleOf(second).daughterCount, 3);
             EXPECT_EQ(second.opCount, 7);  // the carried parts and semantic sets
         }
     }
@@ -308,7 +307,7 @@ TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     ASSERT_EQ(found.size(), 1u);
     const RULE& vpPP = kRuleList[found[0]];
     EXPECT_FLOAT_EQ(vpPP.weight, 0.75f);
-    EXPECT_NEAR(PureRuleOf(vpPP).probability / 2048.0, std::log(0.6), 1e-3);
+    EXPECT_NEAR(PureRuleOf(vpPP).ruleWeight / 2048.0, std::log(0.6), 1e-3);
     EXPECT_FALSE(vpPP.flags & kRuleAltProbs);
 
     // S -> S0 EXMRK has a dialog probability.
@@ -318,7 +317,7 @@ TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     EXPECT_TRUE(r.flags & kRuleAltProbs);
     bool found0 = false;
     for (std::uint32_t i = 0; i < kNumAltProbs; ++i)
-        if (kAltProbs[i].pureRuleId == PureRuleOf(r).id) {
+        if (kAltProbs[i].pureRuleId == PureRuleOf(r).grammarLine) {
             EXPECT_STREQ(kAltProbs[i].condition, "dialog");
             EXPECT_NEAR(kAltProbs[i].probability / 2048.0, std::log(0.8), 1e-3);
             found0 = true;
@@ -328,7 +327,7 @@ TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     // Comma-list rules carry the comma penalty mark; plain noun-phrase rules do not.
     int listSteps = 0;
     for (std::uint32_t i = 1; i < kNumRules; ++i)
-        if (PureRuleOf(kRuleList[i]).parent == Cat("NP_CommaList")) {
+        if (PureRuleOf(kRuleList[i]).mother == Cat("NP_CommaList")) {
             EXPECT_EQ(kCommaPenaltyRules[i], 1);
             ++listSteps;
         }

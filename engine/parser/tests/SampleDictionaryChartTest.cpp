@@ -47,9 +47,9 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
                       reinterpret_cast<std::vector<std::string>*>(list)->push_back(word);
                   },
                   reinterpret_cast<int*>(&missing), false, lookup),
-              56);
-    // Only the period is unknown to both dictionaries.
-    EXPECT_EQ(missing, std::vector<std::string>{"."});
+              0);
+    // Every word, the period too, is in one of the dictionaries.
+    EXPECT_TRUE(missing.empty());
 
     auto categories = [&](std::size_t row, std::size_t last) {
         std::vector<std::string> names;

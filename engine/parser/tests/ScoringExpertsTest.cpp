@@ -14,7 +14,7 @@ std::uint16_t DialogOnlyRule(std::int16_t* dialogProbability) {
         const PureRule& pure = PureRuleOf(kRuleList[r]);
         bool dialog = false, paren = false;
         for (std::uint32_t k = 0; k < kNumAltProbs; ++k) {
-            if (static_cast<std::uint16_t>(kAltProbs[k].pureRuleId) != pure.id) continue;
+            if (static_cast<std::uint16_t>(kAltProbs[k].pureRuleId) != pure.grammarLine) continue;
             if (std::strcmp(kAltProbs[k].condition, "dialog") == 0 && !dialog) {
                 dialog = true;
                 *dialogProbability = kAltProbs[k].probability;
@@ -34,7 +34,7 @@ TEST(ScoringExperts, RuleExpertTakesTheSentenceOptionsProbability) {
     std::int16_t dialogProbability = 0;
     const std::uint16_t rule = DialogOnlyRule(&dialogProbability);
     ASSERT_NE(rule, 0xFFFF);
-    const double own = PureRuleOf(kRuleList[rule]).probability / 2048.0;
+    const double own = PureRuleOf(kRuleList[rule]).ruleWeight / 2048.0;
     EXPERT_VIEW view;
     view.category = kCatS;
     EXPECT_FLOAT_EQ(experts.RuleExpert(view, nullptr, nullptr, rule), static_cast<float>(own));

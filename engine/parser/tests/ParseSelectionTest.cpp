@@ -1,0 +1,149 @@
+// From words to parse trees on the sample dictionaries and grammar: chart, parse, graph,
+// choice platform and extraction, as the translator runs them.
+#include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/linguistics/CompositeDictionary_EX.h"
+#include "engine/parser/ChartParser.h"
+#include "engine/parser/ParseTreeCreator.h"
+#include "engine/parser/ScoreGraph.h"
+#include "engine/parser/tests/ChartTestSupport.h"
+#include "engine/tokens/dbcsval.h"
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TreeDeleter {
+    void operator()(PARSED_NODE* node) const {
+        if (node) FreeSubtree(node);
+    }
+};
+using Tree = std::unique_ptr<PARSED_NODE, TreeDeleter>;
+
+Dictionary_EX openSample(const std::string& file) {
+    std::string path =
+        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    return OpenCompiledDictionaryInAppropriateFormat(fd);
+}
+
+struct SampleDictionaries {
+    Dictionary_EX system = openSample("SystemEJ.dic");
+    Dictionary_EX medical = openSample("MedicalEJ.dic");
+    Dictionary_EX lookup{new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical})};
+    SentenceUserOptions options;
+
+    SampleDictionaries() {
+        options.fPriorityMap.Set(system.GetID(), 2.0);
+        options.fPriorityMap.Set(medical.GetID(), 2.0);
+        options.fPriorityMap.Normalize();
+    }
+};
+
+SampleDictionaries& samples() {
+    static SampleDictionaries s;
+    return s;
+}
+
+// The sentence parsed as the translator parses it, with its choice platform made.
+std::unique_ptr<Sentence> parse(const std::string& text, std::uint16_t keptParses, int* code) {
+    SentenceUserOptions options = samples().options;
+    options.fMaxSavedParses = keptParses;
+    auto sentence = std::make_unique<Sentence>(options);
+    loadWords(*sentence, makeWords(text));
+    CBeforeParse(sentence.get(), nullptr, nullptr, false, samples().lookup);
+    *code = Parser(sentence.get()).CParse();
+    sentence->fChoicePlatform.CMakeChoicePlatform();
+    return sentence;
+}
+
+std::string shape(const PARSED_NODE* node) {
+    std::string text;
+    for (; node; node = node->next) {
+        const char* name = node->category < 15000 ? POS_E_SourceName(node->category) : nullptr;
+        text += name ? name : std::to_string(node->category);
+        if (node->child) text += "(" + shape(node->child) + ")";
+        if (node->next) text += " ";
+    }
+    return text;
+}
+
+void wordNodes(PARSED_NODE* node, std::vector<PARSED_NODE*>& out) {
+    for (; node; node = node->next) {
+        if (node->flags & kNodeWord) out.push_back(node);
+        wordNodes(node->child, out);
+    }
+}
+
+bool contains(const char* japanese, const std::wstring& text) {
+    return japanese && std::string(japanese).find(WideToSJIS(text)) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ParseSelection, TheDoctorExaminedTheChild) {
+    for (std::uint16_t kept : {1, 3}) {
+        SCOPED_TRACE(kept);
+        int code = -1;
+        auto sentence = parse("The doctor examined the child .", kept, &code);
+        ASSERT_EQ(code, Parser::kParsed);
+        EXPECT_EQ(sentence->fChoicePlatform.IsMade(), kept > 1);
+        Tree root(ParseTreeCreator(sentence.get()).ExtractForTrans());
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->category, kCatS);
+        std::vector<PARSED_NODE*> words;
+        wordNodes(root.get(), words);
+        ASSERT_EQ(words.size(), 6u) << shape(root.get());
+        for (std::uint16_t w = 0; w < words.size(); ++w) {
+            EXPECT_EQ(words[w]->lastWord, w);
+            EXPECT_EQ(words[w]->spanMinusOne, 0);
+            EXPECT_NE(words[w]->japanese, nullptr);
+        }
+        EXPECT_TRUE(contains(words[1]->japanese, L"医師")) << words[1]->japanese;
+        EXPECT_TRUE(contains(words[2]->japanese, L"診察")) << words[2]->japanese;
+        EXPECT_TRUE(contains(words[4]->japanese, L"子供")) << words[4]->japanese;
+        EXPECT_TRUE(contains(words[5]->japanese, L"。")) << words[5]->japanese;
+        EXPECT_EQ(words[1]->jpos, FindPOS_J_Target("N"));
+    }
+}
+
+TEST(ParseSelection, TheTwoReadingsOfTheTelescopeSentence) {
+    int code = -1;
+    auto sentence = parse("I saw the man with the telescope .", 5, &code);
+    ASSERT_EQ(code, Parser::kParsed);
+    CHOICE_PLATFORM& platform = sentence->fChoicePlatform;
+    ASSERT_TRUE(platform.IsMade());
+    ASSERT_LE(platform.fBestScore[1], kNoAnalysisAbove) << "fewer than two parses kept";
+    EXPECT_GE(platform.fBestScore[0], platform.fBestScore[1]);
+
+    Tree first(ParseTreeCreator(sentence.get()).ExtractForTrans());
+    platform.fCurrentChoice = 1;
+    Tree second(ParseTreeCreator(sentence.get()).ExtractForTrans());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(shape(first.get()), shape(second.get()));
+    for (PARSED_NODE* root : {first.get(), second.get()}) {
+        std::vector<PARSED_NODE*> words;
+        wordNodes(root, words);
+        ASSERT_EQ(words.size(), 8u) << shape(root);
+        EXPECT_TRUE(contains(words[6]->japanese, L"望遠鏡")) << words[6]->japanese;
+    }
+}
+
+TEST(ParseSelection, OneKeptParseIsTheGraphsBest) {
+    // The best-only graph keeps the best root first and one alternative per node; the
+    // platform's first choice of a full forest is the same tree.
+    int code = -1;
+    auto single = parse("I saw the man with the telescope .", 1, &code);
+    ASSERT_EQ(code, Parser::kParsed);
+    auto forest = parse("I saw the man with the telescope .", 4, &code);
+    Tree best(ParseTreeCreator(single.get()).ExtractForTrans());
+    Tree chosen(ParseTreeCreator(forest.get()).ExtractForTrans());
+    ASSERT_TRUE(best && chosen);
+    EXPECT_EQ(shape(best.get()), shape(chosen.get()));
+}

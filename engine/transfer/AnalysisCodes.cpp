@@ -1,0 +1,597 @@
+#include "engine/transfer/AnalysisCodes.h"
+
+#include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/linguistics_e_source.h"
+#include "engine/linguistics/pos_j_target.h"
+#include "engine/parser/SemanticHierarchy.h"
+#include "engine/tokens/StringUtils.h"
+#include "engine/transfer/Analyzer.h"
+#include "engine/transfer/JapaneseWordForms.h"
+#include "engine/transfer/WildcardMatch.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr char kBarMark[] = "\x81\x61";  // ∥
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Whether byte `at` of the text begins a character.
+bool IsCharBoundary(std::string_view text, std::size_t at) {
+    std::size_t i = 0;
+    while (i < at) i += IsLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    return i == at;
+}
+
+bool EqualBytes(std::string_view a, std::string_view b, bool ignoreCase) {
+    if (a.size() != b.size()) return false;
+    if (!ignoreCase) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A term against a value: "*" anything; "*X" a value ending with X at a character boundary; a
+// term holding "*" elsewhere a value beginning with what stands before it; else equality.
+bool CompareTerm(std::string_view term, std::string_view value, bool ignoreCase = false) {
+    if (term == "*") return true;
+    if (!term.empty() && term.front() == '*') {
+        std::string_view tail = term.substr(1);
+        if (value.size() < tail.size()) return false;
+        const std::size_t at = value.size() - tail.size();
+        return EqualBytes(value.substr(at), tail, ignoreCase) && IsCharBoundary(value, at);
+    }
+    const std::size_t star = term.find('*');
+    if (star != std::string_view::npos) {
+        std::string_view head = term.substr(0, star);
+        return value.size() >= head.size() && EqualBytes(value.substr(0, head.size()), head, ignoreCase);
+    }
+    return EqualBytes(term, value, ignoreCase);
+}
+
+const char* CategoryName(std::uint32_t category) {
+    if (category >= kFirstIntermediateCategory) return "";
+    const char* name = POS_E_SourceName(category);
+    return name ? name : "";
+}
+
+const char* JPOSName(std::int32_t jpos) {
+    const char* name = jpos >= 0 ? POS_J_TargetName(static_cast<unsigned>(jpos)) : nullptr;
+    return name ? name : "";
+}
+
+std::string EntryText(const PARSED_NODE* node) {
+    return node->entry.IsNull() ? std::string() : node->entry->finePOS.GetOwningEntry().GetSrcText();
+}
+
+std::string BaseText(const PARSED_NODE* node) {
+    return node->entry.IsNull() ? std::string() : node->entry->finePOS.GetBaseForm().GetOwningEntry().GetSrcText();
+}
+
+// A parent as the terms of kinds 17, 24, 25 and 26 accept it: "*" every parent; a name ending
+// in "'" a parent with flag 0x0001 of that name, any other name one without the flag; a name
+// ending in "*" compares as a prefix.
+bool ParentAccepted(const PARSED_NODE* parent, std::string_view term) {
+    if (term == "*") return true;
+    const bool marked = !term.empty() && term.back() == '\'';
+    if (marked) term.remove_suffix(1);
+    if (((parent->flags & kNodeTopMarked) != 0) != marked) return false;
+    std::string_view name = CategoryName(parent->category);
+    if (!term.empty() && term.back() == '*') {
+        term.remove_suffix(1);
+        return name.substr(0, term.size()) == term;
+    }
+    return name == term;
+}
+
+// Kind 12: each name of the list in turn is the next parent up; a parent of the same category
+// as the current node and marked with flag 0x0001 is passed over.
+bool AncestorPath(const PARSED_NODE* node, const char* list) {
+    const PARSED_NODE* current = node;
+    const char* p = list;
+    for (;;) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) return true;
+        const char* end = p;
+        while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        std::string_view name(p, static_cast<std::size_t>(end - p));
+        p = end;
+        const PARSED_NODE* parent = ParentOf(current);
+        while (parent && parent->category == current->category && (parent->flags & kNodeTopMarked)) {
+            current = parent;
+            parent = ParentOf(current);
+        }
+        if (!parent) return false;
+        std::string_view parentName = CategoryName(parent->category);
+        if (!name.empty() && name.back() == '*') {
+            name.remove_suffix(1);
+            if (parentName.substr(0, name.size()) != name) return false;
+        } else if (parentName != name) {
+            return false;
+        }
+        current = parent;
+    }
+}
+
+// Kind 17: the node is the leftmost descendant, GONE nodes apart, of an accepted ancestor.
+bool LeftmostOf(const PARSED_NODE* node, std::string_view term) {
+    const PARSED_NODE* current = node;
+    for (;;) {
+        for (const PARSED_NODE* before = PreviousSibling(current); before; before = PreviousSibling(before))
+            if (before->category != kCatGONE) return false;
+        const PARSED_NODE* parent = ParentOf(current);
+        if (!parent) return term.empty();
+        if (ParentAccepted(parent, term)) return true;
+        current = parent;
+    }
+}
+
+// Kind 24: the node ends an accepted ancestor.
+bool LastOf(const PARSED_NODE* node, std::string_view term) {
+    if (node->next) return false;
+    const PARSED_NODE* current = node;
+    for (;;) {
+        const PARSED_NODE* parent = ParentOf(current);
+        if (!parent) return term.empty();
+        if (ParentAccepted(parent, term)) return true;
+        if (parent->next) return false;
+        current = parent;
+    }
+}
+
+bool DominatesRealLeaf(const PARSED_NODE* node) {
+    if (!node->child) return node->category != kCatGONE;
+    for (const PARSED_NODE* child = node->child; child; child = child->next)
+        if (DominatesRealLeaf(child)) return true;
+    return false;
+}
+
+// Kind 22: "N", "N+" (at least) or "N-" (at most) children that dominate a real leaf.
+bool ChildCount(const PARSED_NODE* node, const char* term) {
+    int count = 0;
+    for (const PARSED_NODE* child = node->child; child; child = child->next)
+        if (DominatesRealLeaf(child)) ++count;
+    char* end = nullptr;
+    const long wanted = std::strtol(term, &end, 10);
+    if (end == term) return false;
+    if (*end == '+') return count >= wanted;
+    if (*end == '-') return count <= wanted;
+    return count == wanted;
+}
+
+bool IsFeatureSeparator(char c) { return c == ' ' || c == ',' || c == '-' || c == '\t'; }
+
+// Kind 2: letter-by-letter feature comparison, or, when either begins with a lower-case letter,
+// a list of words one of which (none of which, for a list beginning with "-") is the features.
+bool FeatureTerm(const char* term, const char* features) {
+    if (!std::islower(static_cast<unsigned char>(*term)) && !std::islower(static_cast<unsigned char>(*features)))
+        return FeatureCharsMatch(term, features);
+    const bool negated = *term == '-';
+    bool found = false;
+    for (const char* p = term; *p && !found;) {
+        while (*p && IsFeatureSeparator(*p)) ++p;
+        const char* end = p;
+        while (*end && !IsFeatureSeparator(*end)) ++end;
+        if (end > p && std::string_view(p, static_cast<std::size_t>(end - p)) == features) found = true;
+        p = end;
+    }
+    return negated ? !found : found;
+}
+
+void SetBit(AnalysisBitmap& bitmap, unsigned bit) {
+    if (bit < bitmap.size() * 32) bitmap[bit / 32] |= 1u << (bit % 32);
+}
+
+// One walk down a trie: the child of `entry` with the character, or null.
+const AnalTrieEntry* Child(const AnalTrieEntry* entries, const AnalTrieEntry& entry, unsigned char c) {
+    for (std::uint16_t k = 0; k < entry.childCount; ++k) {
+        const AnalTrieEntry& child = entries[entry.firstChild + k];
+        if (child.character == c) return &child;
+        if (child.character < c) break;  // children go by descending character
+    }
+    return nullptr;
+}
+
+// Frees the node's children and makes it an empty node of category GONE in the same place.
+void MakeGone(PARSED_NODE* node) {
+    if (PARSED_NODE* first = node->child) {
+        node->child = nullptr;
+        first->back = nullptr;
+        FreeSubtree(first);
+    }
+    *node = PARSED_NODE();
+    node->category = kCatGONE;
+}
+
+void InsertAfter(PARSED_NODE* node, PARSED_NODE* fresh) {
+    fresh->next = node->next;
+    if (fresh->next) fresh->next->back = fresh;
+    node->next = fresh;
+    fresh->back = node;
+}
+
+// In the node's place, with the node as its next sibling. The root has no place to give.
+bool InsertBefore(PARSED_NODE* node, PARSED_NODE* fresh) {
+    PARSED_NODE* back = node->back;
+    if (!back) return false;
+    if (back->child == node)
+        back->child = fresh;
+    else
+        back->next = fresh;
+    fresh->back = back;
+    fresh->next = node;
+    node->back = fresh;
+    return true;
+}
+
+PARSED_NODE* SelectNode(PARSED_NODE* node, const AnalTerm& term, PARSED_NODE* found) {
+    const int mode = term.selection & 7;
+    int count = term.selection >> 3;
+    if (count & 0x10) count -= 0x20;
+    switch (mode) {
+    case kSelectByClimbing:
+        for (; node && count > 0; --count) node = ParentOf(node);
+        return node;
+    case kSelectBySiblings:
+        for (; node && count > 0; --count) node = node->next;
+        for (; node && count < 0; ++count) node = PreviousSibling(node);
+        return node;
+    case kSelectFoundNode: return found;
+    default: return nullptr;
+    }
+}
+
+void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString(&node->japanese, text.c_str()); }
+
+}  // namespace
+
+bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
+    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
+}
+
+void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
+}
+
+void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    const std::size_t length = text ? std::strlen(text) : 0;
+    if (length == 0) return;
+    const unsigned forward = analopt.forwardFirstWord * 32u;
+    const AnalTrieEntry* entry = &analopt.forwardRoot;
+    for (std::size_t i = 0; i < length; ++i) {
+        entry = Child(tables.trieEntries + analopt.forwardEntries, *entry, static_cast<unsigned char>(text[i]));
+        if (!entry) break;
+        if (entry->partBit) SetBit(bitmap, forward + entry->partBit);
+        if (i + 1 == length && entry->wholeBit) SetBit(bitmap, forward + entry->wholeBit);
+    }
+    const unsigned backward = analopt.backwardFirstWord * 32u;
+    entry = &analopt.backwardRoot;
+    for (std::size_t i = length; i-- > 0;) {
+        entry = Child(tables.trieEntries + analopt.backwardEntries, *entry, static_cast<unsigned char>(text[i]));
+        if (!entry) break;
+        if (entry->partBit) SetBit(bitmap, backward + entry->partBit);
+        if (i == 0 && entry->wholeBit) SetBit(bitmap, backward + entry->wholeBit);
+    }
+}
+
+bool HasNumber(const PARSED_NODE* node) {
+    for (; node; node = node->next) {
+        if (node->category < kFirstIntermediateCategory && std::strstr(CategoryName(node->category), "NUMBER"))
+            return true;
+        if (HasNumber(node->child)) return true;
+    }
+    return false;
+}
+
+void ConstructBitmap_(const PARSED_NODE* node, AnalysisBitmap& bitmap) { ConstructBitmap_(kAnalysisTables, node, bitmap); }
+
+void ConstructBitmap_(const AnalysisTables& tables, const PARSED_NODE* node, AnalysisBitmap& bitmap) {
+    for (; node; node = node->next) {
+        const SemanticSlot& set = node->semantics.slots[0];
+        for (int k = 0; k < SemanticSlot::kAtoms && set.atoms[k] != 0; ++k) {
+            const std::uint16_t atom = set.atoms[k];
+            if (const char* name = SemanticAtomName(atom)) MaybeSetInBitmap(tables, *tables.aoSemant, name, bitmap);
+            if (atom >= kNumSemanticAtoms) continue;
+            const SemanticIndexRecord& index = kSemanticsIndex[atom];
+            for (std::uint16_t p = 0; p < index.parentCount; ++p) {
+                const ParentListRecord& parent = kParentList[index.firstParent + p];
+                if (parent.notInherited) continue;
+                if (const char* name = SemanticAtomName(parent.atom)) MaybeSetInBitmap(tables, *tables.aoSemant, name, bitmap);
+            }
+        }
+        MaybeSetInBitmap(tables, *tables.aoConstit, CategoryName(node->category), bitmap);
+        if (!node->entry.IsNull()) {
+            MaybeSetInBitmap(tables, *tables.aoESurface, EntryText(node).c_str(), bitmap);
+            MaybeSetInBitmap(tables, *tables.aoEBase, BaseText(node).c_str(), bitmap);
+        }
+        MaybeSetInBitmap(tables, *tables.aoJPOS, JPOSName(node->jpos), bitmap);
+        if (node->japanese) MaybeSetInBitmap(tables, *tables.aoJStr, node->japanese, bitmap);
+        ConstructBitmap_(tables, node->child, bitmap);
+    }
+}
+
+AnalyzeCodesMatcherActor::AnalyzeCodesMatcherActor(const AnalysisTables& tables, const AnalysisRule& rule,
+                                                   AnalysisBitmap* bitmap, bool barMark)
+    : fTables(&tables),
+      fFirstConstit(rule.firstConstit), fCount(rule.constitCount), fBitmap(bitmap), fBarMark(barMark) {}
+
+int AnalyzeCodesMatcherActor::GetMatchMode(unsigned index) const { return index < fCount ? Constit(index).MatchMode() : 0; }
+
+int AnalyzeCodesMatcherActor::GetAdvanceMode(unsigned index) const {
+    return index < fCount ? Constit(index).AdvanceMode() : 0;
+}
+
+int AnalyzeCodesMatcherActor::Match(PARSED_NODE* node, unsigned index) {
+    fSkip = true;
+    if (index >= fCount) return 0;
+    const AnalConstit& constit = Constit(index);
+    for (std::uint32_t k = 0; k < constit.termCount; ++k) {
+        const AnalTerm& term = Term(constit, k);
+        if (term.flags & kTermAction) continue;
+        if (!TermMatch(node, term)) return 0;
+    }
+    return 1;
+}
+
+bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term) {
+    const char* text = Text(term.text);
+    switch (term.kind) {
+    case 1: return CompareTerm(text, CategoryName(node->category));
+    case 2: return term.operand < 3 && FeatureTerm(text, node->featureLetters[term.operand]);
+    case 11: return CompareTerm(text, JPOSName(node->jpos));
+    case 12:
+    case 18: return AncestorPath(node, text);
+    case 13: return node->japanese ? CompareTerm(text, node->japanese) : std::strcmp(text, "*") == 0;
+    case 14: return !node->entry.IsNull() && CompareTerm(text, EntryText(node));
+    case 15: return !node->entry.IsNull() && CompareTerm(text, BaseText(node));
+    case 16: {
+        const bool negated = *text == '-';
+        const std::uint16_t atom = FindSemanticAtom(negated ? text + 1 : text);
+        if (atom == 0) return false;
+        return SemAtomMatch(node, negated ? static_cast<std::uint16_t>(-atom) : atom);
+    }
+    case 17: return LeftmostOf(node, text);
+    case 20:
+    case 21:
+    case 53: return true;
+    case 22: return ChildCount(node, text);
+    case 23: fSkip = false; return true;
+    case 24: return LastOf(node, text);
+    case 25: {
+        fRemembered = text;
+        fCollected.clear();
+        fFound = nullptr;
+        for (PARSED_NODE* current = node;;) {
+            PARSED_NODE* parent = ParentOf(current);
+            if (!parent || parent->child != current) break;
+            if (ParentAccepted(parent, fRemembered)) fCollected.push_back(parent);
+            current = parent;
+        }
+        return !fCollected.empty();
+    }
+    case 26: {
+        if (node->next) return false;
+        std::vector<PARSED_NODE*> closing;
+        for (PARSED_NODE* current = node;;) {
+            PARSED_NODE* parent = ParentOf(current);
+            if (!parent) break;
+            if (ParentAccepted(parent, fRemembered)) closing.push_back(parent);
+            if (parent->next) break;
+            current = parent;
+        }
+        fFound = nullptr;
+        for (PARSED_NODE* opening : fCollected) {
+            for (PARSED_NODE* candidate : closing)
+                if (candidate == opening) fFound = opening;
+            if (fFound) break;
+        }
+        return fFound != nullptr;
+    }
+    case 27: return node->japanese && FancyWildcardMatch(text, node->japanese);
+    case 28: return !node->entry.IsNull() && CompareTerm(text, BaseText(node), true);
+    case 50:
+    case 51:
+    case 52: return SemExactSlotMatch(node, static_cast<std::uint16_t>(term.kind - 50), text);
+    default: return false;
+    }
+}
+
+void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) {
+    if (fBitmap) MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+}
+
+void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
+    fAnchor = slots[0];
+    // Copies first: every kind-20 term copies its constituent's node as it was matched.
+    CopyList copies;
+    for (unsigned i = 0; i < fCount; ++i) {
+        const AnalConstit& constit = Constit(i);
+        for (std::uint32_t k = 0; k < constit.termCount; ++k) {
+            const AnalTerm& term = Term(constit, k);
+            if (!(term.flags & kTermAction) && term.kind == 20 && slots[i])
+                copies.Store(std::atoi(Text(term.text)), slots[i]);
+        }
+    }
+    for (unsigned i = 0; i < fCount; ++i) {
+        const AnalConstit& constit = Constit(i);
+        for (std::uint32_t k = 0; k < constit.termCount; ++k) {
+            const AnalTerm& term = Term(constit, k);
+            if (!(term.flags & kTermAction) || !slots[i]) continue;
+            PARSED_NODE* selected = SelectNode(slots[i], term, fFound);
+            if (!selected) continue;
+            if (term.flags & (kTermInsertAfter | kTermInsertBefore)) {
+                PARSED_NODE* fresh = copies.GetAdjoinableNode(term.kind, Text(term.text));
+                if (!fresh) continue;
+                if (term.flags & kTermInsertAfter) {
+                    InsertAfter(selected, fresh);
+                } else if (!InsertBefore(selected, fresh)) {
+                    FreeSubtree(fresh);
+                    continue;
+                }
+                selected = fresh;
+            }
+            PerformAction(selected, term);
+            slots[i] = selected;
+        }
+    }
+}
+
+void AnalyzeCodesMatcherActor::PerformAction(PARSED_NODE* node, const AnalTerm& term) {
+    const char* text = Text(term.text);
+    switch (term.kind) {
+    case 1: {
+        const POS_E_Source category = FindPOS_E_Source(text);
+        if (category == 0) return;
+        if (category == kCatGONE) {
+            // The walk goes on from constituent 0's node; emptying one of its ancestors would
+            // free the node under the walk's feet, so such a deletion is not made.
+            for (const PARSED_NODE* above = ParentOf(fAnchor); above; above = ParentOf(above))
+                if (above == node) return;
+            MakeGone(node);
+            return;
+        }
+        node->category = category;
+        Record(*fTables->aoConstit, text);
+        return;
+    }
+    case 2: {
+        if (term.operand >= 3) return;
+        char* letters = node->featureLetters[term.operand];
+        for (std::size_t j = 0; text[j] && letters[j] && j + 1 < PARSED_NODE::kFeatureLetters; ++j)
+            if (!std::strchr("&*@XYZ", text[j])) letters[j] = text[j];
+        return;
+    }
+    case 11: {
+        const POS_J_Target jpos = FindPOS_J_Target(text);
+        if (jpos == 0) return;
+        node->jpos = jpos;
+        Record(*fTables->aoJPOS, text);
+        return;
+    }
+    case 12: {
+        // The ending is replaced in a new string: the new one may well be longer.
+        const char* second = Text(term.operand);
+        std::string word = node->japanese ? node->japanese : "";
+        unsigned short count = 0;
+        const char* at = WherePinTail(word.data(), text, &count, node);
+        std::string result(word.data(), static_cast<std::size_t>(at - word.data()));
+        if (count <= std::strlen(second)) result += second + count;
+        ReplaceJapanese(node, result);
+        Record(*fTables->aoJStr, node->japanese);
+        return;
+    }
+    case 13:
+        if (std::strcmp(text, kBarMark) == 0 && !fBarMark) return;
+        FillOutString(&node->japanese, text);
+        Record(*fTables->aoJStr, node->japanese);
+        return;
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 24:
+    case 25:
+    case 26:
+    case 28:
+    case 53: {
+        const int n = std::atoi(text);
+        if (n >= 1 && n <= 6) node->analysisMarks = static_cast<std::uint16_t>(node->analysisMarks | 1u << (16 - n));
+        return;
+    }
+    case 19: {
+        const char* second = Text(term.operand);
+        const std::string word = node->japanese ? node->japanese : "";
+        const std::size_t n = std::strlen(text);
+        if (word.compare(0, n, text) == 0) {
+            ReplaceJapanese(node, second + word.substr(n));
+        } else {
+            std::snprintf(gErrBuf, sizeof gErrBuf, "In synthesis, word %s should start with %s but does not", word.c_str(),
+                          text);
+            std::snprintf(gErrDataBuf, sizeof gErrDataBuf, "%s, %s", word.c_str(), text);
+            if (!node->japanese) return;
+        }
+        Record(*fTables->aoJStr, node->japanese);
+        return;
+    }
+    case 27: {
+        const std::string word = node->japanese ? node->japanese : "";
+        ReplaceJapanese(node, DoWildcardReplacement(text, Text(term.operand), word.c_str()));
+        Record(*fTables->aoJStr, node->japanese);
+        return;
+    }
+    default: return;
+    }
+}
+
+namespace {
+
+bool SelectionAllows(std::uint8_t selection, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you) {
+    const std::uint8_t levels = selection & (kSelectPolite | kSelectInformal | kSelectFormal);
+    if (levels) {
+        const int level = politeness.GetPolitenessLevel();
+        const bool ok = ((levels & kSelectPolite) && level == PolitenessLevelUserOption::kPolite) ||
+                        ((levels & kSelectInformal) && level == PolitenessLevelUserOption::kInformal) ||
+                        ((levels & kSelectFormal) && level == PolitenessLevelUserOption::kFormal);
+        if (!ok) return false;
+    }
+    const std::uint8_t yous = selection & (kSelectYou0 | kSelectYou1);
+    if (yous) {
+        const bool ok = ((yous & kSelectYou0) && you.Get() == 0) || ((yous & kSelectYou1) && you.Get() == 1);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool OptionsAllow(const AnalysisTables& tables, const AnalysisRule& rule, const AuxiliaryVerbsUserOption_J& options) {
+    for (std::uint32_t k = 0; k < tables.numOptionBits; ++k) {
+        const AnalysisOptionBit& bit = tables.optionBits[k];
+        if ((rule.optionMasks[bit.maskWord] >> bit.bit) & 1u)
+            if (options.Field(bit.field) != bit.value) return false;
+    }
+    for (int b = 0; b < 20; ++b)
+        if ((rule.flagMask >> b) & 1u)
+            if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) return false;
+    return true;
+}
+
+bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
+    for (std::uint16_t id : rule.bitmapIds) {
+        if (id == 0) break;
+        if (!IsSetInBitmap(id, bitmap)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
+                  AuxiliaryVerbsUserOption_J auxiliaryVerbs, bool barMark, bool singleNode) {
+    AnalyzeCodes(kAnalysisTables, root, politeness, you, auxiliaryVerbs, barMark, singleNode);
+}
+
+void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLevelUserOption politeness,
+                  TranslationOfYouUserOption you, AuxiliaryVerbsUserOption_J auxiliaryVerbs, bool barMark,
+                  bool singleNode) {
+    const bool hasNumber = root && HasNumber(root);
+    // The bitmap lives on the stack and is filled afresh for every call.
+    AnalysisBitmap bitmap{};
+    if (root) ConstructBitmap_(tables, root, bitmap);
+    for (std::uint32_t r = 0; r < tables.numRules; ++r) {
+        if (!hasNumber && r >= tables.firstNumberOnlyRule) break;
+        const AnalysisRule& rule = tables.rules[r];
+        if (singleNode && rule.constitCount > 1) continue;
+        if (!BitmapAllows(rule, bitmap)) continue;
+        if (!SelectionAllows(rule.selection, politeness, you) || !OptionsAllow(tables, rule, auxiliaryVerbs)) continue;
+        if (!root) continue;
+        Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+        if (rule.selection & kSelectPostorder)
+            analyzer.MatchFirstConstit_DepthFirst(root);
+        else
+            analyzer.MatchFirstConstit(root);
+    }
+}

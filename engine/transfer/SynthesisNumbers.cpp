@@ -1,0 +1,148 @@
+#include "engine/transfer/SynthesisNumbers.h"
+
+#include "engine/linguistics/JapaneseCooking.h"
+#include "engine/linguistics/linguistics_e_source.h"
+#include "engine/tokens/StringUtils.h"
+#include "engine/tokens/dbcsval.h"
+#include "engine/transfer/Analyzer.h"
+#include "engine/transfer/SynthesisTables.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kCatDECINUMBER = 15;
+// English number texts longer than this are left as they are.
+constexpr std::size_t kMaxNumberText = 20;
+const char kFullWidthZero[] = "\x82\x4F";
+const char kIdeographicComma[] = "\x81\x41";  // 、
+const char kFullWidthPoint[] = "\x81\x44";    // ．
+
+// The characters of a Shift-JIS text by their byte offsets.
+std::vector<std::size_t> characterStarts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        i += IsSJISLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    }
+    return starts;
+}
+
+bool isDigitAt(const std::string& text, std::size_t at) { return IsDBCSDigit(text.c_str() + at); }
+bool isZeroAt(const std::string& text, std::size_t at) { return text.compare(at, 2, kFullWidthZero) == 0; }
+bool isPointAt(const std::string& text, std::size_t at) {
+    return text[at] == '.' || text.compare(at, 2, kFullWidthPoint) == 0;
+}
+
+// The scale row of a word's sense, or null.
+const SynthesisScaleRecord* scaleOf(const PARSED_NODE* node) {
+    if (node->entry.IsNull()) return nullptr;
+    const char* name = POS_E_SourceName(node->entry->finePOS.GetFinePOS());
+    if (!name) return nullptr;
+    for (std::uint16_t k = 0; k < kNumScales; ++k)
+        if (std::strcmp(SynthesisString(kScales[k].nameOffset), name) == 0) return &kScales[k];
+    return nullptr;
+}
+
+std::string withoutCommas(const std::string& text) {
+    std::string out;
+    std::vector<std::size_t> starts = characterStarts(text);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        std::size_t at = starts[k], end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        if (text[at] == ',' || text.compare(at, end - at, kIdeographicComma) == 0) continue;
+        out.append(text, at, end - at);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool RemoveLeadingZeroesAtEnd(std::string* text) {
+    std::vector<std::size_t> starts = characterStarts(*text);
+    std::size_t run = starts.size();
+    while (run > 0 && (isDigitAt(*text, starts[run - 1]) || isPointAt(*text, starts[run - 1]))) --run;
+    if (run == starts.size()) return false;
+    bool nonZero = false;
+    for (std::size_t k = run; k < starts.size(); ++k)
+        if (isDigitAt(*text, starts[k]) && !isZeroAt(*text, starts[k])) nonZero = true;
+    if (!nonZero) {
+        if (run != 0) text->erase(starts[run]);
+        return false;
+    }
+    // A zero right before the decimal point stays: 0.5, not .5.
+    std::size_t keep = run;
+    while (keep + 1 < starts.size() && isZeroAt(*text, starts[keep]) && isDigitAt(*text, starts[keep + 1])) ++keep;
+    text->erase(starts[run], starts[keep] - starts[run]);
+    return true;
+}
+
+void InsertJNumberUnit(unsigned digits, std::string* japanese, const char* unit) {
+    std::vector<std::size_t> starts = characterStarts(*japanese);
+    std::vector<std::size_t> integerDigits;
+    for (std::size_t at : starts) {
+        if (isPointAt(*japanese, at)) break;
+        if (isDigitAt(*japanese, at)) integerDigits.push_back(at);
+    }
+    if (digits != 0 && integerDigits.size() <= digits) return;
+    std::size_t split = digits == 0 ? japanese->size() : integerDigits[integerDigits.size() - digits];
+    std::string front = japanese->substr(0, split);
+    std::string rest = japanese->substr(split);
+    if (RemoveLeadingZeroesAtEnd(&front)) front += unit;
+    *japanese = front + rest;
+}
+
+bool ShiftNumber(std::string* japanese, const std::string& english, unsigned shift) {
+    std::string whole, fraction;
+    bool afterPoint = false;
+    for (char c : english) {
+        if (c == '.')
+            afterPoint = true;
+        else if (c >= '0' && c <= '9')
+            (afterPoint ? fraction : whole) += c;
+    }
+    for (unsigned k = 0; k < shift; ++k) {
+        whole += fraction.empty() ? '0' : fraction[0];
+        if (!fraction.empty()) fraction.erase(0, 1);
+    }
+    std::size_t significant = whole.find_first_not_of('0');
+    whole = significant == std::string::npos ? "0" : whole.substr(significant);
+    // Zeros at the end of the fraction say nothing: 2.500 million is 250万.
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    *japanese = MakeJNum(fraction.empty() ? whole : whole + "." + fraction);
+    return true;
+}
+
+int DecAdjustMatcherActor::Match(PARSED_NODE* node, unsigned index) {
+    if (index == 0) {
+        if (node->category != kCatDECINUMBER || node->entry.IsNull()) return 0;
+        std::string text = node->entry->finePOS.GetOwningEntry().GetSrcText();
+        // Ranges and fractions are not one number.
+        return text.find_first_of("-/") == std::string::npos ? 2 : 0;
+    }
+    return index == 1 && scaleOf(node) ? 1 : 0;
+}
+
+void DecAdjustMatcherActor::PerformActions(PARSED_NODE** slots) {
+    PARSED_NODE* number = slots[0];
+    PARSED_NODE* scaleWord = slots[1];
+    const SynthesisScaleRecord* scale = scaleOf(scaleWord);
+    if (!scale) return;
+    std::string english = number->entry->finePOS.GetOwningEntry().GetSrcText();
+    if (english.size() > kMaxNumberText) return;
+    std::string japanese = withoutCommas(number->japanese ? number->japanese : "");
+    if (!scale->keepNumber) {
+        if (scale->shift > 0) ShiftNumber(&japanese, english, static_cast<unsigned>(scale->shift));
+        for (std::uint8_t u = 0; u < scale->unitCount; ++u) {
+            const SynthesisUnitRecord& unit = kScaleUnits[scale->firstUnit + u];
+            InsertJNumberUnit(unit.digits, &japanese, SynthesisString(unit.textOffset));
+        }
+        FillOutString(&scaleWord->japanese, "");
+    }
+    FillOutString(&number->japanese, japanese.c_str());
+}
+
+void AdjustNumberUnits(PARSED_NODE* root) {
+    Analyzer<DecAdjustMatcherActor> analyzer{DecAdjustMatcherActor()};
+    analyzer.MatchFirstConstit(root);
+}

@@ -1,0 +1,244 @@
+// The engine's own analysis rules (data/transfer/analysis_rules.txt) on hand-built trees as
+// conversion and the tree synthesis rules leave them: tense, negation, the forms of "be",
+// auxiliaries, and the same tree in the informal, polite and formal registers.
+#include "engine/transfer/AnalysisCodes.h"
+
+#include "AnalyzerTestTrees.h"
+#include "engine/linguistics/pkana.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace analyzer_test;
+
+namespace {
+
+PolitenessLevelUserOption Level(int level) {
+    PolitenessLevelUserOption option;
+    option.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(level));
+    return option;
+}
+
+// The Japanese of the tree as the text extraction reads it: every node's Japanese, in preorder,
+// through one kana converter.
+void Feed(const PARSED_NODE* node, KanaConverter& converter) {
+    for (; node; node = node->next) {
+        if (node->japanese) converter.ConvertToKana(node->japanese);
+        Feed(node->child, converter);
+    }
+}
+
+std::string Read(const PARSED_NODE* root) {
+    KanaConverter converter(true);
+    Feed(root, converter);
+    return Utf8(converter.Output());
+}
+
+struct RunOptions {
+    int level = PolitenessLevelUserOption::kFormal;
+    int you = 0;
+    AuxiliaryVerbsUserOption_J aux;
+    bool singleNode = false;
+};
+
+std::string Translate(const std::string& tree, const RunOptions& run, Dictionary_EX_Temporary* dictionary = nullptr) {
+    Tree t(tree, dictionary);
+    AnalyzeCodes(t.Root(), Level(run.level), TranslationOfYouUserOption(run.you), run.aux, true, run.singleNode);
+    return Read(t.Root());
+}
+
+// The three registers of one tree: informal, polite, formal.
+struct Registers {
+    const char* name;
+    std::string tree;
+    const char* informal;
+    const char* polite;
+    const char* formal;
+};
+
+// Pieces of sentences, as conversion leaves them.
+const std::string kChild = "(NP (ART:xxNOTRANS#N) (N:{子供}#N~child))";
+const std::string kTopic = "(Nom:ha)";
+const std::string kBook = "(NP (NP (ART:xxNOTRANS#N) (N:{本}#N)) (Acc:-wo#PostP))";
+const std::string kPeriod = "(CRPERIOD:。)";
+const std::string kQuestion = "(QMARK:？)";
+
+std::string Clause(const std::string& verbPhrase, const char* tense, const std::string& subject = kChild) {
+    return "(S0 " + subject + " " + kTopic + " " + verbPhrase + " (Tns (" + tense + ")))";
+}
+
+std::string Sentence(const std::string& clause, const std::string& end = kPeriod) { return "(S " + clause + " " + end + ")"; }
+
+std::string Reads(const char* verb = "(VT01:{読}m-#VCm)") { return std::string("(VP ") + kBook + " " + verb + ")"; }
+
+std::string Negated(const std::string& verbPhrase) {
+    return "(VP (VP " + verbPhrase + " (NEG:{ない})) (AUX:DO#AUX@does/do))";
+}
+
+std::string Be(const std::string& predicate) { return "(VP " + predicate + " (BE:BE#BE))"; }
+
+}  // namespace
+
+TEST(AnalysisCodes, TheSameTreeInTheThreeRegisters) {
+    const Registers cases[] = {
+        {"present", Sentence(Clause(Reads(), "Present")), "子供は本を読む。", "子供は本を読みます。", "子供は本を読む。"},
+        {"past", Sentence(Clause(Reads(), "Past")), "子供は本を読んだ。", "子供は本を読みました。", "子供は本を読んだ。"},
+        {"negative", Sentence(Clause(Negated(Reads()), "Present")), "子供は本を読まない。", "子供は本を読みません。",
+         "子供は本を読まない。"},
+        {"negative past", Sentence(Clause(Negated(Reads()), "Past")), "子供は本を読まなかった。",
+         "子供は本を読みませんでした。", "子供は本を読まなかった。"},
+        {"copula", Sentence(Clause(Be("(NP (N:{患者}#N))"), "Present")), "子供は患者だ。", "子供は患者です。",
+         "子供は患者である。"},
+        {"copula past", Sentence(Clause(Be("(NP (N:{患者}#N))"), "Past")), "子供は患者だった。", "子供は患者でした。",
+         "子供は患者であった。"},
+        {"existence of the animate", Sentence(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Present")),
+         "子供は家にいる。", "子供は家にいます。", "子供は家にいる。"},
+        {"existence of things",
+         Sentence(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Past", "(NP (N:{本}#N))")),
+         "本は家にあった。", "本は家にありました。", "本は家にあった。"},
+        {"adjective", Sentence(Clause(Be("(ADJP (ADJ:{痛}-#ADJ))"), "Present")), "子供は痛い。", "子供は痛いです。",
+         "子供は痛い。"},
+        {"progressive", Sentence(Clause(Be(Reads("(VT01:{読}m-#VCm@reading/read)")), "Present")),
+         "子供は本を読んでいる。", "子供は本を読んでいます。", "子供は本を読んでいる。"},
+        {"passive", Sentence(Clause(Be("(VP (VT01:{読}m-#VCm@read))"), "Past", "(NP (N:{本}#N))")),
+         "本は読まれた。", "本は読まれました。", "本は読まれた。"},
+        {"question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Reads() + " (AUX:DO#AUX@does/do) (Tns (Present)))",
+                              kQuestion),
+         "子供は本を読む？", "子供は本を読みますか？", "子供は本を読むか？"},
+        {"copula question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Be("(NP (N:{患者}#N))") + " (Tns (Present)))",
+                                     kQuestion),
+         "子供は患者？", "子供は患者ですか？", "子供は患者であるか？"},
+        {"imperative", "(S (VP " + kBook + " (VT01:{服用}s-#Vsus)) " + kPeriod + ")", "本を服用してくれ。",
+         "本を服用してください。", "本を服用してください。"},
+        {"negative imperative", "(S (VP (VP (VP " + kBook + " (VT01:{飲}m-#VCm)) (NEG:{ない})) (AUX:DO#AUX@do)) " + kPeriod + ")",
+         "本を飲まないでください。", "本を飲まないでください。", "本を飲まないでください。"},
+    };
+    Dictionary_EX_Temporary dictionary;
+    for (const Registers& c : cases) {
+        RunOptions run;
+        run.level = 21;
+        EXPECT_EQ(Translate(c.tree, run, &dictionary), c.informal) << c.name;
+        run.level = 22;
+        EXPECT_EQ(Translate(c.tree, run, &dictionary), c.polite) << c.name;
+        run.level = 23;
+        EXPECT_EQ(Translate(c.tree, run, &dictionary), c.formal) << c.name;
+    }
+}
+
+TEST(AnalysisCodes, VerbClassesInflectForTenseAndRegister) {
+    struct Case {
+        const char* verb;
+        const char* present;
+        const char* past;
+        const char* polite;
+        const char* negative;
+    } cases[] = {
+        {"{書}k-#VCk", "書く", "書いた", "書きます", "書かない"},     {"{行}k-#VCk", "行く", "行った", "行きます", "行かない"},
+        {"{泳}g-#VCg", "泳ぐ", "泳いだ", "泳ぎます", "泳がない"},     {"{話}s-#VCs", "話す", "話した", "話します", "話さない"},
+        {"{待}t-#VCt", "待つ", "待った", "待ちます", "待たない"},     {"{取}r-#VCr", "取る", "取った", "取ります", "取らない"},
+        {"{言}w-#VCw", "言う", "言った", "言います", "言わない"},     {"{呼}b-#VCb", "呼ぶ", "呼んだ", "呼びます", "呼ばない"},
+        {"{死}n-#VCn", "死ぬ", "死んだ", "死にます", "死なない"},     {"{食べ}-#VV", "食べる", "食べた", "食べます", "食べない"},
+        {"{治療}s-#Vsus", "治療する", "治療した", "治療します", "治療しない"},
+        {"{来}-#Vku", "来る", "来た", "来ます", "来ない"},
+    };
+    Dictionary_EX_Temporary dictionary;
+    for (const Case& c : cases) {
+        const std::string verb = std::string("(VT01:") + c.verb + ")";
+        const std::string object = "(NP (N:{本}#N))";
+        const std::string phrase = "(VP " + object + " " + verb + ")";
+        RunOptions run;
+        run.level = 23;
+        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.present + "。");
+        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Past", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.past + "。");
+        EXPECT_EQ(Translate(Sentence(Clause(Negated(phrase), "Present", "(NP (N:{私}#N))")), run, &dictionary),
+                  std::string("私は本") + c.negative + "。");
+        run.level = 22;
+        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.polite + "。");
+    }
+}
+
+TEST(AnalysisCodes, OnlyTheEndOfTheSentenceTakesTheRegister) {
+    // A subordinate clause keeps its plain form; the main clause is polite.
+    const std::string because = "(S1 " + Clause("(VP (VI01:{痛}m-#VCm))", "Present") + " (CONJ:{ので}))";
+    const std::string tree = "(S (S0 " + because + " (NP (N:{私}#N)) (Nom:ha) " + Reads("(VT01:{休}m-#VCm)") +
+                             " (Tns (Past))) " + kPeriod + ")";
+    RunOptions run;
+    run.level = 22;
+    EXPECT_EQ(Translate(tree, run), "子供は痛むので私は本を休みました。");
+    // A word without a tense node takes its plain form; an adjectival noun before its noun "na".
+    EXPECT_EQ(Translate("(NP (ADJP (ADJ:{臨床的}#NAna)) (N:{試験}#N))", run), "臨床的な試験");
+    EXPECT_EQ(Translate("(NP (ADJP (ADJ:{痛}-#ADJ)) (N:{膝}#N))", run), "痛い膝");
+}
+
+TEST(AnalysisCodes, TheYouOption) {
+    const std::string you = "(NP (PRN:{あなた}#N@you))";
+    const std::string tree = Sentence(Clause(Reads(), "Present", you));
+    RunOptions run;
+    run.level = 22;
+    Dictionary_EX_Temporary dictionary;
+    EXPECT_EQ(Translate(tree, run, &dictionary), "あなたは本を読みます。");
+    run.level = 21;
+    EXPECT_EQ(Translate(tree, run, &dictionary), "君は本を読む。");
+    run.you = 1;
+    EXPECT_EQ(Translate(tree, run, &dictionary), "本を読む。");
+    run.level = 22;
+    EXPECT_EQ(Translate(tree, run, &dictionary), "本を読みます。");
+    // "you" elsewhere than as subject stays.
+    const std::string object = "(VP (NP (NP (PRN:{あなた}#N@you)) (Acc:-wo#PostP)) (VT01:{呼}b-#VCb))";
+    EXPECT_EQ(Translate(Sentence(Clause(object, "Past")), run, &dictionary), "子供はあなたを呼びました。");
+}
+
+TEST(AnalysisCodes, AuxiliaryVerbOptions) {
+    Dictionary_EX_Temporary dictionary;
+    const std::string can = "(VP " + Reads() + " (AUXCAN:CAN#AUX@can))";
+    const std::string must = "(VP " + Reads() + " (AUX:MUST#AUX@must))";
+    RunOptions run;
+    run.level = 23;
+    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読める。");
+    run.level = 22;
+    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読めます。");
+    run.aux.SetField(0, 1);
+    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読むことができます。");
+
+    run.level = 23;
+    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければならない。");
+    run.level = 22;
+    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければなりません。");
+    run.aux.SetField(1, 1);
+    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなくてはなりません。");
+    run.aux.SetField(1, 2);
+    run.level = 23;
+    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まねばならない。");
+    // Without a tense node of its own the auxiliary still gets its form.
+    run.aux.SetField(1, 0);
+    EXPECT_EQ(Translate("(S (S0 " + kChild + " " + kTopic + " " + must + ") " + kPeriod + ")", run, &dictionary),
+              "子供は本を読まなければならない。");
+}
+
+TEST(AnalysisCodes, IdiomsAndCounters) {
+    Dictionary_EX_Temporary dictionary;
+    const std::string infection = "(VP (NP (NP (ART:xxNOTRANS#N) (N:{感染}#N@infection)) (Acc:-wo#PostP)) "
+                                  "(VT01:{持}t-#VCt@has/have))";
+    RunOptions run;
+    run.level = 22;
+    EXPECT_EQ(Translate(Sentence(Clause(infection, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+              "患者は感染症にかかっています。");
+
+    const std::string tablets = "(VP (NP (NP (N1 (NUMBER:２#N) (N:{錠剤}#N@tablets/tablet))) (Acc:-wo#PostP)) "
+                                "(VT01:{服用}s-#Vsus@takes/take))";
+    EXPECT_EQ(Translate(Sentence(Clause(tablets, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+              "患者は２錠の錠剤を服用します。");
+    const std::string patients = "(NP (N1 (NUMBER:３#N) (N:{患者}#N~patient)))";
+    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Past", patients)), run, &dictionary), "３人の患者は本を読みました。");
+    // The counters are number rules: without a number in the tree nothing counts.
+    EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
+}
+
+TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
+    RunOptions run;
+    run.level = 22;
+    run.singleNode = true;
+    // No tense, no register: each word alone takes its plain form.
+    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Present")), run), "子供は本を読む。");
+}
