@@ -75,6 +75,8 @@ std::wstring Sentence::GetPureE() const {
 
 int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
                  const Dictionary_EX& dictionary) {
+    // A sentence tried again at a faster speed level still holds what the last try built.
+    FreeDynamicAllowQuickT(sentence);
     sentence->fMissingWordCallback = callback;
     sentence->fMissingWordUserData = userData;
     if (sentence->GetMaxSavedParses() == 1) sentence->fParseFlags |= Sentence::kBestOnly;

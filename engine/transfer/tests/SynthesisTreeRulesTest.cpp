@@ -96,7 +96,7 @@ TEST(SynthesisTreeRules, TheFirstConjunctOfVPButVPGetsItsOwnTense) {
     tree.Root()->flags |= kNodeTopMarked;
     features(tree.Root()->child, "P3S");
     EXPECT_TRUE(run(VPTenseExtraction, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(VP (VP (VT01:{読}m-#VCm)) (Tns (Past)) (BUT) (VP (VI01:{寝}-#VV)))");
+    EXPECT_EQ(Show(tree.Root()), "(VP' (VP (VT01:{読}m-#VCm)) (Tns (Past)) (BUT) (VP (VI01:{寝}-#VV)))");
 
     // Without the mark on the outer phrase nothing happens.
     Tree plain("(VP (VP (VT01:{読}m-#VCm)) (BUT) (VP (VI01:{寝}-#VV)))");
@@ -179,7 +179,7 @@ TEST(SynthesisTreeRules, SubjectsOfSubordinateClausesTakeGa) {
     tree.Find("NP", 0)->flags |= kNodeTopMarked;
     tree.Find("NP", 1)->flags |= kNodeTopMarked;
     EXPECT_TRUE(run([](PARSED_NODE* r) { NomSpellClause(r, false); }, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(S0 (RC1 (NP (N:{子供}#N) (Nom:ga)) (VP (VI01))) (NP (N:{母}#N) (Nom)))");
+    EXPECT_EQ(Show(tree.Root()), "(S0 (RC1 (NP' (N:{子供}#N) (Nom:ga)) (VP (VI01))) (NP' (N:{母}#N) (Nom)))");
 }
 
 TEST(SynthesisTreeRules, TheTopicOfACopulaTakesHa) {
