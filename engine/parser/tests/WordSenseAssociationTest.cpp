@@ -4,6 +4,9 @@
 
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/CompositeDictionary_EX.h"
+#include "engine/parser/ChartParser.h"
+#include "engine/parser/ParseTreeCreator.h"
+#include "engine/parser/ScoreGraph.h"
 #include "engine/parser/ScoringExperts.h"
 #include "engine/parser/SemanticExpert.h"
 #include "engine/parser/tests/ChartTestSupport.h"
@@ -282,4 +285,43 @@ TEST(WordSenseAssociation, BankReadingsOnTheSampleDictionaries) {
     const Readings billWithoutATM = readingsOf("He paid the bill from his account .", 3);
     EXPECT_EQ(billWithoutATM.wsan.at(kShihei), 0.0f);
     EXPECT_EQ(billWithoutATM.best, kSeikyusho);
+}
+
+// The same sentence through the parser, the graph and parse selection: the reading of "account"
+// the extracted tree carries.
+TEST(WordSenseAssociation, ParseSelectionPicksTheBankReadingNearAnATM) {
+    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
+    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    auto japaneseOf = [&](const std::string& text, std::uint16_t position) {
+        SentenceUserOptions options;
+        options.fPriorityMap.Set(system.GetID(), 2.0);
+        options.fPriorityMap.Set(medical.GetID(), 2.0);
+        options.fPriorityMap.Normalize();
+        options.fMaxSavedParses = 3;
+        Sentence sentence(options);
+        loadWords(sentence, makeWords(text));
+        CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
+        EXPECT_EQ(Parser(&sentence).CParse(), Parser::kParsed) << text;
+        sentence.fChoicePlatform.CMakeChoicePlatform();
+        PARSED_NODE* root = ParseTreeCreator(&sentence).ExtractForTrans();
+        std::string japanese;
+        std::vector<PARSED_NODE*> pending{root};
+        while (!pending.empty()) {
+            PARSED_NODE* node = pending.back();
+            pending.pop_back();
+            for (; node; node = node->next) {
+                if ((node->flags & kNodeWord) && node->lastWord == position && node->japanese) japanese = node->japanese;
+                if (node->child) pending.push_back(node->child);
+            }
+        }
+        if (root) FreeSubtree(root);
+        return japanese;
+    };
+    EXPECT_NE(japaneseOf("He paid the bill from his account at the ATM .", 6).find(kKouza), std::string::npos);
+    EXPECT_NE(japaneseOf("He paid the bill from his account .", 6).find(kSetsumei), std::string::npos);
+    EXPECT_NE(japaneseOf("He paid the bill from his account at the ATM .", 3).find(kSeikyusho), std::string::npos);
+    // It is the association that decides: without the expert the ATM changes nothing.
+    gbUsingSWAN = false;
+    EXPECT_NE(japaneseOf("He paid the bill from his account at the ATM .", 6).find(kSetsumei), std::string::npos);
+    gbUsingSWAN = true;
 }
