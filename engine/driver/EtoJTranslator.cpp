@@ -18,7 +18,7 @@
 
 bool gbSuppressDomains = false;
 DomainIDSet EtoJTranslator::fDomainsActivatedInPreviousSentences;
-WSANStore* EtoJTranslator::fSWAN = nullptr;
+WSAN_Intersentence EtoJTranslator::fSWAN;
 
 namespace {
 
@@ -400,7 +400,7 @@ bool EtoJTranslator::CreateSentenceAndTranslate(TokenList* out, TokenDictSourceL
     sentence->fDocument = fDocument;
     sentence->fActiveDomains.ActivateDomainsExplicitly(dictionary.GetDomainIDSet());
     sentence->fDomainsActivated = 0;
-    sentence->fSWAN = fSWAN;
+    sentence->fSWAN = &fSWAN;
     if (!TokensToSentence(*sentence, tokens, quick, dictionary)) {
         *notTranslated = true;
         return false;

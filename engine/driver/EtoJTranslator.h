@@ -9,6 +9,7 @@
 #include "engine/linguistics/DomainID.h"
 #include "engine/lookup/TBE_Entry.h"
 #include "engine/parser/SetPOS.h"
+#include "engine/parser/WordSenseAssociation.h"
 #include "engine/tokens/SentenceUserOptions.h"
 #include "engine/tokens/TokenStringDatabase.h"
 #include "engine/tokens/sentence.h"
@@ -114,7 +115,8 @@ public:
     bool IsWhiteToken(Token t) const;
 
     static DomainIDSet fDomainsActivatedInPreviousSentences;
-    static WSANStore* fSWAN;
+    // What the word-sense association expert remembers from sentence to sentence.
+    static WSAN_Intersentence fSWAN;
 
 protected:
     // The speed level after L0 when an attempt at L0 ran into its limit; 0 when there is none.

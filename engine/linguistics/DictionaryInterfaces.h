@@ -9,16 +9,35 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/tokens/FileUtils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// One learning step from x: a little of the way towards 1, never past it.
+inline float BumpedLearningValue(float x) { return std::min(1.0f, x + (1.0f - x) * 0.0025f); }
+
 // Learned preferences per pair of one fine POS and one of its paraphrases. -1 marks a pair the
-// user disabled.
+// user disabled; 0 to 1 is learned weight, and a pair without a value reads as 0.
 template <class FinePOS, class Paraphrase>
 class DictionaryLearningInterface_ : public DictionaryInterface_ {
 public:
     static constexpr char kInterfaceName[] = "DictionaryLearningInterface";
+
+    // The pair has been switched off: its recorded value is -1. A recorded value that is not a
+    // number counts as switched off too (learning files are text and may hold one).
+    bool IsDisabled(FinePOS finePOS, Paraphrase paraphrase) const {
+        float value = 0;
+        if (!GetLearningValue(finePOS, paraphrase, &value)) return false;
+        return value == -1.0f || std::isnan(value);
+    }
+    // Raises the pair's value by one learning step (from 0 when none is recorded).
+    void BumpUpLearning(FinePOS finePOS, Paraphrase paraphrase) {
+        float value = 0;
+        GetLearningValue(finePOS, paraphrase, &value);
+        SetLearningValue(finePOS, paraphrase, BumpedLearningValue(value));
+    }
 
     virtual bool IsReadOnly() = 0;
     virtual void DeleteAllStats() = 0;

@@ -65,13 +65,9 @@ Entry_EX MakeOrCreateEntry(const Dictionary<Entry_EX>& dictionary, const std::st
     return dictionary.CreateNewEntry(text);
 }
 
-float NewDictLearningInterfaceHelper::BumpUpLearning(float value) {
-    return std::min(1.0f, value + (1.0f - value) * 0.0025f);
-}
+float NewDictLearningInterfaceHelper::BumpUpLearning(float value) { return BumpedLearningValue(value); }
 
 void NewDictLearningInterfaceHelper::BumpUpLearning(DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>& learning,
                                                     const FinePOS_EX& finePOS, const Paraphrase_EX& paraphrase) {
-    float value = 0;
-    learning.GetLearningValue(finePOS, paraphrase, &value);
-    learning.SetLearningValue(finePOS, paraphrase, BumpUpLearning(value));
+    learning.BumpUpLearning(finePOS, paraphrase);
 }

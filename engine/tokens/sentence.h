@@ -83,8 +83,7 @@ using MissingWordCallback = void (*)(const char* word, std::uint16_t start, int*
 
 class Sentence;
 struct PARSED_NODE;
-// What the word-sense association expert remembers of earlier sentences; the expert defines it.
-struct WSANStore;
+class WSAN_Intersentence;
 
 // Temporary dictionaries that keep the ids of the dictionaries whose entries they alias.
 class TempDictSetForAliasing {
@@ -277,6 +276,11 @@ public:
     std::uint8_t fPreferredPOSSwitch = 1, fPreferredAlwaysSwitch = 1;
     // Turns the word-sense association expert off for the rest of the run.
     std::uint8_t fNoWSANSwitch = 0;
+    // The word-sense association expert's store of parsed sentences, which the translator keeps
+    // for the whole run (null: the parser's own), and whether the expert also searches the
+    // sentences before this one.
+    WSAN_Intersentence* fSWAN = nullptr;
+    std::uint8_t fSWANIntersentence = 0;
     std::uint16_t fSpeedLevel = 10;
 
     // Pruning, set by chart building from the speed level and the length.
@@ -326,7 +330,6 @@ public:
     std::uint8_t fDomainsActivated = 0;
 
     // What the translator and transfer read and write.
-    WSANStore* fSWAN = nullptr;  // the translator's, shared by the sentences of a process
     EXTENT fSourceExtent;        // whose Japanese is sought, when fSeekTargetExtent is set
     std::uint8_t fSeekTargetExtent = 0;
     std::uint8_t fTargetExtentFound = 0;

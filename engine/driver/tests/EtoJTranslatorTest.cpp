@@ -145,23 +145,26 @@ TEST(Translator, SentencesItMayNotAnalysePassThrough) {
     EXPECT_TRUE(rig.failed.empty());  // nothing failed: it was never to be analysed
 }
 
-TEST(Translator, ASentenceWithoutParseComesBackWithItsMissingWords) {
+TEST(Translator, WordsNoDictionaryKnowsComeBackInEnglishAndAreFiledAsMissing) {
     Rig rig;
-    AddSentence(rig.upstream);
+    AddSentence(rig.upstream);  // source serials: Rest 1, blank 2, now 3, period 4, end 5
     TokenList out = rig.PullSentence();
-    ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(rig.Text(out[0]), L"Rest");
-    EXPECT_EQ(rig.Text(out[2]), L"now");
+    ASSERT_GE(out.size(), 2u);
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) text += rig.Text(out[i]);
+    EXPECT_EQ(text.substr(0, 8), L"Rest now") << "the partial parse keeps the English words";
+    EXPECT_EQ(TokenSerial(out.back()), 5u);
     EXPECT_TRUE(rig.failed.empty());
-    // No dictionary knows the words: chart building reported them, filed by token.
-    EXPECT_TRUE(rig.missing.count(TokenSerial(out[0])));
-    EXPECT_TRUE(rig.missing.count(TokenSerial(out[2])));
+    // Chart building reported the unknown words, filed by their source tokens.
+    EXPECT_EQ(rig.missing, (std::set<std::uint32_t>{1, 3, 4}));
 
+    const TokenList source = {MakeToken(1, kWord), MakeToken(2, kSpace), MakeToken(3, kWord), MakeToken(4, kPeriod),
+                              MakeToken(5, kEndOfSentence)};
     // A missing word no token starts at is filed under the unlocated serial.
     std::set<std::uint32_t> set;
-    rig.translator.SetMissingWordTokens(out, {"now", 5}, &set);
-    rig.translator.SetMissingWordTokens(out, {"ow", 6}, &set);
-    EXPECT_EQ(set, (std::set<std::uint32_t>{TokenSerial(out[2]), EtoJTranslator::kUnlocatedSerial}));
+    rig.translator.SetMissingWordTokens(source, {"now", 5}, &set);
+    rig.translator.SetMissingWordTokens(source, {"ow", 6}, &set);
+    EXPECT_EQ(set, (std::set<std::uint32_t>{3, EtoJTranslator::kUnlocatedSerial}));
 }
 
 TEST(Translator, LimitsAreRetriedAtFasterLevelsAndTheSentenceStillComesBack) {

@@ -70,9 +70,9 @@ TEST(TranslatorJobs, WordPositionsOfMixedTextAreUtf16UnitsOfTheResult) {
     EXPECT_EQ(word.integerAt("rPtr"), 0);
     EXPECT_EQ(word.integerAt("rLen"), Utf16Length(rst));
     EXPECT_EQ(word.integerAt("dID"), 1000);
-    // The sentence before it is in no memory and has no analysis: it comes back as it was.
-    EXPECT_EQ((*sentences)[0].stringAt("Rst"), "Rest now.");
-    EXPECT_TRUE((*sentences)[0].arrayAt("PosInf")->empty());
+    // The sentence before it is in no memory: the analysis translates it word by word.
+    EXPECT_EQ((*sentences)[0].booleanAt("Sts"), true);
+    EXPECT_FALSE((*sentences)[0].arrayAt("PosInf")->empty());
 }
 
 TEST(TranslatorJobs, TheAlternateJobKeepsAtMostTheNumberAsked) {
