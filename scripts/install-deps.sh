@@ -18,6 +18,7 @@ packages=(
   libpoppler-cpp-dev
   file
   antiword
+  alsa-utils
 )
 
 missing=()

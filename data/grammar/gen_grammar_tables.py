@@ -25,9 +25,16 @@ RIGHT_LIST_END = 0xFFFF
 FREE_SET = 15
 GOOD_GLOM = 14
 
-# Operation codes and operand styles of the packed operation word.
+# Operation codes and operand styles of the packed operation word. Codes from 4 on are the
+# semantic operations, which the selectional-restriction expert runs over the daughters'
+# semantic sets after the syntactic ones.
 OP_NONE, OP_AGREE, OP_AND, OP_EQ = 0, 1, 2, 3
-STYLE_COMPARE, STYLE_COPY_LEFT, STYLE_COPY_RIGHT, STYLE_ASSIGN = 1, 2, 3, 4
+OP_SEL, OP_SEL_WORD, OP_SEL_REGISTER, OP_SEM_AND, OP_SEM_TEST, OP_SEM_EQ = 4, 5, 6, 7, 9, 10
+OP_SEM_PLACE, OP_SEM_SET, OP_SEM_NONAGENT = 11, 12, 13
+STYLE_COMPARE, STYLE_COPY_LEFT, STYLE_COPY_RIGHT, STYLE_ASSIGN, STYLE_EVALUATE = 1, 2, 3, 4, 5
+SEMANTIC_SETS = 4
+# Source-rule flags: the rule's selectional score counts twice.
+PURE_DOUBLE_SELRES = 0x0002
 
 FLAG_PRIMED_RESULT, FLAG_PRIMED_1, FLAG_PRIMED_2 = 0x01, 0x02, 0x04
 FLAG_SLOW, FLAG_CAPS, FLAG_ALT = 0x08, 0x20, 0x80
@@ -61,6 +68,8 @@ class Linguistics:
             if i:
                 self.free.setdefault(name, i)
         self.set_numbers = {s["name"]: n for n, s in enumerate(self.sets) if s["name"]}
+        with open(os.path.join(directory, "semantic_atoms.txt"), encoding="ascii") as f:
+            self.atoms = {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
     def words(self, set_id):
         return self.sets[set_id]["words"]
@@ -223,6 +232,25 @@ class Rule:
 OP_CALL = re.compile(r"^([a-z]+)\(([^()]*)\)$")
 
 
+def split_calls(tail):
+    """The blank-separated words of a rule's tail; a double-quoted run keeps its blanks."""
+    words, word, quoted = [], "", False
+    for c in tail:
+        if c == '"':
+            quoted = not quoted
+        if c in " \t" and not quoted:
+            if word:
+                words.append(word)
+            word = ""
+        else:
+            word += c
+    if quoted:
+        raise GrammarError("unterminated quote")
+    if word:
+        words.append(word)
+    return words
+
+
 def parse_child_ref(text, children, lx, src, feature=False):
     """'2.1' (child 2, part 1) or, with feature, '2.number'; returns (child, part, rel, set)."""
     m = re.match(r"^(\d)\.(.+)$", text.strip())
@@ -241,10 +269,101 @@ def parse_child_ref(text, children, lx, src, feature=False):
     return child, int(rest)
 
 
+class SemanticTexts:
+    """The semantic-set texts that semset() operations load, NUL-terminated, shared when equal."""
+
+    def __init__(self):
+        self.data = bytearray()
+        self.known = {}
+
+    def add(self, text):
+        if text not in self.known:
+            self.known[text] = len(self.data)
+            self.data += text.encode("ascii") + b"\0"
+        if self.known[text] > 0xFFFF:
+            raise GrammarError("the semantic texts outgrow their 16-bit offsets")
+        return self.known[text]
+
+
+SEM_TEXTS = SemanticTexts()
+SEM_COMPARES = {"sel": OP_SEL, "selword": OP_SEL_WORD, "selreg": OP_SEL_REGISTER, "semand": OP_SEM_AND,
+                "semtest": OP_SEM_TEST, "semeq": OP_SEM_EQ}
+SEM_EVALUATIONS = {"semplace": OP_SEM_PLACE, "semnonagent": OP_SEM_NONAGENT}
+
+
+def read_semantic_text(text, lx, src):
+    """The text of semset("..."): semantic-set notation whose atom names must exist."""
+    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
+        src.fail('semset("TEXT") takes one quoted semantic text')
+    body = text[1:-1]
+    for token in body.split():
+        if token in ("N", "SUBJ", "OBJ1", "OBJ2") or token.startswith('"'):
+            continue
+        name = token.lstrip("+-")
+        if name not in lx.atoms:
+            src.fail(f"unknown semantic atom {name!r}")
+    return body
+
+
+def semantic_set(text, src):
+    if not text.isdigit() or int(text) >= SEMANTIC_SETS:
+        src.fail(f"a semantic set is 0 to {SEMANTIC_SETS - 1}: {text!r}")
+    return int(text)
+
+
+def compile_semantic_op(name, args, children, lx, src, check_child):
+    """One semantic operation as (word, operands) records."""
+    if name in SEM_COMPARES:
+        if len(children) == 1:
+            src.fail(f"{name} compares two children; a unary rule has one")
+        if len(args) != 2:
+            src.fail(f"{name}(1.SET,2.SET) compares a set of child 1 with one of child 2")
+        refs = []
+        for arg, child in zip(args, (1, 2)):
+            m = re.match(r"^(\d)\.(\d+)$", arg)
+            if not m or int(m.group(1)) != child:
+                src.fail(f"{name}(1.SET,2.SET) compares a set of child 1 with one of child 2")
+            refs.append(semantic_set(m.group(2), src))
+        return [(op_word(SEM_COMPARES[name], STYLE_COMPARE, refs[0], refs[1]), (0, 0, 0))]
+    if name == "sem":
+        if len(args) != 2:
+            src.fail("sem(CHILD.SET, SET) copies a semantic set of a child into the result")
+        m = re.match(r"^(\d)\.(\d+)$", args[0])
+        if not m:
+            src.fail(f"cannot read operand {args[0]!r}")
+        child = int(m.group(1))
+        check_child(child)
+        style = STYLE_COPY_LEFT if child == 1 else STYLE_COPY_RIGHT
+        return [(op_word(OP_SEL, style, semantic_set(args[1], src), semantic_set(m.group(2), src)), (0, 0, 0))]
+    if name == "semhead":
+        if len(args) != 1 or not args[0].isdigit():
+            src.fail("semhead(N) names one child")
+        child = int(args[0])
+        check_child(child)
+        style = STYLE_COPY_LEFT if child == 1 else STYLE_COPY_RIGHT
+        return [(op_word(OP_SEL, style, k, k), (0, 0, 0)) for k in range(SEMANTIC_SETS)]
+    if name == "semput":
+        if len(args) != 1:
+            src.fail("semput(SET) stores the semantic register in a set of the result")
+        return [(op_word(OP_SEL, STYLE_ASSIGN, semantic_set(args[0], src), 0), (0, 0, 0))]
+    if name in SEM_EVALUATIONS:
+        if args:
+            src.fail(f"{name}() takes no operands")
+        return [(op_word(SEM_EVALUATIONS[name], STYLE_EVALUATE, 0, 0), (0, 0, 0))]
+    if name == "semset":
+        if len(args) != 1:
+            src.fail('semset("TEXT") takes one quoted semantic text')
+        offset = SEM_TEXTS.add(read_semantic_text(args[0], lx, src))
+        return [(op_word(OP_SEM_SET, STYLE_EVALUATE, 0, 0), (offset, 0, 0))]
+    return None
+
+
 def compile_ops(calls, parent, children, lx, src):
     """Feature operations of a rule. They speak of children 1 and 2 only: an operation that
-    needs a later child of a longer rule cannot run where the compiled steps see it."""
+    needs a later child of a longer rule cannot run where the compiled steps see it. The
+    syntactic operations come first, since the parser stops at the first semantic one."""
     ops = []
+    semantic_ops = []
     unary = len(children) == 1
 
     def check_child(child):
@@ -268,6 +387,10 @@ def compile_ops(calls, parent, children, lx, src):
         if not m:
             src.fail(f"cannot read operation {call!r}")
         name, args = m.group(1), [a.strip() for a in m.group(2).split(",") if a.strip()]
+        semantic = compile_semantic_op(name, args, children, lx, src, check_child)
+        if semantic is not None:
+            semantic_ops += semantic
+            continue
         if name == "head":
             if len(args) != 1 or not args[0].isdigit():
                 src.fail("head(N) names one child")
@@ -325,6 +448,7 @@ def compile_ops(calls, parent, children, lx, src):
             ops.append((op_word(OP_NONE, STYLE_ASSIGN, int(args[0]), 0), (0, 0, 0)))
         else:
             src.fail(f"unknown operation {name!r}")
+    ops += semantic_ops
     if len(ops) > MAX_OPS:
         src.fail(f"more than {MAX_OPS} feature operations")
     return ops
@@ -377,11 +501,17 @@ def read_grammar(path, lx):
         children = [Term(t, lx, src, False) for t in right.split()]
         if not 1 <= len(children) <= MAX_PURE_CHILDREN:
             src.fail(f"a rule has 1 to {MAX_PURE_CHILDREN} children")
-        options = {"p": 0, "w": 1.0, "start": 0, "flags": 0, "comma": False, "alt": []}
+        options = {"p": 0, "w": 1.0, "start": 0, "flags": 0, "comma": False, "alt": [], "pure_flags": 0}
         calls = []
-        for token in tail.split():
+        try:
+            tokens = split_calls(tail)
+        except GrammarError as e:
+            src.fail(str(e))
+        for token in tokens:
             if "(" in token:
                 calls.append(token)
+            elif token == "sel2":
+                options["pure_flags"] |= PURE_DOUBLE_SELRES
             elif token == "comma":
                 options["comma"] = True
             elif token == "caps":
@@ -420,6 +550,14 @@ def read_grammar(path, lx):
     return rules, sorted(excluded), glom, comma_features
 
 
+def step_carry(ops, carry, semantic_carry):
+    """What the later steps of a long rule run: the first step's features (and its semantic
+    sets, when the rule has semantic operations) carried forward."""
+    if not ops:
+        return []
+    return semantic_carry if any(w >> 7 & 0x1F >= OP_SEL for w, _ in ops) else carry
+
+
 def compile_rules(rules, lx):
     """Splits the source rules into unary and binary steps. A rule of n > 2 children becomes a
     left-branching chain through intermediate categories, each of which carries the features of
@@ -429,9 +567,10 @@ def compile_rules(rules, lx):
     alt = []
     next_intermediate = FIRST_INTERMEDIATE
     carry = [(op_word(OP_NONE, STYLE_COPY_LEFT, p, p), (0, 0, 0)) for p in range(3)]
+    semantic_carry = carry + [(op_word(OP_SEL, STYLE_COPY_LEFT, k, k), (0, 0, 0)) for k in range(SEMANTIC_SETS)]
     for rule in rules:
         o = rule.options
-        pure.append((rule.parent.category, rule.line, o["p"], [c.category for c in rule.children]))
+        pure.append((o["pure_flags"], rule.parent.category, rule.line, o["p"], [c.category for c in rule.children]))
         pure_index = len(pure)  # kPureRules[0] is empty
         flags = o["flags"] | (FLAG_ALT if o["alt"] else 0)
         for prob, condition in o["alt"]:
@@ -462,7 +601,8 @@ def compile_rules(rules, lx):
                         flags=flags | (FLAG_PRIMED_RESULT if primed_result else 0) | (FLAG_PRIMED_1 if p1 else 0) |
                         (FLAG_PRIMED_2 if p2 else 0),
                         start=o["start"], parent=parent, child1=c1, child2=right.category, result=result,
-                        test1=t1, test2=right.items, pure=pure_index, ops=rule.ops if step == 1 else carry if rule.ops else [],
+                        test1=t1, test2=right.items, pure=pure_index,
+                        ops=rule.ops if step == 1 else step_carry(rule.ops, carry, semantic_carry),
                         weight=o["w"], comma=o["comma"], line=rule.line))
             left = [(parent, False, [0, 0, 0])]
     return compiled, pure, alt
@@ -600,8 +740,11 @@ def emit(output, rules, index, rheap, ops_heap, pure, alt, excluded, glom, comma
     for k in range(0, len(rheap), 8):
         out.append("    " + ", ".join(f"{{{a}, {b}}}" for a, b in rheap[k:k + 8]) + ",")
     out += ["};", ""]
-    op_names = {0: "kNone", 1: "kNumberAgreement", 2: "kIntersection", 3: "kEquality"}
-    style_names = {0: "kNoOperands", 1: "kCompare", 2: "kCopyLeft", 3: "kCopyRight", 4: "kAssign"}
+    op_names = {0: "kNone", 1: "kNumberAgreement", 2: "kIntersection", 3: "kEquality", 4: "kSelRes",
+                5: "kSelResWord", 6: "kSelResRegister", 7: "kSemanticAnd", 9: "kSemanticTest",
+                10: "kSemanticEqual", 11: "kPlace", 12: "kSetSemantics", 13: "kNonAgent"}
+    style_names = {0: "kNoOperands", 1: "kCompare", 2: "kCopyLeft", 3: "kCopyRight", 4: "kAssign",
+                   5: "kEvaluate"}
     heap_ops = ops_heap or [(op_word(0, 0, 0, 0), (0, 0, 0))]
     out.append(f"const std::uint32_t kNumFeatureOperations = {len(heap_ops)};")
     out.append(f"const FeatureOperationRecord kRuleHeap[{len(heap_ops)}] = {{")
@@ -619,9 +762,16 @@ def emit(output, rules, index, rheap, ops_heap, pure, alt, excluded, glom, comma
     out.append(f"const std::uint32_t kNumPureRules = {len(pure) + 1};")
     out.append(f"const PureRule kPureRules[{len(pure) + 1}] = {{")
     out.append("    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},")
-    for number, (parent, line, prob, children) in enumerate(pure, 1):
+    for number, (flags, parent, line, prob, children) in enumerate(pure, 1):
         terms, first_term, codes, first_code = placement[number] if placement else (0, 0, 0, 0)
-        out.append(f"    {{0, {line}, {prob}, {parent}, {len(children)}, 0, {terms}, {first_term}, {codes}, {first_code}}},")
+        out.append(f"    {{{flags}, {line}, {prob}, {parent}, {len(children)}, 0, {terms}, {first_term}, {codes}, "
+                   f"{first_code}}},")
+    out += ["};", ""]
+    texts = SEM_TEXTS.data or bytearray(1)
+    out.append(f"const std::uint32_t kRuleSemanticTextsSize = {len(SEM_TEXTS.data)};")
+    out.append(f"const char kRuleSemanticTexts[{len(texts)}] = {{")
+    for k in range(0, len(texts), 16):
+        out.append("    " + ", ".join(f"0x{b:02X}" for b in texts[k:k + 16]) + ",")
     out += ["};", ""]
     out.append(f"const std::uint8_t kCommaPenaltyRules[{n}] = {{")
     flags = [1 if r and r["comma"] else 0 for r in rules]
@@ -689,6 +839,8 @@ def transfer_placement(transfer, grammar, rules, lx):
 
 
 def main(grammar, linguistics, output, transfer=None):
+    global HEAP, SEM_TEXTS
+    HEAP, SEM_TEXTS = HeapBuilder(), SemanticTexts()
     lx = Linguistics(linguistics)
     rules, excluded, glom, comma_features = read_grammar(grammar, lx)
     placement = transfer_placement(transfer, grammar, rules, lx) if transfer else None

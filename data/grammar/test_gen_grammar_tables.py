@@ -44,6 +44,12 @@ class Rejects(unittest.TestCase):
         ("unknown option", "NP -> N | loud", "unknown option"),
         ("probability out of range", "NP -> N | p=1.5", "a probability lies in (0, 1]"),
         ("too many children", "S -> NP NP NP NP NP NP NP NP", "1 to 7 children"),
+        ("semantic comparison in a unary rule", "NP -> N | sel(1.0,2.0)", "a unary rule has one"),
+        ("semantic comparison the wrong way", "VP -> VT01 NP | sel(2.0,1.1)", "a set of child 1 with one of child 2"),
+        ("semantic set out of range", "VP -> VT01 NP | sem(1.4,0)", "a semantic set is 0 to 3"),
+        ("semantic copy from the third child", "VP -> VT02 NP NP | semhead(3)", "child 1 and 2 only"),
+        ("unknown atom in a semantic text", 'NP -> NUMBER MEASUREUNIT | semset("N nosuchatom")', "unknown semantic atom"),
+        ("unquoted semantic text", "NP -> NUMBER MEASUREUNIT | semset(measure)", "one quoted semantic text"),
     ]
 
     def test_bad_grammars_are_refused_with_their_line(self):
@@ -96,6 +102,24 @@ class Invariants(unittest.TestCase):
         self.assertGreaterEqual(first["parent"], gen.FIRST_INTERMEDIATE)
         self.assertEqual(second["parent"], 52)
         self.assertEqual(first["pure"], second["pure"])
+
+    def test_semantic_operations_follow_the_syntactic_ones(self):
+        # The parser stops at the first semantic operation, so they come last whatever the order
+        # they were written in; later steps of a long rule carry the semantic sets on.
+        rules, index, rheap = self.build('VP -> VT01 NP | sel(1.1,2.0) head(1) sem(1.0,0) sel2\n'
+                                         'VP -> VT02 NP NP | semhead(1) head(1)\n'
+                                         'NP -> NUMBER MEASUREUNIT | semset("N measure")')
+        codes = lambda r: [w >> 7 & 0x1F for w, _ in r["ops"]]
+        verb_object = next(r for r in rules[1:] if r["child1"] == 54 and r["child2"] == 26)
+        ops = codes(verb_object)
+        self.assertEqual(ops[-2:], [gen.OP_SEL, gen.OP_SEL])
+        self.assertTrue(all(op < gen.OP_SEL for op in ops[:-2]))
+        second = next(r for r in rules[1:] if r["child1"] >= gen.FIRST_INTERMEDIATE)
+        self.assertEqual(codes(second).count(gen.OP_SEL), gen.SEMANTIC_SETS)
+        measure = next(r for r in rules[1:] if r["child1"] == 930)
+        (word, operands), = measure["ops"]
+        self.assertEqual(word >> 7 & 0x1F, gen.OP_SEM_SET)
+        self.assertEqual(gen.SEM_TEXTS.data[operands[0]:].split(b"\0")[0], b"N measure")
 
     def test_star_makes_a_plain_and_a_primed_rule(self):
         rules, index, rheap = self.build("NP -> N2*")

@@ -31,6 +31,10 @@ public:
     // The text waiting since the last fetch, after which the sink is empty.
     virtual bool ReferTranslatedText(std::string& text);
     virtual std::string ReferTranslatedText();
+    // Whether the next sentence written is a translation or its source let through because
+    // its analysis failed.
+    virtual void SetSentenceTranslated(bool translated) { translated_ = translated; }
+    virtual bool IsSentenceTranslated() const { return translated_; }
     virtual void MemoryTranslateSourceSize(std::int16_t size) { sourceSize_ = size; }
     virtual std::int16_t GetTranslatrSourceSize() const { return sourceSize_; }
 
@@ -38,6 +42,7 @@ private:
     std::uint32_t critical_ = 0;
     std::string waiting_;
     std::int16_t sourceSize_ = 0;
+    bool translated_ = true;
 };
 
 class SimpleTranslationProgress {

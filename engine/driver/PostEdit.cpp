@@ -1,7 +1,11 @@
 #include "engine/driver/PostEdit.h"
 
+#include "engine/driver/PendingAnalysis.h"
 #include "engine/linguistics/linguistics_e_source.h"
 
+#include <algorithm>
+
+std::vector<BiggieAltWordInfo> sAltWords;
 
 namespace {
 
@@ -21,35 +25,110 @@ std::int32_t ReportedGrossClass(std::uint32_t eposn) {
     }
 }
 
-bool Within(const std::string& text, std::uint32_t offset, std::uint32_t length) {
-    return offset <= text.size() && length <= text.size() - offset;
+// The part of [offset, offset + length) that lies inside the text.
+std::pair<std::uint32_t, std::uint32_t> Inside(const std::string& text, std::uint32_t offset, std::uint32_t length) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    offset = std::min(offset, size);
+    return {offset, std::min(length, size - offset)};
 }
 
 }  // namespace
 
+void CPostEdit::AltWordCallback(std::uint16_t id, bool, const std::string& translation,
+                                const std::string& wordWithParticles, JPOSID jposID, UDPOS, std::int32_t, std::int32_t,
+                                float, CanBeNull<POSAndParaphrase> paraphrase) {
+    BiggieAltWordInfo info;
+    info.wordWithParticles = wordWithParticles;
+    info.translation = translation;
+    info.jposID = jposID;
+    info.id = id;
+    info.paraphrase = paraphrase;
+    sAltWords.push_back(std::move(info));
+}
+
+void CPostEdit::GenerateAlternateWordsList(const AltWordInfo& info, std::vector<BiggieAltWordInfo>* list,
+                                           AW_SET** set) const {
+    DICT_SOURCE source;
+    source.jposAndMarks = static_cast<std::uint16_t>(info.jposID);
+    source.japaneseDictLength = static_cast<std::uint16_t>(info.dictionaryWordLength);
+    source.englishPos = info.eposn;
+    AW_SET* found = nullptr;
+    try {
+        found = GetTranslations(info.sourceText, info.targetText, source, fOptions, &AltWordCallback);
+        *list = sAltWords;
+    } catch (...) {
+        FreeTranslations(found);
+        sAltWords.clear();
+        throw 0;
+    }
+    *set = found;
+    sAltWords.clear();
+}
+
 void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, std::string translation) const {
     for (const Word_X& w : fSourceWords) {
         PostIF r;
-        r.sPtr = static_cast<std::int32_t>(w.offset);
-        r.sLen = static_cast<std::int32_t>(w.length);
+        const auto [sPtr, sLen] = Inside(source, w.offset, w.length);
+        r.sPtr = static_cast<std::int32_t>(sPtr);
+        r.sLen = static_cast<std::int32_t>(sLen);
         r.sPOS = static_cast<std::int32_t>(w.pos);
         r.sGPOS = ReportedGrossClass(w.pos);
-        // Records are read against the texts the caller gives: a word outside them is left out
-        // rather than read past the end.
-        if (!Within(source, w.offset, w.length)) continue;
-        for (const Word_X& t : fTargetWords) {
-            if (t.index != w.index) continue;
-            if (!Within(translation, t.offset, t.length)) break;
-            r.rPtr = static_cast<std::int32_t>(t.offset);
-            r.rLen = static_cast<std::int32_t>(t.length);
-            r.rPOS = static_cast<std::int32_t>(t.pos);
-            break;
+        r.rPtr = r.rLen = r.rPOS = 0;
+        auto target = std::find_if(fTargetWords.begin(), fTargetWords.end(),
+                                   [&](const Word_X& t) { return t.index == w.index; });
+        if (target != fTargetWords.end()) {
+            const auto [rPtr, rLen] = Inside(translation, target->offset, target->length);
+            r.rPtr = static_cast<std::int32_t>(rPtr);
+            r.rLen = static_cast<std::int32_t>(rLen);
+            r.rPOS = static_cast<std::int32_t>(target->pos);
         }
-        // A source word that produced no target word may stand past the last shared entry.
+        // A source word whose dictionary source produced no Japanese may stand past the last
+        // shared entry: it has no dictionary to report.
+        r.dID = r.bLen = 0;
         if (w.index < fShared.size()) {
             r.dID = fShared[w.index].dictionaryID;
             r.bLen = static_cast<std::int32_t>(fShared[w.index].dictionaryWordLength);
         }
+
+        AltWordInfo info;
+        info.sourceText = source.substr(sPtr, sLen);
+        info.targetText = translation.substr(static_cast<std::size_t>(r.rPtr), static_cast<std::size_t>(r.rLen));
+        info.eposn = static_cast<std::uint32_t>(r.sPOS);
+        info.jposID = static_cast<std::uint32_t>(r.rPOS);
+        info.dictionaryWordLength = static_cast<std::uint32_t>(r.bLen);
+        info.dictionaryID = static_cast<std::uint32_t>(r.dID);
+        std::vector<BiggieAltWordInfo> alternatives;
+        AW_SET* set = nullptr;
+        try {
+            GenerateAlternateWordsList(info, &alternatives, &set);
+        } catch (int) {
+            // The word keeps its record without alternatives; the other words keep theirs.
+            alternatives.clear();
+            set = nullptr;
+        }
+        DICT_SOURCE current;
+        current.jposAndMarks = static_cast<std::uint16_t>(r.rPOS);
+        current.japaneseDictLength = static_cast<std::uint16_t>(r.bLen);
+        current.englishPos = static_cast<std::uint32_t>(r.sPOS);
+        for (const BiggieAltWordInfo& a : alternatives) {
+            if (r.count == PostIF::kMaxAlternatives) break;
+            try {
+                char* text = nullptr;
+                DICT_SOURCE inflected;
+                CInflectAltword(&text, &inflected, info.targetText.c_str(), &current, set, a.paraphrase);
+                std::unique_ptr<char[]> owned(text);
+                // An alternative without a paraphrase has no inflected text and ends the list.
+                if (!text) break;
+                r.alternatives[r.count].word = text;
+                r.alternatives[r.count].id = static_cast<std::int16_t>(a.id);
+                ++r.count;
+            } catch (...) {
+                break;
+            }
+        }
+        // A single alternative is the word itself: nothing to choose from.
+        if (r.count == 1) r.count = 0;
         records.push_back(r);
+        FreeTranslations(set);
     }
 }

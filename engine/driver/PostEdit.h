@@ -1,14 +1,21 @@
 // Which source words of the last translated sentence produced which translated words, from
-// which dictionary: the per-word post-edit records of the result.
+// which dictionary: the per-word post-edit records of the result, each with the other Japanese
+// words the dictionaries offer for the word, already inflected to fit the sentence.
 #pragma once
 
 #include "engine/driver/TranslationOptions.h"
 #include "engine/driver/VadoreInterface.h"
+#include "engine/linguistics/CanBeNull.h"
+#include "engine/linguistics/pos_j_target.h"
+#include "engine/parser/ParseForest.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct AW_SET;
+struct UDPOS;
 
 // A word: offset and length in the sentence's Shift-JIS text (source text for source words,
 // translation for target words), its part of speech (EPOSN for source words, the Japanese
@@ -25,9 +32,33 @@ struct SharedWordEntry_X {
     std::uint32_t dictionaryWordLength = 0;
 };
 
+// One word as the alternative-word search is asked about it.
+struct AltWordInfo {
+    std::string sourceText;  // Shift-JIS
+    std::string targetText;  // Shift-JIS
+    std::uint32_t eposn = 0;
+    std::uint32_t jposID = 0;
+    std::uint32_t dictionaryWordLength = 0;
+    std::uint32_t dictionaryID = 0;
+};
+
+// One alternative as the search reports it.
+struct BiggieAltWordInfo {
+    std::string wordWithParticles;
+    std::string translation;
+    std::uint32_t unused1 = 0;
+    std::uint32_t jposID = 0;
+    std::uint32_t unused2 = 0;
+    std::uint32_t id = 0;  // the dictionary's
+    CanBeNull<POSAndParaphrase> paraphrase;
+};
+
+// The alternatives of the search in progress; emptied after every search.
+extern std::vector<BiggieAltWordInfo> sAltWords;
+
 class CPostEdit {
 public:
-    explicit CPostEdit(const BasicTranslationOptions* options) : fOptions(options) {}
+    explicit CPostEdit(BasicTranslationOptions* options) : fOptions(options) {}
 
     // Forgets the words of the previous sentence.
     void Reset() {
@@ -36,8 +67,19 @@ public:
         fTargetWords.clear();
     }
 
-    // One record per source word that lies within the given texts.
+    // Appends one record per source word. A word that lies beyond the given texts is cut to
+    // them (its record stays, with the part that lies inside), a word without a shared entry
+    // reports dictionary 0 and length 0, and a word whose alternatives cannot be searched
+    // reports none.
     void GetPostInfo(std::vector<PostIF>& records, std::string source, std::string translation) const;
+    // Asks the dictionaries for the word's alternatives. The caller frees the set with
+    // FreeTranslations. A failing search raises the integer 0, with nothing left to free.
+    void GenerateAlternateWordsList(const AltWordInfo& info, std::vector<BiggieAltWordInfo>* list, AW_SET** set) const;
+    static void AltWordCallback(std::uint16_t id, bool userDictionary, const std::string& translation,
+                                const std::string& wordWithParticles,
+                                JPOSID jposID, UDPOS udpos, std::int32_t alwaysUse, std::int32_t enabledState,
+                                float learningValue, CanBeNull<POSAndParaphrase> paraphrase);
+    BasicTranslationOptions* Options() const { return fOptions; }
 
     // Filled by the chains' terminal consumers.
     std::vector<SharedWordEntry_X> fShared;
@@ -45,7 +87,7 @@ public:
     std::vector<Word_X> fTargetWords;
 
 private:
-    const BasicTranslationOptions* fOptions;
+    BasicTranslationOptions* fOptions;
 };
 
 // The alternative translations of one alternate run.

@@ -151,7 +151,7 @@ std::uint32_t qkcCOMAppleEventSend(std::uint32_t) {
     if (!d.gEJEngine) return 0;
     std::string translation;
     d.gEJEngine->GetSink(translation);
-    reportSentence(translation, true);
+    reportSentence(translation, d.gEJEngine->IsSentenceTranslated());
     return 0;
 }
 

@@ -160,6 +160,7 @@ void BasicTranslator::LinkTogetherChainOnce() {
     translator->SetSentenceOptions(fSentenceOptions);
     translator->SetChapterHeadingSet(&fChapterHeadings);
     translator->SetMatchTypeMap(&fMatchTypes);
+    translator->SetFailedSentenceSet(&fFailedSentences);
 
     fDigitConverter->SetUpstreamProducer(translator);
     fDigitConverter->SetTokenStringDatabase(&fTokenStrings);
@@ -200,7 +201,7 @@ void MyProducer::FillQueue() {
         fText.resize(room / sizeof(wchar_t));
         fIndex = 0;
     }
-    InjectSpecialTokensAtPosition(fIndex);
+    InjectSpecialTokensAtPosition(fReadOffset);
     if (fIndex < fText.size()) {
         Token t = fTokenCreator->NewToken(kWord);
         fTokenStringDatabase->Insert(t, &fText[fIndex], 1);
@@ -243,10 +244,11 @@ bool MyTerminalConsumer::ConsumeSome() {
     throw UserCanceledException{};
 }
 
-void MyTerminalConsumer::TokensToStringNMap(const TokenList& tokens, std::string* text, ExtentMap* map) const {
+void TokensToStringNMap(const TokenStringDatabase& strings, const TokenList& tokens, std::string* text,
+                        TokenExtentMap* map) {
     for (Token t : tokens) {
         const wchar_t* chars = nullptr;
-        if (!fTokenStringDatabase->Find(t, &chars)) continue;
+        if (!strings.Find(t, &chars)) continue;
         std::string piece = WideToSJIS(chars);
         if (map) map->emplace(TokenSerial(t), std::make_pair(static_cast<std::uint32_t>(text->size()),
                                                              static_cast<std::uint32_t>(piece.size())));
@@ -257,8 +259,7 @@ void MyTerminalConsumer::TokensToStringNMap(const TokenList& tokens, std::string
 namespace {
 
 // The smallest start to the largest end of the tokens found in the map; (0, 0) when none is.
-std::pair<std::uint32_t, std::uint32_t> UnionExtent(const TokenList& tokens, const MyTerminalConsumer::ExtentMap& map,
-                                                    bool* found) {
+std::pair<std::uint32_t, std::uint32_t> UnionExtent(const TokenList& tokens, const TokenExtentMap& map, bool* found) {
     std::uint32_t start = 0, end = 0;
     *found = false;
     for (Token t : tokens) {
@@ -279,50 +280,61 @@ std::uint32_t TickCount() {
 
 }  // namespace
 
+void FillPostEdit(CPostEdit* postEdit, const TokenDictSourceList& records, const TokenExtentMap& sourceMap,
+                  const TokenExtentMap& targetMap) {
+    postEdit->Reset();
+    postEdit->fShared.reserve(50);
+    postEdit->fSourceWords.reserve(50);
+    postEdit->fTargetWords.reserve(50);
+    for (const TokenDictSource& r : records) {
+        const auto index = static_cast<std::uint32_t>(postEdit->fShared.size());
+        bool found = false;
+        auto [sStart, sLength] = UnionExtent(r.fSourceTokens, sourceMap, &found);
+        postEdit->fSourceWords.push_back({sStart, sLength, static_cast<std::uint32_t>(r.fEPOSN), index});
+        auto [tStart, tLength] = UnionExtent(r.fOutputTokens, targetMap, &found);
+        if (!found) continue;
+        postEdit->fTargetWords.push_back({tStart, tLength, r.fJPOSID, index});
+        postEdit->fShared.push_back({static_cast<std::int16_t>(r.fDictID), r.fDictWordLength});
+    }
+}
+
+ProgressNotes::ProgressNotes(SimpleTranslationProgress* progress) : fProgress(progress) {
+    float frequency = -1;
+    if (fProgress) fProgress->get_NotificationFrequency(&frequency);
+    if (frequency >= 0) fInterval = static_cast<std::uint32_t>(frequency * 1000);
+}
+
+void ProgressNotes::Note(std::uint32_t charactersTranslated) {
+    if (!fProgress) return;
+    const std::uint32_t now = TickCount();
+    if (now - fLastTicks >= fInterval) {
+        fProgress->NoteBytesProcessed(static_cast<std::int32_t>(charactersTranslated));
+        fLastTicks = now;
+    }
+}
+
 void MyTerminalConsumer::WriteSentence(const TokenList& tokens) {
     const Token end = tokens.back();
     std::string target, source;
-    ExtentMap targetMap, sourceMap;
+    TokenExtentMap targetMap, sourceMap;
     target.reserve(1024);
-    TokensToStringNMap(tokens, &target, &targetMap);
+    TokensToStringNMap(*fTokenStringDatabase, tokens, &target, &targetMap);
 
     TokenList sourceTokens;
-    if (fSentences && fSentences->Find(end, &sourceTokens)) TokensToStringNMap(sourceTokens, &source, &sourceMap);
+    if (fSentences && fSentences->Find(end, &sourceTokens))
+        TokensToStringNMap(*fTokenStringDatabase, sourceTokens, &source, &sourceMap);
     fSink->MemoryTranslateSourceSize(static_cast<std::int16_t>(source.size()));
 
     if (fPostEdit) {
-        fPostEdit->Reset();
-        fPostEdit->fShared.reserve(50);
-        fPostEdit->fSourceWords.reserve(50);
-        fPostEdit->fTargetWords.reserve(50);
         TokenDictSourceList records;
-        if (fDictSources && fDictSources->Find(TokenSerial(end), &records)) {
-            for (const TokenDictSource& r : records) {
-                const auto index = static_cast<std::uint32_t>(fPostEdit->fShared.size());
-                bool found = false;
-                auto [sStart, sLength] = UnionExtent(r.fSourceTokens, sourceMap, &found);
-                fPostEdit->fSourceWords.push_back({sStart, sLength, static_cast<std::uint32_t>(r.fEPOSN), index});
-                auto [tStart, tLength] = UnionExtent(r.fOutputTokens, targetMap, &found);
-                if (!found) continue;
-                fPostEdit->fTargetWords.push_back({tStart, tLength, r.fJPOSID, index});
-                fPostEdit->fShared.push_back({static_cast<std::int16_t>(r.fDictID), r.fDictWordLength});
-            }
-        }
+        if (fDictSources) fDictSources->Find(TokenSerial(end), &records);
+        FillPostEdit(fPostEdit, records, sourceMap, targetMap);
     }
 
+    fSink->SetSentenceTranslated(!fFailedSentences || fFailedSentences->count(TokenSerial(end)) == 0);
     if (!fSink->WriteCharacters(target)) throw SentenceNotReported();
     fTranslated = fProducer->GetReadOffset();
-
-    if (fProgress) {
-        float frequency = 0;
-        fProgress->get_NotificationFrequency(&frequency);
-        const std::uint32_t interval = frequency < 0 ? 0 : static_cast<std::uint32_t>(frequency * 1000);
-        const std::uint32_t now = TickCount();
-        if (now - fLastNoteTicks >= interval) {
-            fProgress->NoteBytesProcessed(static_cast<std::int32_t>(fTranslated));
-            fLastNoteTicks = now;
-        }
-    }
+    fProgress.Note(fTranslated);
 }
 
 QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
@@ -337,6 +349,7 @@ QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslat
     translator->SetAnalysisOnly(false);
     fTerminal.SpecifyDictSourceDatabase(&fDictSources);
     fTerminal.SpecifySentenceDatabase(&fSentenceTokens);
+    fTerminal.SpecifyFailedSentenceSet(&fFailedSentences);
 }
 
 Producer* QKEJBTranslator::InsertFiltersAfterTranslator(Producer* p) {

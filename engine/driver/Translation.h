@@ -122,15 +122,22 @@ protected:
     std::set<std::uint32_t> fChapterHeadings;
     SentenceUserOptions fSentenceOptions;
     std::map<std::uint32_t, int> fMatchTypes;
+    // The end tokens of the sentences the translator let through because their analysis failed.
+    std::set<std::uint32_t> fFailedSentences;
 };
 
 class MyProducer : public Producer {
 public:
     MyProducer(MemoryTranslationSource* source, TokenCreator* creator);
     Token Produce() override;
+    // Called with the read offset before each character is handed out, and once more at the
+    // end of the text; tokens queued here come before that character.
     virtual void InjectSpecialTokensAtPosition(unsigned long position) { (void)position; }
     void Terminate() { fTerminated = true; }
     std::uint32_t GetReadOffset() const { return fReadOffset; }
+
+protected:
+    void QueueToken(Token t) { fQueue.push_back(t); }
 
 private:
     void FillQueue();
@@ -143,6 +150,27 @@ private:
     bool fTerminated = false;
 };
 
+// Where each token's text lies in a Shift-JIS text: serial -> (byte offset, byte length).
+using TokenExtentMap = std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>>;
+// Appends the Shift-JIS texts of the tokens that have one; the first place of a serial wins.
+void TokensToStringNMap(const TokenStringDatabase& strings, const TokenList& tokens, std::string* text,
+                        TokenExtentMap* map);
+// Turns a sentence's dictionary sources into the post-edit word lists: every record gives a
+// source word, and a target word with its shared entry when its output is in the translation.
+void FillPostEdit(CPostEdit* postEdit, const TokenDictSourceList& records, const TokenExtentMap& sourceMap,
+                  const TokenExtentMap& targetMap);
+// Notes progress at most once per interval (milliseconds of the tick count).
+class ProgressNotes {
+public:
+    explicit ProgressNotes(SimpleTranslationProgress* progress);
+    void Note(std::uint32_t charactersTranslated);
+
+private:
+    SimpleTranslationProgress* fProgress;
+    std::uint32_t fInterval = 0;
+    std::uint32_t fLastTicks = 0;
+};
+
 class MyTerminalConsumer : public TerminalConsumer {
 public:
     MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
@@ -150,13 +178,10 @@ public:
     bool ConsumeSome() override;
     void SpecifyDictSourceDatabase(DictSourceDatabase* db) { fDictSources = db; }
     void SpecifySentenceDatabase(SentenceTokensDatabase* db) { fSentences = db; }
+    // The sentences filed here reach the sink marked as not translated.
+    void SpecifyFailedSentenceSet(const std::set<std::uint32_t>* set) { fFailedSentences = set; }
     void Terminate() { fTerminated = true; }
     std::uint32_t GetInputCharactersTranslated() const { return fTranslated; }
-
-    // The Shift-JIS text of the tokens, and where each token's text lies in it (first place
-    // of a serial wins).
-    using ExtentMap = std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>>;
-    void TokensToStringNMap(const TokenList& tokens, std::string* text, ExtentMap* map) const;
 
 private:
     void WriteSentence(const TokenList& tokens);
@@ -166,8 +191,8 @@ private:
     MyProducer* fProducer;
     DictSourceDatabase* fDictSources = nullptr;
     SentenceTokensDatabase* fSentences = nullptr;
-    SimpleTranslationProgress* fProgress;
-    std::uint32_t fLastNoteTicks = 0;
+    const std::set<std::uint32_t>* fFailedSentences = nullptr;
+    ProgressNotes fProgress;
     bool fTerminated = false;
     CPostEdit* fPostEdit;
 };

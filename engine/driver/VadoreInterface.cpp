@@ -1,9 +1,11 @@
 #include "engine/driver/VadoreInterface.h"
 
 #include "engine/driver/MemoryTranslation.h"
-#include "engine/driver/PassThroughChains.h"
+#include "engine/driver/AlternateLearning.h"
+#include "engine/driver/AlternateTranslation.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/SentenceScanChain.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,13 @@ bool haveSD = false;
 bool gStop = false;
 
 std::int32_t VadoreIF::mCritical = 0;
+
+void ClampAlternateSelection(const std::string& text, std::int16_t* start, std::int16_t* end) {
+    // The chain counts the selection in characters of the text, as the caller does.
+    const auto characters = static_cast<std::int16_t>(std::min<std::size_t>(SJISToWide(text).size(), INT16_MAX));
+    *start = std::clamp<std::int16_t>(*start, 0, characters);
+    if (*end <= 0 || *end > characters) *end = characters;
+}
 
 VadoreIF::VadoreIF() : critical_(++mCritical) {
     haveSD = false;
@@ -261,10 +270,7 @@ int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, st
         progress_ = std::make_unique<SimpleTranslationProgress>();
         alternatives_ = std::make_unique<AltTransInfo>();
         auto length = static_cast<std::int32_t>(text->size());
-        if (start < 0) start = 0;
-        // An empty text has no last byte: the stretch stays at 0 rather than wrapping round.
-        if (static_cast<std::uint32_t>(static_cast<std::int32_t>(end)) >= static_cast<std::uint32_t>(length))
-            end = static_cast<std::int16_t>(length > 0 ? std::min<std::int32_t>(length - 1, INT16_MAX) : 0);
+        ClampAlternateSelection(*text, &start, &end);
         source_->SpecifySourceText(length, text->data());
         sink_->SetCritical(static_cast<std::uint32_t>(critical_));
         progress_->SetTotalSize(length);
@@ -282,6 +288,8 @@ int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, st
 void VadoreIF::GetSink(std::string& text, std::int16_t*) {
     text = sink_ ? sink_->ReferTranslatedText() : std::string();
 }
+
+bool VadoreIF::IsSentenceTranslated() const { return sink_ && sink_->IsSentenceTranslated(); }
 
 void VadoreIF::GetPostInfo(std::vector<PostIF>& records, const std::string& source, const std::string& translation) {
     records.clear();

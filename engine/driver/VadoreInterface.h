@@ -51,6 +51,10 @@ struct ScanIF {
     std::uint32_t end = 0;
 };
 
+// The selection of an alternate run in characters of the text: a start below 0 becomes 0, an
+// end of 0 or less, or past the text, becomes the end of the text.
+void ClampAlternateSelection(const std::string& text, std::int16_t* start, std::int16_t* end);
+
 // Engine-wide state the facade writes.
 extern std::vector<DictionaryHandle> dictsVector;
 extern std::vector<TBE_Archive> gTBEList;
@@ -118,6 +122,9 @@ public:
     virtual void StopTranslation() { gStop = true; }
     // The translation written since the last call.
     virtual void GetSink(std::string& text, std::int16_t* unused = nullptr);
+    // False when the sentence last written is its source, let through because its analysis
+    // failed on a limit or an error.
+    virtual bool IsSentenceTranslated() const;
     virtual void GetPostInfo(std::vector<PostIF>& records, const std::string& source,
                              const std::string& translation);
     virtual void DoLearning(const PostIF& record, const std::string& sourceWord,
@@ -127,6 +134,8 @@ public:
     virtual int GetRatio() const;
     virtual void ClearRatio();
 
+    // Start and End count characters of the text; they are clamped to it, and an End of 0 or
+    // less selects to the end of the text.
     virtual int AlternateTranslate(const std::string* text, std::int16_t start, std::int16_t end,
                                    std::uint16_t number);
     virtual unsigned GetNumberAlternate() const;

@@ -671,9 +671,9 @@ ALLP_TOP* ChartToGraph::MakeGlomNode(std::uint16_t L, std::uint16_t e, ExpertCon
     for (std::uint16_t p = 0; p < cell.count; ++p) {
         const ParseChartEntry& entry = cell.entries[p];
         if (entry.flags & kEntryNotFirst) continue;
+        const char* name = POS_E_SourceName(entry.category);
         const bool take = anyGlom ? IsGlomCategory(&entry)
-                                  : entry.category <= kLastRealCategory &&
-                                        std::strncmp(POS_E_SourceName(entry.category), "K-", 2) != 0;
+                                  : entry.category <= kLastRealCategory && !(name && std::strncmp(name, "K-", 2) == 0);
         if (!take) continue;
         for (ALLP_TOP* child = WalkNode(L, e, p, experts); child; child = child->next) {
             AddSource(IncorporateView(&hash, &view), 0, child, nullptr, kPartialGraphLinkRule);

@@ -48,6 +48,8 @@ Geometry GeometryFor(std::uint16_t a, std::int32_t serials) {
 }  // namespace
 
 std::uint16_t CHOICE_PLATFORM::ComputeCPSizes(std::uint16_t a) {
+    // The head list and the five rank bits of a choice hold at most kMaxKeptParses.
+    a = std::clamp<std::uint16_t>(a, 1, kMaxKeptParses);
     Geometry g = GeometryFor(a, fSentence->fGraphSerial);
     fKeptParses = a;
     fRecordSize = g.recordSize;
@@ -63,9 +65,8 @@ void CHOICE_PLATFORM::CMakeChoicePlatform() {
     ReleaseBlocks();
     fMade = 0;
 
-    // The head list and the five rank bits of a choice hold at most kMaxKeptParses.
-    std::uint16_t a = std::clamp<std::uint16_t>(fSentence->GetMaxSavedParses(), 1, kMaxKeptParses);
-    std::uint16_t wanted = ComputeCPSizes(a);
+    std::uint16_t wanted = ComputeCPSizes(fSentence->GetMaxSavedParses());
+    std::uint16_t a = fKeptParses;
 
     fBlockTableSize = std::min<std::size_t>(wanted, kMaxBlocks);
     fBlocks.reset(new std::uint8_t*[fBlockTableSize]());

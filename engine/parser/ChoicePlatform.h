@@ -47,8 +47,9 @@ public:
     CHOICE_PLATFORM(const CHOICE_PLATFORM&) = delete;
     CHOICE_PLATFORM& operator=(const CHOICE_PLATFORM&) = delete;
 
-    // Stores the geometry of records holding a parses and returns the number of blocks the
-    // sentence's graph needs (at most 0xFFFF; anything above kMaxBlocks is too many anyway).
+    // Stores the geometry of records holding a parses (1 to kMaxKeptParses) and returns the
+    // number of blocks the sentence's graph needs (at most 0xFFFF; anything above kMaxBlocks is
+    // too many anyway).
     std::uint16_t ComputeCPSizes(std::uint16_t a);
     // Sizes and allocates the records for the sentence's kept parses, keeping fewer when memory
     // runs short, and scores the graph. Nothing in best-only mode. std::bad_alloc when not even

@@ -89,6 +89,17 @@ public:
         kIntersection = 2,
         kEquality = 3,
         kFirstSemanticOp = 4,
+        // The semantic operations, run by the selectional-restriction expert.
+        kSelRes = 4,
+        kSelResWord = 5,
+        kSelResRegister = 6,
+        kSemanticAnd = 7,
+        kSemanticAndRegister = 8,
+        kSemanticTest = 9,
+        kSemanticEqual = 10,
+        kPlace = 11,
+        kSetSemantics = 12,  // operand 0: offset of a text in kRuleSemanticTexts
+        kNonAgent = 13,
     };
     enum OperandStyle : std::uint16_t {
         kNoOperands = 0,
@@ -96,6 +107,7 @@ public:
         kCopyLeft = 2,
         kCopyRight = 3,
         kAssign = 4,
+        kEvaluate = 5,  // semantic operations on the result alone
     };
 
     constexpr FeatureOperation(OpCode op, OperandStyle style, std::uint16_t target, std::uint16_t source, bool flag)
@@ -117,6 +129,9 @@ struct FeatureOperationRecord {
     FeatureOperation op;
     std::uint16_t operands[3];
 };
+
+// Source-rule flags.
+inline constexpr std::uint16_t kPureRuleDoubleSelRes = 0x0002;  // its selectional score counts twice
 
 // A rule as the grammar writer wrote it, before it was split into binary steps. Its terms and
 // conversion codes lie in the transfer tables (engine/transfer/PureRuleTables.h).
@@ -181,6 +196,9 @@ extern const std::uint16_t kExcludedCats[];  // ascending, ended by 0
 extern const GoodGlomRecord fGoodGlom[kNumGoodGlom];
 extern const AltProbRecord kAltProbs[];
 extern const std::uint32_t kNumAltProbs;
+// The semantic-set texts that kSetSemantics operations load, NUL-terminated.
+extern const char kRuleSemanticTexts[];
+extern const std::uint32_t kRuleSemanticTextsSize;
 
 // Every source file that uses the grammar holds one; it only counts constructions.
 class Grammar_ModuleInit {

@@ -2,6 +2,7 @@
 
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/parser/HitLimitException.h"
+#include "engine/parser/WordSenseAssociation.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/sentence.h"
 
@@ -102,8 +103,7 @@ DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>* LearningInterfaceOf(con
 
 bool IsDisabled(const DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>& learning, const FinePOS_EX& finePOS,
                 const Paraphrase_EX& paraphrase) {
-    float value = 0;
-    return learning.GetLearningValue(finePOS, paraphrase, &value) && value == -1.0f;
+    return learning.IsDisabled(finePOS, paraphrase);
 }
 
 bool IsPrefferred(const DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>& learning, const FinePOS_EX& finePOS,
@@ -204,8 +204,7 @@ short ParseChartCreator::MakeAndFillChart(bool, const Dictionary_EX& lookup, con
     AlwaysUse();
     if (s.fParseFlags & Sentence::kBestOnly) AlmightySeek();
     DictEntrySeek();
-    // The word-sense association expert prepares its sentence state when it is built; until
-    // then there is nothing to prepare here.
+    ZZZInitSentenceForWSAN(&s);
     CountDomains();
     EliminateAlternateOnlyEntries();
 

@@ -42,6 +42,9 @@ extern const std::uint16_t kNumTreeRecords;
 extern const SemanticIndexRecord kSemanticsIndex[];
 extern const ParentListRecord kParentList[];
 extern const SemanticTreeRecord kSemanticsTree[];
+// The idiom atoms ("idiom", "idiom1", ... "idiom_prison_fine") in atom-id order.
+inline constexpr int kNumIdiomAtoms = 128;
+extern const std::uint16_t kIdiomAtomList[kNumIdiomAtoms];
 
 // The atom's name, or null for an id outside the hierarchy.
 const char* SemanticAtomName(std::uint16_t atom);

@@ -256,7 +256,10 @@ void ParseChartCreator::MakeHyphenSeqs(std::vector<PreparsedWord>* words) {
 
 void ParseChartCreator::MakeOneHyphenSequenceEntryAndPutIntoChart(const PreparseSense& sense, const char* row,
                                                                   const Dictionary_EX& dictionary) {
-    FinePOS_EX finePOS = CreateParaphraseInTempDict(dictionary, kHyphenSeqString, sense.text, row).GetFinePOS();
+    // The sequence's English stands in the Japanese as literal text: in braces, so that
+    // extraction does not read its letters as romaji.
+    FinePOS_EX finePOS =
+        CreateParaphraseInTempDict(dictionary, kHyphenSeqString, "{" + sense.text + "}", row).GetFinePOS();
     long p = static_cast<long>(finePOS.GetPValue()) * (sense.last - sense.first + 1);
     finePOS.SetPValue(static_cast<std::int16_t>(std::clamp<long>(p, -32768, 32767)));
     FillChartEntry(finePOS, static_cast<short>(sense.first), static_cast<std::uint16_t>(sense.last - sense.first), false);

@@ -2,6 +2,7 @@
 
 #include "engine/parser/ChartToGraph.h"
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/ParsedNode.h"
 #include "engine/tokens/dbcsval.h"
 
 Sentence::Sentence(const SentenceUserOptions& options)
@@ -27,7 +28,10 @@ Sentence::Sentence(const SentenceUserOptions& options)
     fActiveDomains.Clear();
 }
 
-Sentence::~Sentence() { FreeDynamicData(); }
+Sentence::~Sentence() {
+    FreeDynamicData();
+    if (fParseTree) FreeSubtree(fParseTree);
+}
 
 void FreeDynamicAllowQuickT(Sentence* sentence) { FreeSentenceGraph(*sentence); }
 
@@ -35,8 +39,10 @@ void Sentence::FreeDynamicData() {
     FreeDynamicAllowQuickT(this);
     FreeParseChartEntries(this);
     FreeChart();
+    fNumWords = 0;
     fWords.clear();
     fSenses.clear();
+    fBuffer.reset();
 }
 
 int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const std::vector<PreparseSense>& senses,
@@ -56,8 +62,7 @@ int Sentence::SetPreparsedWords(const std::vector<PreparsedWord>& words, const s
         fActiveDomains.ActivateDomainsExplicitly(domains);
     }
     if (mode > 1) {
-        fWords.clear();
-        fSenses.clear();
+        FreeDynamicData();
         return mode;
     }
     // Words are counted in 16 bits; the chart itself has a lower limit (AllocateChart).
@@ -75,6 +80,8 @@ std::wstring Sentence::GetPureE() const {
 
 int CBeforeParse(Sentence* sentence, MissingWordCallback callback, int* userData, bool flag,
                  const Dictionary_EX& dictionary) {
+    // A sentence tried again at a faster speed level still holds what the last try built.
+    FreeDynamicAllowQuickT(sentence);
     sentence->fMissingWordCallback = callback;
     sentence->fMissingWordUserData = userData;
     if (sentence->GetMaxSavedParses() == 1) sentence->fParseFlags |= Sentence::kBestOnly;

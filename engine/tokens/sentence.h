@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/Extent.h"
 #include "engine/parser/ActiveDomains.h"
 #include "engine/parser/ChoicePlatform.h"
 #include "engine/parser/HitLimitException.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -34,17 +36,23 @@ struct PreparsedWord {
     static constexpr std::uint16_t kClockMinutes = 0x40;
     static constexpr std::uint16_t kClockHour = 0x80;
     static constexpr std::uint16_t kTakesNoPeriod = 0x100;
+    // The same bit as the preparser sets it: white space follows the word, so it takes no period.
+    static constexpr std::uint16_t kFollowedByWhite = 0x100;
 
     std::uint32_t flags = 0;
     Token token = kNoToken;
     std::string text;  // Shift-JIS
     bool whiteSpaceFollows = false;
-    std::uint16_t start = 0;  // token positions
+    // Shift-JIS byte positions in the sentence's source text, from its first token.
+    std::uint16_t start = 0;
     std::uint16_t end = 0;
     std::vector<FinePOS_EX> entries;
     std::uint16_t hyphenSeqStart = 0;  // non-zero on the first word of a hyphenated sequence
     std::uint16_t hyphenSeqEnd = 0;    // and on its last
     std::uint16_t flags2 = 0;
+
+    // Second flags the preparser sets.
+    static constexpr std::uint16_t kQuotePunctuation = 0x0002 | 0x0020;  // rewritten ?, ! or . before a closing quote
 
     void AddDEToWord(const FinePOS_EX& entry) { entries.push_back(entry); }
 };
@@ -74,6 +82,8 @@ struct SetPOSRecord {
 using MissingWordCallback = void (*)(const char* word, std::uint16_t start, int* userData);
 
 class Sentence;
+struct PARSED_NODE;
+class WSAN_Intersentence;
 
 // Temporary dictionaries that keep the ids of the dictionaries whose entries they alias.
 class TempDictSetForAliasing {
@@ -158,6 +168,8 @@ public:
 
     explicit Sentence(const SentenceUserOptions& options = SentenceUserOptions());
     ~Sentence();
+    // The graph, the chart with its entries, the words and senses and the buffer.
+    void FreeDynamicData();
     Sentence(const Sentence&) = delete;
     Sentence& operator=(const Sentence&) = delete;
 
@@ -238,8 +250,6 @@ public:
         delete[] fChart;
         fChart = nullptr;
     }
-    // Releases the graph, the chart entries and the chart, and forgets the words.
-    void FreeDynamicData();
 
     // The table of kept parses; first so that it is made first and goes last.
     CHOICE_PLATFORM fChoicePlatform;
@@ -266,6 +276,11 @@ public:
     std::uint8_t fPreferredPOSSwitch = 1, fPreferredAlwaysSwitch = 1;
     // Turns the word-sense association expert off for the rest of the run.
     std::uint8_t fNoWSANSwitch = 0;
+    // The word-sense association expert's store of parsed sentences, which the translator keeps
+    // for the whole run (null: the parser's own), and whether the expert also searches the
+    // sentences before this one.
+    WSAN_Intersentence* fSWAN = nullptr;
+    std::uint8_t fSWANIntersentence = 0;
     std::uint16_t fSpeedLevel = 10;
 
     // Pruning, set by chart building from the speed level and the length.
@@ -307,11 +322,21 @@ public:
     SimpleDataHeap fGraphHeap;
     // The parser's written entry arrays and key indexes.
     SimpleDataHeap fDataHeap;
+    std::unique_ptr<char[]> fBuffer;  // released with the dynamic data
 
     std::int32_t fQuickMode = 0;
     std::clock_t fClockStart = 0;
     std::uint16_t fParseFlags = 0;
     std::uint8_t fDomainsActivated = 0;
+
+    // What the translator and transfer read and write.
+    EXTENT fSourceExtent;        // whose Japanese is sought, when fSeekTargetExtent is set
+    std::uint8_t fSeekTargetExtent = 0;
+    std::uint8_t fTargetExtentFound = 0;
+    EXTENT fTargetExtent;  // (0xFFFF, 0xFFFF) until found
+    PARSED_NODE* fParseTree = nullptr;  // the chosen parse's tree, owned
+    std::uint8_t fSynthesisSwitch = 1;  // the bar-mark switch of synthesis
+    std::uint8_t fTraceSwitch = 0;      // handed to trace reconstruction
 };
 
 inline std::uint16_t PGetNumPWords(const Sentence& sentence) { return sentence.fNumWords; }

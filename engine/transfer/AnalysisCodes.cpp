@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kBarMark[] = "\x81\x61";  // ∥
+constexpr char kBarMarkText[] = "\x81\x61";  // ∥
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -65,12 +65,22 @@ const char* JPOSName(std::int32_t jpos) {
     return name ? name : "";
 }
 
-std::string EntryText(const PARSED_NODE* node) {
-    return node->entry.IsNull() ? std::string() : node->entry->finePOS.GetOwningEntry().GetSrcText();
+// The English source text of the node's sense, or of its base form; the entry's own text when
+// its representation can hand it out, else a copy in `buffer`. Null without a sense.
+const char* EntryText(const PARSED_NODE* node, std::string& buffer) {
+    if (node->entry.IsNull()) return nullptr;
+    const Entry_EX entry = node->entry->finePOS.GetOwningEntry();
+    if (const char* text = entry.PeekSrcText()) return text;
+    buffer = entry.GetSrcText();
+    return buffer.c_str();
 }
 
-std::string BaseText(const PARSED_NODE* node) {
-    return node->entry.IsNull() ? std::string() : node->entry->finePOS.GetBaseForm().GetOwningEntry().GetSrcText();
+const char* BaseText(const PARSED_NODE* node, std::string& buffer) {
+    if (node->entry.IsNull()) return nullptr;
+    const Entry_EX entry = node->entry->finePOS.GetBaseForm().GetOwningEntry();
+    if (const char* text = entry.PeekSrcText()) return text;
+    buffer = entry.GetSrcText();
+    return buffer.c_str();
 }
 
 // A parent as the terms of kinds 17, 24, 25 and 26 accept it: "*" every parent; a name ending
@@ -306,8 +316,9 @@ void ConstructBitmap_(const AnalysisTables& tables, const PARSED_NODE* node, Ana
         }
         MaybeSetInBitmap(tables, *tables.aoConstit, CategoryName(node->category), bitmap);
         if (!node->entry.IsNull()) {
-            MaybeSetInBitmap(tables, *tables.aoESurface, EntryText(node).c_str(), bitmap);
-            MaybeSetInBitmap(tables, *tables.aoEBase, BaseText(node).c_str(), bitmap);
+            std::string buffer;
+            MaybeSetInBitmap(tables, *tables.aoESurface, EntryText(node, buffer), bitmap);
+            MaybeSetInBitmap(tables, *tables.aoEBase, BaseText(node, buffer), bitmap);
         }
         MaybeSetInBitmap(tables, *tables.aoJPOS, JPOSName(node->jpos), bitmap);
         if (node->japanese) MaybeSetInBitmap(tables, *tables.aoJStr, node->japanese, bitmap);
@@ -347,8 +358,16 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
     case 12:
     case 18: return AncestorPath(node, text);
     case 13: return node->japanese ? CompareTerm(text, node->japanese) : std::strcmp(text, "*") == 0;
-    case 14: return !node->entry.IsNull() && CompareTerm(text, EntryText(node));
-    case 15: return !node->entry.IsNull() && CompareTerm(text, BaseText(node));
+    case 14: {
+        std::string buffer;
+        const char* english = EntryText(node, buffer);
+        return english && CompareTerm(text, english);
+    }
+    case 15: {
+        std::string buffer;
+        const char* english = BaseText(node, buffer);
+        return english && CompareTerm(text, english);
+    }
     case 16: {
         const bool negated = *text == '-';
         const std::uint16_t atom = FindSemanticAtom(negated ? text + 1 : text);
@@ -393,7 +412,11 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
         return fFound != nullptr;
     }
     case 27: return node->japanese && FancyWildcardMatch(text, node->japanese);
-    case 28: return !node->entry.IsNull() && CompareTerm(text, BaseText(node), true);
+    case 28: {
+        std::string buffer;
+        const char* english = BaseText(node, buffer);
+        return english && CompareTerm(text, english, true);
+    }
     case 50:
     case 51:
     case 52: return SemExactSlotMatch(node, static_cast<std::uint16_t>(term.kind - 50), text);
@@ -486,7 +509,7 @@ void AnalyzeCodesMatcherActor::PerformAction(PARSED_NODE* node, const AnalTerm& 
         return;
     }
     case 13:
-        if (std::strcmp(text, kBarMark) == 0 && !fBarMark) return;
+        if (std::strcmp(text, kBarMarkText) == 0 && !fBarMark) return;
         FillOutString(&node->japanese, text);
         Record(*fTables->aoJStr, node->japanese);
         return;

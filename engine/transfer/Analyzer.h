@@ -93,6 +93,13 @@ private:
     std::array<PARSED_NODE*, kCopies + 1> fCopies{};
 };
 
+// The base of the fixed-pattern actors: every constituent adjacent to the one before, no advance
+// mode.
+struct AnalyzeMatcherActor {
+    int GetMatchMode(unsigned) const { return kMatchAdjacent; }
+    int GetAdvanceMode(unsigned) const { return kAdvanceNone; }
+};
+
 template <class A>
 concept AnalyzerActor = requires(A actor, PARSED_NODE* node, unsigned index, PARSED_NODE** slots) {
     { actor.Match(node, index) } -> std::convertible_to<int>;

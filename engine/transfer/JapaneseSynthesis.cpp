@@ -1,13 +1,10 @@
 #include "engine/transfer/JapaneseSynthesis.h"
 
 #include "engine/tokens/StringUtils.h"
+#include "engine/transfer/AnalysisCodes.h"
 #include "engine/transfer/SynthesisNumbers.h"
 #include "engine/transfer/SynthesisTransplants.h"
 #include "engine/transfer/SynthesisTreeRules.h"
-
-// The analysis codes: the last rule pass of full synthesis, and the only one of the quick road.
-void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
-                  AuxiliaryVerbsUserOption_J auxiliary, bool barMark, bool singleNode);
 
 namespace {
 

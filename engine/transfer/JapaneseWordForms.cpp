@@ -2,6 +2,7 @@
 
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/pkana.h"
+#include "engine/parser/ParseTreeCreator.h"
 #include "engine/tokens/dbcsval.h"
 #include "engine/tokens/sentence.h"
 
@@ -22,20 +23,6 @@ std::vector<std::size_t> characterStarts(const char* text) {
         i += isLead(static_cast<unsigned char>(text[i])) && text[i + 1] ? 2 : 1;
     }
     return starts;
-}
-
-// The Japanese of a word whose translation is its own surface form: the preparsed word in
-// braces (a blank before the closing brace keeps an English word apart from a Japanese
-// suffix), then whatever follows the marker.
-std::string surfaceFormJapanese(const PARSED_NODE* node, const std::string& cooked, const Sentence& sentence) {
-    constexpr std::size_t kMarkerLength = sizeof kUseSurfaceFormMarker - 1;
-    std::string rest = cooked.size() > kMarkerLength ? cooked.substr(kMarkerLength) : std::string();
-    std::string word;
-    if (node && node->lastWord < sentence.fWords.size()) word = sentence.fWords[node->lastWord].text;
-    bool singleByte = true;
-    for (unsigned char c : word)
-        if (c >= 0x80) singleByte = false;
-    return "{" + word + (singleByte && !rest.empty() ? " " : "") + "}" + rest;
 }
 
 }  // namespace
@@ -61,7 +48,7 @@ bool RomajiConversionUserOption::ConvertStringIfNecessary(std::string* text) con
 std::uint16_t FindJDictLen(PARSED_NODE* node, const Paraphrase_EX& paraphrase, const Sentence& sentence) {
     std::string cooked = paraphrase.GetCookedTranslation();
     if (cooked.compare(0, sizeof kUseSurfaceFormMarker - 1, kUseSurfaceFormMarker) == 0)
-        cooked = surfaceFormJapanese(node, cooked, sentence);
+        cooked = ParseTreeCreator::MakeJForUseSurfaceForm(node, paraphrase, sentence);
     std::string kana = RomajiToKana(cooked, true);
     RomajiConversionUserOption::FromSentence(sentence).ConvertStringIfNecessary(&kana);
     return static_cast<std::uint16_t>(SyllableAwareKanaToRomaji(kana).size());

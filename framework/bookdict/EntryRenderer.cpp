@@ -1,6 +1,7 @@
 #include "framework/bookdict/EntryRenderer.h"
 
 #include "framework/bookdict/BitmapColor.h"
+#include "framework/bookdict/BookLayout.h"
 #include "framework/bookdict/BookText.h"
 #include "framework/bookdict/JapaneseCode.h"
 #include "platform/MacJapanese.h"
@@ -306,8 +307,13 @@ struct Walker {
 
 RenderedEntry renderEntryBody(SDICHANDLE engine, const uint8_t* body, std::size_t length, SDICADDRESS addr,
                               void* sender, const RenderColors& colors, const RenderMetrics& metrics) {
-    Walker w(engine, body, length, addr, sender, colors, metrics);
-    if (body && length) w.run();
+    if (!body || !length) return {};
+    // The media readers look for the end of a caption well past its code: a picture or sound
+    // code near the end of a damaged body must not send them past the caller's buffer.
+    std::vector<uint8_t> padded(body, body + length);
+    padded.resize(length + layout::media::kMaxLabelBytes + 64, 0);
+    Walker w(engine, padded.data(), length, addr, sender, colors, metrics);
+    w.run();
     return std::move(w.out);
 }
 

@@ -2,6 +2,7 @@
 // and the result files, on the sample installation.
 #include "TextEngineRun.h"
 
+#include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -187,9 +188,12 @@ TEST(TextEngineTranslate, StyleSelection) {
 
 TEST(TextEngineTranslate, ResultOnlyAndResultTextFile) {
     ScratchDir dir;
-    std::string source = dir.file("s.txt", "Rest in bed.\n\n  Drink water.");
+    std::string source = dir.file("s.txt", "The child reads a book.\n\n  A child reads the book.");
+    // The definite subject is the topic (ha), the indefinite one takes ga.
+    const std::string first = platform::macjapanese::fromUtf8("子供は本を読みます。").bytes;
+    const std::string second = platform::macjapanese::fromUtf8("子供が本を読みます。").bytes;
     EngineRun printed = runTextEngine({"-e", source, "-y"});
-    EXPECT_EQ(printed.lines(), (Lines{"2", "Rest in bed.", "Drink water.", "1[Rest in bed.\r\r  Drink water.]", "2[]"}));
+    EXPECT_EQ(printed.lines(), (Lines{"2", first, second, "1[The child reads a book.\r\r  A child reads the book.]", "2[]"}));
 
     EngineRun onlyRst = runTextEngine({"-e", source, "-y", "-r", dir / "out.plist"});
     EXPECT_EQ(onlyRst.lines()[1], "C");
@@ -204,10 +208,10 @@ TEST(TextEngineTranslate, ResultOnlyAndResultTextFile) {
     ::umask(mask);
     EngineRun written = runTextEngine({"-e", source, "-Y", text});
     EXPECT_EQ(written.status, 0);
-    EXPECT_EQ(written.lines(), (Lines{"2", "C", "C", "1[Rest in bed.\r\r  Drink water.]", "2[]"}));
+    EXPECT_EQ(written.lines(), (Lines{"2", "C", "C", "1[The child reads a book.\r\r  A child reads the book.]", "2[]"}));
     std::ifstream in(text, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(content, "Rest in bed.\r\r  Drink water.");
+    EXPECT_EQ(content, first + "\r\r  " + second);
     struct stat st {};
     ASSERT_EQ(::stat(text.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u & ~mask);

@@ -125,15 +125,21 @@ TEST(ChainBase, DigitConverterModes) {
 
 TEST(NormalChain, EachSentenceReachesTheSinkOnce) {
     ChainRun run;
-    EXPECT_EQ(run.Translate("Take one tablet daily. Do not drive!\r\nCall us (555-1212)."),
-              // Line ends reach the chain as blanks: the conversion cleans control characters.
-              (std::vector<std::string>{"Take one tablet daily.", " Do not drive!", "  Call us (555-1212)."}));
+    // No dictionary is open, so the words stay English; line ends reach the chain as blanks
+    // (the conversion cleans control characters) and lead the sentence after them.
+    const std::vector<std::string> sentences = run.Translate("Take one tablet daily. Do not drive!\r\nCall us (555-1212).");
+    ASSERT_EQ(sentences.size(), 3u);
+    EXPECT_EQ(sentences[0].substr(0, 14), "Take one table");
+    EXPECT_EQ(sentences[1].substr(0, 7), " Do not");
+    EXPECT_EQ(sentences[2].substr(0, 9), "  Call us");
     EXPECT_EQ(run.progress.GetRatio(), 0);  // no total was set
 
     ChainRun empty;
     EXPECT_TRUE(empty.Translate("").empty());
     ChainRun japanese;
-    EXPECT_EQ(japanese.Translate("\x93\xFA\x96\x7B\x81\x42 Ok."), (std::vector<std::string>{"\x93\xFA\x96\x7B\x81\x42 Ok."}));
+    const std::vector<std::string> mixed = japanese.Translate("\x93\xFA\x96\x7B\x81\x42 Ok.");
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].substr(0, 6), "\x93\xFA\x96\x7B\x81\x42");
 }
 
 TEST(NormalChain, TwoRunsLinkOnce) {

@@ -88,6 +88,10 @@ TEST(ChoicePlatform, BestOnlySentencesGetNoPlatform) {
 }
 
 TEST(ChoicePlatform, KeptParsesStayWithinTheHeadList) {
+    auto sizes = fullForest(2, 10);
+    sizes->fChoicePlatform.ComputeCPSizes(21);
+    EXPECT_EQ(sizes->fChoicePlatform.KeptParses(), CHOICE_PLATFORM::kMaxKeptParses);
+    EXPECT_EQ(sizes->fChoicePlatform.RecordSize(), 132);
     auto s = fullForest(50, 10);
     s->fChoicePlatform.CMakeChoicePlatform();
     EXPECT_EQ(s->fChoicePlatform.KeptParses(), CHOICE_PLATFORM::kMaxKeptParses);

@@ -243,7 +243,8 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
     EXPECT_EQ(ReadU32(&r, 10), Cat("N1"));
     for (std::size_t off = 14; off < 32; off += 2) EXPECT_EQ(ReadU16(&r, off), 0) << off;
     EXPECT_EQ(ReadU16(&r, 32), r.pureRule);
-    EXPECT_EQ(ReadU16(&r, 34), 5);  // agree, three part copies, the stored number
+    // Agree, three part copies, the stored number; then the noun's four semantic sets.
+    EXPECT_EQ(ReadU16(&r, 34), 9);
     float weight;
     std::memcpy(&weight, reinterpret_cast<const std::uint8_t*>(&r) + 38, 4);
     EXPECT_EQ(weight, 1.0f);
@@ -263,6 +264,11 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
     }
     EXPECT_EQ(ops[4].op.Style(), FeatureOperation::kAssign);
     EXPECT_EQ(ops[4].operands[1], Cat("N2"));
+    for (unsigned k = 0; k < 4; ++k) {
+        EXPECT_EQ(ops[5 + k].op.Op(), FeatureOperation::kSelRes);
+        EXPECT_EQ(ops[5 + k].op.Style(), FeatureOperation::kCopyRight);
+        EXPECT_EQ(ops[5 + k].op.Target(), k);
+    }
     // The word packs as the constructor says, bits 2 and 3 always set.
     EXPECT_EQ(ops[0].op.Word(), 0x000C | 1 << 7 | 1 << 12);
 
@@ -289,7 +295,7 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
             completed = true;
             EXPECT_EQ(second.pureRule, first.pureRule);
             EXPECT_EQ(PureRuleOf(second).daughterCount, 3);
-            EXPECT_EQ(second.opCount, 3);  // the carried parts
+            EXPECT_EQ(second.opCount, 7);  // the carried parts and semantic sets
         }
     }
     EXPECT_TRUE(completed);

@@ -2,6 +2,7 @@
 // dictionary as the translator does.
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/CompositeDictionary_EX.h"
+#include "engine/parser/ChartParser.h"
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "platform/Paths.h"
 
@@ -103,4 +104,36 @@ TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / kRuns;
     RecordProperty("chart_ms_per_40_word_sentence", std::to_string(ms));
     std::printf("chart construction over the sample dictionaries, 40 words: %.3f ms\n", ms);
+}
+
+// Parsing over the sample grammar and the installed sample dictionaries, as the translator does.
+TEST(SampleDictionaryChart, SentencesParseIntoGraphs) {
+    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
+    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    auto parse = [&](const char* text, std::uint16_t savedParses, Sentence* sentence) {
+        sentence->SetMaxSavedParses(savedParses);
+        loadWords(*sentence, makeWords(text));
+        CBeforeParse(sentence, nullptr, nullptr, false, lookup);
+        return Parser(sentence).CParse();
+    };
+    {
+        Sentence sentence;
+        EXPECT_EQ(parse("The nurse gives the patient a tablet .", 1, &sentence), Parser::kParsed);
+        ASSERT_NE(sentence.fGraphRoots, nullptr);
+        EXPECT_STREQ(POS_E_SourceName(sentence.fGraphRoots->view.category), "S");
+        for (const ALLP_TOP* root = sentence.fGraphRoots->next; root; root = root->next)
+            EXPECT_LE(root->firstSource->score, sentence.fGraphRoots->firstSource->score);
+    }
+    {
+        Sentence sentence;
+        EXPECT_EQ(parse("I saw the man with the telescope .", 20, &sentence), Parser::kParsed);
+        EXPECT_GE(sentence.fDerivations, 2.0f);
+    }
+    {
+        Sentence sentence;
+        EXPECT_EQ(parse("nurse the the gives .", 1, &sentence), Parser::kPartialParse);
+        EXPECT_EQ(sentence.fPartialGraph, 1);
+        ASSERT_NE(sentence.fGraphRoots, nullptr);
+        EXPECT_STREQ(POS_E_SourceName(sentence.fGraphRoots->view.category), "GLOMTOP");
+    }
 }

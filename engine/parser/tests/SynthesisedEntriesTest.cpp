@@ -122,6 +122,8 @@ TEST_F(Synthesised, HyphenSequences) {
     EXPECT_EQ(cellRows(sentence, 2, 2),
               (std::vector<std::string>{"N_HYPHEN", "VI01_HYPHEN", "VT01_HYPHEN", "ADJ_HYPHEN", "ADV_HYPHEN"}));
     EXPECT_EQ(cellRows(sentence, 2, 6), std::vector<std::string>{"N_HYPHEN"});
+    // The English of the sequence is literal text in the Japanese.
+    EXPECT_EQ(cellTranslations(sentence, 2, 2).front(), "N_HYPHEN|{well - known}");
     // p-values grow with the words and stop at the 16-bit floor.
     const FinePOS_EX& verb = sentence.fFinePOSTable.at(sentence.Cell(2, 2).entries[1].finePOSIndex);
     EXPECT_EQ(verb.GetPValue(), -1024 * 3);

@@ -253,10 +253,8 @@ TEST(Analyzer, ReverseSearchWalksLeftAndDownRightEdgesFromTheEndOfThePattern) {
 TEST(Analyzer, ActionsChangeTheTreeTheWalkGoesOnOver) {
     // Every N gets a copy of itself inserted after it; the copies match too, so the walk would
     // never end without its limit.
-    struct Copier {
+    struct Copier : AnalyzeMatcherActor {
         int Match(PARSED_NODE* node, unsigned) { return node->category == Cat("N"); }
-        int GetMatchMode(unsigned) { return 0; }
-        int GetAdvanceMode(unsigned) { return 0; }
         void PerformActions(PARSED_NODE** slots) {
             PARSED_NODE* copy = new PARSED_NODE(*slots[0]);
             copy->next = slots[0]->next;

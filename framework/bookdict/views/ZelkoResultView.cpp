@@ -1,20 +1,36 @@
 #include "framework/bookdict/views/ZelkoResultView.h"
 
 #include "framework/bookdict/views/BookNotificationCenter.h"
+#include "framework/services/FrameworkResources.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace bookdict {
 
 namespace {
 RenderColors gColors{{0, 0, 1, 1}, {0, 0, 0, 1}, {0, 0.5, 0, 1}};
+
+// How far each new picture window moves right and down from the one before.
+constexpr int kCascadeStep = 22;
+
+// The framework's sample text for a size, or a full-width character when it has none.
+QString sampleText(const char* key, char16_t fallback) {
+    QString s = hesperonLocalizedString(QString::fromLatin1(key));
+    return s.isEmpty() ? QString(QChar(fallback)) : s;
+}
 
 }  // namespace
 
@@ -38,9 +54,18 @@ ZelkoResultView::ZelkoResultView(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
     setAcceptRichText(false);
     connect(&BookNotificationCenter::defaultCenter(), &BookNotificationCenter::posted, this,
             &ZelkoResultView::handleHonmon);
+}
+
+// The picture windows go with their records.
+ZelkoResultView::~ZelkoResultView() = default;
+
+const QCursor& ZelkoResultView::handCursor() {
+    static const QCursor hand(Qt::PointingHandCursor);
+    return hand;
 }
 
 void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, std::size_t length, SDICADDRESS addr,
@@ -48,11 +73,12 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
     setPlainText(QString());
     const QFont font = bookFont(fontSize), small = bookFont(fontSize - 5), pictureFont = bookFont(24.0);
     QFontMetricsF fm(font), pm(pictureFont);
+    // Sizes in the units the view draws in: the fonts' sizes as pixels.
     RenderMetrics metrics;
-    metrics.lineHeight = font.pointSizeF();
+    metrics.lineHeight = QFontInfo(font).pixelSize();
     metrics.narrowWidth = fm.horizontalAdvance(QStringLiteral("#"));
-    metrics.wideWidth = fm.horizontalAdvance(QString(QChar(0x3042)));
-    metrics.zuban = {pm.horizontalAdvance(QString(QChar(0x56F3))), pictureFont.pointSizeF()};
+    metrics.wideWidth = fm.horizontalAdvance(sampleText("DoubleWord", 0x6F22));
+    metrics.zuban = {pm.horizontalAdvance(sampleText("DoubleWordZu", 0x56F3)), double(QFontInfo(pictureFont).pixelSize())};
 
     RenderedEntry r = renderEntryBody(engine, body, length, addr, sender, gColors, metrics);
     gaiji_ = r.images;
@@ -129,6 +155,7 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
         });
     }
     verticalScrollBar()->setValue(0);
+    resetCursorRects();
     viewport()->update();
 }
 
@@ -136,6 +163,8 @@ void ZelkoResultView::clearView() {
     setPlainText(QString());
     gaiji_.clear();
     gaijiImages_.clear();
+    resetCursorRects();
+    closePictView();
 }
 
 const LinkData* ZelkoResultView::linkAt(int index) const {
@@ -149,10 +178,20 @@ const LinkData* ZelkoResultView::linkAt(int index) const {
     return &found;
 }
 
-bool ZelkoResultView::followLinkAt(const QPoint& viewportPoint) {
+int ZelkoResultView::glyphIndexAt(const QPoint& viewportPoint) const {
     QPointF docPoint = viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    int index = document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
+    int near = document()->documentLayout()->hitTest(docPoint, Qt::FuzzyHit);
+    // The layout answers the nearest caret position: the glyph is the one before or after it.
+    for (int index : {near, near - 1})
+        if (index >= 0 && characterRect(index).contains(viewportPoint)) return index;
+    return -1;
+}
+
+bool ZelkoResultView::followLinkAt(const QPoint& viewportPoint) {
+    int index = glyphIndexAt(viewportPoint);
     if (index < 0) return false;
+    auto [first, count] = visibleRangeInBounds(viewport()->rect());
+    if (index < first || index >= first + count) return false;
     const LinkData* link = linkAt(index);
     if (!link) return false;
     QVariantMap info;
@@ -180,13 +219,100 @@ void ZelkoResultView::handleHonmon(const QString& name, const QVariant& object, 
 }
 
 QRect ZelkoResultView::characterRect(int index) const {
-    QTextCursor c(document());
-    c.setPosition(index);
-    QRect start = cursorRect(c);
-    c.setPosition(index + 1);
-    QRect end = cursorRect(c);
-    int width = end.top() == start.top() ? end.left() - start.left() : 0;
-    return QRect(start.left(), start.top(), width, start.height());
+    QTextBlock block = document()->findBlock(index);
+    if (!block.isValid() || !block.layout()) return {};
+    const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
+    const int at = index - block.position();
+    QTextLine line = block.layout()->lineForTextPosition(at);
+    if (!line.isValid()) return {};
+    const qreal x1 = line.cursorToX(at), x2 = line.cursorToX(at + 1);
+    QRectF r(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(), std::abs(x2 - x1), line.height());
+    return r.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()).toAlignedRect();
+}
+
+std::pair<int, int> ZelkoResultView::visibleRangeInBounds(const QRect& rect) const {
+    const int characters = document()->characterCount() - 1;  // without the closing separator
+    if (characters <= 0 || rect.isEmpty()) return {0, 0};
+    int first = cursorForPosition(rect.topLeft()).position();
+    int last = cursorForPosition(rect.bottomRight()).position();
+    last = std::min(last + 1, characters);
+    first = std::clamp(first, 0, last);
+    return {first, last - first};
+}
+
+QRect ZelkoResultView::rectOfRange(int start, int length) const {
+    QRect r;
+    for (int i = start; i < start + length; ++i) r = r.united(characterRect(i));
+    return r;
+}
+
+void ZelkoResultView::resetCursorRects() {
+    cursorRects_.clear();
+    auto [first, count] = visibleRangeInBounds(viewport()->rect());
+    const int end = first + count;
+    // The visible parts of the link runs, in order: fragments of one link are one run.
+    struct Run {
+        int start, end;
+        std::pair<uint32_t, uint32_t> link;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document()->findBlock(first); block.isValid() && block.position() < end;
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QVariant v = fragment.charFormat().property(kLinkProperty);
+            if (!v.isValid()) continue;
+            const int s = std::max(fragment.position(), first);
+            const int e = std::min(fragment.position() + fragment.length(), end);
+            if (s >= e) continue;
+            const auto link = v.value<LinkData>().range();
+            if (!runs.empty() && runs.back().link == link) runs.back().end = e;
+            else runs.push_back({s, e, link});
+        }
+    // One rectangle per line a run covers.
+    for (const Run& run : runs) {
+        int pieceStart = run.start, top = characterRect(run.start).top();
+        for (int j = run.start + 1; j < run.end; ++j) {
+            const int t = characterRect(j).top();
+            if (t == top) continue;
+            cursorRects_.push_back(rectOfRange(pieceStart, j - pieceStart));
+            pieceStart = j;
+            top = t;
+        }
+        cursorRects_.push_back(rectOfRange(pieceStart, run.end - pieceStart));
+    }
+}
+
+bool ZelkoResultView::overLink(const QPoint& viewportPoint) const {
+    return std::any_of(cursorRects_.begin(), cursorRects_.end(),
+                       [&](const QRect& r) { return r.contains(viewportPoint); });
+}
+
+void ZelkoResultView::addPictView(std::unique_ptr<ZelkoPictView> view, uint32_t offset) {
+    if (!view) return;
+    for (auto& r : pictTable_)
+        if (r.offset == offset) {
+            r.view->showPictView();
+            return;
+        }
+    if (cascadePoint_.isNull()) cascadePoint_ = window()->frameGeometry().topLeft();
+    view->window()->move(cascadePoint_);
+    cascadePoint_ += QPoint(kCascadeStep, kCascadeStep);
+    pictTable_.push_back({std::move(view), offset});
+    pictTable_.back().view->showPictView();
+}
+
+void ZelkoResultView::closePictView() {
+    for (auto& r : pictTable_) r.view->closePictView();
+    pictTable_.clear();
+    cascadePoint_ = QPoint(0, 0);
+}
+
+void ZelkoResultView::hidePictView(bool hide) {
+    for (auto& r : pictTable_) {
+        if (hide) r.view->hidePictView();
+        else r.view->window()->show();
+    }
 }
 
 void ZelkoResultView::paintEvent(QPaintEvent* event) {
@@ -195,7 +321,9 @@ void ZelkoResultView::paintEvent(QPaintEvent* event) {
     for (std::size_t i = 0; i < gaiji_.size(); ++i) {
         const auto& g = gaiji_[i];
         QRect cell = characterRect(g.getLocation());
-        QRectF target(cell.left(), cell.bottom() + 1 - g.size().height, g.size().width, g.size().height);
+        // Over the middle of the placeholder's line, where a character of the text would stand.
+        QRectF target(cell.left(), cell.top() + (cell.height() - g.size().height) / 2, g.size().width,
+                      g.size().height);
         if (g.useFrame()) {
             p.setPen(QColor::fromRgbF(0, 0.5f, 0.25f, 1));
             p.drawRect(target);
@@ -209,8 +337,35 @@ void ZelkoResultView::paintEvent(QPaintEvent* event) {
 }
 
 void ZelkoResultView::mousePressEvent(QMouseEvent* event) {
-    if (followLinkAt(event->position().toPoint())) return;
+    const QPoint at = event->position().toPoint();
+    // Over a link the hand shows and the click belongs to the link, even where the glyph
+    // under it holds none; elsewhere it selects text.
+    if (overLink(at)) {
+        followLinkAt(at);
+        return;
+    }
     QTextEdit::mousePressEvent(event);
+}
+
+void ZelkoResultView::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    if (overLink(event->position().toPoint())) viewport()->setCursor(handCursor());
+    else viewport()->setCursor(Qt::IBeamCursor);
+}
+
+void ZelkoResultView::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    resetCursorRects();
+}
+
+void ZelkoResultView::showEvent(QShowEvent* event) {
+    QTextEdit::showEvent(event);
+    resetCursorRects();
+}
+
+void ZelkoResultView::scrollContentsBy(int dx, int dy) {
+    QTextEdit::scrollContentsBy(dx, dy);
+    resetCursorRects();
 }
 
 void ZelkoResultView::keyPressEvent(QKeyEvent*) {}
@@ -233,6 +388,11 @@ void ZelkoResultView::dragMoveEvent(QDragMoveEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void ZelkoResultView::dragLeaveEvent(QDragLeaveEvent* event) {
+    pbString_.clear();
+    QTextEdit::dragLeaveEvent(event);
 }
 
 void ZelkoResultView::dropEvent(QDropEvent* event) {

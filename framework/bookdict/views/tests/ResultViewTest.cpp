@@ -1,32 +1,29 @@
-// The entry view over a sample book: text, runs and links, clicks and drops, and pictures of a
-// rendered entry and a headword saved under the build tree for a look.
-#include "framework/bookdict/ZelkoQkedEngine.h"
+// The entry view over a sample book: text, runs and links, clicks and drops, the hand-cursor
+// rectangles, the picture windows a picture link opens, and a sound link handed to the player.
+// A rendered entry is saved under the build tree for a look.
+#include "framework/bookdict/tools/BookWriter.h"
+#include "framework/bookdict/views/BookLinkActions.h"
 #include "framework/bookdict/views/BookNotificationCenter.h"
+#include "framework/bookdict/views/SoundPlayer.h"
 #include "framework/bookdict/views/ZelkoResultView.h"
-#include "framework/bookdict/views/ZelkoWordDataDrawEngine.h"
-#include "platform/Paths.h"
+#include "framework/bookdict/views/tests/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QTest>
 #include <QTextCursor>
-#include <QAbstractTextDocumentLayout>
 
-#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 using namespace bookdict;
+using namespace bookdict::viewtest;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bookdict_views_tests";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the widgets' statics outlive the tests.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 struct Recorder {
     std::vector<std::pair<QString, QVariant>> notes;
@@ -38,52 +35,88 @@ struct Recorder {
     ~Recorder() { QObject::disconnect(c); }
 };
 
+// Stands in for the look-up panel: counts the requests and answers pictures and sounds the way
+// the panel does.
 struct Handler : ResultLinkHandler {
     int honbun = 0, zuban = 0, sound = 0, url = 0;
+    bool pictureShown = false, soundStarted = false;
+    SoundPlayer* player = nullptr;
     void jumpHonbun(const LinkData&) override { ++honbun; }
-    void jumpZuban(const LinkData&, ZelkoResultView*) override { ++zuban; }
-    void jumpSound(const LinkData&) override { ++sound; }
+    void jumpZuban(const LinkData& link, ZelkoResultView* view) override {
+        ++zuban;
+        pictureShown = showLinkedPicture(link, view);
+    }
+    void jumpSound(const LinkData& link) override {
+        ++sound;
+        if (player) soundStarted = playLinkedSound(link, player);
+    }
     void jumpURL(const LinkData&) override { ++url; }
 };
 
-std::filesystem::path outputFolder() {
-    auto dir = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-ZelkoQkedEngine::Settings settings(const std::filesystem::path& temp) {
-    auto s = ZelkoQkedEngine::defaultSettings(temp / "QKED", temp / "Caches");
-    s.browserPreferences = platform::resolveInstallPath(
-        "/Library/Application Support/Orvantide/QKEDBrowser/jp.orvantide.QKEDBrowser.plist");
+std::string units(std::initializer_list<unsigned> us) {
+    std::string s;
+    for (unsigned u : us) {
+        s += char(u >> 8);
+        s += char(u & 0xFF);
+    }
     return s;
 }
 
-// The manager over the sample installation with the medical book open.
-struct MedicalBook {
-    std::filesystem::path temp = std::filesystem::temp_directory_path() / "bookdict-views";
-    ZelkoQkedEngine manager{settings(temp)};
-    SDICHANDLE book = manager.loadEngine("MEDICAL");
-    MedicalBook() { app(); }
-    ~MedicalBook() { std::filesystem::remove_all(temp); }
+// The entry 心筋梗塞 of the sample medical book, shown in a view on screen.
+struct ShownEntry {
+    SampleBooks books;
+    SDICHANDLE book = books.manager.loadEngine("MEDICAL");
+    Handler handler;
+    ZelkoResultView view;
+    QString text;
+
+    ShownEntry() {
+        auto hit = books.manager.lookupQKED("心筋梗塞", false, "MEDICAL");
+        if (!book || !hit) return;
+        view.resize(480, 240);
+        view.show();
+        app().processEvents();
+        view.showDetailColor(book, reinterpret_cast<const uint8_t*>(hit->body.data()), hit->body.size(),
+                             {hit->block, hit->offset}, &handler, 16);
+        text = view.toPlainText();
+    }
+    // A point on the glyph of the character.
+    QPoint pointAt(int index) const {
+        QTextCursor c(view.document());
+        c.setPosition(index);
+        QRect r = view.cursorRect(c);
+        return QPoint(r.left() + 3, r.center().y());
+    }
+    bool underHand(const QPoint& p) const {
+        for (const QRect& r : view.cursorRects())
+            if (r.contains(p)) return true;
+        return false;
+    }
 };
+
+std::vector<uint8_t> pngOf(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+std::unique_ptr<ZelkoPictView> pictureWindow(QSize size = {40, 30}) {
+    auto w = std::make_unique<ZelkoPictView>();
+    EXPECT_TRUE(w->setData(pngOf(size), QStringLiteral("test")));
+    return w;
+}
 
 }  // namespace
 
 TEST(ResultView, RendersASampleEntryFollowsLinksAndTakesDrops) {
-    MedicalBook medical;
-    auto& manager = medical.manager;
-    SDICHANDLE book = medical.book;
-    ASSERT_NE(book, nullptr);
-    auto hit = manager.lookupQKED("心筋梗塞", false, "MEDICAL");
-    ASSERT_TRUE(hit);
-
-    Handler handler;
-    ZelkoResultView view;
-    view.resize(480, 240);
-    view.showDetailColor(book, reinterpret_cast<const uint8_t*>(hit->body.data()), hit->body.size(),
-                         {hit->block, hit->offset}, &handler, 16);
-    QString text = view.toPlainText();
+    ShownEntry e;
+    ASSERT_NE(e.book, nullptr);
+    ZelkoResultView& view = e.view;
+    const QString& text = e.text;
     EXPECT_TRUE(text.contains(QStringLiteral("myocardial infarction"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("図"))) << text.toStdString();
     EXPECT_GE(view.gaijiTable().size(), 2u);  // the gaiji mark and the picture
@@ -94,17 +127,12 @@ TEST(ResultView, RendersASampleEntryFollowsLinksAndTakesDrops) {
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isZuban());
 
-    view.show();
-    app().processEvents();
-    QTextCursor c(view.document());
-    c.setPosition(picture);
-    QRect r = view.cursorRect(c);
     Recorder rec;
-    ASSERT_TRUE(view.followLinkAt(QPoint(r.left() + 3, r.center().y())));
+    ASSERT_TRUE(view.followLinkAt(e.pointAt(picture)));
     ASSERT_EQ(rec.notes.size(), 1u);
     EXPECT_EQ(rec.notes[0].first, QStringLiteral("QKHonmonNote"));
     EXPECT_TRUE(rec.notes[0].second.value<LinkData>().isZuban());
-    EXPECT_EQ(handler.zuban, 1);  // the view handles its own note and hands it to the panel
+    EXPECT_EQ(e.handler.zuban, 1);  // the view handles its own note and hands it to the panel
 
     EXPECT_FALSE(view.dropReference(QString()));
     EXPECT_TRUE(view.dropReference(QStringLiteral("狭心症")));
@@ -112,43 +140,253 @@ TEST(ResultView, RendersASampleEntryFollowsLinksAndTakesDrops) {
     EXPECT_EQ(rec.notes[1].first, QStringLiteral("QKDropReferenceNote"));
     EXPECT_EQ(rec.notes[1].second.toString(), QStringLiteral("狭心症"));
 
+    view.closePictView();
+    app().processEvents();
     QImage shot = view.grab().toImage();
-    auto file = outputFolder() / "entry.png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+    ASSERT_TRUE(shot.save(QString::fromStdString((outputFolder() / "entry.png").string())));
 }
 
 TEST(ResultView, MarkupInBookTextStaysText) {
     app();
-    std::string body;
-    for (unsigned u : {0x1F04u, 0x2163u, 0x2362u, 0x2164u, 0x2126u, 0x1F05u}) {
-        body += char(u >> 8);
-        body += char(u & 0xFF);
-    }
+    std::string body = units({0x1F04, 0x2163, 0x2362, 0x2164, 0x2126, 0x1F05});
     ZelkoResultView view;
     view.showDetailColor(nullptr, reinterpret_cast<const uint8_t*>(body.data()), body.size(), {}, nullptr, 14);
     EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("<b>")));
 }
 
-TEST(HeadwordDrawing, DrawsAHeadwordWithItsSpecialCharacter) {
-    MedicalBook medical;
-    auto& manager = medical.manager;
-    SDICHANDLE book = medical.book;
-    ASSERT_NE(book, nullptr);
-    auto head = manager.lookupQKED("狭心症", true, "MEDICAL");
-    ASSERT_TRUE(head);
-    WordData word;
-    std::string data = head->body + std::string("\xA1\x22\xA1\x21", 4);  // two marks from the table
-    word.setData(data, {}, {head->block, head->offset}, {});
-    QImage image(360, 32, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        ZelkoWordDataDrawEngine().drawWordData(p, QRectF(4, 0, 352, 32), word, book, manager.loadGai2Uni(book),
-                                               bookFont(16), Qt::black);
+TEST(ResultView, AClickedPictureLinkOpensOneListedWindowThatClearViewCloses) {
+    ShownEntry e;
+    ASSERT_NE(e.book, nullptr);
+    const int picture = e.text.indexOf(QStringLiteral("図"));
+    const QPoint at = e.pointAt(picture);
+    ASSERT_TRUE(e.underHand(at));
+
+    Recorder rec;
+    QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_EQ(rec.notes[0].first, QStringLiteral("QKHonmonNote"));
+    ASSERT_TRUE(e.handler.pictureShown);
+    ASSERT_EQ(e.view.pictTable().size(), 1u);
+    const auto& record = e.view.pictTable()[0];
+    EXPECT_EQ(record.offset, e.view.linkAt(picture)->index());
+    ZelkoPictPanel* window = record.view->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("心電図のＳＴ上昇"));
+    // The picture (20 x 10 dots) is smaller than the window: shown unscaled in a window of the
+    // smallest size.
+    EXPECT_EQ(record.view->imageView()->image().size(), QSize(20, 10));
+    EXPECT_EQ(record.view->imageView()->scaling(), PictureImageView::Scaling::None);
+    EXPECT_EQ(window->size(), QSize(ZelkoPictView::kMinimumWidth, ZelkoPictView::kMinimumHeight));
+    // The first window opens at the top-left of the view's window.
+    EXPECT_EQ(window->pos(), e.view.window()->frameGeometry().topLeft());
+    app().processEvents();
+    ASSERT_TRUE(window->grab().toImage().save(QString::fromStdString((outputFolder() / "picture-window.png").string())));
+
+    // The same picture again brings the same window forward.
+    window->hide();
+    QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(e.handler.zuban, 2);
+    ASSERT_EQ(e.view.pictTable().size(), 1u);
+    EXPECT_EQ(e.view.pictTable()[0].view->window(), window);
+    EXPECT_TRUE(window->isVisible());
+
+    QPointer<ZelkoPictPanel> watched(window);
+    e.view.clearView();
+    EXPECT_TRUE(e.view.pictTable().empty());
+    EXPECT_TRUE(e.view.toPlainText().isEmpty());
+    EXPECT_TRUE(e.view.cursorRects().empty());
+    EXPECT_EQ(e.view.cascadePoint(), QPoint(0, 0));
+    EXPECT_TRUE(watched.isNull());  // closed and gone with its record
+}
+
+TEST(ResultView, PictureWindowsCascadeAndCanBeHiddenAndShownAgain) {
+    app();
+    QWidget host;
+    host.setGeometry(100, 80, 500, 300);
+    ZelkoResultView view(&host);
+    host.show();
+    app().processEvents();
+    const QPoint corner = host.frameGeometry().topLeft();
+
+    for (uint32_t offset : {10u, 20u, 30u}) view.addPictView(pictureWindow(), offset);
+    ASSERT_EQ(view.pictTable().size(), 3u);
+    EXPECT_EQ(view.pictTable()[0].view->window()->pos(), corner);
+    const QPoint step = view.pictTable()[1].view->window()->pos() - corner;
+    EXPECT_GT(step.x(), 0);
+    EXPECT_GT(step.y(), 0);
+    EXPECT_EQ(view.pictTable()[2].view->window()->pos(), corner + 2 * step);
+
+    view.hidePictView(true);
+    for (const auto& r : view.pictTable()) EXPECT_FALSE(r.view->window()->isVisible());
+    EXPECT_EQ(view.pictTable().size(), 3u);
+    view.hidePictView(false);
+    for (const auto& r : view.pictTable()) EXPECT_TRUE(r.view->window()->isVisible());
+
+    // After closing, the cascade starts again at the corner.
+    view.closePictView();
+    EXPECT_TRUE(view.pictTable().empty());
+    view.addPictView(pictureWindow(), 10);
+    EXPECT_EQ(view.pictTable()[0].view->window()->pos(), corner);
+}
+
+TEST(ResultView, ALinkThatWrapsGetsOneHandRectanglePerLine) {
+    app();
+    // Plain text, then a long reference, then plain text again.
+    std::string body = writer::keyText("本文") + units({0x1F42}) +
+                       writer::keyText("循環器系の疾患と呼吸器系の疾患についての総説を参照") +
+                       units({0x1F62}) + writer::bcd(1, 4) + writer::bcd(0, 2) + writer::keyText("終わり");
+    ZelkoResultView view;
+    view.resize(170, 300);
+    view.show();
+    app().processEvents();
+    view.showDetailColor(nullptr, reinterpret_cast<const uint8_t*>(body.data()), body.size(), {}, nullptr, 16);
+    app().processEvents();
+
+    const LinkData* link = view.linkAt(2);
+    ASSERT_NE(link, nullptr);
+    auto [start, length] = link->range();
+    std::set<int> lineTops;
+    for (uint32_t i = start; i < start + length; ++i) {
+        QTextCursor c(view.document());
+        c.setPosition(int(i));
+        lineTops.insert(view.cursorRect(c).top());
     }
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(ink, 50);
-    ASSERT_TRUE(image.save(QString::fromStdString((outputFolder() / "headword.png").string())));
+    ASSERT_GE(lineTops.size(), 2u) << "the reference should wrap in a narrow view";
+    ASSERT_EQ(view.cursorRects().size(), lineTops.size());
+    std::set<int> rectTops;
+    for (const QRect& r : view.cursorRects()) rectTops.insert(r.top());
+    EXPECT_EQ(rectTops.size(), lineTops.size());
+
+    // The hand shows over the link and not over plain text.
+    auto cursorAfterMoveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, view.viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        return view.viewport()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAfterMoveTo(view.cursorRects().front().center()), Qt::PointingHandCursor);
+    QTextCursor plain(view.document());
+    plain.setPosition(0);
+    QPoint onPlain = view.cursorRect(plain).center() + QPoint(3, 0);
+    EXPECT_NE(cursorAfterMoveTo(onPlain), Qt::PointingHandCursor);
+
+    // A click on the second line of the link follows it; one on plain text does not.
+    Recorder rec;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.cursorRects().back().center());
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_TRUE(rec.notes[0].second.value<LinkData>().isHonbun());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, onPlain);
+    EXPECT_EQ(rec.notes.size(), 1u);
+}
+
+TEST(ResultView, AMenuItemLinkIsPostedButAsksThePanelForNothing) {
+    app();
+    std::string body = units({0x1F43}) + writer::keyText("項目") + units({0x1F63}) + writer::bcd(2, 4) +
+                       writer::bcd(0, 2);
+    Handler handler;
+    ZelkoResultView view;
+    view.resize(300, 100);
+    view.show();
+    app().processEvents();
+    view.showDetailColor(nullptr, reinterpret_cast<const uint8_t*>(body.data()), body.size(), {}, &handler, 16);
+    ASSERT_FALSE(view.cursorRects().empty());
+    Recorder rec;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.cursorRects().front().center());
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_TRUE(rec.notes[0].second.value<LinkData>().isMenu());
+    EXPECT_EQ(handler.honbun + handler.zuban + handler.sound + handler.url, 0);
+}
+
+TEST(ResultView, ASoundLinkIsHandedToThePlayerWithoutWaitingForIt) {
+    ShownEntry e;
+    ASSERT_NE(e.book, nullptr);
+    const auto out = std::filesystem::temp_directory_path() / "bookdict-views-clip.wav";
+    std::filesystem::remove(out);
+    // A player that takes its time: the click must not wait for it.
+    SoundPlayer player({QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("cat > \"$1\"; exec sleep 1"), QStringLiteral("sh"),
+                         QString::fromStdString(out.string())}});
+    e.handler.player = &player;
+
+    const int sound = e.text.indexOf(QStringLiteral("心音"));
+    ASSERT_GE(sound, 0);
+    ASSERT_TRUE(e.view.linkAt(sound) && e.view.linkAt(sound)->isSound());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, e.pointAt(sound));
+    const qint64 took = clock.elapsed();
+    ASSERT_EQ(e.handler.sound, 1);
+    ASSERT_TRUE(e.handler.soundStarted);
+    EXPECT_LT(took, 700);
+    EXPECT_TRUE(player.isPlaying());
+
+    ASSERT_TRUE(player.waitForFinished(10000));
+    EXPECT_EQ(player.lastExitCode(), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::string clip((std::istreambuf_iterator<char>(in)), {});
+    // The book's clip: 2,205 samples of 8-bit mono at 22,050 Hz behind a 44-byte WAVE head.
+    ASSERT_EQ(clip.size(), 44u + 2205u);
+    EXPECT_EQ(clip.substr(0, 4), "RIFF");
+    EXPECT_EQ(clip.substr(8, 8), "WAVEfmt ");
+    std::filesystem::remove(out);
+}
+
+TEST(PictureWindow, SizesItselfToThePictureOrToItsSmallestSize) {
+    app();
+    ZelkoPictView large;
+    ASSERT_TRUE(large.setData(pngOf({400, 300}), QStringLiteral("large")));
+    EXPECT_EQ(large.window()->size(), QSize(400, 300));
+    EXPECT_EQ(large.imageView()->scaling(), PictureImageView::Scaling::ToFit);
+    EXPECT_EQ(large.window()->windowTitle(), QStringLiteral("large"));
+
+    ZelkoPictView narrow;
+    ASSERT_TRUE(narrow.setData(pngOf({60, 300}), QStringLiteral("narrow")));
+    EXPECT_EQ(narrow.window()->size(), QSize(ZelkoPictView::kMinimumWidth, 300));
+    EXPECT_EQ(narrow.imageView()->scaling(), PictureImageView::Scaling::None);
+
+    // Shown, the window keeps the picture as laid out; a resize by the user stretches it.
+    narrow.showPictView();
+    app().processEvents();
+    EXPECT_EQ(narrow.imageView()->scaling(), PictureImageView::Scaling::None);
+    narrow.window()->resize(320, 320);
+    app().processEvents();
+    EXPECT_EQ(narrow.imageView()->scaling(), PictureImageView::Scaling::ToFit);
+    narrow.closePictView();
+
+    ZelkoPictView broken;
+    EXPECT_FALSE(broken.setData({'n', 'o', 't'}, QStringLiteral("x")));
+    EXPECT_TRUE(broken.imageView()->image().isNull());
+
+    const PictureWindowLayout l = layoutPictureWindow({200, 150}, {160, 100}, {180, 130}, {50, 400});
+    EXPECT_EQ(l.size, QSize(160, 420));
+    EXPECT_FALSE(l.scaleWidth);
+    EXPECT_TRUE(l.scaleHeight);
+}
+
+TEST(ResultView, ADroppedStringIsPostedOnceAndADropWithoutOneIsRefused) {
+    app();
+    ZelkoResultView view;
+    view.resize(200, 100);
+    view.show();
+    app().processEvents();
+    const QPointF at(20, 20);
+    auto drop = [&](QMimeData& data) {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &dropped);
+        return std::make_pair(enter.isAccepted(), dropped.isAccepted());
+    };
+    Recorder rec;
+    QMimeData text;
+    text.setText(QStringLiteral("心不全"));
+    EXPECT_EQ(drop(text), std::make_pair(true, true));
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_EQ(rec.notes[0].first, QStringLiteral("QKDropReferenceNote"));
+    EXPECT_EQ(rec.notes[0].second.toString(), QStringLiteral("心不全"));
+
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    EXPECT_EQ(drop(picture), std::make_pair(false, false));
+    EXPECT_EQ(rec.notes.size(), 1u);
 }

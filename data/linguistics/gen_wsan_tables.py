@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Compiles the word-sense associations into the constant tables of
+engine/parser/WordSenseAssociation.h.
+
+usage: gen_wsan_tables.py <associations.txt> <semantic_atoms.txt> <output.cpp> <dictionary.dict>...
+
+The tables are one pool of NUL-terminated strings (targets and associates in ASCII,
+translations in Shift-JIS) and three record arrays of 32-bit little-endian fields: targets
+{translation count, first translation, text offset}, translations {associate count, first
+associate, text offset} and associates {text offset, weight}. Every target record has one
+translation; a word with several readings has one target record per reading. The first two
+targets are the placeholder "dummy1 dummy2", whose text sits at offset 0.
+
+Every pair of target and translation must be a reading that one of the given dictionary
+sources has, so the tables cannot drift from the dictionaries; an associate [atom] must name an
+atom of the semantic hierarchy."""
+import re
+import struct
+import sys
+
+SEMANTIC_MARKER = "zxjSWANSEM"
+PLACEHOLDER = "dummy1 dummy2"
+
+
+class WSANError(Exception):
+    pass
+
+
+def read_atoms(path):
+    with open(path, encoding="ascii") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+def read_dictionary_readings(paths):
+    """(lower-case headword, translation without braces) for every reading of the sources."""
+    readings = set()
+    for path in paths:
+        headword = None
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("@ "):
+                    headword = line[2:].strip().lower()
+                elif line.startswith("tr ") and headword is not None:
+                    fields = line.split()
+                    if len(fields) >= 2:
+                        readings.add((headword, fields[1].replace("{", "").replace("}", "")))
+    return readings
+
+
+def read_associations(path, atoms, readings):
+    entries = []  # (target, translation, [(text, weight)])
+    seen = set()
+    with open(path, encoding="utf-8") as f:
+        for line_no, raw in enumerate(f, 1):
+            where = f"{path}:{line_no}"
+            line = raw.split("#", 1)[0].rstrip()
+            if not line.strip():
+                continue
+            if not line[0].isspace():
+                target, sep, translation = line.partition(":")
+                target, translation = target.strip(), translation.strip()
+                if not sep or not target or not translation:
+                    raise WSANError(f"{where}: expected 'target: translation'")
+                if not re.fullmatch(r"[a-z0-9.'-]+( [a-z0-9.'-]+)*", target):
+                    raise WSANError(f"{where}: a target is lower-case words separated by one blank: {target!r}")
+                if (target, translation) in seen:
+                    raise WSANError(f"{where}: {target}: {translation} is listed twice")
+                if (target, translation) not in readings:
+                    raise WSANError(f"{where}: no sample dictionary reads {target!r} as {translation}")
+                seen.add((target, translation))
+                try:
+                    translation.encode("cp932")
+                except UnicodeEncodeError:
+                    raise WSANError(f"{where}: {translation!r} has no Shift-JIS form")
+                entries.append((target, translation, []))
+                continue
+            if not entries:
+                raise WSANError(f"{where}: an associate before the first target")
+            weight_text, _, text = line.strip().partition(" ")
+            text = text.strip()
+            try:
+                weight = float(weight_text)
+            except ValueError:
+                raise WSANError(f"{where}: expected 'WEIGHT ASSOCIATE'")
+            if not 0.2 <= weight <= 10:
+                raise WSANError(f"{where}: a weight lies from 0.2 to 10")
+            if not text:
+                raise WSANError(f"{where}: an associate without its text")
+            m = re.fullmatch(r"\[(\S+)\]", text)
+            if m:
+                if m.group(1) not in atoms:
+                    raise WSANError(f"{where}: unknown semantic atom {m.group(1)!r}")
+                text = f"{SEMANTIC_MARKER} {m.group(1)}"
+            elif not text.isascii() or "[" in text or "]" in text:
+                raise WSANError(f"{where}: an associate is ASCII words or one [atom]: {text!r}")
+            entries[-1][2].append((" ".join(text.split()), weight))
+    for target, translation, associates in entries:
+        if not associates:
+            raise WSANError(f"{path}: {target}: {translation} has no associates")
+    return entries
+
+
+class Strings:
+    def __init__(self):
+        self.data = bytearray()
+        self.known = {}
+
+    def add(self, raw):
+        if raw not in self.known:
+            self.known[raw] = len(self.data)
+            self.data += raw + b"\0"
+        return self.known[raw]
+
+
+def build(entries):
+    strings = Strings()
+    strings.add(PLACEHOLDER.encode("ascii"))
+    targets, translations, associates = [], [], []
+    # The placeholder targets: one reading without associates.
+    translations.append((0, 0, 0))
+    targets += [(1, 0, 0), (1, 0, 0)]
+    for target, translation, pairs in entries:
+        first_associate = len(associates)
+        for text, weight in pairs:
+            associates.append((strings.add(text.encode("ascii")), weight))
+        translations.append((len(pairs), first_associate, strings.add(translation.encode("cp932"))))
+        targets.append((1, len(translations) - 1, strings.add(target.encode("ascii"))))
+    return strings.data, targets, translations, associates
+
+
+def c_string(data):
+    """The bytes as one string literal in chunks, every byte escaped."""
+    return ['    "' + "".join(f"\\x{b:02x}" for b in data[k:k + 32]) + '"' for k in range(0, len(data), 32)]
+
+
+def emit(output, strings, targets, translations, associates):
+    out = ["// Generated by data/linguistics/gen_wsan_tables.py; do not edit.",
+           '#include "engine/parser/WordSenseAssociation.h"', ""]
+    out.append(f"const std::uint32_t kWSANStringsSize = {len(strings)};")
+    out.append(f"const char kWSANStrings[{len(strings) + 1}] =")
+    out += c_string(strings)
+    out += [";", ""]
+    out.append(f"const std::uint32_t kNumWSANTargets = {len(targets)};")
+    out.append(f"const WSANTarget kWSANTargets[{len(targets)}] = {{")
+    out += [f"    {{{a}, {b}, {c}}}," for a, b, c in targets]
+    out += ["};", ""]
+    out.append(f"const std::uint32_t kNumWSANTranslations = {len(translations)};")
+    out.append(f"const WSANTranslation kWSANTranslations[{len(translations)}] = {{")
+    out += [f"    {{{a}, {b}, {c}}}," for a, b, c in translations]
+    out += ["};", ""]
+    records = associates or [(0, 0.0)]
+    out.append(f"const std::uint32_t kNumWSANAssociates = {len(associates)};")
+    out.append(f"const WSANAssociate kWSANAssociates[{len(records)}] = {{")
+    # Weights go through single precision, as the table stores them.
+    out += [f"    {{{o}, {struct.unpack('<f', struct.pack('<f', w))[0]!r}f}}," for o, w in records]
+    out += ["};", ""]
+    text = "\n".join(out) + "\n"
+    try:
+        with open(output, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(output, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main(argv):
+    if len(argv) < 5:
+        sys.exit(__doc__)
+    associations, atoms_path, output = argv[1:4]
+    try:
+        entries = read_associations(associations, read_atoms(atoms_path), read_dictionary_readings(argv[4:]))
+        emit(output, *build(entries))
+    except WSANError as e:
+        sys.exit(f"gen_wsan_tables: {e}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Checks that the word-sense association compiler refuses tables that would drift from the
+dictionaries or name what does not exist, and lays out what it accepts. Run by ctest."""
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen_wsan_tables as gen  # noqa: E402
+
+ATOMS = os.path.join(HERE, "semantic_atoms.txt")
+DICTIONARY = """dictionary id=1
+@ account
+pos N
+tr {説明} jpos=N
+tr {口座} jpos=N p=-1024
+@ foot
+pos N
+tr {足} jpos=N
+"""
+
+
+def compile_text(text):
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = {}
+        for name, body in (("a.txt", text), ("d.dict", DICTIONARY)):
+            paths[name] = os.path.join(tmp, name)
+            with open(paths[name], "w", encoding="utf-8") as f:
+                f.write(body)
+        entries = gen.read_associations(paths["a.txt"], gen.read_atoms(ATOMS),
+                                        gen.read_dictionary_readings([paths["d.dict"]]))
+        return gen.build(entries)
+
+
+class Refusals(unittest.TestCase):
+    CASES = [
+        ("reading no dictionary has", "account: 銀行\n    4 ATM\n", "no sample dictionary reads"),
+        ("target in capitals", "Account: 口座\n    4 ATM\n", "lower-case words"),
+        ("unknown atom", "account: 口座\n    2 [nosuchatom]\n", "unknown semantic atom"),
+        ("weight too large", "account: 口座\n    11 ATM\n", "from 0.2 to 10"),
+        ("associate first", "    4 ATM\n", "before the first target"),
+        ("no associates", "account: 口座\n", "has no associates"),
+        ("listed twice", "account: 口座\n    4 ATM\naccount: 口座\n    4 bank\n", "listed twice"),
+    ]
+
+    def test_bad_tables_are_refused(self):
+        for name, text, message in self.CASES:
+            with self.subTest(name):
+                with self.assertRaises(gen.WSANError) as caught:
+                    compile_text(text)
+                self.assertIn(message, str(caught.exception))
+
+
+class Layout(unittest.TestCase):
+    def test_one_target_record_per_reading(self):
+        strings, targets, translations, associates = compile_text(
+            "account: 口座\n    4 ATM\n    2 [money]\naccount: 説明\n    3 give\nfoot: 足\n    1 toe\n")
+        self.assertTrue(strings.startswith(b"dummy1 dummy2\0"))
+        self.assertEqual(targets[:2], [(1, 0, 0), (1, 0, 0)])
+        self.assertEqual(len(targets), 5)
+        text = lambda offset: strings[offset:].split(b"\0")[0]
+        count, first, offset = targets[2]
+        self.assertEqual((count, text(offset)), (1, b"account"))
+        n, first_associate, translation = translations[first]
+        self.assertEqual(text(translation), "口座".encode("cp932"))
+        self.assertEqual(n, 2)
+        self.assertEqual(text(associates[first_associate][0]), b"ATM")
+        self.assertEqual(text(associates[first_associate + 1][0]), b"zxjSWANSEM money")
+        self.assertEqual(targets[3][2], targets[2][2])  # equal texts are stored once
+
+
+if __name__ == "__main__":
+    unittest.main()
