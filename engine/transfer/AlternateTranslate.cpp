@@ -54,23 +54,39 @@ EXTENT AlternateTranslate::ExtentOf(const ALLP_TOP* top) const {
     return extent;
 }
 
+PARSED_NODE* AlternateTranslate::Tree() const { return fSentence->fParseTree; }
+
 void AlternateTranslate::FreeTree() {
+    if (fSentence->fParseTree) FreeSubtree(fSentence->fParseTree);
+    fSentence->fParseTree = nullptr;
+    SetJBounds(nullptr);
+}
+
+void AlternateTranslate::SetSystemExtent(const EXTENT* extent) {
     CHOICE_PLATFORM& platform = Platform();
-    if (platform.fTree) FreeSubtree(platform.fTree);
-    platform.fTree = nullptr;
-    platform.fJBoundsSet = 0;
+    platform.fSystemExtentSet = extent ? 1 : 0;
+    fSentence->fSeekTargetExtent = extent ? 1 : 0;
+    if (extent) {
+        platform.fSystemExtent = *extent;
+        fSentence->fSourceExtent = *extent;
+    }
+}
+
+void AlternateTranslate::SetJBounds(const EXTENT* bounds) {
+    CHOICE_PLATFORM& platform = Platform();
+    platform.fJBoundsSet = bounds ? 1 : 0;
+    fSentence->fTargetExtentFound = bounds ? 1 : 0;
+    if (bounds) {
+        platform.fJBounds[0] = bounds->start;
+        platform.fJBounds[1] = bounds->end;
+        fSentence->fTargetExtent = *bounds;
+    }
 }
 
 void AlternateTranslate::GetJExtentBounds() {
-    CHOICE_PLATFORM& platform = Platform();
     EXTENT target;
-    if (platform.fTree && SeekJForE(&target, platform.fTree, *fSentence, platform.fSystemExtent)) {
-        platform.fJBounds[0] = target.start;
-        platform.fJBounds[1] = target.end;
-        platform.fJBoundsSet = 1;
-    } else {
-        platform.fJBoundsSet = 0;
-    }
+    const bool found = Tree() && SeekJForE(&target, Tree(), *fSentence, Platform().fSystemExtent);
+    SetJBounds(found ? &target : nullptr);
 }
 
 // ---- the system extent -------------------------------------------------------------------
@@ -86,8 +102,8 @@ std::uint16_t AlternateTranslate::UserToSysExtent(std::uint16_t start, std::uint
     // Without kept parses or words there is nothing to choose between.
     if (!platform.IsMade() || fSentence->fWords.empty() || !fSentence->fGraphRoots) return kPinNotAmbiguous;
     if (inJ) {
-        if (!platform.fTree) return kPinNotAmbiguous;
-        const std::uint16_t last = platform.fTree->targetExtent.end;
+        if (!Tree()) return kPinNotAmbiguous;
+        const std::uint16_t last = Tree()->targetExtent.end;
         start = std::min(start, last);
         end = std::min(end, last);
     } else {
@@ -100,7 +116,7 @@ std::uint16_t AlternateTranslate::UserToSysExtent(std::uint16_t start, std::uint
     const int pin = BiggestDomPin(&start, &end, inJ);
     if (pin < 0 && inJ) {
         fJRange = EXTENT{start, end};
-        WalkJTree(platform.fTree);
+        WalkJTree(Tree());
     } else {
         fSeen.clear();
         GetExtentsGraphWalker walker(this);
@@ -109,9 +125,8 @@ std::uint16_t AlternateTranslate::UserToSysExtent(std::uint16_t start, std::uint
         fSeen.shrink_to_fit();
     }
     if (!fFound) return kPinNotAmbiguous;
-    platform.fSystemExtent = fFoundExtent;
-    platform.fSystemExtentSet = 1;
-    if (platform.fTree) GetJExtentBounds();
+    SetSystemExtent(&fFoundExtent);
+    if (Tree()) GetJExtentBounds();
     return kPinOK;
 }
 
@@ -241,10 +256,9 @@ int AlternateTranslate::BiggestDomPin(std::uint16_t* start, std::uint16_t* end, 
 
 std::vector<EXTENT> AlternateTranslate::MakeJPinList() {
     std::vector<EXTENT> japanese;
-    const CHOICE_PLATFORM& platform = Platform();
-    for (const EXTENT& pin : platform.fPins) {
+    for (const EXTENT& pin : Platform().fPins) {
         EXTENT target;
-        if (!platform.fTree || !SeekJForE(&target, platform.fTree, *fSentence, pin)) target = EXTENT{};
+        if (!Tree() || !SeekJForE(&target, Tree(), *fSentence, pin)) target = EXTENT{};
         japanese.push_back(target);
     }
     return japanese;
@@ -456,15 +470,16 @@ std::uint16_t AlternateTranslate::CSetCurrChoice(std::uint16_t choice) {
 std::uint16_t AlternateTranslate::CGetExtentBounds(std::uint16_t* start, std::uint16_t* end, std::uint16_t flags) {
     *start = 0;
     *end = 0;
-    const CHOICE_PLATFORM& platform = Platform();
+    // The translator finds the Japanese bounds of the system extent when it translates a
+    // choice, and keeps them in the sentence.
     if (flags & kPinJapanesePositions) {
-        if (!platform.fJBoundsSet) return kPinNoJapaneseBounds;
-        *start = platform.fJBounds[0];
-        *end = platform.fJBounds[1];
+        if (!fSentence->fTargetExtentFound) return kPinNoJapaneseBounds;
+        *start = fSentence->fTargetExtent.start;
+        *end = fSentence->fTargetExtent.end;
         return kPinOK;
     }
-    *start = platform.fSystemExtent.start;
-    *end = platform.fSystemExtent.end;
+    *start = Platform().fSystemExtent.start;
+    *end = Platform().fSystemExtent.end;
     return kPinOK;
 }
 
@@ -535,7 +550,7 @@ std::uint16_t AlternateTranslate::CPin(std::uint16_t choice) {
     PinChoice(choice);
     platform.fPinPending = 0;
     platform.fCurrentChoice = 0;
-    platform.fSystemExtentSet = 0;
+    SetSystemExtent(nullptr);
     return kPinOK;
 }
 
@@ -615,12 +630,12 @@ std::uint16_t AlternateTranslate::CUnconsiderPin() {
     platform.fPinConsideration = 0;
     platform.fPins.push_back(platform.fSystemExtent);
     platform.fPinPending = 0;
-    platform.fSystemExtentSet = 0;
+    SetSystemExtent(nullptr);
     Unpin(platform.fSystemExtent.start, platform.fSystemExtent.end, false);
     if (fExtractAndTrans) {
         fExtractAndTrans(*fSentence);
-        if (platform.fTree)
-            ExtractTranslation(platform.fTree, CapSequenceUserOption(fSentence->fStyleCode), fSentence->fWords,
+        if (Tree())
+            ExtractTranslation(Tree(), CapSequenceUserOption(fSentence->fStyleCode), fSentence->fWords,
                                ShowArticlesUserOption(fSentence->fTheOption), AuxiliaryVerbsUserOption_J());
     }
     return kPinOK;

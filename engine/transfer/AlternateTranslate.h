@@ -35,8 +35,8 @@ struct TOP_SCORE {
     SINDEX sindex = 0;
 };
 
-// What the pinning asks of the translator: extracting the current choice's tree into the choice
-// table, with its transfer and synthesis. Without it a pin taken back leaves the tree to be
+// What the pinning asks of the translator: extracting the current choice's tree into the
+// sentence, with its transfer and synthesis. Without it a pin taken back leaves the tree to be
 // extracted by the next translation.
 using PinningExtractAndTrans = void (*)(Sentence& sentence);
 
@@ -101,7 +101,13 @@ private:
     SavedParses Record(const ALLP_TOP* top) const;
     SavedParses Record(const ALLP_SOURCE* source) const;
     EXTENT ExtentOf(const ALLP_TOP* top) const;
+    // The tree of the current choice is the translator's, kept in the sentence; so are the
+    // system extent it looks for in the tree and the Japanese bounds it finds there. The choice
+    // table keeps its own copies of both.
+    PARSED_NODE* Tree() const;
     void FreeTree();
+    void SetSystemExtent(const EXTENT* extent);
+    void SetJBounds(const EXTENT* bounds);
     void GetJExtentBounds();
     // The pin walk of a column, and the head list recomputed after it.
     void PinWalk(std::uint16_t column);

@@ -84,13 +84,13 @@ public:
 
     Sentence& GetSentence() { return *fSentence; }
 
-    // Extracts the current choice's tree into the choice table and translates it.
+    // Extracts the current choice's tree into the sentence, as the translator keeps it, and
+    // translates it.
     void ExtractAndTranslate() {
         FreeTree();
-        CHOICE_PLATFORM& platform = fSentence->fChoicePlatform;
         PARSED_NODE* root = ParseTreeCreator(fSentence.get()).ExtractForTrans();
         if (!root) throw std::runtime_error("no tree for the current choice of " + fText);
-        platform.fTree = root;
+        fSentence->fParseTree = root;
         RemoveTempCats(root);
         InsertVirtCats(root);
         ReconstructTraces(root, false);
@@ -114,9 +114,8 @@ public:
 
 private:
     void FreeTree() {
-        CHOICE_PLATFORM& platform = fSentence->fChoicePlatform;
-        if (platform.fTree) FreeSubtree(platform.fTree);
-        platform.fTree = nullptr;
+        if (fSentence->fParseTree) FreeSubtree(fSentence->fParseTree);
+        fSentence->fParseTree = nullptr;
     }
 
     std::string fText;
