@@ -58,6 +58,17 @@ TEST(AlternateTranslateSample, TheTelescopeGoesWithTheSeeingOrWithTheMan) {
     ASSERT_EQ(pinning.CUserToSysExtent(14, 32, 0), kPinOK);
     EXPECT_EQ(pinning.CGetExtentBounds(&start, &end, kPinJapanesePositions), kPinOK);
     EXPECT_LT(start, end);
+
+    // A selection in the Japanese: the Japanese of "telescope" lies in the ambiguous span too.
+    const DICT_SOURCE* telescope = parsed.SourceAt(23);
+    ASSERT_NE(telescope, nullptr);
+    ASSERT_EQ(pinning.CUserToSysExtent(telescope->targetStart,
+                                       static_cast<std::uint16_t>(telescope->targetStart + telescope->targetLength),
+                                       kPinJapanesePositions),
+              kPinOK);
+    pinning.CGetExtentBounds(&start, &end, 0);
+    EXPECT_LE(start, 23);
+    EXPECT_GE(end, 32);
 }
 
 TEST(AlternateTranslateSample, AnUnambiguousSelectionHasTheOneTranslation) {
