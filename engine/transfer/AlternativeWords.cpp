@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <tuple>
 
 namespace {
@@ -310,7 +308,8 @@ POSAndParaphrase MapToOriginalEntryIfNecessary(const POSAndParaphrase& choice, c
 
 void AW_SET::AddToListIfGoodFinePOSOrDisabled(std::vector<ALTWORD_ENTRY>* list, const FinePOS_EX& finePOS) const {
     const POS_E_Source pos = finePOS.GetFinePOS();
-    const bool eligible = grossEPOS != -1 && FindGrossEPOS(pos) == grossEPOS;
+    // Only the gross class the sentence used the word in offers alternatives.
+    if (grossEPOS == -1 || FindGrossEPOS(pos) != grossEPOS) return;
     if (finePOS.GetHidden()) return;
     const std::string headword = Headword(finePOS.GetOwningEntry());
     AlwaysUseFlag alwaysUse = 0;
@@ -348,7 +347,6 @@ void AW_SET::AddToListIfGoodFinePOSOrDisabled(std::vector<ALTWORD_ENTRY>* list, 
             if (learning->IsDisabled(mapped.finePOS, mapped.paraphrase)) enabled = kParaphraseDisabled;
             learning->GetLearningValue(mapped.finePOS, mapped.paraphrase, &value);
         }
-        if (!eligible) continue;
         romajiOption.ConvertStringIfNecessary(&raw);
         ALTWORD_ENTRY entry(pair);
         entry.finePOS = pos;
