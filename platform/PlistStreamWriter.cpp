@@ -68,6 +68,8 @@ std::string realText(double value) {
 }
 
 // XML property lists keep whole seconds; the fraction is cut towards the property-list epoch.
+// libplist counts those seconds in 32 bits (1933 to 2069); further out it wraps, and this
+// writer gives the true date instead.
 std::string dateText(const PlistDate& date) {
     double sinceEpoch = std::trunc(date.unixSeconds - kPlistEpochOffset);
     if (!std::isfinite(sinceEpoch) || std::fabs(sinceEpoch) > 1e15)
