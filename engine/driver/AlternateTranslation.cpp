@@ -49,7 +49,7 @@ void AltTranslationTerminalConsumer::WriteSentence(const TokenList& tokens) {
     if (!fInfo || fInfo->sentences.size() >= fNumber) return;
     const Token end = tokens.back();
     auto sentence = std::make_unique<AltTransSentence>();
-    sentence->postEdit = std::make_unique<CPostEdit>(fOptions);
+    sentence->postEdit = std::make_unique<CPostEdit>(*fOptions);
     TokenExtentMap targetMap, sourceMap;
     sentence->translation.reserve(1024);
     TokensToStringNMap(*fTokenStringDatabase, tokens, &sentence->translation, &targetMap);

@@ -54,7 +54,7 @@ void CPostEdit::GenerateAlternateWordsList(const AltWordInfo& info, std::vector<
     source.englishPos = info.eposn;
     AW_SET* found = nullptr;
     try {
-        found = GetTranslations(info.sourceText, info.targetText, source, fOptions, &AltWordCallback);
+        found = GetTranslations(info.sourceText, info.targetText, source, &fOptions, &AltWordCallback);
         *list = sAltWords;
     } catch (...) {
         FreeTranslations(found);

@@ -58,7 +58,8 @@ extern std::vector<BiggieAltWordInfo> sAltWords;
 
 class CPostEdit {
 public:
-    explicit CPostEdit(BasicTranslationOptions* options) : fOptions(options) {}
+    // The options are copied: the records are read after the chain that made them is gone.
+    explicit CPostEdit(const BasicTranslationOptions& options) : fOptions(options) {}
 
     // Forgets the words of the previous sentence.
     void Reset() {
@@ -79,7 +80,7 @@ public:
                                 const std::string& wordWithParticles,
                                 JPOSID jposID, UDPOS udpos, std::int32_t alwaysUse, std::int32_t enabledState,
                                 float learningValue, CanBeNull<POSAndParaphrase> paraphrase);
-    BasicTranslationOptions* Options() const { return fOptions; }
+    const BasicTranslationOptions& Options() const { return fOptions; }
 
     // Filled by the chains' terminal consumers.
     std::vector<SharedWordEntry_X> fShared;
@@ -87,7 +88,8 @@ public:
     std::vector<Word_X> fTargetWords;
 
 private:
-    BasicTranslationOptions* fOptions;
+    // The alternatives' search takes them by pointer.
+    mutable BasicTranslationOptions fOptions;
 };
 
 // The alternative translations of one alternate run.

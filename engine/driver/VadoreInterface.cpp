@@ -233,7 +233,7 @@ int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
         source_ = std::make_unique<MemoryTranslationSource>();
         sink_ = std::make_unique<MemoryTranslationSink>();
         progress_ = std::make_unique<SimpleTranslationProgress>();
-        postEdit_ = std::make_unique<CPostEdit>(&gOptions);
+        postEdit_ = std::make_unique<CPostEdit>(gOptions);
         source_->SpecifySourceText(length, bytes);
         sink_->SetCritical(static_cast<std::uint32_t>(critical_));
         progress_->SetTotalSize(length);

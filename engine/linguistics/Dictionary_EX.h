@@ -40,7 +40,7 @@ class Entry_LangPair;
 struct FinePosCookieID_ {};
 struct ParaphraseCookieID_ {};
 
-enum IdiomType {
+enum IdiomType : std::int32_t {
     eIdiomNormal = 0,
     eIdiomPreferential = 1,
     eIdiomPreferredPOS = 2,
@@ -49,7 +49,7 @@ enum IdiomType {
     eIdiomPreferredAlways = 5,
 };
 
-enum TheyTransType {
+enum TheyTransType : std::int32_t {
     eTheyAny = 0,
     eTheyHuman = 1,
     eTheyNonHuman = 2,

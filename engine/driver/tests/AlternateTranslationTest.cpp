@@ -161,7 +161,7 @@ TEST(PostEdit, RecordsAreReadWithinTheTexts) {
     }
     ASSERT_EQ(byGross.size(), 9u);
     BasicTranslationOptions options;
-    CPostEdit postEdit(&options);
+    CPostEdit postEdit(options);
     const std::map<int, int> reported = {{27, 1}, {28, 2}, {29, 3}, {30, 0}, {31, 6},
                                          {32, 4}, {33, 7}, {34, 5}, {35, 0}};
     for (auto [gross, eposn] : byGross) postEdit.fSourceWords.push_back({0, 4, static_cast<std::uint32_t>(eposn), 0});
@@ -196,7 +196,7 @@ TEST(PostEdit, RecordsAreReadWithinTheTexts) {
     EXPECT_EQ(records[i].bLen, 0);
 
     records.clear();
-    CPostEdit empty(&options);
+    CPostEdit empty(options);
     empty.GetPostInfo(records, "Rest.", "Rest.");
     EXPECT_TRUE(records.empty());
 }

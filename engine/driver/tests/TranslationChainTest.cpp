@@ -27,7 +27,7 @@ struct ChainRun {
     MemoryTranslationSource source;
     RecordingSink sink;
     SimpleTranslationProgress progress;
-    CPostEdit postEdit{&gOptions};
+    CPostEdit postEdit{gOptions};
 
     std::vector<std::string> Translate(const std::string& text, const BasicTranslationOptions& options = {}) {
         source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
@@ -49,7 +49,7 @@ TEST(ChainBase, OptionsBecomeSentenceOptions) {
         options.speed = c.speed;
         MemoryTranslationSource source;
         MemoryTranslationSink sink;
-        CPostEdit postEdit(&options);
+        CPostEdit postEdit(options);
         QKEJBTranslator chain(&source, &sink, nullptr, options, &postEdit);
         EXPECT_EQ(chain.GetSentenceOptions().fSpeedLevel, c.level) << c.speed;
     }
@@ -64,7 +64,7 @@ TEST(ChainBase, OptionsBecomeSentenceOptions) {
     options.optionBytes4[0] = 7;
     MemoryTranslationSource source;
     MemoryTranslationSink sink;
-    CPostEdit postEdit(&options);
+    CPostEdit postEdit(options);
     QKEJBTranslator chain(&source, &sink, nullptr, options, &postEdit);
     const SentenceUserOptions& so = chain.GetSentenceOptions();
     EXPECT_EQ(so.fLearningStrength.Strength(), 8u);
@@ -145,7 +145,7 @@ TEST(NormalChain, EachSentenceReachesTheSinkOnce) {
 TEST(NormalChain, TwoRunsLinkOnce) {
     MemoryTranslationSource source;
     RecordingSink sink;
-    CPostEdit postEdit(&gOptions);
+    CPostEdit postEdit(gOptions);
     source.SpecifySourceText(3, "Hi.");
     QKEJBTranslator chain(&source, &sink, nullptr, gOptions, &postEdit);
     EXPECT_FALSE(chain.IsLinked());
@@ -218,7 +218,7 @@ TEST(NormalChain, DictionarySourcesBecomeWordRecords) {
 
     MemoryTranslationSource text;
     RecordingSink sink;
-    CPostEdit postEdit(&gOptions);
+    CPostEdit postEdit(gOptions);
     MyProducer producer(&text, &creator);
     MyTerminalConsumer consumer(&sink, &upstream, &strings, &producer, nullptr, &postEdit);
     consumer.SpecifyDictSourceDatabase(&sources);

@@ -106,7 +106,7 @@ TEST(GrammarTables, EveryReferenceLiesInsideItsTable) {
         }
         EXPECT_GT(r.pureRule, 0);
         EXPECT_LT(r.pureRule, kNumPureRules);
-        EXPECT_GT(r.weight, 0.0f);
+        EXPECT_GT(float{r.weight}, 0.0f);  // a copy: the records are packed
         for (const std::uint16_t* refs : {r.resultFeatures, r.child1Test, r.child2Test})
             for (int k = 0; k < 3; ++k) {
                 if (!refs[k]) continue;
