@@ -3,6 +3,7 @@
 #include "engine/linguistics/CategoryTables.h"
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -284,6 +285,7 @@ private:
             SourceEntry& entry = fDict.entries[e];
             // A form of two readings (a regular past is also the participle) becomes two fine
             // POSes; the second goes after the entry's own, whose positions base forms name.
+            // Where both readings fit, the past is the likelier: the participle's PValue is lower.
             std::vector<SourceFinePOS> second;
             for (std::uint32_t f = 0; f < entry.finePOSes.size(); ++f) {
                 if (fExplicitFeatures.count({e, f})) continue;
@@ -292,9 +294,19 @@ private:
                 for (std::size_t k = 0; k < texts.size(); ++k) {
                     SourceFinePOS& target = k == 0 ? fine : second.emplace_back(fine);
                     target.features.Set(0, texts[k].c_str());
+                    if (k > 0) target.pValue = std::int16_t(std::max(-32768, target.pValue - kSecondReadingPenalty));
                 }
             }
             for (SourceFinePOS& fine : second) entry.finePOSes.push_back(std::move(fine));
+            // A block with a part missing passes every test on that part: the parts a category
+            // has are written, "#" for their defaults.
+            for (SourceFinePOS& fine : entry.finePOSes) {
+                if (!fine.features.Get(0)[0]) continue;
+                for (int slot = 1; slot < FeatureSets_E_Source::kSlots; ++slot) {
+                    const unsigned set = kCatFeatI[fine.pos * 3 + slot];
+                    if (!fine.features.Get(slot)[0] && set >= 1 && set <= 13) fine.features.Set(slot, "#");
+                }
+            }
         }
     }
 
@@ -325,6 +337,7 @@ private:
         return {};
     }
 
+    static constexpr int kSecondReadingPenalty = 512;
     bool fDeriveFeatures = false;
     std::set<std::pair<std::uint32_t, std::uint32_t>> fExplicitFeatures;
 

@@ -102,7 +102,12 @@ TEST(DictionarySourceText, DerivedFeaturesComeFromThePartOfSpeechAndTheInflectio
     ASSERT_EQ(stopped.finePOSes.size(), 3u);
     EXPECT_EQ(stopped.finePOSes[2].baseForm, stopped.finePOSes[0].baseForm);
     EXPECT_EQ(POS_E_SourceName(stopped.finePOSes[1].pos), std::string("ADJ"));
+    EXPECT_LT(stopped.finePOSes[2].pValue, stopped.finePOSes[0].pValue);
+    // Every part the category has is written: given texts keep theirs, the rest say "#".
     EXPECT_STREQ(d.entries[3].finePOSes[0].features.Get(1), "+");
+    EXPECT_STREQ(d.entries[3].finePOSes[0].features.Get(2), "#");
+    EXPECT_STREQ(d.entries[0].finePOSes[0].features.Get(1), "#");
+    EXPECT_STREQ(d.entries[4].finePOSes[0].features.Get(1), "");  // a verb has one part
 }
 
 TEST(DictionarySourceText, WithoutTheSettingNothingIsDerived) {
