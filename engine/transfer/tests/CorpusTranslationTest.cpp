@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -108,6 +109,15 @@ std::vector<PreparsedWord> SplitWords(const std::string& text) {
         }
         std::size_t end = text.find(' ', i);
         if (end == std::string::npos) end = text.size();
+        // A colon between digits stands alone too ("9:30").
+        for (std::size_t colon = text.find(':', i); colon != std::string::npos && colon + 1 < end;
+             colon = text.find(':', colon + 1))
+            if (colon > i && std::isdigit(static_cast<unsigned char>(text[colon - 1])) &&
+                std::isdigit(static_cast<unsigned char>(text[colon + 1]))) {
+                end = colon;
+                break;
+            }
+        if (end == i) end = i + 1;
         std::size_t b = i, e = end;
         while (b < e && alone.find(text[b]) != std::string::npos) {
             add(b, b + 1, text.substr(b, 1));
@@ -242,6 +252,7 @@ TEST(CorpusTranslation, SplitsWordsAsThePreparserDoes) {
               (std::vector<std::string>{"Dr.", "Smith", "saw", "it", ",", "e.g.", "twice", "."}));
     EXPECT_EQ(texts("He said \"stop.\""), (std::vector<std::string>{"He", "said", "zxjOPENQ", "stop", "zxjPRDor0", "zxjCLOSEQ", "."}));
     EXPECT_EQ(texts("Take 2.5 mg (twice)?"), (std::vector<std::string>{"Take", "2.5", "mg", "(", "twice", ")", "?"}));
+    EXPECT_EQ(texts("at 9:30 a.m."), (std::vector<std::string>{"at", "9", ":", "30", "a.m", "."}));
 }
 
 TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
