@@ -128,7 +128,27 @@ std::vector<PreparsedWord> SplitWords(const std::string& text) {
             --e;
             tail.emplace_back(e, text.substr(e, 1));
         }
-        if (e > b) add(b, e, text.substr(b, e - b));
+        // A hyphen between letters or digits is a word of its own, and the words it joins make
+        // a hyphenated sequence.
+        const std::size_t first = words.size();
+        for (std::size_t k = b; k < e;) {
+            std::size_t h = k;
+            while (h < e && !(text[h] == '-' && h > b && h + 1 < e && std::isalnum(static_cast<unsigned char>(text[h - 1])) &&
+                              std::isalnum(static_cast<unsigned char>(text[h + 1]))))
+                ++h;
+            add(k, h, text.substr(k, h - k));
+            if (h < e) {
+                words.back().whiteSpaceFollows = false;
+                add(h, h + 1, "-");
+                words.back().whiteSpaceFollows = false;
+                ++h;
+            }
+            k = h;
+        }
+        if (words.size() - first > 1) {
+            words[first].hyphenSeqStart = 1;
+            words.back().hyphenSeqEnd = 1;
+        }
         for (auto it = tail.rbegin(); it != tail.rend(); ++it) add(it->first, it->first + 1, it->second);
         i = end;
     }
@@ -253,6 +273,13 @@ TEST(CorpusTranslation, SplitsWordsAsThePreparserDoes) {
     EXPECT_EQ(texts("He said \"stop.\""), (std::vector<std::string>{"He", "said", "zxjOPENQ", "stop", "zxjPRDor0", "zxjCLOSEQ", "."}));
     EXPECT_EQ(texts("Take 2.5 mg (twice)?"), (std::vector<std::string>{"Take", "2.5", "mg", "(", "twice", ")", "?"}));
     EXPECT_EQ(texts("at 9:30 a.m."), (std::vector<std::string>{"at", "9", ":", "30", "a.m", "."}));
+    const std::vector<PreparsedWord> hyphenated = SplitWords("a 64-year-old man");
+    ASSERT_EQ(hyphenated.size(), 7u);
+    EXPECT_EQ(hyphenated[2].text, "-");
+    EXPECT_FALSE(hyphenated[1].whiteSpaceFollows);
+    EXPECT_TRUE(hyphenated[5].whiteSpaceFollows);
+    EXPECT_EQ(hyphenated[1].hyphenSeqStart, 1);
+    EXPECT_EQ(hyphenated[5].hyphenSeqEnd, 1);
 }
 
 TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
