@@ -1,6 +1,6 @@
 #include "engine/driver/AlternateLearning.h"
 
-#include "engine/driver/PendingAnalysis.h"
+#include "engine/driver/AnalysisServices.h"
 
 std::vector<BiggieAltWordInfo> zeAltWords;
 

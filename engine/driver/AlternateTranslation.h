@@ -8,7 +8,7 @@
 //     -> EtoJAltTranslator -> digit converter -> POSRetriever -> AltTranslationTerminalConsumer
 #pragma once
 
-#include "engine/driver/PendingAnalysis.h"
+#include "engine/driver/AnalysisServices.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/Translation.h"
 

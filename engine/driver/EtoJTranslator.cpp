@@ -1,7 +1,7 @@
 #include "engine/driver/EtoJTranslator.h"
 
 #include "engine/driver/EtoJPreparser.h"
-#include "engine/driver/PendingAnalysis.h"
+#include "engine/driver/AnalysisServices.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/lookup/TBE_Matcher.h"
 #include "engine/lookup/TBE_SentenceLookup.h"

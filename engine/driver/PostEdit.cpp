@@ -1,6 +1,6 @@
 #include "engine/driver/PostEdit.h"
 
-#include "engine/driver/PendingAnalysis.h"
+#include "engine/driver/AnalysisServices.h"
 #include "engine/linguistics/linguistics_e_source.h"
 
 #include <algorithm>

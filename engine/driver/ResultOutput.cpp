@@ -210,8 +210,14 @@ bool afterTranslation() {
     }
     if (d.resultPlistNameRef) {
         const char* key = d.altTransOnly ? "Alternate" : d.searchTrans ? "Search" : "Sentence";
-        d.resultPlist[key] = PlistValue(d.resultArray);
-        if (qkcPlistToXMLFile(d.resultPlist, *d.resultPlistNameRef) != 0) {
+        // The results move into the property list (a long text's results are large); the
+        // result text below reads them back from there.
+        d.resultPlist[key] = PlistValue(std::move(d.resultArray));
+        d.resultArray.clear();
+        const bool written = qkcPlistToXMLFile(d.resultPlist, *d.resultPlistNameRef) == 0;
+        d.resultArray = std::move(d.resultPlist[key].array());
+        d.resultPlist.dict().erase(key);
+        if (!written) {
             printLine("Result plist error");
             return false;
         }

@@ -119,7 +119,10 @@ bool readTextFile(const std::string& path, std::string& text) {
     ::close(fd);
     buffer.resize(done);
     rewriteSourceBytes(buffer);
-    text.assign(buffer.c_str());
+    // The text is handed on as a C string: a NUL byte inside it would silently drop every
+    // sentence after it, so it reads as a blank.
+    std::replace(buffer.begin(), buffer.end(), '\0', ' ');
+    text = std::move(buffer);
     return true;
 }
 

@@ -70,7 +70,8 @@ std::string_view Word(const SemanticSlot& set, int i) {
 
 void SetWord(SemanticSlot& set, int i, std::string_view word) {
     std::memset(set.words[i], 0, SemanticSlot::kWordSize);
-    std::memcpy(set.words[i], word.data(), std::min<std::size_t>(word.size(), SemanticSlot::kWordSize - 1));
+    if (!word.empty())
+        std::memcpy(set.words[i], word.data(), std::min<std::size_t>(word.size(), SemanticSlot::kWordSize - 1));
 }
 
 bool IsNounLike(const SemanticSlot& set) { return set.flags & SemanticSlot::kNounLike; }

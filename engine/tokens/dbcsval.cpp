@@ -66,13 +66,21 @@ std::vector<char> cleanForConversion(const char* src, unsigned long srcLen) {
             ++i;
         } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) {
             if (i + 1 < srcLen && IsSJISTrailByte(U(src[i + 1]))) {
-                out.push_back(static_cast<char>(b));
-                out.push_back(src[i + 1]);
+                // A pair the converter has no character for becomes two blanks rather than
+                // making the converter refuse the whole text.
+                const bool known = mj::decodePair(b, U(src[i + 1])).has_value();
+                out.push_back(known ? static_cast<char>(b) : ' ');
+                out.push_back(known ? src[i + 1] : ' ');
                 ++i;
             } else {
-                // The invalid trail byte goes with its lead, unless it ends the string.
+                // The invalid trail byte goes with its lead, unless it ends the string. Each of
+                // the two becomes a blank: sentence spans are measured by converting the text
+                // back, one byte per blank, and would drift by a byte for every such pair.
                 out.push_back(' ');
-                if (i + 1 < srcLen && src[i + 1] != 0) ++i;
+                if (i + 1 < srcLen && src[i + 1] != 0) {
+                    out.push_back(' ');
+                    ++i;
+                }
             }
         } else {
             out.push_back(' ');

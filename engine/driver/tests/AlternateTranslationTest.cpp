@@ -106,16 +106,18 @@ TEST(AlternateChain, TheConsumerKeepsAtMostTheNumberAsked) {
 }
 
 TEST(AlternateChain, WithoutAlternativesTheFirstSentenceComesBackOnce) {
+    // A word over 80 characters keeps the sentence from being analysed at all.
     MemoryTranslationSource source;
     MemoryTranslationSink sink;
-    const std::string text = "Rest in bed. Drink water.";
+    const std::string first = "Rest in " + std::string(81, 'b') + ".";
+    const std::string text = first + " Drink water.";
     source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
     AltTransInfo info;
     QKAltTranslator chain(&source, &sink, nullptr, BasicTranslator::kDefaultOptions, 5, 7, 5, &info);
     chain.TranslateAll();
     ASSERT_EQ(info.sentences.size(), 1u);
-    EXPECT_EQ(info.sentences[0]->translation, "Rest in bed.");
-    EXPECT_EQ(info.sentences[0]->source, "Rest in bed.");
+    EXPECT_EQ(info.sentences[0]->translation, first);
+    EXPECT_EQ(info.sentences[0]->source, first);
     ASSERT_TRUE(info.sentences[0]->postEdit);
     EXPECT_TRUE(info.sentences[0]->postEdit->fSourceWords.empty());
     EXPECT_EQ(sink.ReferTranslatedText(), "");  // nothing goes to the sink

@@ -1,5 +1,5 @@
 #include "engine/driver/EtoJTranslator.h"
-#include "engine/driver/PendingAnalysis.h"
+#include "engine/driver/AnalysisServices.h"
 
 #include "ChainFront.h"
 #include "engine/lookup/TBEDictionary.h"

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sys/stat.h>
 
 using platform::PlistValue;
@@ -273,9 +274,14 @@ TEST(TextEngineJobs, AlternateLookUpAndLearning) {
     PlistValue altResult = platform::readPlistFile(dir / "alt-out.plist");
     auto alternatives = altResult.arrayAt("Alternate");
     ASSERT_TRUE(alternatives);
-    ASSERT_EQ(alternatives->size(), 1u);  // no analysis: the sentence itself, once
-    EXPECT_EQ((*alternatives)[0].stringAt("Src"), "Rest in bed.");
-    EXPECT_EQ((*alternatives)[0].stringAt("Rst"), "Rest in bed.");
+    // Without a selection the whole sentence is selected: each translation of its readings once.
+    ASSERT_GE(alternatives->size(), 1u);
+    std::set<std::string> translations;
+    for (const PlistValue& a : *alternatives) {
+        EXPECT_EQ(a.stringAt("Src"), "Rest in bed.");
+        ASSERT_TRUE(a.stringAt("Rst"));
+        EXPECT_TRUE(translations.insert(*a.stringAt("Rst")).second) << *a.stringAt("Rst");
+    }
     EXPECT_EQ(runTextEngine({"-E", "x", "-t", dir / "missing.plist"}).lines().front(), "AltTrans plist error");
     EXPECT_EQ(runTextEngine({"-E", "x", "-t"}).lines().front(), "AltTrans plist error");  // no request named
 

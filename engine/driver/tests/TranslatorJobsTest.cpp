@@ -77,23 +77,32 @@ TEST(TranslatorJobs, WordPositionsOfMixedTextAreUtf16UnitsOfTheResult) {
 
 TEST(TranslatorJobs, TheAlternateJobKeepsAtMostTheNumberAsked) {
     ScratchDir dir;
-    for (int number : {0, 1, 3}) {
+    auto alternates = [&](int number) {
         PlistValue request(PlistDict{});
-        request["Source"] = PlistValue("Rest in bed. Drink water.");
+        request["Source"] = PlistValue("I saw the man with the telescope. Drink water.");
         request["Start"] = PlistValue(-3);
         request["End"] = PlistValue(0);
         request["Number"] = PlistValue(number);
         std::string out = dir / ("alt-" + std::to_string(number) + ".plist");
-        EngineRun run = runTextEngine({"-E", "x", "-t", dir.file("alt.plist", platform::toXmlPlist(request)), "-r", out});
-        ASSERT_EQ(run.status, 0) << run.output;
-        const PlistValue result = platform::readPlistFile(out);
+        EngineRun run =
+            runTextEngine({"-m", "-E", "x", "-t", dir.file("alt.plist", platform::toXmlPlist(request)), "-r", out});
+        EXPECT_EQ(run.status, 0) << run.output;
+        return platform::readPlistFile(out);
+    };
+    const PlistValue all = alternates(20);
+    ASSERT_TRUE(all.arrayAt("Alternate"));
+    const std::size_t total = all.arrayAt("Alternate")->size();
+    ASSERT_GE(total, 2u);  // the two attachments of "with the telescope"
+    for (int number : {0, 1, 3}) {
+        const PlistValue result = alternates(number);
         const PlistArray* alternatives = result.arrayAt("Alternate");
         ASSERT_TRUE(alternatives);
-        // Without an analysis the first sentence itself is the only alternative there is.
-        EXPECT_EQ(alternatives->size(), std::min(number, 1)) << number;
-        if (alternatives->empty()) continue;
-        EXPECT_EQ((*alternatives)[0].stringAt("Src"), "Rest in bed. Drink water.");
-        EXPECT_EQ((*alternatives)[0].stringAt("Rst"), "Rest in bed.");
+        EXPECT_EQ(alternatives->size(), std::min<std::size_t>(number, total)) << number;
+        for (std::size_t k = 0; k < alternatives->size(); ++k) {
+            // Only the first sentence has alternatives, each its own translation.
+            EXPECT_EQ((*alternatives)[k].stringAt("Rst"), (*all.arrayAt("Alternate"))[k].stringAt("Rst")) << k;
+            EXPECT_EQ((*alternatives)[k].stringAt("Src"), "I saw the man with the telescope. Drink water.");
+        }
     }
 }
 

@@ -128,11 +128,13 @@ TEST(VadoreIF, AlternativesOutOfRangeAreEmpty) {
     VadoreIF engine;
     std::string text = "Rest in bed. Drink water.";
     ASSERT_EQ(engine.AlternateTranslate(&text, -3, 500, 5), 1);
-    ASSERT_EQ(engine.GetNumberAlternate(), 1u);
+    const unsigned count = engine.GetNumberAlternate();
+    ASSERT_GE(count, 1u);
     std::string alternative;
     engine.GetSinkAlternate(alternative, 0);
-    EXPECT_EQ(alternative, "Rest in bed.");  // only the first sentence
-    engine.GetSinkAlternate(alternative, 1);
+    EXPECT_NE(alternative, "");
+    EXPECT_EQ(alternative.find("Drink"), std::string::npos);  // only the first sentence
+    engine.GetSinkAlternate(alternative, count);
     EXPECT_EQ(alternative, "");
     std::vector<PostIF> records(2);
     engine.GetAlternatePostInfo(records, 7);

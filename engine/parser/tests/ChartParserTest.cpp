@@ -105,7 +105,7 @@ TEST(ChartParser, DitransitiveSentenceHasAnSRoot) {
             std::uint32_t entries = 0;
             int previous = -1;
             for (; index->key != kCellIndexEnd; ++index) {
-                EXPECT_GT(index->key, previous);
+                EXPECT_GT(int{index->key}, previous);  // a copy: the records are packed
                 previous = index->key;
                 entries += index->count;
             }

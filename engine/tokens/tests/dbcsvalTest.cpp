@@ -26,9 +26,9 @@ TEST(ShiftJIS, ConversionCleansTheSourceFirst) {
         {"\xF0\x40", L" @"},                       // user-defined area lead byte
         {"\x93\xFA\x96\x7B\x8C\xEA", L"日本語"},
         {"\xB1\xB2", L"\uFF71\uFF72"},
-        {"a\x81\x20", L"a "},                      // invalid trail: the pair becomes one space
+        {"a\x81\x20", L"a  "},                     // invalid trail: a blank for each byte of the pair
         {"x\r\ny\x7F", L"x  y "},
-        {"\x85\x40", L"Code error."},               // a pair the converter has no character for
+        {"a\x85\x40" "b", L"a  b"},               // a pair the converter has no character for
         {"ab\0cd", L"ab"},
     };
     for (const auto& c : cases) EXPECT_EQ(toWide(c.bytes), c.wide) << c.bytes;
