@@ -148,7 +148,8 @@ public:
 
     void Feat(const std::string& rest) {
         SourceFinePOS& fine = CurrentFinePOS();
-        fExplicitFeatures.insert({std::uint32_t(fDict.entries.size() - 1), std::uint32_t(fDict.entries.back().finePOSes.size() - 1)});
+        fExplicitFeatures.insert(
+            {std::uint32_t(fDict.entries.size() - 1), std::uint32_t(fDict.entries.back().finePOSes.size() - 1)});
         std::stringstream in(rest);
         std::string part;
         int slot = 0;
@@ -269,7 +270,8 @@ private:
         const std::string y = !base.empty() && base.back() == 'y' ? base.substr(0, base.size() - 1) : base;
         if (form == base + "s" || form == base + "es" || form == y + "ies") return {"R3S"};
         const std::string doubled = base.empty() ? base : base + base.back();
-        if (form == base + "ed" || form == base + "d" || form == y + "ied" || form == doubled + "ed") return {"P0M", "E0M"};
+        if (form == base + "ed" || form == base + "d" || form == y + "ied" || form == doubled + "ed")
+            return {"P0M", "E0M"};
         return {};
     }
 

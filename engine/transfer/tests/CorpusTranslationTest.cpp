@@ -44,7 +44,8 @@ Dictionary_EX OpenSample(const std::string& file) {
 }
 
 // The dictionaries of the medical edition's sample installation, composed and rewritten as the
-// translator composes them, with their priorities.
+// translator composes them, with their priorities; the options textengine starts with (speed
+// 50, names in Japanese only).
 struct SampleInstallation {
     std::vector<Dictionary_EX> dictionaries{OpenSample("MedicalEJ.dic"), OpenSample("ProperNounEJ.dic"),
                                             OpenSample("SystemEJ2.dic"), OpenSample("SystemEJ.dic")};
@@ -53,6 +54,8 @@ struct SampleInstallation {
     SampleInstallation() {
         for (const Dictionary_EX& d : dictionaries) options.fPriorityMap.Set(d.GetID(), 2.0);
         options.fPriorityMap.Normalize();
+        options.fSpeedLevel = 50;
+        options.fStyleCode = 12;
     }
 };
 
@@ -93,7 +96,10 @@ std::vector<PreparsedWord> SplitWords(const std::string& text) {
     std::vector<PreparsedWord> words;
     auto add = [&](std::size_t start, std::size_t end, std::string piece) {
         PreparsedWord w;
-        if (piece == "\"") piece = words.empty() || words.back().text == "zxjOPENQ" || text[start - 1] == ' ' ? "zxjOPENQ" : "zxjCLOSEQ";
+        if (piece == "\"") {
+            const bool opens = words.empty() || words.back().text == "zxjOPENQ" || text[start - 1] == ' ';
+            piece = opens ? "zxjOPENQ" : "zxjCLOSEQ";
+        }
         w.text = piece;
         w.start = static_cast<std::uint16_t>(start);
         w.end = static_cast<std::uint16_t>(end);
@@ -133,9 +139,11 @@ std::vector<PreparsedWord> SplitWords(const std::string& text) {
         const std::size_t first = words.size();
         for (std::size_t k = b; k < e;) {
             std::size_t h = k;
-            while (h < e && !(text[h] == '-' && h > b && h + 1 < e && std::isalnum(static_cast<unsigned char>(text[h - 1])) &&
-                              std::isalnum(static_cast<unsigned char>(text[h + 1]))))
-                ++h;
+            auto joins = [&](std::size_t at) {
+                return text[at] == '-' && at > b && at + 1 < e && std::isalnum(static_cast<unsigned char>(text[at - 1])) &&
+                       std::isalnum(static_cast<unsigned char>(text[at + 1]));
+            };
+            while (h < e && !joins(h)) ++h;
             add(k, h, text.substr(k, h - k));
             if (h < e) {
                 words.back().whiteSpaceFollows = false;
@@ -246,7 +254,8 @@ std::vector<CorpusSentence> ReadCorpus() {
         std::istringstream split(line);
         for (std::string field; std::getline(split, field, '\t');)
             if (!field.empty()) fields.push_back(field);
-        if (fields.size() != 3) throw std::runtime_error("corpus line " + std::to_string(number) + ": three fields expected");
+        if (fields.size() != 3)
+            throw std::runtime_error("corpus line " + std::to_string(number) + ": three fields expected");
         CorpusSentence s;
         s.line = number;
         s.english = fields[0];
@@ -270,7 +279,8 @@ TEST(CorpusTranslation, SplitsWordsAsThePreparserDoes) {
     };
     EXPECT_EQ(texts("Dr. Smith saw it, e.g. twice."),
               (std::vector<std::string>{"Dr.", "Smith", "saw", "it", ",", "e.g.", "twice", "."}));
-    EXPECT_EQ(texts("He said \"stop.\""), (std::vector<std::string>{"He", "said", "zxjOPENQ", "stop", "zxjPRDor0", "zxjCLOSEQ", "."}));
+    EXPECT_EQ(texts("He said \"stop.\""),
+              (std::vector<std::string>{"He", "said", "zxjOPENQ", "stop", "zxjPRDor0", "zxjCLOSEQ", "."}));
     EXPECT_EQ(texts("Take 2.5 mg (twice)?"), (std::vector<std::string>{"Take", "2.5", "mg", "(", "twice", ")", "?"}));
     EXPECT_EQ(texts("at 9:30 a.m."), (std::vector<std::string>{"at", "9", ":", "30", "a.m", "."}));
     const std::vector<PreparsedWord> hyphenated = SplitWords("a 64-year-old man");
