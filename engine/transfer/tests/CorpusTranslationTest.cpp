@@ -137,23 +137,31 @@ std::vector<PreparsedWord> SplitWords(const std::string& text) {
         // A hyphen between letters or digits is a word of its own, and the words it joins make
         // a hyphenated sequence.
         const std::size_t first = words.size();
+        bool hyphenated = false;
         for (std::size_t k = b; k < e;) {
             std::size_t h = k;
             auto joins = [&](std::size_t at) {
                 return text[at] == '-' && at > b && at + 1 < e && std::isalnum(static_cast<unsigned char>(text[at - 1])) &&
                        std::isalnum(static_cast<unsigned char>(text[at + 1]));
             };
-            while (h < e && !joins(h)) ++h;
+            // An apostrophe inside a word begins a word of its own ("patient" "'s").
+            while (h < e && !joins(h) && !(text[h] == '\'' && h > k)) ++h;
             add(k, h, text.substr(k, h - k));
+            if (h < e && text[h] == '\'') {
+                words.back().whiteSpaceFollows = false;
+                k = h;
+                continue;
+            }
             if (h < e) {
                 words.back().whiteSpaceFollows = false;
                 add(h, h + 1, "-");
+                hyphenated = true;
                 words.back().whiteSpaceFollows = false;
                 ++h;
             }
             k = h;
         }
-        if (words.size() - first > 1) {
+        if (hyphenated) {
             words[first].hyphenSeqStart = 1;
             words.back().hyphenSeqEnd = 1;
         }
@@ -283,6 +291,7 @@ TEST(CorpusTranslation, SplitsWordsAsThePreparserDoes) {
               (std::vector<std::string>{"He", "said", "zxjOPENQ", "stop", "zxjPRDor0", "zxjCLOSEQ", "."}));
     EXPECT_EQ(texts("Take 2.5 mg (twice)?"), (std::vector<std::string>{"Take", "2.5", "mg", "(", "twice", ")", "?"}));
     EXPECT_EQ(texts("at 9:30 a.m."), (std::vector<std::string>{"at", "9", ":", "30", "a.m", "."}));
+    EXPECT_EQ(texts("the patient's pain"), (std::vector<std::string>{"the", "patient", "'s", "pain"}));
     const std::vector<PreparsedWord> hyphenated = SplitWords("a 64-year-old man");
     ASSERT_EQ(hyphenated.size(), 7u);
     EXPECT_EQ(hyphenated[2].text, "-");
