@@ -1,15 +1,14 @@
 #include "platform/PropertyList.h"
 
+#include "platform/ReplacingFile.h"
+
 #include <plist/plist.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -261,42 +260,9 @@ std::string toXmlPlist(const PlistValue& value) {
 
 void writePlistFile(const std::filesystem::path& file, const PlistValue& value) {
     const std::string xml = toXmlPlist(value);
-    auto fail = [&](const char* what) -> void {
-        throw PlistError("cannot write property list " + file.string() + ": " + what + ": " + std::strerror(errno));
-    };
-    std::string tmpl = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) fail("create");
-    // Keep the mode of the file being replaced; a new file is readable by all, writable by us.
-    struct stat st {};
-    ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    const char* p = xml.data();
-    size_t left = xml.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = e;
-            fail("write");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmpl.c_str());
-        errno = e;
-        fail("close");
-    }
-    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmpl.c_str());
-        errno = e;
-        fail("rename");
-    }
+    detail::ReplacingFile out(file);
+    out.write(xml);
+    out.commit();
 }
 
 }  // namespace platform

@@ -121,7 +121,7 @@ bool preTranslation(const std::optional<std::string>& stylePlistPath, int styleI
     VadoreIF* engine = d.gEJEngine.get();
     PlistDict dictInfo;
     d.resultPlist = PlistValue(PlistDict{});
-    d.resultArray.clear();
+    d.results.reset();
     int styleInUse = 0;
     auto record = [&](int id, const std::string& name) { dictInfo[std::to_string(id)] = PlistValue(name); };
 

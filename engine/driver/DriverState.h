@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/lookup/VadoreDictIF.h"
+#include "engine/driver/ResultFiles.h"
 #include "engine/driver/VadoreInterface.h"
 
 #include "platform/PropertyList.h"
@@ -30,8 +31,8 @@ struct DriverState {
     std::optional<std::string> altTransPlistNameRef;
     std::optional<std::string> learnPlistNameRef;
 
-    platform::PlistValue resultPlist{platform::PlistDict{}};
-    platform::PlistArray resultArray;
+    platform::PlistValue resultPlist{platform::PlistDict{}};  // the keys set before the job
+    std::unique_ptr<ResultFiles> results;  // where the results array goes, element by element
 
     std::vector<std::unique_ptr<ScanIF>> scanIF;
     std::size_t itScan = 0;

@@ -1,14 +1,11 @@
 #include "engine/driver/ResultOutput.h"
 
-#include "engine/driver/Configuration.h"
 #include "engine/driver/DriverState.h"
 #include "engine/driver/SjisOffsets.h"
 
 #include "platform/MacJapanese.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -19,23 +16,14 @@ using platform::PlistValue;
 // The longest result text path the engine takes (the caller's buffer holds 2048 bytes).
 constexpr std::size_t kMaxResultTextPath = 2047;
 
-void appendResult(PlistValue value) { gDriver.resultArray.push_back(std::move(value)); }
+void appendResult(const PlistValue& value) {
+    if (gDriver.results) gDriver.results->append(value);
+}
 
 // Judge and look-up texts may come from a Roman-encoded source.
 std::string judgedString(const std::string& bytes) {
     if (auto s = sjisToString(bytes)) return *s;
     return macRomanToString(bytes);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool writeResultText(const std::string& path) {
@@ -44,24 +32,7 @@ bool writeResultText(const std::string& path) {
         printLine("Result text error");
         return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    if (fd < 0) {
-        printLine("Result text error");
-        return false;
-    }
-    for (const PlistValue& element : gDriver.resultArray) {
-        for (const char* key : {"Hd", "Rst"}) {
-            auto text = element.stringAt(key);
-            if (!text) continue;
-            auto bytes = stringToSjis(*text);
-            if (bytes && !writeAll(fd, *bytes)) {
-                ::close(fd);
-                printLine("Result text error");
-                return false;
-            }
-        }
-    }
-    if (::close(fd) != 0) {
+    if (!gDriver.results->finishText(path)) {
         printLine("Result text error");
         return false;
     }
@@ -199,8 +170,15 @@ void doAlternateOutput(const std::string& source, unsigned index) {
     appendResult(std::move(sentence));
 }
 
+void beginResults() {
+    DriverState& d = gDriver;
+    const char* key = d.altTransOnly ? "Alternate" : d.searchTrans ? "Search" : "Sentence";
+    d.results = std::make_unique<ResultFiles>(d.resultPlist, key, d.resultPlistNameRef, d.resultTextNameRef.has_value());
+}
+
 bool afterTranslation() {
     DriverState& d = gDriver;
+    if (!d.results) beginResults();
     if (d.searchTrans) {
         if (d.gEJDict) d.gEJDict->RemoveAllDict();
         d.gEJDict.reset();
@@ -208,20 +186,12 @@ bool afterTranslation() {
         if (d.gEJEngine) d.gEJEngine->RemoveAllDict();
         d.gEJEngine.reset();
     }
-    if (d.resultPlistNameRef) {
-        const char* key = d.altTransOnly ? "Alternate" : d.searchTrans ? "Search" : "Sentence";
-        // The results move into the property list (a long text's results are large); the
-        // result text below reads them back from there.
-        d.resultPlist[key] = PlistValue(std::move(d.resultArray));
-        d.resultArray.clear();
-        const bool written = qkcPlistToXMLFile(d.resultPlist, *d.resultPlistNameRef) == 0;
-        d.resultArray = std::move(d.resultPlist[key].array());
-        d.resultPlist.dict().erase(key);
-        if (!written) {
-            printLine("Result plist error");
-            return false;
-        }
+    if (d.resultPlistNameRef && !d.results->finishPlist(d.resultPlist)) {
+        d.results.reset();
+        printLine("Result plist error");
+        return false;
     }
-    if (d.resultTextNameRef && !writeResultText(*d.resultTextNameRef)) return false;
-    return true;
+    const bool written = !d.resultTextNameRef || writeResultText(*d.resultTextNameRef);
+    d.results.reset();
+    return written;
 }

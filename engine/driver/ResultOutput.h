@@ -25,6 +25,9 @@ void reportUntranslatedSentence();
 void doSearchOutput(const std::string& result);
 void doAlternateOutput(const std::string& source, unsigned index);
 
+// Opens the result files the job asks for, once the configuration step has set the keys
+// that go with the results. Every result from then on is written out as it comes.
+void beginResults();
 // Removes the dictionaries, deletes the facade and writes the result files. False (after
 // printing why) when a result could not be written.
 bool afterTranslation();

@@ -189,6 +189,7 @@ int textEngineMain(int argc, char** argv) {
         releaseJob();
         return kExitConfiguration;
     }
+    beginResults();
     if (d.searchTrans)
         doSearch();
     else if (d.learnOnly)

@@ -239,6 +239,45 @@ TEST(TextEngineResults, UnwritableResultsEndWithStatus252) {
     EXPECT_EQ(longPath.lines().back(), "Result text error");
 }
 
+TEST(TextEngineResults, ResultFilesChangeOnlyWhenTheJobEndsAndMatchTheWholeTree) {
+    ScratchDir dir;
+    std::string source = dir.file("in.txt", "The child reads a book.\r\rA child reads the book.\r  The patient is stable.");
+    auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) found.insert(e.path().filename().string());
+        return found;
+    };
+    std::string plist = dir.file("out.plist", "old");
+    std::string text = dir.file("out.txt", "old");
+    ::chmod(plist.c_str(), 0640);
+
+    // The property list cannot be written: the text file is left as it was.
+    EngineRun failed = runTextEngine({"-e", source, "-r", dir / "no/such/folder/out.plist", "-Y", text});
+    EXPECT_EQ(failed.status, 252);
+    EXPECT_EQ(failed.lines().back(), "Result plist error");
+    EXPECT_EQ(read(text), "old");
+
+    EngineRun run = runTextEngine({"-e", source, "-r", plist, "-Y", text});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string written = read(plist);
+    const PlistValue result = platform::readPlistFile(plist);
+    ASSERT_TRUE(result.arrayAt("Sentence"));
+    EXPECT_EQ(result.arrayAt("Sentence")->size(), 3u);
+    EXPECT_TRUE(result.dictAt("DictInfoEJ"));
+    EXPECT_EQ(result.integerAt("StyleNumber"), 0);
+    // Byte for byte what the whole tree gives.
+    EXPECT_EQ(written, platform::toXmlPlist(result));
+    struct stat st {};
+    ASSERT_EQ(::stat(plist.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(read(text), "old");
+    EXPECT_EQ(names(), (std::set<std::string>{"in.txt", "out.plist", "out.txt"})) << "no temporary file is left";
+}
+
 TEST(TextEngineConfiguration, AMissingInstallationIsAFailureNotASuccess) {
     ScratchDir dir;
     EngineRun medical = runTextEngine({"-m", "-E", "Rest.", "-r", dir / "out.plist"}, {{"ORVANTIDE_ROOT", dir / "empty"}});

@@ -1,0 +1,242 @@
+#include "platform/PlistStreamWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
+constexpr double kPlistEpochOffset = 978307200.0;
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kTrailer = "</plist>\n";
+
+// Texts end at their first NUL, as they do in the C strings that libplist writes from, so
+// that both writers give the same document.
+std::string_view uptoNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : uptoNul(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+}
+
+std::string base64(const PlistData& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out += kDigits[n >> 18];
+        out += kDigits[(n >> 12) & 63];
+        out += kDigits[(n >> 6) & 63];
+        out += kDigits[n & 63];
+    }
+    if (std::size_t rest = bytes.size() - i) {
+        std::uint32_t n = bytes[i] << 16;
+        if (rest == 2) n |= bytes[i + 1] << 8;
+        out += kDigits[n >> 18];
+        out += kDigits[(n >> 12) & 63];
+        out += rest == 2 ? kDigits[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string realText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "+infinity" : "-infinity";
+    if (value == 0) return "0.0";
+    // Seventeen significant digits bring every double back unchanged.
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
+    return std::string(buf, end);
+}
+
+// XML property lists keep whole seconds; the fraction is cut towards the property-list epoch.
+// libplist counts those seconds in 32 bits (1933 to 2069); further out it wraps, and this
+// writer gives the true date instead.
+std::string dateText(const PlistDate& date) {
+    double sinceEpoch = std::trunc(date.unixSeconds - kPlistEpochOffset);
+    if (!std::isfinite(sinceEpoch) || std::fabs(sinceEpoch) > 1e15)
+        throw PlistError("property list date out of range");
+    std::time_t t = static_cast<std::time_t>(sinceEpoch) + static_cast<std::time_t>(kPlistEpochOffset);
+    std::tm tm{};
+    if (!::gmtime_r(&t, &tm)) throw PlistError("property list date out of range");
+    char buf[64];
+    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return std::string(buf, n);
+}
+
+}  // namespace
+
+PlistStreamWriter::PlistStreamWriter(const std::filesystem::path& file) : out_(file) {
+    buffer_.reserve(kFlushSize + 4096);
+    buffer_ += kHeader;
+}
+
+void PlistStreamWriter::misuse(const char* what) const {
+    throw PlistError("property list " + out_.target().string() + ": " + what);
+}
+
+void PlistStreamWriter::indent(std::size_t depth) { buffer_.append(depth, '\t'); }
+
+void PlistStreamWriter::flushIfFull() {
+    if (buffer_.size() < kFlushSize) return;
+    out_.write(buffer_);
+    buffer_.clear();
+}
+
+// Writes the innermost container's open tag, which waits for its first member because an
+// empty container is written as a single tag.
+void PlistStreamWriter::openTop() {
+    Level& top = stack_.back();
+    if (top.opened) return;
+    indent(stack_.size() - 1);
+    buffer_ += top.dict ? "<dict>\n" : "<array>\n";
+    top.opened = true;
+}
+
+void PlistStreamWriter::beforeValue() {
+    if (finished_) misuse("value after the end of the document");
+    if (stack_.empty()) {
+        if (rootDone_) misuse("second top-level value");
+        return;
+    }
+    Level& top = stack_.back();
+    if (top.dict) {
+        if (!top.keyPending) misuse("dictionary value without a key");
+        top.keyPending = false;
+    } else {
+        openTop();
+    }
+}
+
+void PlistStreamWriter::beginDict() {
+    beforeValue();
+    stack_.emplace_back().dict = true;
+}
+
+void PlistStreamWriter::beginArray() {
+    beforeValue();
+    stack_.emplace_back();
+}
+
+void PlistStreamWriter::end(bool dict) {
+    if (stack_.empty() || stack_.back().dict != dict)
+        misuse(dict ? "end of a dictionary that is not open" : "end of an array that is not open");
+    if (stack_.back().keyPending) misuse("dictionary key without a value");
+    indent(stack_.size() - 1);
+    if (stack_.back().opened)
+        buffer_ += dict ? "</dict>\n" : "</array>\n";
+    else
+        buffer_ += dict ? "<dict/>\n" : "<array/>\n";
+    stack_.pop_back();
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
+}
+
+void PlistStreamWriter::endDict() { end(true); }
+void PlistStreamWriter::endArray() { end(false); }
+
+void PlistStreamWriter::key(std::string_view key) {
+    if (stack_.empty() || !stack_.back().dict) misuse("key outside a dictionary");
+    Level& top = stack_.back();
+    if (top.keyPending) misuse("dictionary key without a value");
+    key = uptoNul(key);
+    if (top.hasKey && !(top.lastKey < key)) misuse("dictionary key repeated or out of order");
+    top.lastKey.assign(key);
+    top.hasKey = true;
+    top.keyPending = true;
+    openTop();
+    indent(stack_.size());
+    buffer_ += "<key>";
+    appendEscaped(buffer_, key);
+    buffer_ += "</key>\n";
+}
+
+void PlistStreamWriter::scalar(const PlistValue& value) {
+    // Made before anything is written, so that a value refused here leaves the document whole.
+    std::string text;
+    switch (value.type()) {
+    case PlistValue::Type::String:
+        text = "<string>";
+        appendEscaped(text, value.string());
+        text += "</string>";
+        break;
+    case PlistValue::Type::Integer: text = "<integer>" + std::to_string(value.integer()) + "</integer>"; break;
+    case PlistValue::Type::Real: text = "<real>" + realText(value.real()) + "</real>"; break;
+    case PlistValue::Type::Boolean: text = value.boolean() ? "<true/>" : "<false/>"; break;
+    case PlistValue::Type::Date: text = "<date>" + dateText(value.date()) + "</date>"; break;
+    case PlistValue::Type::Data: break;
+    case PlistValue::Type::Array:
+    case PlistValue::Type::Dict: return;
+    }
+    beforeValue();
+    const std::size_t depth = stack_.size();
+    indent(depth);
+    if (value.type() == PlistValue::Type::Data) {
+        // Base64 in lines that narrow with the depth, down to a floor, as libplist lays it out.
+        const std::size_t lineIndent = std::min<std::size_t>(depth, 8);
+        const std::size_t width = 76 - 8 * lineIndent;
+        const std::string digits = base64(value.data());
+        buffer_ += "<data>\n";
+        for (std::size_t at = 0; at < digits.size(); at += width) {
+            indent(lineIndent);
+            buffer_.append(digits, at, width);
+            buffer_ += '\n';
+        }
+        indent(depth);
+        buffer_ += "</data>\n";
+    } else {
+        buffer_ += text;
+        buffer_ += '\n';
+    }
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
+}
+
+void PlistStreamWriter::value(const PlistValue& value) {
+    switch (value.type()) {
+    case PlistValue::Type::Array:
+        beginArray();
+        for (const PlistValue& item : value.array()) this->value(item);
+        endArray();
+        break;
+    case PlistValue::Type::Dict:
+        beginDict();
+        for (const auto& [k, item] : value.dict()) {
+            key(k);
+            this->value(item);
+        }
+        endDict();
+        break;
+    default: scalar(value);
+    }
+}
+
+void PlistStreamWriter::finish() {
+    if (finished_) misuse("document finished twice");
+    if (!rootDone_) misuse("document not complete");
+    buffer_ += kTrailer;
+    out_.write(buffer_);
+    buffer_.clear();
+    out_.commit();
+    finished_ = true;
+}
+
+}  // namespace platform

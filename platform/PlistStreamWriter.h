@@ -1,0 +1,72 @@
+// Writes an XML property list to a file value by value, so that a long list of results never
+// has to be held whole in memory. The document is byte for byte the one `writePlistFile`
+// writes for the same tree, and it reaches the file the same way: through a temporary file
+// beside the target that replaces the target when `finish` succeeds.
+//
+//     PlistStreamWriter out(path);
+//     out.beginDict();
+//     out.key("Sentence");
+//     out.beginArray();
+//     for (...) out.value(element);
+//     out.endArray();
+//     out.endDict();
+//     out.finish();
+#pragma once
+
+#include "platform/PropertyList.h"
+#include "platform/ReplacingFile.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class PlistStreamWriter {
+public:
+    // Creates the temporary file. Throws PlistError naming the file when it cannot.
+    explicit PlistStreamWriter(const std::filesystem::path& file);
+    // Without a successful `finish` the target stays untouched and the temporary file goes.
+    ~PlistStreamWriter() = default;
+
+    // Each call below adds to the document at the current place. Inside a dictionary every
+    // value (a container counts from its begin to its end) follows a key, and keys come in
+    // strictly increasing byte order, the order a `PlistDict` keeps. The document holds one
+    // top-level value. A call out of place throws PlistError; so does a failed write, which
+    // also removes the temporary file.
+    void beginDict();
+    void endDict();
+    void beginArray();
+    void endArray();
+    void key(std::string_view key);
+    void value(const PlistValue& value);
+
+    // Completes the document and puts it in place of the target.
+    void finish();
+
+private:
+    struct Level {
+        bool dict = false;
+        bool opened = false;      // the open tag is out; until then it may still become <x/>
+        bool keyPending = false;  // a dictionary's key is out, its value not yet
+        bool hasKey = false;
+        std::string lastKey;
+    };
+
+    [[noreturn]] void misuse(const char* what) const;
+    void beforeValue();
+    void openTop();
+    void end(bool dict);
+    void indent(std::size_t depth);
+    void scalar(const PlistValue& value);
+    void flushIfFull();
+
+    detail::ReplacingFile out_;
+    std::string buffer_;
+    std::vector<Level> stack_;
+    bool rootDone_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace platform
