@@ -1,10 +1,13 @@
 #include "engine/dictfiles/DictionarySourceText.h"
 
+#include "engine/linguistics/CategoryTables.h"
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -95,6 +98,8 @@ public:
             Field f = Split(words[i]);
             if (f.key == "id") fDict.id = std::uint16_t(Number(f.value, 0, 65535));
             else if (f.key == "domains") fDict.domains = Domains(f.value);
+            else if (f.key == "features" && f.value == "derived") fDeriveFeatures = true;
+            else if (f.key == "features") Fail("features are \"derived\" or given on each fine POS");
             else Fail("unknown dictionary setting \"" + f.key + "\"");
         }
     }
@@ -143,6 +148,8 @@ public:
 
     void Feat(const std::string& rest) {
         SourceFinePOS& fine = CurrentFinePOS();
+        fExplicitFeatures.insert(
+            {std::uint32_t(fDict.entries.size() - 1), std::uint32_t(fDict.entries.back().finePOSes.size() - 1)});
         std::stringstream in(rest);
         std::string part;
         int slot = 0;
@@ -230,10 +237,112 @@ public:
             else if (keyword == "tr") Tr(words);
             else Fail("unknown line \"" + keyword + "\"");
         }
+        if (fDeriveFeatures) GiveDefaultFeatures();
         return std::move(fDict);
     }
 
 private:
+    // ---- Features a fine POS without a "feat" line takes from its category and inflection ----
+
+    static std::string SetName(POS_E_Source pos) {
+        const unsigned set = kCatFeatI[pos * 3];
+        return set < kNumFeatureSets ? kFeatSets[set].name : "";
+    }
+
+    static bool EndsWith(const std::string& word, const char* tail) {
+        const std::size_t n = std::char_traits<char>::length(tail);
+        return word.size() > n && word.compare(word.size() - n, n, tail) == 0;
+    }
+
+    // The first word of a headword, in lower case ("looked" of "looked after").
+    static std::string FirstWord(const std::string& headword) {
+        std::string word = headword.substr(0, headword.find(' '));
+        for (char& c : word)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return word;
+    }
+
+    // The feature texts of an inflected verb form, read from its ending; empty for an irregular
+    // form, which must say its features itself.
+    static std::vector<std::string> VerbFormFeatures(const std::string& form, const std::string& base) {
+        if (form == base) return {"B0M"};
+        if (EndsWith(form, "ing")) return {"G0M"};
+        const std::string y = !base.empty() && base.back() == 'y' ? base.substr(0, base.size() - 1) : base;
+        if (form == base + "s" || form == base + "es" || form == y + "ies") return {"R3S"};
+        const std::string doubled = base.empty() ? base : base + base.back();
+        if (form == base + "ed" || form == base + "d" || form == y + "ied" || form == doubled + "ed")
+            return {"P0M", "E0M"};
+        return {};
+    }
+
+    static std::string GradeFeatures(const std::string& form, const std::string& base) {
+        if (form == base) return "P";
+        if (EndsWith(form, "er")) return "C";
+        if (EndsWith(form, "st")) return "S";
+        return {};
+    }
+
+    void GiveDefaultFeatures() {
+        for (std::uint32_t e = 0; e < fDict.entries.size(); ++e) {
+            SourceEntry& entry = fDict.entries[e];
+            // A form of two readings (a regular past is also the participle) becomes two fine
+            // POSes; the second goes after the entry's own, whose positions base forms name.
+            // Where both readings fit, the past is the likelier: the participle's PValue is lower.
+            std::vector<SourceFinePOS> second;
+            for (std::uint32_t f = 0; f < entry.finePOSes.size(); ++f) {
+                if (fExplicitFeatures.count({e, f})) continue;
+                SourceFinePOS& fine = entry.finePOSes[f];
+                const std::vector<std::string> texts = DefaultFeatures(entry, fine);
+                for (std::size_t k = 0; k < texts.size(); ++k) {
+                    SourceFinePOS& target = k == 0 ? fine : second.emplace_back(fine);
+                    target.features.Set(0, texts[k].c_str());
+                    if (k > 0) target.pValue = std::int16_t(std::max(-32768, target.pValue - kSecondReadingPenalty));
+                }
+            }
+            for (SourceFinePOS& fine : second) entry.finePOSes.push_back(std::move(fine));
+            // A block with a part missing passes every test on that part: the parts a category
+            // has are written, "#" for their defaults.
+            for (SourceFinePOS& fine : entry.finePOSes) {
+                if (!fine.features.Get(0)[0]) continue;
+                for (int slot = 1; slot < FeatureSets_E_Source::kSlots; ++slot) {
+                    const unsigned set = kCatFeatI[fine.pos * 3 + slot];
+                    if (!fine.features.Get(slot)[0] && set >= 1 && set <= 13) fine.features.Set(slot, "#");
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> DefaultFeatures(const SourceEntry& entry, const SourceFinePOS& fine) const {
+        const std::string set = SetName(fine.pos);
+        const std::string form = FirstWord(entry.headword);
+        const std::string base = fine.baseForm ? FirstWord(fDict.entries[fine.baseForm->entry].headword) : form;
+        const bool inflected = fine.baseForm.has_value();
+        auto fail = [&](const char* what) {
+            throw DictionarySourceError(fName + ": \"" + entry.headword + "\" is " + what +
+                                        " that needs a \"feat\" line");
+        };
+        if (set == "XNP1" && std::string(kE_Source_POSNames[fine.pos]) == "N") {
+            // A capitalised headword is a name.
+            const bool name = !entry.headword.empty() && entry.headword[0] >= 'A' && entry.headword[0] <= 'Z';
+            return {std::string(inflected ? "P3" : "S3") + (name ? "??+" : "")};
+        }
+        if (set == "XVP") {
+            std::vector<std::string> texts = inflected ? VerbFormFeatures(form, base) : std::vector<std::string>{"B0M"};
+            if (texts.empty()) fail("an irregular verb form");
+            return texts;
+        }
+        if (set == "XADJ" || set == "XADV") {
+            std::string text = inflected ? GradeFeatures(form, base) : "P";
+            if (text.empty()) fail("an irregular comparison");
+            return {text};
+        }
+        return {};
+    }
+
+    static constexpr int kSecondReadingPenalty = 512;
+    bool fDeriveFeatures = false;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> fExplicitFeatures;
+
     std::string fName;
     int fLine = 0;
     SourceDictionary fDict;

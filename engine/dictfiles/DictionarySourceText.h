@@ -11,6 +11,16 @@
 //
 // "pos" opens a fine POS of the current entry; "feat", "weights" and "tr" belong to the last
 // one. "#" starts a comment at the beginning of a line. Values with blanks are double-quoted.
+//
+// With "features=derived" on the dictionary line, a fine POS without a "feat" line takes the
+// agreement features its part of speech and inflection give: a noun S3 (a capitalised one, a
+// name, S3??+), an inflected noun P3; a verb's base form B0M, its -s form R3S, its -ing form
+// G0M, and a regular -ed form two fine POSes, the past P0M and, after the entry's own fine
+// POSes, the participle E0M (its PValue 512 lower: where both fit, the past is meant); an
+// adjective or adverb P, its -er form C and -est form S. An irregular form (took, worse) must
+// say its features, or the source is refused. Feature texts then name every part their
+// category has ("#" for a part's defaults), since a part missing from a block passes every
+// test the grammar makes on it.
 #pragma once
 
 #include "engine/dictfiles/DictionarySource.h"

@@ -26,6 +26,9 @@ pos VT01 base="book#2"
 pos VI01 base="book#3"
 @ booked
 pos VT01 base="book#2"
+feat P0M
+pos VT01 base="book#2"
+feat E0M
 pos VI01 base="book#3"
 @ look after
 pos VI01
@@ -67,6 +70,7 @@ Formatter::PAPER_INFL Form(std::uint16_t type, bool isBase, const char* form) { 
 
 TEST(PaperFormatter, AnEntryPrintsAsAPrintedDictionaryDoes) {
     Dictionary_EX words = Compiled(kWords);
+    // "booked" is the past and the participle, two fine POSes of its entry: named once.
     EXPECT_EQ(Render(words, "book"),
               "book (n) [=books]\n    本\n    書物\n"
               "book (v) [=books, booked]\n  (vi)\n    予約する\n  (vt)\n    予約する");

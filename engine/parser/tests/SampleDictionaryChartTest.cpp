@@ -62,7 +62,8 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     };
     EXPECT_EQ(categories(0, 0), std::vector<std::string>{"ART"});
     EXPECT_EQ(categories(0, 1), std::vector<std::string>{"N"});
-    EXPECT_EQ(categories(0, 2), std::vector<std::string>{"VT01"});
+    // "took" of the system dictionary (取る) and of the medical one (服用する).
+    EXPECT_EQ(categories(0, 2), (std::vector<std::string>{"VT01", "VT01"}));
     EXPECT_EQ(categories(0, 3), std::vector<std::string>{"ART"});
     EXPECT_EQ(categories(0, 4), std::vector<std::string>{"N"});
     EXPECT_EQ(categories(0, 5), std::vector<std::string>{"N"});

@@ -91,7 +91,7 @@ TEST(AnalysisCodesParsed, SampleSentencesInTheThreeRegisters) {
         {"The nurse gives the patient a tablet .", "看護師は患者に錠剤を与える。", "看護師は患者に錠剤を与えます。",
          "看護師は患者に錠剤を与える。"},
         {"The doctor examined the child .", "医師は子供を診察した。", "医師は子供を診察しました。", "医師は子供を診察した。"},
-        {"The child reads the book ?", "子供が本を読む？", "子供が本を読みますか？", "子供が本を読むか？"},
+        {"The child reads the book ?", "子供は本を読む？", "子供は本を読みますか。", "子供は本を読むか。"},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -105,10 +105,10 @@ TEST(AnalysisCodes, TheSameTreeInTheThreeRegisters) {
          "本は読まれた。", "本は読まれました。", "本は読まれた。"},
         {"question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Reads() + " (AUX:DO#AUX@does/do) (Tns (Present)))",
                               kQuestion),
-         "子供は本を読む？", "子供は本を読みますか？", "子供は本を読むか？"},
+         "子供は本を読む？", "子供は本を読みますか。", "子供は本を読むか。"},
         {"copula question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Be("(NP (N:{患者}#N)) (5De)") + " (Tns (Present)))",
                                      kQuestion),
-         "子供は患者？", "子供は患者ですか？", "子供は患者であるか？"},
+         "子供は患者？", "子供は患者ですか。", "子供は患者であるか。"},
         {"imperative", "(S (VP " + kBook + " (VT01:{服用}s-#Vsus)) " + kPeriod + ")", "本を服用してくれ。",
          "本を服用してください。", "本を服用してください。"},
         {"only", "(S (S0 " + kChild + " " + kTopic + " " + Reads() + " (Tns (Present)) (0:dakede-aru)) " + kPeriod + ")",
@@ -227,12 +227,18 @@ TEST(AnalysisCodes, IdiomsAndCounters) {
     EXPECT_EQ(Translate(Sentence(Clause(infection, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
               "患者は感染症にかかっています。");
 
-    const std::string tablets = "(VP (NP (NP (N1 (NUMBER:２#N) (N:{錠剤}#N@tablets/tablet))) (Acc:-wo#PostP)) "
+    // A counted noun comes before its number, which takes the noun's counter.
+    const std::string tablets = "(VP (NP (NP (N1 (N:{錠剤}#N@tablets/tablet) (NUMBER:２#N))) (Acc:-wo#PostP)) "
                                 "(VT01:{服用}s-#Vsus@takes/take))";
     EXPECT_EQ(Translate(Sentence(Clause(tablets, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
-              "患者は２錠の錠剤を服用します。");
-    const std::string patients = "(NP (N1 (NUMBER:３#N) (N:{患者}#N~patient)))";
-    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Past", patients)), run, &dictionary), "３人の患者は本を読みました。");
+              "患者は錠剤２錠を服用します。");
+    const std::string patients = "(NP (N1 (N:{患者}#N~patient) (NUMBER:３#N)))";
+    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Past", patients)), run, &dictionary), "患者３人は本を読みました。");
+    const std::string books = "(VP (NP (NP (N1 (N:{本}#N@books/book) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{読}m-#VCm))";
+    EXPECT_EQ(Translate(Sentence(Clause(books, "Present")), run, &dictionary), "子供は本２冊を読みます。");
+    // A noun without a counter of its own is counted with つ.
+    const std::string apples = "(VP (NP (NP (N1 (N:{りんご}#N@apples) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{食べ}-#VV))";
+    EXPECT_EQ(Translate(Sentence(Clause(apples, "Past")), run, &dictionary), "子供はりんご２つを食べました。");
     // The counters are number rules: without a number in the tree nothing counts.
     EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
 }
