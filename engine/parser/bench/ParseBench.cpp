@@ -2,34 +2,20 @@
 // sample grammar and the installed sample dictionaries, for sentences of 10, 20 and 40 words,
 // so that the rates show how the time grows with the length. Best-only mode is what the
 // translator runs for a normal translation; full-forest mode keeps every alternative.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
 #include "engine/parser/ChartParser.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/sentence.h"
-#include "platform/Paths.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
 const Dictionary_EX& Lookup() {
-    static const Dictionary_EX lookup(new CompositeDictionaryRep_EX(
-        std::vector<Dictionary_EX>{OpenSample("SystemEJ.dic"), OpenSample("MedicalEJ.dic")}));
-    return lookup;
+    static const SampleDictionaries samples;
+    return samples.lookup;
 }
 
 // "The nurse saw the patient" with prepositional phrases of three and two words, ending in a
@@ -43,17 +29,7 @@ std::vector<PreparsedWord> SentenceOf(int words) {
     for (int k = 0; k < threes; ++k) text += " with the tablet";
     for (int k = 0; k < (rest - 3 * threes) / 2; ++k) text += " with tablets";
     text += " .";
-    std::vector<PreparsedWord> result;
-    std::istringstream in(text);
-    for (std::string piece; in >> piece;) {
-        PreparsedWord word;
-        word.text = piece;
-        word.whiteSpaceFollows = true;
-        word.start = static_cast<std::uint16_t>(result.size() * 2);
-        word.end = static_cast<std::uint16_t>(result.size() * 2 + 1);
-        result.push_back(word);
-    }
-    return result;
+    return spacedWords(text);
 }
 
 void Parse(benchmark::State& state, std::uint16_t savedParses) {
@@ -67,9 +43,7 @@ void Parse(benchmark::State& state, std::uint16_t savedParses) {
     for (auto _ : state) {
         Sentence sentence;
         sentence.SetMaxSavedParses(savedParses);
-        sentence.SetPreparsedWords(words, {}, {}, 0);
-        CBeforeParse(&sentence, nullptr, nullptr, false, Lookup());
-        if (Parser(&sentence).CParse() == Parser::kParsed) ++parsed;
+        if (parseWords(sentence, words, Lookup()) == Parser::kParsed) ++parsed;
         derivations = sentence.fDerivations;
         benchmark::DoNotOptimize(sentence.fGraphRoots);
     }

@@ -31,12 +31,7 @@ struct Lexicon {
         word(",", "CMA", "");
     }
     void word(const std::string& headword, const char* category, const char* features) {
-        FinePOS_EX finePOS = addFinePOS(dictionary, headword, category);
-        if (*features) {
-            FeatureSets_E_Source sets;
-            sets.Set(0, features);
-            finePOS.SetFeatureSets(sets);
-        }
+        addFeaturedWord(dictionary, headword, category, features);
     }
 };
 
@@ -46,11 +41,7 @@ Lexicon& lexicon() {
 }
 
 std::unique_ptr<Sentence> chart(const std::string& text, std::uint16_t speed = 10) {
-    auto sentence = std::make_unique<Sentence>();
-    sentence->fSpeedLevel = speed;
-    loadWords(*sentence, makeWords(text));
-    CBeforeParse(sentence.get(), nullptr, nullptr, false, lexicon().dictionary);
-    return sentence;
+    return chartOver(lexicon().dictionary, text, speed);
 }
 
 std::set<std::string> categoriesOf(const Sentence& s, std::size_t row, std::size_t last) {

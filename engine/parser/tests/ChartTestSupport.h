@@ -2,33 +2,17 @@
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/parser/MissingWordServices.h"
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/tests/TestWords.h"
 #include "engine/tokens/sentence.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
-
-// Words split at blanks; a word written right before "." or "," has no white space after it.
-inline std::vector<PreparsedWord> makeWords(const std::string& text) {
-    std::vector<PreparsedWord> words;
-    std::istringstream in(text);
-    for (std::string piece; in >> piece;) {
-        PreparsedWord word;
-        word.text = piece;
-        word.whiteSpaceFollows = true;
-        word.start = static_cast<std::uint16_t>(words.size() * 2);
-        word.end = static_cast<std::uint16_t>(words.size() * 2 + 1);
-        words.push_back(word);
-    }
-    for (std::size_t i = 0; i + 1 < words.size(); ++i)
-        if (words[i + 1].text == "." || words[i + 1].text == ",") words[i].whiteSpaceFollows = false;
-    if (!words.empty()) words.back().whiteSpaceFollows = false;
-    return words;
-}
 
 inline void loadWords(Sentence& sentence, const std::vector<PreparsedWord>& words) {
     sentence.SetPreparsedWords(words, {}, {}, 0);
@@ -44,10 +28,35 @@ inline FinePOS_EX addFinePOS(const Dictionary_EX& dictionary, const std::string&
     return finePOS;
 }
 
+// A fine POS of the given category whose first feature set holds the feature letters (none when
+// they are empty).
+inline FinePOS_EX addFeaturedWord(const Dictionary_EX& dictionary, const std::string& headword, const char* category,
+                                  const char* features) {
+    FinePOS_EX finePOS = addFinePOS(dictionary, headword, category);
+    if (*features) {
+        FeatureSets_E_Source sets;
+        sets.Set(0, features);
+        finePOS.SetFeatureSets(sets);
+    }
+    return finePOS;
+}
+
 inline Dictionary_EX_Temporary makeDictionary(std::uint16_t id) {
     Dictionary_EX_Temporary dictionary;
     dictionary.SetID(id);
     return dictionary;
+}
+
+// A sentence of the words with its chart over the dictionary; savedParses above 1 selects
+// full-forest mode.
+inline std::unique_ptr<Sentence> chartOver(const Dictionary_EX& dictionary, const std::string& text,
+                                           std::uint16_t speed = 10, std::uint16_t savedParses = 1) {
+    auto sentence = std::make_unique<Sentence>();
+    sentence->fSpeedLevel = speed;
+    sentence->SetMaxSavedParses(savedParses);
+    loadWords(*sentence, makeWords(text));
+    CBeforeParse(sentence.get(), nullptr, nullptr, false, dictionary);
+    return sentence;
 }
 
 // Records the row behind every synthesised entry: its cooked translation becomes

@@ -35,13 +35,7 @@ struct Lexicon {
         word(",", "CMA", "");
     }
     FinePOS_EX word(const std::string& headword, const char* category, const char* features) {
-        FinePOS_EX finePOS = addFinePOS(dictionary, headword, category);
-        if (*features) {
-            FeatureSets_E_Source sets;
-            sets.Set(0, features);
-            finePOS.SetFeatureSets(sets);
-        }
-        return finePOS;
+        return addFeaturedWord(dictionary, headword, category, features);
     }
 };
 
@@ -53,12 +47,7 @@ Lexicon& lexicon() {
 // A sentence with its chart; savedParses above 1 selects full-forest mode.
 std::unique_ptr<Sentence> chart(const std::string& text, std::uint16_t savedParses = 1, std::uint16_t speed = 10,
                                 const Dictionary_EX& dictionary = lexicon().dictionary) {
-    auto sentence = std::make_unique<Sentence>();
-    sentence->fSpeedLevel = speed;
-    sentence->SetMaxSavedParses(savedParses);
-    loadWords(*sentence, makeWords(text));
-    CBeforeParse(sentence.get(), nullptr, nullptr, false, dictionary);
-    return sentence;
+    return chartOver(dictionary, text, speed, savedParses);
 }
 
 // Parses and builds the graph, keeping the chart entries for inspection.
@@ -403,13 +392,7 @@ TEST(ParseForestGraph, CommaBeforeAConjunctionIsPenalised) {
 TEST(ParseForestGraph, DispreferredAndDisabledParaphrases) {
     Dictionary_EX_Temporary dictionary = makeDictionary(8);
     auto lex = [&](const std::string& headword, const char* category, const char* features) {
-        FinePOS_EX finePOS = addFinePOS(dictionary, headword, category);
-        if (*features) {
-            FeatureSets_E_Source sets;
-            sets.Set(0, features);
-            finePOS.SetFeatureSets(sets);
-        }
-        return finePOS;
+        return addFeaturedWord(dictionary, headword, category, features);
     };
     lex("the", "ART", "+M");
     lex("sees", "VT01", "R3S");

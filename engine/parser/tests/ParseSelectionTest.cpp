@@ -1,84 +1,26 @@
 // From words to parse trees on the sample dictionaries and grammar: chart, parse, graph,
 // choice platform and extraction, as the translator runs them.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
 #include "engine/parser/ParseTreeCreator.h"
 #include "engine/parser/ScoreGraph.h"
 #include "engine/parser/tests/ChartTestSupport.h"
+#include "engine/parser/tests/ExtractedTrees.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/dbcsval.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct TreeDeleter {
-    void operator()(PARSED_NODE* node) const {
-        if (node) FreeSubtree(node);
-    }
-};
-using Tree = std::unique_ptr<PARSED_NODE, TreeDeleter>;
-
-Dictionary_EX openSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
-struct SampleDictionaries {
-    Dictionary_EX system = openSample("SystemEJ.dic");
-    Dictionary_EX medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup{new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical})};
-    SentenceUserOptions options;
-
-    SampleDictionaries() {
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
-    }
-};
-
-SampleDictionaries& samples() {
-    static SampleDictionaries s;
-    return s;
-}
-
 // The sentence parsed as the translator parses it, with its choice platform made.
 std::unique_ptr<Sentence> parse(const std::string& text, std::uint16_t keptParses, int* code) {
-    SentenceUserOptions options = samples().options;
+    SentenceUserOptions options = sharedSamples().options;
     options.fMaxSavedParses = keptParses;
     auto sentence = std::make_unique<Sentence>(options);
-    loadWords(*sentence, makeWords(text));
-    CBeforeParse(sentence.get(), nullptr, nullptr, false, samples().lookup);
-    *code = Parser(sentence.get()).CParse();
+    *code = parseWords(*sentence, makeWords(text), sharedSamples().lookup);
     sentence->fChoicePlatform.CMakeChoicePlatform();
     return sentence;
-}
-
-std::string shape(const PARSED_NODE* node) {
-    std::string text;
-    for (; node; node = node->next) {
-        const char* name = node->category < 15000 ? POS_E_SourceName(node->category) : nullptr;
-        text += name ? name : std::to_string(node->category);
-        if (node->child) text += "(" + shape(node->child) + ")";
-        if (node->next) text += " ";
-    }
-    return text;
-}
-
-void wordNodes(PARSED_NODE* node, std::vector<PARSED_NODE*>& out) {
-    for (; node; node = node->next) {
-        if (node->flags & kNodeWord) out.push_back(node);
-        wordNodes(node->child, out);
-    }
 }
 
 bool contains(const char* japanese, const std::wstring& text) {

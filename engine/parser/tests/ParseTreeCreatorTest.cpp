@@ -1,16 +1,13 @@
 // Extracting parse trees from hand-built graphs: the chosen parse, word nodes with their
 // dictionary Japanese, always-use senses and forced part-of-speech spans.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
 #include "engine/parser/ParseTreeCreator.h"
 #include "engine/parser/ScoreGraph.h"
 #include "engine/parser/SetPOS.h"
 #include "engine/parser/tests/ChartTestSupport.h"
+#include "engine/parser/tests/ExtractedTrees.h"
 #include "engine/parser/tests/HandGraph.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/dbcsval.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
 
 #include <functional>
 #include <memory>
@@ -20,33 +17,7 @@
 
 namespace {
 
-struct TreeDeleter {
-    void operator()(PARSED_NODE* node) const {
-        if (node) FreeSubtree(node);
-    }
-};
-using Tree = std::unique_ptr<PARSED_NODE, TreeDeleter>;
-
 Tree extract(Sentence& sentence) { return Tree(ParseTreeCreator(&sentence).ExtractForTrans()); }
-
-// The categories of the tree in preorder, each subtree in brackets: "S(NP(ART N) VP(...))".
-std::string shape(const PARSED_NODE* node) {
-    std::string text;
-    for (; node; node = node->next) {
-        text += POS_E_SourceName(node->category);
-        if (node->child) text += "(" + shape(node->child) + ")";
-        if (node->next) text += " ";
-    }
-    return text;
-}
-
-// The word nodes in sentence order.
-void wordNodes(PARSED_NODE* node, std::vector<PARSED_NODE*>& out) {
-    for (; node; node = node->next) {
-        if (node->flags & kNodeWord) out.push_back(node);
-        wordNodes(node->child, out);
-    }
-}
 
 std::string sjis(const std::wstring& text) { return WideToSJIS(text); }
 
@@ -74,26 +45,13 @@ struct Fixture {
     HandGraph graph{sentence};
 };
 
-Dictionary_EX openSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
 }  // namespace
 
 TEST(ParseTreeExtraction, WordNodesCarryTheSampleDictionaryJapanese) {
-    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
-    SentenceUserOptions options;
-    options.fPriorityMap.Set(system.GetID(), 2.0);
-    options.fPriorityMap.Set(medical.GetID(), 2.0);
-    options.fPriorityMap.Normalize();
-    Sentence sentence(options);
+    SampleDictionaries samples;
+    Sentence sentence(samples.options);
     loadWords(sentence, makeWords("The doctor examined the child ."));
-    CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
+    CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
 
     // The senses chart building found, one per word, as the graph builder would take them.
     HandGraph g(sentence);

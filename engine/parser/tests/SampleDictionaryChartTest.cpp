@@ -1,27 +1,13 @@
 // A chart over the installed sample dictionaries, looked up together through a composite
 // dictionary as the translator does.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
 #include "engine/parser/tests/ChartTestSupport.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
+#include "engine/parser/tests/SampleDictionaries.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
-
-Dictionary_EX openSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
 
 DomainID domainNamed(const char* name) {
     for (DomainID d = 0; d < kNumDomainNames; ++d)
@@ -32,13 +18,8 @@ DomainID domainNamed(const char* name) {
 }  // namespace
 
 TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
-    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
-    SentenceUserOptions options;
-    options.fPriorityMap.Set(system.GetID(), 2.0);
-    options.fPriorityMap.Set(medical.GetID(), 2.0);
-    options.fPriorityMap.Normalize();
-    Sentence sentence(options);
+    SampleDictionaries samples;
+    Sentence sentence(samples.options);
     auto words = makeWords("The patient took an aspirin tablet .");
     loadWords(sentence, words);
     std::vector<std::string> missing;
@@ -47,7 +28,7 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
                   [](const char* word, std::uint16_t, int* list) {
                       reinterpret_cast<std::vector<std::string>*>(list)->push_back(word);
                   },
-                  reinterpret_cast<int*>(&missing), false, lookup),
+                  reinterpret_cast<int*>(&missing), false, samples.lookup),
               0);
     // Every word, the period too, is in one of the dictionaries.
     EXPECT_TRUE(missing.empty());
@@ -70,7 +51,7 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     EXPECT_EQ(categories(1, 5), std::vector<std::string>{"N"});
     EXPECT_EQ(cellTranslations(sentence, 1, 5).size(), 1u);
     EXPECT_EQ(sentence.fFinePOSTable.at(sentence.Cell(1, 5).entries[0].finePOSIndex).GetOwningEntry().GetDictionary().GetID(),
-              medical.GetID());
+              samples.medical.GetID());
 
     EXPECT_TRUE(sentence.Cell(0, 0).flags & kCellUpperInitial);
     EXPECT_TRUE(sentence.Cell(0, 0).flags & kCellLowerCaseMatch);
@@ -88,8 +69,7 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
 
 // Not a check: the time chart construction takes for a 40-word sentence over the samples.
 TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
-    Dictionary_EX lookup(
-        new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{openSample("SystemEJ.dic"), openSample("MedicalEJ.dic")}));
+    SampleDictionaries samples;
     const std::string text =
         "The patient took an aspirin tablet after the doctor saw the nurse in the hospital , and the fever and the "
         "pain of the patients were better when the drug was taken with medicine in the hospital again today .";
@@ -100,7 +80,7 @@ TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
     for (int run = 0; run < kRuns; ++run) {
         Sentence sentence;
         loadWords(sentence, words);
-        CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
+        CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / kRuns;
     RecordProperty("chart_ms_per_40_word_sentence", std::to_string(ms));
@@ -109,13 +89,10 @@ TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
 
 // Parsing over the sample grammar and the installed sample dictionaries, as the translator does.
 TEST(SampleDictionaryChart, SentencesParseIntoGraphs) {
-    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    SampleDictionaries samples;
     auto parse = [&](const char* text, std::uint16_t savedParses, Sentence* sentence) {
         sentence->SetMaxSavedParses(savedParses);
-        loadWords(*sentence, makeWords(text));
-        CBeforeParse(sentence, nullptr, nullptr, false, lookup);
-        return Parser(sentence).CParse();
+        return parseWords(*sentence, makeWords(text), samples.lookup);
     };
     {
         Sentence sentence;

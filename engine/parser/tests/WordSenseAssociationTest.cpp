@@ -2,20 +2,14 @@
 // scores of readings on the sample tables and dictionaries.
 #include "engine/parser/WordSenseAssociation.h"
 
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
 #include "engine/parser/ParseTreeCreator.h"
 #include "engine/parser/ScoreGraph.h"
 #include "engine/parser/ScoringExperts.h"
 #include "engine/parser/SemanticExpert.h"
 #include "engine/parser/tests/ChartTestSupport.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
+#include "engine/parser/tests/SampleDictionaries.h"
 
 #include <map>
-#include <stdexcept>
 
 namespace {
 
@@ -44,14 +38,6 @@ struct WordReading {
         view.spanLast = last;
     }
 };
-
-Dictionary_EX openSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
 
 }  // namespace
 
@@ -224,8 +210,7 @@ TEST(WordSenseAssociation, StoredSpansHoldTheEnabledNounReadings) {
 // the weighted sum over the sample dictionaries; without it the other reading does. "bill"
 // keeps the reading of a bill to pay either way.
 TEST(WordSenseAssociation, BankReadingsOnTheSampleDictionaries) {
-    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    SampleDictionaries samples;
 
     // The WSAN score of every reading of the word at `position`, by translation, and the reading
     // that the parts of the weighted sum that differ between readings prefer.
@@ -234,13 +219,9 @@ TEST(WordSenseAssociation, BankReadingsOnTheSampleDictionaries) {
         std::string best;
     };
     auto readingsOf = [&](const std::string& text, std::uint16_t position) {
-        SentenceUserOptions options;
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
-        Sentence sentence(options);
+        Sentence sentence(samples.options);
         loadWords(sentence, makeWords(text));
-        CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
+        CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
         // The chart builder stored the sentence with the semantics of its nouns.
         EXPECT_EQ(SemanticExpert::WSANSemFeatureMatch(*WSANStoreOf(sentence).Current(), "machine", 0, 9),
                   text.find("ATM") != std::string::npos);
@@ -290,18 +271,12 @@ TEST(WordSenseAssociation, BankReadingsOnTheSampleDictionaries) {
 // The same sentence through the parser, the graph and parse selection: the reading of "account"
 // the extracted tree carries.
 TEST(WordSenseAssociation, ParseSelectionPicksTheBankReadingNearAnATM) {
-    Dictionary_EX system = openSample("SystemEJ.dic"), medical = openSample("MedicalEJ.dic");
-    Dictionary_EX lookup(new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical}));
+    SampleDictionaries samples;
     auto japaneseOf = [&](const std::string& text, std::uint16_t position) {
-        SentenceUserOptions options;
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
+        SentenceUserOptions options = samples.options;
         options.fMaxSavedParses = 3;
         Sentence sentence(options);
-        loadWords(sentence, makeWords(text));
-        CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
-        EXPECT_EQ(Parser(&sentence).CParse(), Parser::kParsed) << text;
+        EXPECT_EQ(parseWords(sentence, makeWords(text), samples.lookup), Parser::kParsed) << text;
         sentence.fChoicePlatform.CMakeChoicePlatform();
         PARSED_NODE* root = ParseTreeCreator(&sentence).ExtractForTrans();
         std::string japanese;

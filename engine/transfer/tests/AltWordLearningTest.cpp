@@ -1,11 +1,9 @@
-#include "engine/dictfiles/CompiledDictionaryRep.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/transfer/AltWordLearning.h"
 #include "engine/transfer/tests/AltWordTestLexicon.h"
-#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -125,11 +123,7 @@ TEST(AltWordLearning, ARewrittenWordTeachesTheDictionaryEntryBehindIt) {
 }
 
 TEST(AltWordLearning, ThePickOfASampleDictionaryWordGoesToItsLearningFile) {
-    const std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/SystemEJ.dic").string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0) << path;
-    Dictionary_EX system = OpenCompiledDictionaryInAppropriateFormat(fd);
+    Dictionary_EX system = openSample("SystemEJ.dic");
     char folder[] = "/tmp/altword-learning-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/SystemEJ.learn";

@@ -26,7 +26,7 @@ struct Alternatives {
 
 // What the post-edit records list for the word at `start`: each alternative inflected as the
 // sentence has the word.
-Alternatives ListFor(const Samples& samples, const Parsed& parsed, const char* word, std::uint16_t start) {
+Alternatives ListFor(const SampleDictionaries& samples, const Parsed& parsed, const char* word, std::uint16_t start) {
     const DICT_SOURCE* source = parsed.SourceAt(start);
     if (!source) throw std::runtime_error(std::string("no dictionary source for ") + word);
     const std::string japanese = parsed.TargetOf(*source);
@@ -35,7 +35,7 @@ Alternatives ListFor(const Samples& samples, const Parsed& parsed, const char* w
     steering.jposAndMarks = source->jposAndMarks;
     steering.japaneseDictLength = source->japaneseDictLength;
     steering.englishPos = source->englishPos;
-    Alternatives a{Build(samples.Dictionaries(), word, utf8(japanese).c_str(), steering), {}};
+    Alternatives a{Build(samples.dictionaries(), word, utf8(japanese).c_str(), steering), {}};
     for (const Reported& r : a.built.reports) {
         char* out = nullptr;
         DICT_SOURCE record;
@@ -50,7 +50,7 @@ Alternatives ListFor(const Samples& samples, const Parsed& parsed, const char* w
 }  // namespace
 
 TEST(AltWordSample, RanListsItsCurrentWordFirstAndTheOthersInflectedAlike) {
-    Samples samples;
+    SampleDictionaries samples;
     Parsed parsed(samples, "The doctor ran the company .", 1);
     parsed.ExtractAndTranslate();
     const DICT_SOURCE* ran = parsed.SourceAt(11);
@@ -63,7 +63,7 @@ TEST(AltWordSample, RanListsItsCurrentWordFirstAndTheOthersInflectedAlike) {
 }
 
 TEST(AltWordSample, APickedAlternativeComesBackInflectedInTheNextTranslation) {
-    Samples samples;
+    SampleDictionaries samples;
     char folder[] = "/tmp/altword-sample-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/SystemEJ.learn";

@@ -38,7 +38,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 }  // namespace
 
 TEST(AlternateTranslateSample, TheTelescopeGoesWithTheSeeingOrWithTheMan) {
-    Samples samples;
+    SampleDictionaries samples;
     Parsed parsed(samples, "I saw the man with the telescope .", 20);
     AlternateTranslate pinning(&parsed.GetSentence());
     // The system extent encloses the selection; no tree yet, so no Japanese bounds.
@@ -72,7 +72,7 @@ TEST(AlternateTranslateSample, TheTelescopeGoesWithTheSeeingOrWithTheMan) {
 }
 
 TEST(AlternateTranslateSample, AnUnambiguousSelectionHasTheOneTranslation) {
-    Samples samples;
+    SampleDictionaries samples;
     Parsed parsed(samples, "The doctor examined the child .", 20);
     AlternateTranslate pinning(&parsed.GetSentence());
     const std::vector<std::string> texts = Alternates(parsed, pinning, 4, 10);  // "doctor"
@@ -81,7 +81,7 @@ TEST(AlternateTranslateSample, AnUnambiguousSelectionHasTheOneTranslation) {
 }
 
 TEST(AlternateTranslateSample, APinnedChoiceStaysForTheNextTranslation) {
-    Samples samples;
+    SampleDictionaries samples;
     Parsed parsed(samples, "I saw the man with the telescope .", 20);
     AlternateTranslate pinning(&parsed.GetSentence());
     ASSERT_EQ(pinning.CUserToSysExtent(14, 32, 0), kPinOK);

@@ -1,55 +1,17 @@
 // Sentences of the sample corpus parsed on the sample dictionaries and grammar, transferred and
 // synthesised as the translator does it: the analysis rules on real trees, in each register.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
-#include "engine/parser/ParseTreeCreator.h"
 #include "engine/parser/tests/ChartTestSupport.h"
-#include "engine/transfer/ConversionCodes.h"
-#include "engine/transfer/GenerationOptions.h"
-#include "engine/transfer/JapaneseExtraction.h"
-#include "engine/transfer/JapaneseSynthesis.h"
-#include "engine/transfer/StructureConversion.h"
+#include "engine/transfer/tests/SamplePipeline.h"
 #include "engine/transfer/tests/TransferTestTrees.h"
 #include "platform/MacJapanese.h"
-#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
+
+using namespace sample_pipeline;
 
 namespace {
-
-Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
-struct SampleDictionaries {
-    Dictionary_EX system = OpenSample("SystemEJ.dic");
-    Dictionary_EX medical = OpenSample("MedicalEJ.dic");
-    Dictionary_EX lookup{new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical})};
-    SentenceUserOptions options;
-
-    SampleDictionaries() {
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
-    }
-};
-
-SampleDictionaries& Samples() {
-    static SampleDictionaries s;
-    return s;
-}
 
 PolitenessLevelUserOption Level(int level) {
     PolitenessLevelUserOption option;
@@ -59,23 +21,16 @@ PolitenessLevelUserOption Level(int level) {
 
 // The sentence parsed, transferred, synthesised at the level and read out (UTF-8).
 std::string Translate(const std::string& text, int level, std::string* shown = nullptr) {
-    Sentence sentence(Samples().options);
-    loadWords(sentence, makeWords(text));
-    CBeforeParse(&sentence, nullptr, nullptr, false, Samples().lookup);
-    if (Parser(&sentence).CParse() != Parser::kParsed) throw std::runtime_error("no parse of " + text);
-    sentence.fChoicePlatform.CMakeChoicePlatform();
+    Sentence sentence(sharedSamples().options);
+    parseForTranslation(sentence, text, makeWords(text), sharedSamples().lookup);
     transfer_test::TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
     PARSED_NODE* root = tree.root;
-    RemoveTempCats(root);
-    InsertVirtCats(root);
-    ReconstructTraces(root, false);
-    UseGenericCCodes(root, &sentence);
-    UseJapaneseCCodes(root, &sentence);
-    PerformJSynthesis(root, Level(level), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true);
+    Transfer(root, sentence);
+    Generation g;
+    g.politeness = Level(level);
+    Synthesise(root, g);
     if (shown) *shown = transfer_test::Show(root);
-    const std::string japanese = ExtractTranslation(root, CapSequenceUserOption(), sentence.fWords, ShowArticlesUserOption(),
-                                                    AuxiliaryVerbsUserOption_J());
-    return platform::macjapanese::toUtf8(japanese);
+    return platform::macjapanese::toUtf8(ReadOut(root, sentence, g));
 }
 
 }  // namespace

@@ -5,22 +5,11 @@
 //
 // CORPUS_ONLY=<text> runs only the sentences whose English holds the text; CORPUS_SHOW=1 shows
 // the trees of every sentence run, not only of those that fail.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
-#include "engine/parser/ParseTreeCreator.h"
 #include "engine/linguistics/pos_j_target.h"
-#include "engine/tokens/sentence.h"
-#include "engine/transfer/ConversionCodes.h"
-#include "engine/transfer/DictSourceList.h"
-#include "engine/transfer/JapaneseExtraction.h"
-#include "engine/transfer/JapaneseSynthesis.h"
-#include "engine/transfer/StructureConversion.h"
+#include "engine/transfer/tests/SamplePipeline.h"
 #include "engine/transfer/tests/TransferTestTrees.h"
 #include "platform/MacJapanese.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
 
 #include <cctype>
 #include <chrono>
@@ -32,23 +21,16 @@
 
 namespace {
 
+using namespace sample_pipeline;
 using transfer_test::Show;
 using transfer_test::TreeHolder;
-
-Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
 
 // The dictionaries of the medical edition's sample installation, composed and rewritten as the
 // translator composes them, with their priorities; the options textengine starts with (speed
 // 50, names in Japanese only).
 struct SampleInstallation {
-    std::vector<Dictionary_EX> dictionaries{OpenSample("MedicalEJ.dic"), OpenSample("ProperNounEJ.dic"),
-                                            OpenSample("SystemEJ2.dic"), OpenSample("SystemEJ.dic")};
+    std::vector<Dictionary_EX> dictionaries{openSample("MedicalEJ.dic"), openSample("ProperNounEJ.dic"),
+                                            openSample("SystemEJ2.dic"), openSample("SystemEJ.dic")};
     Dictionary_EX lookup = mkRewritingCompositeDictionary(dictionaries);
     SentenceUserOptions options;
     SampleInstallation() {
@@ -212,9 +194,7 @@ Translation Translate(const std::string& english, PolitenessLevelUserOption::CPV
     Sentence sentence(options);
     std::vector<PreparsedWord> words = SplitWords(english);
     for (PreparsedWord& w : words) w.text = platform::macjapanese::fromUtf8(w.text).bytes;
-    sentence.SetPreparsedWords(words, {}, {}, 0);
-    CBeforeParse(&sentence, nullptr, nullptr, false, installation.lookup);
-    t.parse = Parser(&sentence).CParse();
+    t.parse = parseWords(sentence, words, installation.lookup);
     if (t.parse != Parser::kParsed && t.parse != Parser::kPartialParse) return t;
     sentence.fChoicePlatform.CMakeChoicePlatform();
     TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
@@ -224,23 +204,15 @@ Translation Translate(const std::string& english, PolitenessLevelUserOption::CPV
     if (sentence.fParseFlags & Sentence::kQuickTranslationDone) {
         QuickSynthesis(root, true);
     } else {
-        RemoveTempCats(root);
-        InsertVirtCats(root);
-        ReconstructTraces(root, false);
-        UseGenericCCodes(root, &sentence);
-        UseJapaneseCCodes(root, &sentence);
-        AuxiliaryVerbsUserOption_J auxiliary(sentence.fOptionBlock);
-        PerformJSynthesis(root, sentence.fPoliteness, TranslationOfYouUserOption(sentence.fYouOption), auxiliary, true);
+        Transfer(root, sentence);
+        Synthesise(root, Generation::Of(sentence));
     }
     t.synthesised = platform::macjapanese::toUtf8(Show(root));
     if (std::getenv("CORPUS_SHOW")) {
         t.synthesised += "\n";
         Dump(root, 0, t.synthesised);
     }
-    AuxiliaryVerbsUserOption_J auxiliary(sentence.fOptionBlock);
-    std::string japanese = ExtractTranslation(root, CapSequenceUserOption(sentence.fStyleCode), sentence.fWords,
-                                              ShowArticlesUserOption(sentence.fTheOption), auxiliary);
-    t.japanese = platform::macjapanese::toUtf8(japanese);
+    t.japanese = platform::macjapanese::toUtf8(ReadOut(root, sentence, Generation::Of(sentence)));
     return t;
 }
 

@@ -1,50 +1,15 @@
 // Sentences of the sample corpus parsed on the sample dictionaries and grammar, extracted and
 // transferred as the translator does it, then synthesised and read out: the Japanese text and
 // the dictionary sources that tie its words to the English.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
-#include "engine/parser/ParseTreeCreator.h"
-#include "engine/tokens/sentence.h"
-#include "engine/transfer/ConversionCodes.h"
-#include "engine/transfer/DictSourceList.h"
-#include "engine/transfer/JapaneseExtraction.h"
-#include "engine/transfer/JapaneseSynthesis.h"
-#include "engine/transfer/StructureConversion.h"
+#include "engine/transfer/tests/SamplePipeline.h"
 #include "engine/transfer/tests/TransferTestTrees.h"
 #include "platform/MacJapanese.h"
-#include "platform/Paths.h"
 
-#include <fcntl.h>
-
-#include <sstream>
-#include <stdexcept>
 #include <utility>
 
+using namespace sample_pipeline;
+
 namespace {
-
-Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
-// The words of a text separated by blanks, with their character positions in it.
-std::vector<PreparsedWord> WordsOf(const std::string& text) {
-    std::vector<PreparsedWord> words;
-    std::istringstream in(text);
-    for (std::string piece; in >> piece;) {
-        PreparsedWord word;
-        word.text = piece;
-        word.start = static_cast<std::uint16_t>(text.find(piece, words.empty() ? 0 : words.back().end));
-        word.end = static_cast<std::uint16_t>(word.start + piece.size());
-        word.whiteSpaceFollows = word.end < text.size();
-        words.push_back(word);
-    }
-    return words;
-}
 
 struct Translated {
     std::string japanese;  // UTF-8
@@ -52,29 +17,17 @@ struct Translated {
 };
 
 Translated Translate(const std::string& text, PolitenessLevelUserOption::CPVAL_POLITE level) {
-    Dictionary_EX system = OpenSample("SystemEJ.dic"), medical = OpenSample("MedicalEJ.dic");
-    Dictionary_EX lookup{new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical})};
-    SentenceUserOptions options;
-    options.fPriorityMap.Set(system.GetID(), 2.0);
-    options.fPriorityMap.Set(medical.GetID(), 2.0);
-    options.fPriorityMap.Normalize();
+    SampleDictionaries samples;
+    SentenceUserOptions options = samples.options;
     options.fPoliteness.SetPolitenessLevel(level);
     Sentence sentence(options);
-    sentence.SetPreparsedWords(WordsOf(text), {}, {}, 0);
-    CBeforeParse(&sentence, nullptr, nullptr, false, lookup);
-    if (Parser(&sentence).CParse() != Parser::kParsed) throw std::runtime_error("no parse of " + text);
-    sentence.fChoicePlatform.CMakeChoicePlatform();
+    parseForTranslation(sentence, text, wordsAtPositions(text), samples.lookup);
     transfer_test::TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
     PARSED_NODE* root = tree.root;
-    RemoveTempCats(root);
-    InsertVirtCats(root);
-    ReconstructTraces(root, false);
-    UseGenericCCodes(root, &sentence);
-    UseJapaneseCCodes(root, &sentence);
-    AuxiliaryVerbsUserOption_J auxiliary(sentence.fOptionBlock);
-    PerformJSynthesis(root, sentence.fPoliteness, TranslationOfYouUserOption(sentence.fYouOption), auxiliary, true);
-    std::string japanese = ExtractTranslation(root, CapSequenceUserOption(sentence.fStyleCode), sentence.fWords,
-                                              ShowArticlesUserOption(sentence.fTheOption), auxiliary);
+    Transfer(root, sentence);
+    const Generation g = Generation::Of(sentence);
+    Synthesise(root, g);
+    const std::string japanese = ReadOut(root, sentence, g);
     Translated t{platform::macjapanese::toUtf8(japanese), {}};
     for (const DICT_SOURCE& r : CreateDictSourceList(root, &sentence))
         t.sources.emplace_back(text.substr(r.sourceStart, r.sourceLength),

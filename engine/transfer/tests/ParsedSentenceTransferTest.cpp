@@ -1,52 +1,16 @@
 // Sentences of the sample corpus parsed on the sample dictionaries and grammar, extracted as the
 // translator extracts them, and run through structure conversion and both conversion passes.
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
-#include "engine/parser/ParseTreeCreator.h"
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/transfer/ConversionCodes.h"
-#include "engine/transfer/StructureConversion.h"
+#include "engine/transfer/tests/SamplePipeline.h"
 #include "engine/transfer/tests/TransferTestTrees.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 using namespace transfer_test;
 
 namespace {
-
-Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
-}
-
-struct SampleDictionaries {
-    Dictionary_EX system = OpenSample("SystemEJ.dic");
-    Dictionary_EX medical = OpenSample("MedicalEJ.dic");
-    Dictionary_EX lookup{new CompositeDictionaryRep_EX(std::vector<Dictionary_EX>{system, medical})};
-    SentenceUserOptions options;
-
-    SampleDictionaries() {
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
-    }
-};
-
-SampleDictionaries& Samples() {
-    static SampleDictionaries s;
-    return s;
-}
 
 // The sentence parsed, its best tree extracted and transferred as the translator does it.
 struct Transferred {
@@ -57,19 +21,11 @@ struct Transferred {
 
 Transferred ParseAndTransfer(const std::string& text) {
     Transferred t;
-    t.sentence = std::make_unique<Sentence>(Samples().options);
-    loadWords(*t.sentence, makeWords(text));
-    CBeforeParse(t.sentence.get(), nullptr, nullptr, false, Samples().lookup);
-    if (Parser(t.sentence.get()).CParse() != Parser::kParsed) throw std::runtime_error("no parse of " + text);
-    t.sentence->fChoicePlatform.CMakeChoicePlatform();
+    t.sentence = std::make_unique<Sentence>(sharedSamples().options);
+    parseForTranslation(*t.sentence, text, makeWords(text), sharedSamples().lookup);
     t.tree = std::make_unique<TreeHolder>(ParseTreeCreator(t.sentence.get()).ExtractForTrans());
-    PARSED_NODE* root = t.tree->root;
-    t.before = Show(root);
-    RemoveTempCats(root);
-    InsertVirtCats(root);
-    ReconstructTraces(root, false);
-    UseGenericCCodes(root, t.sentence.get());
-    UseJapaneseCCodes(root, t.sentence.get());
+    t.before = Show(t.tree->root);
+    sample_pipeline::Transfer(t.tree->root, *t.sentence);
     return t;
 }
 

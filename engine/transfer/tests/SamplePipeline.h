@@ -3,80 +3,70 @@
 // synthesis, the Japanese text and its dictionary sources.
 #pragma once
 
-#include "engine/dictfiles/CompiledDictionaryRep.h"
-#include "engine/linguistics/CompositeDictionary_EX.h"
-#include "engine/parser/ChartParser.h"
 #include "engine/parser/ParseTreeCreator.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/sentence.h"
 #include "engine/transfer/ConversionCodes.h"
 #include "engine/transfer/DictSourceList.h"
+#include "engine/transfer/GenerationOptions.h"
 #include "engine/transfer/JapaneseExtraction.h"
 #include "engine/transfer/JapaneseSynthesis.h"
 #include "engine/transfer/StructureConversion.h"
-#include "platform/Paths.h"
-
-#include <fcntl.h>
 
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace sample_pipeline {
 
-inline Dictionary_EX OpenSample(const std::string& file) {
-    std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    return OpenCompiledDictionaryInAppropriateFormat(fd);
+// Structure conversion and both conversion passes, as the translator runs them on an extracted
+// tree.
+inline void Transfer(PARSED_NODE* root, Sentence& sentence) {
+    RemoveTempCats(root);
+    InsertVirtCats(root);
+    ReconstructTraces(root, false);
+    UseGenericCCodes(root, &sentence);
+    UseJapaneseCCodes(root, &sentence);
 }
 
-// Words separated by blanks, with their character positions in the text.
-inline std::vector<PreparsedWord> WordsOf(const std::string& text) {
-    std::vector<PreparsedWord> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        if (at == text.size()) break;
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        PreparsedWord word;
-        word.text = text.substr(at, end - at);
-        word.start = static_cast<std::uint16_t>(at);
-        word.end = static_cast<std::uint16_t>(end);
-        word.whiteSpaceFollows = end < text.size();
-        words.push_back(word);
-        at = end;
-    }
-    return words;
-}
+// The options of synthesis and of the read-out of the Japanese text; each one its own default
+// unless set.
+struct Generation {
+    PolitenessLevelUserOption politeness;
+    TranslationOfYouUserOption you;
+    AuxiliaryVerbsUserOption_J auxiliary;
+    CapSequenceUserOption caps;
+    ShowArticlesUserOption articles;
 
-struct Samples {
-    Dictionary_EX system = OpenSample("SystemEJ.dic");
-    Dictionary_EX medical = OpenSample("MedicalEJ.dic");
-    std::vector<Dictionary_EX> Dictionaries() const { return {system, medical}; }
-    SentenceUserOptions Options() const {
-        SentenceUserOptions options;
-        options.fPriorityMap.Set(system.GetID(), 2.0);
-        options.fPriorityMap.Set(medical.GetID(), 2.0);
-        options.fPriorityMap.Normalize();
-        return options;
+    // As the translator takes them from the sentence.
+    static Generation Of(const Sentence& sentence) {
+        Generation g;
+        g.politeness = sentence.fPoliteness;
+        g.you = TranslationOfYouUserOption(sentence.fYouOption);
+        g.auxiliary = AuxiliaryVerbsUserOption_J(sentence.fOptionBlock);
+        g.caps = CapSequenceUserOption(sentence.fStyleCode);
+        g.articles = ShowArticlesUserOption(sentence.fTheOption);
+        return g;
     }
 };
+
+inline void Synthesise(PARSED_NODE* root, const Generation& g) {
+    PerformJSynthesis(root, g.politeness, g.you, g.auxiliary, true);
+}
+
+// The Japanese text of a synthesised tree (Shift-JIS).
+inline std::string ReadOut(PARSED_NODE* root, const Sentence& sentence, const Generation& g) {
+    return ExtractTranslation(root, g.caps, sentence.fWords, g.articles, g.auxiliary);
+}
 
 // A parsed sentence whose current choice can be translated again and again.
 class Parsed {
 public:
-    Parsed(const Samples& samples, const std::string& text, std::uint16_t keptParses)
-        : fText(text), fSentence(std::make_unique<Sentence>(samples.Options())) {
-        const Dictionary_EX lookup(new CompositeDictionaryRep_EX(samples.Dictionaries()));
+    Parsed(const SampleDictionaries& samples, const std::string& text, std::uint16_t keptParses)
+        : fText(text), fSentence(std::make_unique<Sentence>(samples.options)) {
         fSentence->SetMaxSavedParses(keptParses);
-        fSentence->SetPreparsedWords(WordsOf(text), {}, {}, 0);
-        CBeforeParse(fSentence.get(), nullptr, nullptr, false, lookup);
-        if (Parser(fSentence.get()).CParse() != Parser::kParsed) throw std::runtime_error("no parse of " + text);
-        fSentence->fChoicePlatform.CMakeChoicePlatform();
+        parseForTranslation(*fSentence, text, wordsAtPositions(text), samples.lookup);
     }
     ~Parsed() { FreeTree(); }
     Parsed(const Parsed&) = delete;
@@ -91,14 +81,12 @@ public:
         PARSED_NODE* root = ParseTreeCreator(fSentence.get()).ExtractForTrans();
         if (!root) throw std::runtime_error("no tree for the current choice of " + fText);
         fSentence->fParseTree = root;
-        RemoveTempCats(root);
-        InsertVirtCats(root);
-        ReconstructTraces(root, false);
-        UseGenericCCodes(root, fSentence.get());
-        UseJapaneseCCodes(root, fSentence.get());
-        PerformJSynthesis(root, fSentence->fPoliteness, TranslationOfYouUserOption(), AuxiliaryVerbsUserOption_J(), true);
-        fJapanese = ExtractTranslation(root, CapSequenceUserOption(CapSequenceUserOption::kJapaneseOnly),
-                                       fSentence->fWords, ShowArticlesUserOption(0), AuxiliaryVerbsUserOption_J());
+        Transfer(root, *fSentence);
+        Generation g;
+        g.politeness = fSentence->fPoliteness;
+        g.caps = CapSequenceUserOption(CapSequenceUserOption::kJapaneseOnly);
+        Synthesise(root, g);
+        fJapanese = ReadOut(root, *fSentence, g);
         fSources = CreateDictSourceList(root, fSentence.get());
     }
 

@@ -1,15 +1,11 @@
-#include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/dictfiles/UserDictFormat.h"
+#include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/SynthesisTransplants.h"
 #include "engine/transfer/tests/AnalyzerTestTrees.h"
 #include "engine/transfer/tests/SynthesisTestTrees.h"
 
-#include "platform/Paths.h"
-
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 
 using analyzer_test::Show;
 using analyzer_test::Tree;
@@ -151,12 +147,7 @@ TEST(Transplants, EnglishWordTestsReadTheDictionaryEntry) {
 }
 
 TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
-    std::string path = platform::resolveInstallPath(
-                           "/Library/Application Support/Orvantide/Hesperon/Dictionaries/SystemEJ.dic")
-                           .string();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0) << path;
-    Dictionary_EX system = OpenCompiledDictionaryInAppropriateFormat(fd);
+    Dictionary_EX system = openSample("SystemEJ.dic");
     ForwardIterator<Entry_EX> entries = system.Lookup("tell");
     ASSERT_FALSE(entries.IsAtEnd());
     FinePOS_EX finePOS = *(*entries).GetFinePOSIterator();
