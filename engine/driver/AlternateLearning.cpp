@@ -6,23 +6,13 @@ std::vector<BiggieAltWordInfo> zeAltWords;
 
 void zeAltWordCallback(std::uint16_t id, bool, const std::string& translation, const std::string& wordWithParticles,
                        JPOSID jposID, UDPOS, std::int32_t, std::int32_t, float, CanBeNull<POSAndParaphrase> paraphrase) {
-    BiggieAltWordInfo info;
-    info.wordWithParticles = wordWithParticles;
-    info.translation = translation;
-    info.jposID = jposID;
-    info.id = id;
-    info.paraphrase = paraphrase;
-    zeAltWords.push_back(std::move(info));
+    zeAltWords.push_back(MakeAltWordInfo(id, translation, wordWithParticles, jposID, paraphrase));
 }
 
 void ZEAlternateLearning::DoLearning(PostIF record, std::string sourceWord, std::string targetWord, std::int32_t index) {
-    DICT_SOURCE source;
-    source.jposAndMarks = static_cast<std::uint16_t>(record.rPOS);
-    source.japaneseDictLength = static_cast<std::uint16_t>(record.bLen);
-    source.englishPos = static_cast<std::uint32_t>(record.sPOS);
     AW_SET* set = nullptr;
     try {
-        set = GetTranslations(sourceWord, targetWord, source, fOptions, &zeAltWordCallback);
+        set = GetTranslations(sourceWord, targetWord, AltWordSteering(record), fOptions, &zeAltWordCallback);
     } catch (...) {
         zeAltWords.clear();
         return;

@@ -33,51 +33,31 @@ private:
     std::vector<SelectionRegion> fRegions;
 };
 
-class AltTranslationTerminalConsumer : public TerminalConsumer {
+class AltTranslationTerminalConsumer : public SentenceTerminalConsumer {
 public:
     AltTranslationTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
                                    MyProducer* producer, SimpleTranslationProgress* progress,
                                    BasicTranslationOptions* options, std::uint16_t number, AltTransInfo* info);
-    bool ConsumeSome() override;
-    void SpecifyDictSourceDatabase(DictSourceDatabase* db) { fDictSources = db; }
-    void SpecifySentenceDatabase(SentenceTokensDatabase* db) { fSentences = db; }
-    void Terminate() { fTerminated = true; }
-    std::uint32_t GetInputCharactersTranslated() const { return fTranslated; }
+
+protected:
+    // The sink is kept, never written.
+    void WriteSentence(const TokenList& tokens) override;
 
 private:
-    void WriteSentence(const TokenList& tokens);
-
-    std::uint32_t fTranslated = 0;
-    MemoryTranslationSink* fSink;  // kept, never written
-    MyProducer* fProducer;
-    DictSourceDatabase* fDictSources = nullptr;
-    SentenceTokensDatabase* fSentences = nullptr;
-    ProgressNotes fProgress;
-    bool fTerminated = false;
     BasicTranslationOptions* fOptions;
     std::uint16_t fNumber;
     AltTransInfo* fInfo;
 };
 
-class QKAltTranslator : public BasicTranslator {
+class QKAltTranslator : public TextChain {
 public:
     // A start or end of -1 selects nothing.
     QKAltTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink, SimpleTranslationProgress* progress,
                     const BasicTranslationOptions& options, std::int16_t start, std::int16_t end, std::uint16_t number,
                     AltTransInfo* info);
-    void Terminate();
-    std::uint32_t GetInputCharactersTranslated() const { return fTerminal.GetInputCharactersTranslated(); }
-
-protected:
-    void LinkTogetherChainOnce() override;
-    Producer* InsertFiltersAfterTranslator(Producer* p) override;
 
 private:
     AltTranslationProducer fProducer;
-    POSRetriever fPOSRetriever;
     AltTranslationTerminalConsumer fTerminal;
-    std::set<std::uint32_t> fMissingWords;
-    POSDatabase fPOSDatabase;
-    bool fTerminated = false;
     EtoJAltTranslator fAltTranslator;
 };

@@ -34,27 +34,43 @@ std::pair<std::uint32_t, std::uint32_t> Inside(const std::string& text, std::uin
 
 }  // namespace
 
-void CPostEdit::AltWordCallback(std::uint16_t id, bool, const std::string& translation,
-                                const std::string& wordWithParticles, JPOSID jposID, UDPOS, std::int32_t, std::int32_t,
-                                float, CanBeNull<POSAndParaphrase> paraphrase) {
+BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation, const std::string& wordWithParticles,
+                                  JPOSID jposID, CanBeNull<POSAndParaphrase> paraphrase) {
     BiggieAltWordInfo info;
     info.wordWithParticles = wordWithParticles;
     info.translation = translation;
     info.jposID = jposID;
     info.id = id;
     info.paraphrase = paraphrase;
-    sAltWords.push_back(std::move(info));
+    return info;
+}
+
+DICT_SOURCE AltWordSteering(std::uint32_t jposID, std::uint32_t dictionaryWordLength, std::uint32_t eposn) {
+    DICT_SOURCE source;
+    source.jposAndMarks = static_cast<std::uint16_t>(jposID);
+    source.japaneseDictLength = static_cast<std::uint16_t>(dictionaryWordLength);
+    source.englishPos = eposn;
+    return source;
+}
+
+DICT_SOURCE AltWordSteering(const PostIF& record) {
+    return AltWordSteering(static_cast<std::uint32_t>(record.rPOS), static_cast<std::uint32_t>(record.bLen),
+                           static_cast<std::uint32_t>(record.sPOS));
+}
+
+void CPostEdit::AltWordCallback(std::uint16_t id, bool, const std::string& translation,
+                                const std::string& wordWithParticles, JPOSID jposID, UDPOS, std::int32_t, std::int32_t,
+                                float, CanBeNull<POSAndParaphrase> paraphrase) {
+    sAltWords.push_back(MakeAltWordInfo(id, translation, wordWithParticles, jposID, paraphrase));
 }
 
 void CPostEdit::GenerateAlternateWordsList(const AltWordInfo& info, std::vector<BiggieAltWordInfo>* list,
                                            AW_SET** set) const {
-    DICT_SOURCE source;
-    source.jposAndMarks = static_cast<std::uint16_t>(info.jposID);
-    source.japaneseDictLength = static_cast<std::uint16_t>(info.dictionaryWordLength);
-    source.englishPos = info.eposn;
     AW_SET* found = nullptr;
     try {
-        found = GetTranslations(info.sourceText, info.targetText, source, &fOptions, &AltWordCallback);
+        found = GetTranslations(info.sourceText, info.targetText,
+                                AltWordSteering(info.jposID, info.dictionaryWordLength, info.eposn), &fOptions,
+                                &AltWordCallback);
         *list = sAltWords;
     } catch (...) {
         FreeTranslations(found);
@@ -106,10 +122,7 @@ void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, st
             alternatives.clear();
             set = nullptr;
         }
-        DICT_SOURCE current;
-        current.jposAndMarks = static_cast<std::uint16_t>(r.rPOS);
-        current.japaneseDictLength = static_cast<std::uint16_t>(r.bLen);
-        current.englishPos = static_cast<std::uint32_t>(r.sPOS);
+        const DICT_SOURCE current = AltWordSteering(r);
         for (const BiggieAltWordInfo& a : alternatives) {
             if (r.count == PostIF::kMaxAlternatives) break;
             try {

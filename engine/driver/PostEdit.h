@@ -15,6 +15,7 @@
 #include <vector>
 
 struct AW_SET;
+struct DICT_SOURCE;
 struct UDPOS;
 
 // A word: offset and length in the sentence's Shift-JIS text (source text for source words,
@@ -55,6 +56,16 @@ struct BiggieAltWordInfo {
 
 // The alternatives of the search in progress; emptied after every search.
 extern std::vector<BiggieAltWordInfo> sAltWords;
+
+// One alternative as the search reports it to its callback.
+BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation, const std::string& wordWithParticles,
+                                  JPOSID jposID, CanBeNull<POSAndParaphrase> paraphrase);
+
+// The dictionary source that steers the search for a word's alternatives: what a post-edit
+// record keeps of the word (its Japanese part of speech, its length in the dictionary and its
+// English part of speech).
+DICT_SOURCE AltWordSteering(std::uint32_t jposID, std::uint32_t dictionaryWordLength, std::uint32_t eposn);
+DICT_SOURCE AltWordSteering(const PostIF& record);
 
 class CPostEdit {
 public:

@@ -221,14 +221,15 @@ Token MyProducer::Produce() {
     return t;
 }
 
-MyTerminalConsumer::MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
-                                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit)
-    : fSink(sink), fProducer(producer), fProgress(progress), fPostEdit(postEdit) {
+SentenceTerminalConsumer::SentenceTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream,
+                                                   TokenStringDatabase* strings, MyProducer* producer,
+                                                   SimpleTranslationProgress* progress)
+    : fSink(sink), fProducer(producer), fProgress(progress) {
     SetUpstreamProducer(upstream);
     SetTokenStringDatabase(strings);
 }
 
-bool MyTerminalConsumer::ConsumeSome() {
+bool SentenceTerminalConsumer::ConsumeSome() {
     TokenList tokens;
     tokens.reserve(100);
     while (!fTerminated) {
@@ -242,6 +243,28 @@ bool MyTerminalConsumer::ConsumeSome() {
         }
     }
     throw UserCanceledException{};
+}
+
+SentenceTerminalConsumer::SentenceTexts SentenceTerminalConsumer::TextsOf(const TokenList& tokens) const {
+    SentenceTexts texts;
+    texts.target.reserve(1024);
+    TokensToStringNMap(*fTokenStringDatabase, tokens, &texts.target, &texts.targetMap);
+    TokenList sourceTokens;
+    if (fSentences && fSentences->Find(tokens.back(), &sourceTokens))
+        TokensToStringNMap(*fTokenStringDatabase, sourceTokens, &texts.source, &texts.sourceMap);
+    return texts;
+}
+
+void SentenceTerminalConsumer::FillPostEditOf(CPostEdit* postEdit, const TokenList& tokens,
+                                              const SentenceTexts& texts) const {
+    TokenDictSourceList records;
+    if (fDictSources) fDictSources->Find(TokenSerial(tokens.back()), &records);
+    FillPostEdit(postEdit, records, texts.sourceMap, texts.targetMap);
+}
+
+void SentenceTerminalConsumer::NoteSentenceDone() {
+    fTranslated = fProducer->GetReadOffset();
+    fProgress.Note(fTranslated);
 }
 
 void TokensToStringNMap(const TokenStringDatabase& strings, const TokenList& tokens, std::string* text,
@@ -313,60 +336,55 @@ void ProgressNotes::Note(std::uint32_t charactersTranslated) {
     }
 }
 
+MyTerminalConsumer::MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
+                                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit)
+    : SentenceTerminalConsumer(sink, upstream, strings, producer, progress), fPostEdit(postEdit) {}
+
 void MyTerminalConsumer::WriteSentence(const TokenList& tokens) {
-    const Token end = tokens.back();
-    std::string target, source;
-    TokenExtentMap targetMap, sourceMap;
-    target.reserve(1024);
-    TokensToStringNMap(*fTokenStringDatabase, tokens, &target, &targetMap);
-
-    TokenList sourceTokens;
-    if (fSentences && fSentences->Find(end, &sourceTokens))
-        TokensToStringNMap(*fTokenStringDatabase, sourceTokens, &source, &sourceMap);
-    fSink->MemoryTranslateSourceSize(static_cast<std::int16_t>(source.size()));
-
-    if (fPostEdit) {
-        TokenDictSourceList records;
-        if (fDictSources) fDictSources->Find(TokenSerial(end), &records);
-        FillPostEdit(fPostEdit, records, sourceMap, targetMap);
-    }
-
-    fSink->SetSentenceTranslated(!fFailedSentences || fFailedSentences->count(TokenSerial(end)) == 0);
-    if (!fSink->WriteCharacters(target)) throw SentenceNotReported();
-    fTranslated = fProducer->GetReadOffset();
-    fProgress.Note(fTranslated);
+    const SentenceTexts texts = TextsOf(tokens);
+    fSink->MemoryTranslateSourceSize(static_cast<std::int16_t>(texts.source.size()));
+    if (fPostEdit) FillPostEditOf(fPostEdit, tokens, texts);
+    fSink->SetSentenceTranslated(!fFailedSentences || fFailedSentences->count(TokenSerial(tokens.back())) == 0);
+    if (!fSink->WriteCharacters(texts.target)) throw SentenceNotReported();
+    NoteSentenceDone();
 }
 
-QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
-                                 SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
-                                 CPostEdit* postEdit)
-    : BasicTranslator(&fProducer, &fTerminal, options),
-      fProducer(source, &fTokenCreator),
+TextChain::TextChain(MyProducer* producer, SentenceTerminalConsumer* terminal, const BasicTranslationOptions& options)
+    : BasicTranslator(producer, terminal, options),
       fPOSRetriever(fTranslator, &fTokenCreator, &fSentenceTokens, &fPOSDatabase),
-      fTerminal(sink, &fPOSRetriever, &fTokenStrings, &fProducer, progress, postEdit) {
-    EtoJTranslator* translator = AssureTranslator();
+      fChainProducer(producer),
+      fChainTerminal(terminal) {}
+
+void TextChain::SetUpTranslator(EtoJTranslator* translator) {
     translator->SetMissingWordSet(&fMissingWords);
     translator->SetAnalysisOnly(false);
-    fTerminal.SpecifyDictSourceDatabase(&fDictSources);
-    fTerminal.SpecifySentenceDatabase(&fSentenceTokens);
-    fTerminal.SpecifyFailedSentenceSet(&fFailedSentences);
 }
 
-Producer* QKEJBTranslator::InsertFiltersAfterTranslator(Producer* p) {
+void TextChain::LinkTogetherChainOnce() {
+    BasicTranslator::LinkTogetherChainOnce();
+    SetUpTranslator(AssureTranslator());
+}
+
+Producer* TextChain::InsertFiltersAfterTranslator(Producer* p) {
     p = BasicTranslator::InsertFiltersAfterTranslator(p);
     fPOSRetriever.SetUpstreamProducer(p);
     return &fPOSRetriever;
 }
 
-void QKEJBTranslator::LinkTogetherChainOnce() {
-    BasicTranslator::LinkTogetherChainOnce();
-    EtoJTranslator* translator = AssureTranslator();
-    translator->SetMissingWordSet(&fMissingWords);
-    translator->SetAnalysisOnly(false);
+void TextChain::Terminate() {
+    fTerminated = true;
+    fChainProducer->Terminate();
+    fChainTerminal->Terminate();
 }
 
-void QKEJBTranslator::Terminate() {
-    fTerminated = true;
-    fProducer.Terminate();
-    fTerminal.Terminate();
+QKEJBTranslator::QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
+                                 SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
+                                 CPostEdit* postEdit)
+    : TextChain(&fProducer, &fTerminal, options),
+      fProducer(source, &fTokenCreator),
+      fTerminal(sink, &fPOSRetriever, &fTokenStrings, &fProducer, progress, postEdit) {
+    SetUpTranslator(AssureTranslator());
+    fTerminal.SpecifyDictSourceDatabase(&fDictSources);
+    fTerminal.SpecifySentenceDatabase(&fSentenceTokens);
+    fTerminal.SpecifyFailedSentenceSet(&fFailedSentences);
 }

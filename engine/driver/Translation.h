@@ -171,50 +171,92 @@ private:
     std::uint32_t fLastTicks = 0;
 };
 
-class MyTerminalConsumer : public TerminalConsumer {
+// A terminal consumer that gathers the tokens of each sentence and hands them over at the
+// sentence's end; after each sentence it notes how far into the source the chain has come.
+class SentenceTerminalConsumer : public TerminalConsumer {
 public:
-    MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
-                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit);
     bool ConsumeSome() override;
     void SpecifyDictSourceDatabase(DictSourceDatabase* db) { fDictSources = db; }
     void SpecifySentenceDatabase(SentenceTokensDatabase* db) { fSentences = db; }
-    // The sentences filed here reach the sink marked as not translated.
-    void SpecifyFailedSentenceSet(const std::set<std::uint32_t>* set) { fFailedSentences = set; }
     void Terminate() { fTerminated = true; }
     std::uint32_t GetInputCharactersTranslated() const { return fTranslated; }
 
-private:
-    void WriteSentence(const TokenList& tokens);
+protected:
+    SentenceTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
+                             MyProducer* producer, SimpleTranslationProgress* progress);
 
-    std::uint32_t fTranslated = 0;
+    // The tokens of one sentence, its end-of-sentence token last.
+    virtual void WriteSentence(const TokenList& tokens) = 0;
+
+    // A sentence's translation and source (Shift-JIS), and where each token's text lies in them.
+    struct SentenceTexts {
+        std::string target, source;
+        TokenExtentMap targetMap, sourceMap;
+    };
+    SentenceTexts TextsOf(const TokenList& tokens) const;
+    // Fills the post-edit words of the sentence from its dictionary sources.
+    void FillPostEditOf(CPostEdit* postEdit, const TokenList& tokens, const SentenceTexts& texts) const;
+    // The sentence is done: the source up to where the producer has read is translated.
+    void NoteSentenceDone();
+
     MemoryTranslationSink* fSink;
+
+private:
+    std::uint32_t fTranslated = 0;
     MyProducer* fProducer;
     DictSourceDatabase* fDictSources = nullptr;
     SentenceTokensDatabase* fSentences = nullptr;
-    const std::set<std::uint32_t>* fFailedSentences = nullptr;
     ProgressNotes fProgress;
     bool fTerminated = false;
+};
+
+class MyTerminalConsumer : public SentenceTerminalConsumer {
+public:
+    MyTerminalConsumer(MemoryTranslationSink* sink, Producer* upstream, TokenStringDatabase* strings,
+                       MyProducer* producer, SimpleTranslationProgress* progress, CPostEdit* postEdit);
+    // The sentences filed here reach the sink marked as not translated.
+    void SpecifyFailedSentenceSet(const std::set<std::uint32_t>* set) { fFailedSentences = set; }
+
+protected:
+    void WriteSentence(const TokenList& tokens) override;
+
+private:
+    const std::set<std::uint32_t>* fFailedSentences = nullptr;
     CPostEdit* fPostEdit;
 };
 
+// The chains the facade runs over one piece of text: the translator collects the missing words
+// and translates in full, and a part-of-speech retriever follows it.
+class TextChain : public BasicTranslator {
+public:
+    void Terminate();
+    std::uint32_t GetInputCharactersTranslated() const { return fChainTerminal->GetInputCharactersTranslated(); }
+
+protected:
+    TextChain(MyProducer* producer, SentenceTerminalConsumer* terminal, const BasicTranslationOptions& options);
+    void LinkTogetherChainOnce() override;
+    Producer* InsertFiltersAfterTranslator(Producer* p) override;
+    // Sets the translator up as the chain runs it.
+    void SetUpTranslator(EtoJTranslator* translator);
+
+    POSDatabase fPOSDatabase;
+    POSRetriever fPOSRetriever;
+
+private:
+    MyProducer* fChainProducer;
+    SentenceTerminalConsumer* fChainTerminal;
+    std::set<std::uint32_t> fMissingWords;
+    bool fTerminated = false;
+};
+
 // The normal chain: the facade's translation of one piece of text.
-class QKEJBTranslator : public BasicTranslator {
+class QKEJBTranslator : public TextChain {
 public:
     QKEJBTranslator(MemoryTranslationSource* source, MemoryTranslationSink* sink,
                     SimpleTranslationProgress* progress, const BasicTranslationOptions& options,
                     CPostEdit* postEdit);
-    void Terminate();
-    std::uint32_t GetInputCharactersTranslated() const { return fTerminal.GetInputCharactersTranslated(); }
-
-protected:
-    void LinkTogetherChainOnce() override;
-    Producer* InsertFiltersAfterTranslator(Producer* p) override;
 
 private:
     MyProducer fProducer;
-    POSRetriever fPOSRetriever;
     MyTerminalConsumer fTerminal;
-    std::set<std::uint32_t> fMissingWords;
-    POSDatabase fPOSDatabase;
-    bool fTerminated = false;
 };
