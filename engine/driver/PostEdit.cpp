@@ -34,8 +34,9 @@ std::pair<std::uint32_t, std::uint32_t> Inside(const std::string& text, std::uin
 
 }  // namespace
 
-BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation, const std::string& wordWithParticles,
-                                  JPOSID jposID, CanBeNull<POSAndParaphrase> paraphrase) {
+BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation,
+                                  const std::string& wordWithParticles, JPOSID jposID,
+                                  CanBeNull<POSAndParaphrase> paraphrase) {
     BiggieAltWordInfo info;
     info.wordWithParticles = wordWithParticles;
     info.translation = translation;

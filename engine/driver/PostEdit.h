@@ -58,8 +58,9 @@ struct BiggieAltWordInfo {
 extern std::vector<BiggieAltWordInfo> sAltWords;
 
 // One alternative as the search reports it to its callback.
-BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation, const std::string& wordWithParticles,
-                                  JPOSID jposID, CanBeNull<POSAndParaphrase> paraphrase);
+BiggieAltWordInfo MakeAltWordInfo(std::uint16_t id, const std::string& translation,
+                                  const std::string& wordWithParticles, JPOSID jposID,
+                                  CanBeNull<POSAndParaphrase> paraphrase);
 
 // The dictionary source that steers the search for a word's alternatives: what a post-edit
 // record keeps of the word (its Japanese part of speech, its length in the dictionary and its
