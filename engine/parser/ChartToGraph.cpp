@@ -197,15 +197,7 @@ ALLP_TOP* ChartToGraph::WalkNode(std::uint16_t L, std::uint16_t e, std::uint16_t
     WalkedEntry* record = NewWalkedEntry(cell, position);
     ALLP_HASH hash;
     hash.store = &record->nodes;
-    // Whatever was made before an exception stays reachable from the record, so that releasing
-    // the graph releases it too.
-    struct Finisher {
-        ChartToGraph* builder;
-        ALLP_HASH* hash;
-        ~Finisher() {
-            if (hash) builder->FinishHash(*hash);
-        }
-    } finisher{this, &hash};
+    HashFinisher finisher(this, &hash);
 
     EXPERT_VIEW view;
     const std::uint16_t cellFlags = cell.flags;
@@ -243,8 +235,7 @@ ALLP_TOP* ChartToGraph::WalkNode(std::uint16_t L, std::uint16_t e, std::uint16_t
         if (!(entry.flags & kEntryGroupContinues)) break;
     }
 
-    finisher.hash = nullptr;
-    FinishHash(hash);
+    finisher.Finish();
     PruneNode(&record->nodes, L);
     entries[position].flags |= kEntryGraphBuilt;
     return record->nodes;
@@ -652,13 +643,7 @@ ALLP_TOP* ChartToGraph::MakeGlomNode(std::uint16_t L, std::uint16_t e, ExpertCon
     WalkedEntry* record = NewWalkedEntry(cell, kGlomPosition);
     ALLP_HASH hash;
     hash.store = &record->nodes;
-    struct Finisher {
-        ChartToGraph* builder;
-        ALLP_HASH* hash;
-        ~Finisher() {
-            if (hash) builder->FinishHash(*hash);
-        }
-    } finisher{this, &hash};
+    HashFinisher finisher(this, &hash);
 
     EXPERT_VIEW view;
     view.category = kCatGLOM;
@@ -686,8 +671,7 @@ ALLP_TOP* ChartToGraph::MakeGlomNode(std::uint16_t L, std::uint16_t e, ExpertCon
         view.flags = kViewRawWords;
         AddSource(IncorporateView(&hash, &view), 0, nullptr, nullptr, kPartialGraphLinkRule);
     }
-    finisher.hash = nullptr;
-    FinishHash(hash);
+    finisher.Finish();
     return record->nodes;
 }
 

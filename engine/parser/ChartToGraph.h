@@ -76,6 +76,28 @@ private:
         ALLP_TOP** store = nullptr;
     };
 
+    // Finishes a hash once: when asked, or when an exception leaves the walk that fills it, so
+    // that whatever was made before the exception stays reachable from the record and releasing
+    // the graph releases it too.
+    class HashFinisher {
+    public:
+        HashFinisher(ChartToGraph* builder, ALLP_HASH* hash) : fBuilder(builder), fHash(hash) {}
+        ~HashFinisher() {
+            if (fHash) fBuilder->FinishHash(*fHash);
+        }
+        HashFinisher(const HashFinisher&) = delete;
+        HashFinisher& operator=(const HashFinisher&) = delete;
+        void Finish() {
+            ALLP_HASH* hash = fHash;
+            fHash = nullptr;
+            fBuilder->FinishHash(*hash);
+        }
+
+    private:
+        ChartToGraph* fBuilder;
+        ALLP_HASH* fHash;
+    };
+
     ALLP_TOP* WalkNode(std::uint16_t L, std::uint16_t e, std::uint16_t position, ExpertContext* experts);
     void WalkDictionaryEntry(ALLP_HASH& hash, const ParseChartEntry& entry, std::uint16_t L, std::uint16_t e,
                              std::uint16_t cellFlags, ExpertContext* experts);

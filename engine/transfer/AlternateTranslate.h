@@ -13,6 +13,7 @@
 #include "engine/parser/GraphWalker.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class Sentence;
@@ -123,63 +124,30 @@ private:
     TOP_SCORE fTops[kMaxTops];
 };
 
-// The walkers: each hands its events to one method of the pinning object, except the pin
-// walker, which rewrites the records of one column itself.
-class GetExtentsGraphWalker : public GraphWalker {
+// The walkers: each hands its events to one method of the pinning object (with the walker
+// itself, where the method asks for it), except the pin walker, which rewrites the records of
+// one column itself.
+template <auto Method>
+class PinningGraphWalker : public GraphWalker {
 public:
-    explicit GetExtentsGraphWalker(AlternateTranslate* owner) : GraphWalker(owner->GetSentence()), fOwner(owner) {}
+    explicit PinningGraphWalker(AlternateTranslate* owner) : GraphWalker(owner->GetSentence()), fOwner(owner) {}
     bool GraphFunc(std::uint16_t relation, ALLP_TOP* top, ALLP_SOURCE* source, std::uint16_t event) override {
-        return fOwner->GetExtentsGraphFunc(*this, relation, top, source, event);
+        if constexpr (std::is_invocable_v<decltype(Method), AlternateTranslate*, const GraphWalker&, std::uint16_t,
+                                          ALLP_TOP*, ALLP_SOURCE*, std::uint16_t>)
+            return (fOwner->*Method)(*this, relation, top, source, event);
+        else
+            return (fOwner->*Method)(relation, top, source, event);
     }
 
 private:
     AlternateTranslate* fOwner;
 };
 
-class CheckJExtentEquivGraphWalker : public GraphWalker {
-public:
-    explicit CheckJExtentEquivGraphWalker(AlternateTranslate* owner)
-        : GraphWalker(owner->GetSentence()), fOwner(owner) {}
-    bool GraphFunc(std::uint16_t relation, ALLP_TOP* top, ALLP_SOURCE* source, std::uint16_t event) override {
-        return fOwner->CheckJExtentEquivGraphFunc(*this, relation, top, source, event);
-    }
-
-private:
-    AlternateTranslate* fOwner;
-};
-
-class GetBestTopScoresGraphWalker : public GraphWalker {
-public:
-    explicit GetBestTopScoresGraphWalker(AlternateTranslate* owner) : GraphWalker(owner->GetSentence()), fOwner(owner) {}
-    bool GraphFunc(std::uint16_t relation, ALLP_TOP* top, ALLP_SOURCE* source, std::uint16_t event) override {
-        return fOwner->GetBestTopScores(relation, top, source, event);
-    }
-
-private:
-    AlternateTranslate* fOwner;
-};
-
-class PinnableScoreGraphWalker : public GraphWalker {
-public:
-    explicit PinnableScoreGraphWalker(AlternateTranslate* owner) : GraphWalker(owner->GetSentence()), fOwner(owner) {}
-    bool GraphFunc(std::uint16_t relation, ALLP_TOP* top, ALLP_SOURCE* source, std::uint16_t event) override {
-        return fOwner->PinnableScore(relation, top, source, event);
-    }
-
-private:
-    AlternateTranslate* fOwner;
-};
-
-class DoUnpinGraphWalker : public GraphWalker {
-public:
-    explicit DoUnpinGraphWalker(AlternateTranslate* owner) : GraphWalker(owner->GetSentence()), fOwner(owner) {}
-    bool GraphFunc(std::uint16_t relation, ALLP_TOP* top, ALLP_SOURCE* source, std::uint16_t event) override {
-        return fOwner->DoUnpin(relation, top, source, event);
-    }
-
-private:
-    AlternateTranslate* fOwner;
-};
+using GetExtentsGraphWalker = PinningGraphWalker<&AlternateTranslate::GetExtentsGraphFunc>;
+using CheckJExtentEquivGraphWalker = PinningGraphWalker<&AlternateTranslate::CheckJExtentEquivGraphFunc>;
+using GetBestTopScoresGraphWalker = PinningGraphWalker<&AlternateTranslate::GetBestTopScores>;
+using PinnableScoreGraphWalker = PinningGraphWalker<&AlternateTranslate::PinnableScore>;
+using DoUnpinGraphWalker = PinningGraphWalker<&AlternateTranslate::DoUnpin>;
 
 class DoPinGraphWalker : public GraphWalker {
 public:

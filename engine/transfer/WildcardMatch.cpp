@@ -1,6 +1,7 @@
 #include "engine/transfer/WildcardMatch.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,23 @@ bool OnlyAsterisks(const char* p) {
     return true;
 }
 
+// One character of the pattern that is not a wildcard (an escaped one, after a backslash) against
+// the text: steps past it in both and gives nothing while they agree; false where they differ;
+// the answer of the whole match where the pattern ends.
+std::optional<bool> MatchLiteral(const char*& p, const char*& t) {
+    if (*p == '\\') {
+        if (p[1] == '\0') return *t == '\0';
+        if (!SameCharacter(p + 1, t)) return false;
+        p += 1 + CharLength(p + 1);
+    } else {
+        if (!SameCharacter(p, t)) return false;
+        if (*p == '\0') return true;
+        p += CharLength(p);
+    }
+    t += CharLength(t);
+    return std::nullopt;
+}
+
 bool Match(const char* p, const char* t) {
     for (;;) {
         switch (*p) {
@@ -38,17 +56,8 @@ bool Match(const char* p, const char* t) {
             ++p;
             t += CharLength(t);
             break;
-        case '\\':
-            if (p[1] == '\0') return *t == '\0';
-            if (!SameCharacter(p + 1, t)) return false;
-            p += 1 + CharLength(p + 1);
-            t += CharLength(t);
-            break;
         default:
-            if (!SameCharacter(p, t)) return false;
-            if (*p == '\0') return true;
-            p += CharLength(p);
-            t += CharLength(t);
+            if (const std::optional<bool> done = MatchLiteral(p, t)) return *done;
             break;
         }
     }
@@ -82,17 +91,8 @@ bool MatchCapture(std::vector<AsteriskMatchRegion>& regions, const char* p, cons
             t = next;
             break;
         }
-        case '\\':
-            if (p[1] == '\0') return *t == '\0';
-            if (!SameCharacter(p + 1, t)) return false;
-            p += 1 + CharLength(p + 1);
-            t += CharLength(t);
-            break;
         default:
-            if (!SameCharacter(p, t)) return false;
-            if (*p == '\0') return true;
-            p += CharLength(p);
-            t += CharLength(t);
+            if (const std::optional<bool> done = MatchLiteral(p, t)) return *done;
             break;
         }
     }
