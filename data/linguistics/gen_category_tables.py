@@ -39,10 +39,10 @@ def fail(path, number, message):
     raise DataError(f"{path}:{number}: {message}")
 
 
-def c_string(text):
-    """A C string literal of the Shift-JIS form of text."""
+def c_bytes(data):
+    """A C string literal of the bytes."""
     out = []
-    for b in text.encode("cp932"):
+    for b in data:
         if b == 0x22 or b == 0x5C:
             out.append("\\" + chr(b))
         elif 0x20 <= b < 0x7F and b != 0x3F:  # no '?' so no trigraph can form
@@ -50,6 +50,11 @@ def c_string(text):
         else:
             out.append("\\%03o" % b)
     return '"' + "".join(out) + '"'
+
+
+def c_string(text):
+    """A C string literal of the Shift-JIS form of text."""
+    return c_bytes(text.encode("cp932"))
 
 
 def read_names(path, count, unique=True):

@@ -18,6 +18,10 @@ import itertools
 import os
 import sys
 
+# The category tables' reader and their C string literals.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linguistics"))
+import gen_category_tables as cats  # noqa: E402
+
 MAX_CONSTITS = 19
 MAX_BITMAP_IDS = 10
 BITMAP_BITS = 16384
@@ -117,8 +121,6 @@ class Names:
     """The names rules may use, read from data/linguistics/."""
 
     def __init__(self, directory):
-        sys.path.insert(0, directory)
-        import gen_category_tables as cats
         self.cats = cats
         path = lambda name: os.path.join(directory, name)
         try:
@@ -614,18 +616,6 @@ class TextPool:
         return self.offsets[data]
 
 
-def c_bytes(data):
-    out = []
-    for b in data:
-        if b == 0x22 or b == 0x5C:
-            out.append("\\" + chr(b))
-        elif 0x20 <= b < 0x7F and b != 0x3F:
-            out.append(chr(b))
-        else:
-            out.append("\\%03o" % b)
-    return '"' + "".join(out) + '"'
-
-
 def emit(output, rules, tables_name=None):
     entries, analopts = build(rules)
     pool = TextPool()
@@ -669,41 +659,32 @@ def emit(output, rules, tables_name=None):
     w("const char kAnalysisText[] =")
     offsets = sorted(pool.offsets.items(), key=lambda kv: kv[1])
     for data, offset in offsets:
-        w(f"    {c_bytes(data)[:-1]}\\000\"  // {offset}")
+        w(f"    {cats.c_bytes(data)[:-1]}\\000\"  // {offset}")
     w("    ;")
     w("")
     w(f"const std::uint32_t kNumAnalysisRules = {len(rules_out)};")
     w(f"const std::uint32_t kFirstNumberOnlyRule = {first_number_rule};")
     w("")
-    w("const AnalysisRule kAnalysisRules[] = {")
-    for first, number, count, sel, masks, flag, ids, where in rules_out:
-        w(f"    {{{first}, {number}, {count}, 0x{sel:02X}, {{{', '.join(map(str, masks))}}}, 0x{flag:X}, "
-          f"{{{', '.join(map(str, ids))}}}}},  // {os.path.basename(where)}")
-    if not rules_out:
-        w("    {},")
-    w("};")
-    w("")
-    w("const AnalConstit kAnalConstits[] = {")
-    for first, count, mode in constits_out:
-        w(f"    {{{first & 0xFFFF}, {first >> 16}, {count}, {mode}}},")
-    if not constits_out:
-        w("    {},")
-    w("};")
-    w("")
-    w("const AnalTerm kAnalTerms[] = {")
-    for text, operand, flags, kind, sel in terms_out:
-        w(f"    {{{text}, {operand}, 0x{flags:02X}, {kind}, 0x{sel:02X}, 0}},")
-    if not terms_out:
-        w("    {},")
-    w("};")
-    w("")
-    w("const AnalTrieEntry kAnalTrieEntries[] = {")
-    for char, whole, part, count, first in entries:
-        w(f"    {{{char}, 0, {whole}, {part}, {count}, {first}}},")
-    if not entries:
-        w("    {},")
-    w("};")
-    w("")
+
+    def table(record, array, rows):
+        """An array of the rows; one empty record stands in for none."""
+        w(f"const {record} {array}[] = {{")
+        for row in rows or ["{},"]:
+            w(f"    {row}")
+        w("};")
+        w("")
+
+    table("AnalysisRule", "kAnalysisRules",
+          [f"{{{first}, {number}, {count}, 0x{sel:02X}, {{{', '.join(map(str, masks))}}}, 0x{flag:X}, "
+           f"{{{', '.join(map(str, ids))}}}}},  // {os.path.basename(where)}"
+           for first, number, count, sel, masks, flag, ids, where in rules_out])
+    table("AnalConstit", "kAnalConstits",
+          [f"{{{first & 0xFFFF}, {first >> 16}, {count}, {mode}}}," for first, count, mode in constits_out])
+    table("AnalTerm", "kAnalTerms",
+          [f"{{{text}, {operand}, 0x{flags:02X}, {kind}, 0x{sel:02X}, 0}},"
+           for text, operand, flags, kind, sel in terms_out])
+    table("AnalTrieEntry", "kAnalTrieEntries",
+          [f"{{{char}, 0, {whole}, {part}, {count}, {first}}}," for char, whole, part, count, first in entries])
     for name in TRIES:
         fb, fr, fw, bb, br, bw = analopts[name]
         w(f"const ANALOPT {name} = {{{fb}, {{{fr[0]}, 0, {fr[1]}, {fr[2]}, {fr[3]}, {fr[4]}}}, {fw}, 0, "

@@ -11,6 +11,10 @@ mistake fails the build naming the file and the line.
 import os
 import sys
 
+# The category tables' reader and their C string literals.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linguistics"))
+import gen_category_tables as cats  # noqa: E402
+
 MAX_PATTERN = 50
 MAX_DIGITS = 16
 MAX_SHIFT = 9
@@ -23,8 +27,6 @@ class SynthesisDataError(Exception):
 
 class Linguistics:
     def __init__(self, directory):
-        sys.path.insert(0, directory)
-        import gen_category_tables as cats
         try:
             path = lambda name: os.path.join(directory, name)
             self.sets, self.positions = cats.read_feature_sets(path("feature_sets.txt"))
@@ -33,18 +35,6 @@ class Linguistics:
             raise SynthesisDataError(str(e))
         self.codes = {n: c for c, n in enumerate(self.names)}
         self.set_numbers = {s["name"]: n for n, s in enumerate(self.sets) if s["name"]}
-
-
-def c_string(data):
-    out = []
-    for b in data:
-        if b == 0x22 or b == 0x5C:
-            out.append("\\" + chr(b))
-        elif 0x20 <= b < 0x7F and b != 0x3F:  # no '?' so no trigraph can form
-            out.append(chr(b))
-        else:
-            out.append("\\%03o" % b)
-    return '"' + "".join(out) + '"'
 
 
 class Strings:
@@ -205,7 +195,7 @@ def write_tables(output, compiled):
            "// Do not edit.", '#include "engine/transfer/SynthesisTables.h"', ""]
     chunks = [strings.data[i:i + 32] for i in range(0, len(strings.data), 32)]
     out.append("const char kSynthesisStrings[] =")
-    out += ["    " + c_string(c) for c in chunks]
+    out += ["    " + cats.c_bytes(c) for c in chunks]
     out.append(";")
     out += array("SynthesisLetterRecord", "kTenseLetters",
                  [f"{{{s}, {i}, {c_char(a)}, {c_char(b)}, 0}}" for s, i, a, b in tense], "{0, 0, 0, 0, 0}")

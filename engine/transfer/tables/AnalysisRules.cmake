@@ -33,6 +33,7 @@ if(BUILD_TESTING)
             "${analysis_test_rules}" "${PROJECT_SOURCE_DIR}/data/linguistics" "${analysis_test_tables}"
             kAnalysisTestTables
     DEPENDS "${analysis_test_rules}" "${analysis_rule_dir}/gen_analysis_rules.py"
+            "${PROJECT_SOURCE_DIR}/data/linguistics/gen_category_tables.py"
     COMMENT "Compiling the analysis test rules")
   # The test program is made after the table files are read.
   cmake_language(DEFER CALL target_sources transfer_tests PRIVATE "${analysis_test_tables}")
