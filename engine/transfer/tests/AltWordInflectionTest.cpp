@@ -25,18 +25,18 @@ struct Recognised {
 
 Recognised Recognise(const char* japanese, const DICT_SOURCE& source, short grossClass) {
     std::string base, tail;
-    std::int16_t pattern = FindInflectPattern(&base, &tail, sjis(japanese), source, grossClass);
-    return {pattern, utf8(base), tail};
+    std::int16_t pattern = FindInflectPattern(&base, &tail, Sjis(japanese), source, grossClass);
+    return {pattern, Utf8(base), tail};
 }
 
 std::string Inflect(const char* japanese, const DICT_SOURCE& source, const AW_SET* set,
                     const CanBeNull<POSAndParaphrase>& choice, DICT_SOURCE* outSource = nullptr) {
     char* out = nullptr;
     DICT_SOURCE record;
-    CInflectAltword(&out, &record, sjis(japanese).c_str(), &source, set, choice);
+    CInflectAltword(&out, &record, Sjis(japanese).c_str(), &source, set, choice);
     if (outSource) *outSource = record;
     std::unique_ptr<char[]> owned(out);
-    return out ? utf8(out) : "(null)";
+    return out ? Utf8(out) : "(null)";
 }
 
 }  // namespace
@@ -118,13 +118,13 @@ TEST(AltWordInflection, TestEndingKeepsTheBestMatch) {
 }
 
 TEST(AltWordInflection, EndingsAreComparedByWholeCharacters) {
-    EXPECT_TRUE(KEndsWith(sjis("書k").c_str(), "k"));
-    EXPECT_TRUE(KEndsWith(sjis("走Q").c_str(), "Q"));
+    EXPECT_TRUE(KEndsWith(Sjis("書k").c_str(), "k"));
+    EXPECT_TRUE(KEndsWith(Sjis("走Q").c_str(), "Q"));
     EXPECT_TRUE(KEndsWith("abc", ""));
     EXPECT_FALSE(KEndsWith("k", "kk"));
     // 経 is 0x8C 0x6F: its trail byte is an "o", but the word does not end with one.
-    EXPECT_FALSE(KEndsWith(sjis("経").c_str(), "o"));
-    EXPECT_TRUE(KEndsWith(sjis("経o").c_str(), "o"));
+    EXPECT_FALSE(KEndsWith(Sjis("経").c_str(), "o"));
+    EXPECT_TRUE(KEndsWith(Sjis("経o").c_str(), "o"));
     // Long texts too.
     std::string longText(300, 'a');
     EXPECT_TRUE(KEndsWith((longText + "ru").c_str(), "aru"));

@@ -35,13 +35,13 @@ Alternatives ListFor(const SampleDictionaries& samples, const Parsed& parsed, co
     steering.jposAndMarks = source->jposAndMarks;
     steering.japaneseDictLength = source->japaneseDictLength;
     steering.englishPos = source->englishPos;
-    Alternatives a{Build(samples.dictionaries(), word, utf8(japanese).c_str(), steering), {}};
+    Alternatives a{Build(samples.dictionaries(), word, Utf8(japanese).c_str(), steering), {}};
     for (const Reported& r : a.built.reports) {
         char* out = nullptr;
         DICT_SOURCE record;
         CInflectAltword(&out, &record, japanese.c_str(), &steering, a.built.set,
                         CanBeNull<POSAndParaphrase>(r.choice));
-        a.inflected.push_back(out ? utf8(out) : "");
+        a.inflected.push_back(out ? Utf8(out) : "");
         delete[] out;
     }
     return a;
@@ -54,8 +54,8 @@ TEST(AltWordSample, RanListsItsCurrentWordFirstAndTheOthersInflectedAlike) {
     Parsed parsed(samples, "The doctor ran the company .", 1);
     parsed.ExtractAndTranslate();
     const DICT_SOURCE* ran = parsed.SourceAt(11);
-    ASSERT_NE(ran, nullptr) << utf8(parsed.Japanese());
-    EXPECT_EQ(utf8(parsed.TargetOf(*ran)), "走った") << utf8(parsed.Japanese());
+    ASSERT_NE(ran, nullptr) << Utf8(parsed.Japanese());
+    EXPECT_EQ(Utf8(parsed.TargetOf(*ran)), "走った") << Utf8(parsed.Japanese());
 
     Alternatives a = ListFor(samples, parsed, "ran", 11);
     EXPECT_EQ(a.built.Translations(), (std::vector<std::string>{"走る", "運営する", "経営する"}));
@@ -92,7 +92,7 @@ TEST(AltWordSample, APickedAlternativeComesBackInflectedInTheNextTranslation) {
     after.ExtractAndTranslate();
     const DICT_SOURCE* ran = after.SourceAt(11);
     ASSERT_NE(ran, nullptr);
-    EXPECT_EQ(utf8(after.TargetOf(*ran)), picked) << utf8(after.Japanese());
+    EXPECT_EQ(Utf8(after.TargetOf(*ran)), picked) << Utf8(after.Japanese());
     // And the post-edit list of the new translation starts with it.
     Alternatives now = ListFor(samples, after, "ran", 11);
     ASSERT_FALSE(now.inflected.empty());

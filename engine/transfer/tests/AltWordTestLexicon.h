@@ -12,10 +12,10 @@
 
 namespace altword_test {
 
-using synthesis_test::cat;
-using synthesis_test::jpos;
-using synthesis_test::sjis;
-using synthesis_test::utf8;
+using test_trees::Cat;
+using test_trees::JPos;
+using test_trees::Sjis;
+using test_trees::Utf8;
 
 class Lexicon {
 public:
@@ -25,7 +25,7 @@ public:
     FinePOS_EX Word(const char* headword, const char* category, const char* fs0 = "", const char* fs1 = "",
                     const char* fs2 = "") {
         FinePOS_EX finePOS = fDictionary.CreateNewEntry(headword).CreateNewFinePOS();
-        finePOS.SetFinePOS(static_cast<POS_E_Source>(cat(category)));
+        finePOS.SetFinePOS(static_cast<POS_E_Source>(Cat(category)));
         FeatureSets_E_Source sets;
         sets.Set(0, fs0);
         sets.Set(1, fs1);
@@ -42,8 +42,8 @@ public:
     // A paraphrase: cooked Japanese (UTF-8) and Japanese POS.
     static Paraphrase_EX Tr(const FinePOS_EX& finePOS, const char* cooked, const char* jposName, std::int16_t pValue = 0) {
         Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
-        paraphrase.SetCookedTranslation(sjis(cooked));
-        paraphrase.SetTransPOS(static_cast<POS_J_Target>(jpos(jposName)));
+        paraphrase.SetCookedTranslation(Sjis(cooked));
+        paraphrase.SetTransPOS(static_cast<POS_J_Target>(JPos(jposName)));
         paraphrase.SetPValue(pValue);
         paraphrase.SetParaID(sNextParaID++);
         return paraphrase;
@@ -79,15 +79,15 @@ inline std::vector<Reported>& Reports() {
 inline void Collect(std::uint16_t id, bool user, const std::string& translation, const std::string& withParticles,
                     JPOSID, UDPOS udpos, AlwaysUseFlag, ParaphraseEnabledState enabled, float value,
                     CanBeNull<POSAndParaphrase> choice) {
-    Reports().push_back({id, user, utf8(translation), withParticles, udpos, enabled, value, *choice});
+    Reports().push_back({id, user, Utf8(translation), withParticles, udpos, enabled, value, *choice});
 }
 
 // The dictionary source a word of the sentence had.
 inline DICT_SOURCE SourceOf(const char* jposName, std::uint16_t dictLength, const char* englishCategory) {
     DICT_SOURCE source;
-    source.jposAndMarks = static_cast<std::uint16_t>(JPOSStrToN(static_cast<POS_J_Target>(jpos(jposName))));
+    source.jposAndMarks = static_cast<std::uint16_t>(JPOSStrToN(static_cast<POS_J_Target>(JPos(jposName))));
     source.japaneseDictLength = dictLength;
-    source.englishPos = static_cast<std::uint32_t>(POS_E_SourceToEPOSN(static_cast<POS_E_Source>(cat(englishCategory))));
+    source.englishPos = static_cast<std::uint32_t>(POS_E_SourceToEPOSN(static_cast<POS_E_Source>(Cat(englishCategory))));
     return source;
 }
 
@@ -113,7 +113,7 @@ inline Built Build(const std::vector<Dictionary_EX>& dictionaries, const char* w
     options.numeric = 2;
     Reports().clear();
     Built built;
-    built.set = GetTranslations(word, sjis(japanese), source, &options, &Collect);
+    built.set = GetTranslations(word, Sjis(japanese), source, &options, &Collect);
     built.reports = Reports();
     Reports().clear();
     return built;

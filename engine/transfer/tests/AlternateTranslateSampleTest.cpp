@@ -9,7 +9,7 @@
 #include <set>
 
 using namespace sample_pipeline;
-using synthesis_test::utf8;
+using test_trees::Utf8;
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::string> Alternates(Parsed& parsed, AlternateTranslate& pinning,
     for (std::uint16_t c = 0; c < count; ++c) {
         if (count >= 2) pinning.CSetCurrChoice(c);
         parsed.ExtractAndTranslate();
-        if (seen.insert(parsed.Japanese()).second) texts.push_back(utf8(parsed.Japanese()));
+        if (seen.insert(parsed.Japanese()).second) texts.push_back(Utf8(parsed.Japanese()));
     }
     return texts;
 }
@@ -93,7 +93,7 @@ TEST(AlternateTranslateSample, APinnedChoiceStaysForTheNextTranslation) {
     const std::string second = parsed.Japanese();
     pinning.CPin(1);
     parsed.ExtractAndTranslate();
-    EXPECT_EQ(utf8(parsed.Japanese()), utf8(second));
+    EXPECT_EQ(Utf8(parsed.Japanese()), Utf8(second));
     // The pinned span is no longer ambiguous; unpinned, it is again.
     EXPECT_EQ(pinning.CUserToSysExtent(14, 32, 0), kPinNotAmbiguous);
     EXPECT_EQ(pinning.CUnpin(14, 32, 0), kPinOK);

@@ -38,7 +38,7 @@ TEST(AlternativeWordSet, ReportsTheCurrentTranslationFirstThenTheOthersByTheirJa
     EXPECT_FALSE(built.reports[0].user);
     EXPECT_EQ(built.reports[0].udpos, (UDPOS{4, 1, 1, 0, 0}));  // a transitive verb's past form
     EXPECT_EQ(built.set->inflectPattern, 1);                   // Past
-    EXPECT_EQ(utf8(built.set->baseForm), "走る");
+    EXPECT_EQ(Utf8(built.set->baseForm), "走る");
     EXPECT_TRUE(built.set->tail.empty());
     // The English forms the set stands for, the sentence's first.
     EXPECT_EQ(built.set->surfaceForms.front(), "ran");
@@ -76,7 +76,7 @@ TEST(AlternativeWordSet, TheCurrentEntryIsTheLongestSharedStart) {
     Lexicon::Tr(bank, "{銀行}", "N");
     Lexicon::Tr(bank, "{土手}", "N");
     std::vector<Dictionary_EX> dictionaries{lexicon.Dictionary()};
-    const std::string firstLookedUp = utf8((*bank.GetParaphraseIterator()).GetRawTranslation());
+    const std::string firstLookedUp = Utf8((*bank.GetParaphraseIterator()).GetRawTranslation());
     std::vector<std::string> others{"銀行", "銀行員", "土手"};  // in Shift-JIS order
     others.erase(std::find(others.begin(), others.end(), firstLookedUp));
     others.insert(others.begin(), firstLookedUp);
@@ -187,7 +187,7 @@ TEST(AlternativeWordSet, SortingIsAStrictWeakOrderWhateverTheInputOrder) {
     FinePOS_EX finePOS = lexicon.Word("put", "VT01", "B0M");
     auto entry = [&](const char* particles, const char* japanese) {
         ALTWORD_ENTRY e(POSAndParaphrase{finePOS, Lexicon::Tr(finePOS, japanese, "VV")});
-        e.translation = sjis(japanese);
+        e.translation = Sjis(japanese);
         if (*particles) {
             e.wordWithParticles = std::string("put ") + particles;
             e.particleOffset = 4;
@@ -207,7 +207,7 @@ TEST(AlternativeWordSet, SortingIsAStrictWeakOrderWhateverTheInputOrder) {
         for (std::size_t k : order) entries.push_back(input[k]);
         SortAltWordEntries(&entries, list);
         std::vector<std::string> texts;
-        for (const ALTWORD_ENTRY& e : entries) texts.push_back(utf8(e.translation));
+        for (const ALTWORD_ENTRY& e : entries) texts.push_back(Utf8(e.translation));
         ASSERT_EQ(texts, expected);
     } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -253,19 +253,19 @@ TEST(AlternativeWordSet, AnotherOccurrenceOfTheWord) {
     Built built = Build(words.Dictionaries(), "running", "走っている", SourceOf("VCr", 3, "VT01"));
     const DICT_SOURCE source = RunLexicon::RanSource();
     // Case: a capitalised occurrence passes only without exactCase.
-    EXPECT_TRUE(CAltWordReplaceMatch("Running", sjis("走って"), source, false, false, nullptr, built.set));
-    EXPECT_FALSE(CAltWordReplaceMatch("Running", sjis("走った"), source, false, true, nullptr, built.set));
+    EXPECT_TRUE(CAltWordReplaceMatch("Running", Sjis("走って"), source, false, false, nullptr, built.set));
+    EXPECT_FALSE(CAltWordReplaceMatch("Running", Sjis("走った"), source, false, true, nullptr, built.set));
     // Another form of the word, with the same dictionary form, is recorded once.
     const std::size_t known = built.set->inflections.size();
-    EXPECT_TRUE(CAltWordReplaceMatch("ran", sjis("走った"), source, false, false, nullptr, built.set));
+    EXPECT_TRUE(CAltWordReplaceMatch("ran", Sjis("走った"), source, false, false, nullptr, built.set));
     EXPECT_EQ(built.set->inflections.size(), known + 1);
     EXPECT_EQ(built.set->inflections.back().pattern, 1);
-    EXPECT_TRUE(CAltWordReplaceMatch("ran", sjis("走った"), source, false, false, nullptr, built.set));
+    EXPECT_TRUE(CAltWordReplaceMatch("ran", Sjis("走った"), source, false, false, nullptr, built.set));
     EXPECT_EQ(built.set->inflections.size(), known + 1);
     // Another dictionary form only when asked to ignore it; a word the set does not stand for never.
-    EXPECT_FALSE(CAltWordReplaceMatch("ran", sjis("歩いた"), SourceOf("VCk", 3, "VT01"), false, false, nullptr, built.set));
-    EXPECT_TRUE(CAltWordReplaceMatch("ran", sjis("歩いた"), SourceOf("VCk", 3, "VT01"), true, false, nullptr, built.set));
-    EXPECT_FALSE(CAltWordReplaceMatch("walked", sjis("走った"), source, false, false, nullptr, built.set));
+    EXPECT_FALSE(CAltWordReplaceMatch("ran", Sjis("歩いた"), SourceOf("VCk", 3, "VT01"), false, false, nullptr, built.set));
+    EXPECT_TRUE(CAltWordReplaceMatch("ran", Sjis("歩いた"), SourceOf("VCk", 3, "VT01"), true, false, nullptr, built.set));
+    EXPECT_FALSE(CAltWordReplaceMatch("walked", Sjis("走った"), source, false, false, nullptr, built.set));
 
     EXPECT_TRUE(CAltWordReplaceQuickMatch(SourceOf("VCk", 3, "VT01"), false, built.set));
     EXPECT_FALSE(CAltWordReplaceQuickMatch(SourceOf("N", 3, "N"), false, built.set));

@@ -2,15 +2,15 @@
 // selection by options, the bitmap, every action and the tests the rule tables use.
 #include "engine/transfer/AnalysisCodes.h"
 
-#include "AnalyzerTestTrees.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-using namespace analyzer_test;
+using namespace test_trees;
 
 extern const AnalysisTables kAnalysisTestTables;
 
@@ -33,9 +33,9 @@ PolitenessLevelUserOption Level(int level) {
 // The tree after the test rules ran over it, written back as text.
 std::string Analyze(const std::string& text, const Options& options = {}, Dictionary_EX_Temporary* dictionary = nullptr) {
     Tree tree(text, dictionary);
-    AnalyzeCodes(kAnalysisTestTables, tree.Root(), Level(options.level), TranslationOfYouUserOption(options.you),
+    AnalyzeCodes(kAnalysisTestTables, tree.root, Level(options.level), TranslationOfYouUserOption(options.you),
                  options.aux, options.barMark, options.singleNode);
-    return Show(tree.Root());
+    return Show(tree.root);
 }
 
 }  // namespace
@@ -88,8 +88,8 @@ TEST(AnalysisCodesMachinery, NumberRulesRunOnlyOnTreesWithANumber) {
     EXPECT_EQ(Analyze("(NP (N:num))"), "(NP (N:num))");
     EXPECT_EQ(Analyze("(NP (N:num) (NUMBER:３))"), "(NP (N:numbered) (NUMBER:３))");
     EXPECT_EQ(Analyze("(NP (N:num) (DECINUMBER:1.5))"), "(NP (N:numbered) (DECINUMBER:1.5))");
-    EXPECT_TRUE(HasNumber(Tree("(S (NP) (NP (NUMBER)))").Root()));
-    EXPECT_FALSE(HasNumber(Tree("(S (NP) (NP (N)))").Root()));
+    EXPECT_TRUE(HasNumber(Tree("(S (NP) (NP (NUMBER)))").root));
+    EXPECT_FALSE(HasNumber(Tree("(S (NP) (NP (N)))").root));
 }
 
 TEST(AnalysisCodesMachinery, SingleNodeFlagRunsOnlyOneConstituentRules) {
@@ -132,14 +132,14 @@ TEST(AnalysisCodesMachinery, StringRewrites) {
 
 TEST(AnalysisCodesMachinery, FeatureLettersAndMarks) {
     Tree tree("(NP (N:feat%ABCDE) (N:mark))");
-    AnalyzeCodes(kAnalysisTestTables, tree.Root(), Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
+    AnalyzeCodes(kAnalysisTestTables, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
                  true, false);
-    EXPECT_STREQ(tree.Root()->child->featureLetters[0], "ABCDE");
+    EXPECT_STREQ(tree.root->child->featureLetters[0], "ABCDE");
     Tree overwrite("(NP (N:feat%AxCyE) (N:mark))");
-    AnalyzeCodes(kAnalysisTestTables, overwrite.Root(), Level(23), TranslationOfYouUserOption(0),
+    AnalyzeCodes(kAnalysisTestTables, overwrite.root, Level(23), TranslationOfYouUserOption(0),
                  AuxiliaryVerbsUserOption_J(), true, false);
-    EXPECT_STREQ(overwrite.Root()->child->featureLetters[0], "ABCDE");
-    EXPECT_EQ(overwrite.Root()->child->next->analysisMarks, 0x8000 | 0x0400);
+    EXPECT_STREQ(overwrite.root->child->featureLetters[0], "ABCDE");
+    EXPECT_EQ(overwrite.root->child->next->analysisMarks, 0x8000 | 0x0400);
 }
 
 TEST(AnalysisCodesMachinery, InsertionsAndNodeSelection) {
@@ -185,37 +185,37 @@ TEST(AnalysisCodesMachinery, StructuralTests) {
 TEST(AnalysisCodesMachinery, FreeFeatureWordsAndSemanticSlots) {
     // A lower-case feature string is a word that the term lists (or, with "-", does not).
     Tree alpha("(NP (N:p-words))");
-    std::strcpy(alpha.Root()->child->featureLetters[1], "alpha");
-    AnalyzeCodes(kAnalysisTestTables, alpha.Root(), Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
+    std::strcpy(alpha.root->child->featureLetters[1], "alpha");
+    AnalyzeCodes(kAnalysisTestTables, alpha.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
                  true, false);
-    EXPECT_EQ(Show(alpha.Root()), "(NP (N:p-words))");
+    EXPECT_EQ(Show(alpha.root), "(NP (N:p-words))");
     Tree gamma("(NP (N:p-words))");
-    std::strcpy(gamma.Root()->child->featureLetters[1], "gamma");
-    AnalyzeCodes(kAnalysisTestTables, gamma.Root(), Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
+    std::strcpy(gamma.root->child->featureLetters[1], "gamma");
+    AnalyzeCodes(kAnalysisTestTables, gamma.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
                  true, false);
-    EXPECT_EQ(Show(gamma.Root()), "(NP (N:ok-words))");
+    EXPECT_EQ(Show(gamma.root), "(NP (N:ok-words))");
 
     Tree slot("(VP (VT01:p-slot))");
-    slot.Root()->child->semantics.slots[1].atoms[0] = FindSemanticAtom("drug");
-    AnalyzeCodes(kAnalysisTestTables, slot.Root(), Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
+    slot.root->child->semantics.slots[1].atoms[0] = FindSemanticAtom("drug");
+    AnalyzeCodes(kAnalysisTestTables, slot.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
                  true, false);
-    EXPECT_EQ(Show(slot.Root()), "(VP (VT01:ok-slot))");
+    EXPECT_EQ(Show(slot.root), "(VP (VT01:ok-slot))");
 }
 
 TEST(AnalysisCodesMachinery, EnglishWordsAndBaseForms) {
     Dictionary_EX_Temporary dictionary;
     EXPECT_EQ(Analyze("(NP (N:p-e@tablets/tablet) (N:p-base@tablets/tablet) (N:p-basei@tablets/tablet))", {}, &dictionary),
-              "(NP (N:ok-e) (N:ok-base) (N:ok-basei))");
+              "(NP (N=ok-e) (N=ok-base) (N=ok-basei))");
     EXPECT_EQ(Analyze("(NP (N:p-e@tablet) (N:p-base@tablet) (N:p-base))", {}, &dictionary),
-              "(NP (N:p-e) (N:ok-base) (N:p-base))");
+              "(NP (N=p-e) (N=ok-base) (N:p-base))");
 }
 
 TEST(AnalysisCodesMachinery, ClauseSpanFoundThroughCollectAndFound) {
     Tree tree("(S (S1 (S0 (NP (N:x)) (Nom:ha) (VP (VT01:y))) (CONJ:kara)) (S0 (NP (N:z)) (Nom:ha) (VP (VT01:w))))");
-    AnalyzeCodes(kAnalysisTestTables, tree.Root(), Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
+    AnalyzeCodes(kAnalysisTestTables, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(),
                  true, false);
     // Only the particle inside the subordinate clause changes; the clause gets mark 1.
-    EXPECT_EQ(Show(tree.Root()),
+    EXPECT_EQ(Show(tree.root),
               "(S (S1 (S0 (NP (N:x)) (Nom:ga) (VP (VT01:y))) (CONJ:kara)) (S0 (NP (N:z)) (Nom:ha) (VP (VT01:w))))");
     EXPECT_EQ(tree.Find("S1")->analysisMarks, 0x8000);
 }
@@ -258,7 +258,7 @@ TEST(AnalysisCodesMachinery, BitmapHoldsWholeStringsPrefixesAndSuffixes) {
         const AnalysisRule& rule = kAnalysisTestTables.rules[r];
         if (rule.number != 52) continue;
         AnalysisBitmap tree{};
-        ConstructBitmap_(kAnalysisTestTables, Tree("(NP (K-VP-0:p-cat))").Root(), tree);
+        ConstructBitmap_(kAnalysisTestTables, Tree("(NP (K-VP-0:p-cat))").root, tree);
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
             EXPECT_TRUE(IsSetInBitmap(id, tree)) << id;

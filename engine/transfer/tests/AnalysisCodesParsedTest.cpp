@@ -2,7 +2,7 @@
 // synthesised as the translator does it: the analysis rules on real trees, in each register.
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "engine/transfer/tests/SamplePipeline.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 #include "platform/MacJapanese.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +23,13 @@ PolitenessLevelUserOption Level(int level) {
 std::string Translate(const std::string& text, int level, std::string* shown = nullptr) {
     Sentence sentence(sharedSamples().options);
     parseForTranslation(sentence, text, makeWords(text), sharedSamples().lookup);
-    transfer_test::TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
+    test_trees::Tree tree(ParseTreeCreator(&sentence).ExtractForTrans());
     PARSED_NODE* root = tree.root;
-    Transfer(root, sentence);
+    Transfer(root, &sentence);
     Generation g;
     g.politeness = Level(level);
     Synthesise(root, g);
-    if (shown) *shown = transfer_test::Show(root);
+    if (shown) *shown = test_trees::Show(root);
     return platform::macjapanese::toUtf8(ReadOut(root, sentence, g));
 }
 

@@ -3,14 +3,14 @@
 // auxiliaries, and the same tree in the informal, polite and formal registers.
 #include "engine/transfer/AnalysisCodes.h"
 
-#include "AnalyzerTestTrees.h"
 #include "engine/linguistics/pkana.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using namespace analyzer_test;
+using namespace test_trees;
 
 namespace {
 
@@ -44,8 +44,8 @@ struct RunOptions {
 
 std::string Translate(const std::string& tree, const RunOptions& run, Dictionary_EX_Temporary* dictionary = nullptr) {
     Tree t(tree, dictionary);
-    AnalyzeCodes(t.Root(), Level(run.level), TranslationOfYouUserOption(run.you), run.aux, true, run.singleNode);
-    return Read(t.Root());
+    AnalyzeCodes(t.root, Level(run.level), TranslationOfYouUserOption(run.you), run.aux, true, run.singleNode);
+    return Read(t.root);
 }
 
 // The three registers of one tree: informal, polite, formal.

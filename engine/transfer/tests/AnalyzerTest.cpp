@@ -1,6 +1,6 @@
 #include "engine/transfer/Analyzer.h"
 
-#include "AnalyzerTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace analyzer_test;
+using namespace test_trees;
 
 namespace {
 
@@ -70,7 +70,7 @@ Matches RunForward(const std::string& tree, std::vector<Constit> constits) {
     Tree t(tree);
     Matches matches;
     Analyzer<ScriptActor> analyzer(ScriptActor(std::move(constits), &matches));
-    analyzer.MatchFirstConstit(t.Root());
+    analyzer.MatchFirstConstit(t.root);
     return matches;
 }
 
@@ -84,12 +84,12 @@ TEST(Analyzer, OneConstituentMatchesEveryAcceptingNodeInPreorderAndPostorder) {
     Tree t(tree);
     Matches matches;
     Analyzer<ScriptActor> analyzer(ScriptActor({{"NP"}}, &matches));
-    analyzer.MatchFirstConstit_DepthFirst(t.Root());
+    analyzer.MatchFirstConstit_DepthFirst(t.root);
     ASSERT_EQ(matches.size(), 2u);
     // Postorder: the inner NP before the root.
     Matches order;
     Analyzer<ScriptActor> byLabel(ScriptActor({{"N"}}, &order));
-    byLabel.MatchFirstConstit_DepthFirst(t.Root());
+    byLabel.MatchFirstConstit_DepthFirst(t.root);
     EXPECT_EQ(order, (Matches{{"a"}, {"b"}, {"c"}}));
 }
 
@@ -108,10 +108,10 @@ TEST(Analyzer, PostorderVisitsChildrenBeforeParentsAndEndsWithTheRoot) {
         void PerformActions(PARSED_NODE**) {}
     };
     Analyzer<Recorder> analyzer(Recorder{&visited});
-    analyzer.MatchFirstConstit_DepthFirst(t.Root());
+    analyzer.MatchFirstConstit_DepthFirst(t.root);
     EXPECT_EQ(visited, (std::vector<std::string>{"np2", "np1", "np3", "vp", "S"}));
     visited.clear();
-    analyzer.MatchFirstConstit(t.Root());
+    analyzer.MatchFirstConstit(t.root);
     EXPECT_EQ(visited, (std::vector<std::string>{"S", "np1", "np2", "vp", "np3"}));
 }
 
@@ -194,7 +194,7 @@ TEST(Analyzer, FiveSkipIsSteppedOverOnlyWhileTheSkipFlagIsSet) {
         Tree t(tree);
         Matches matches;
         Analyzer<SkipFlagActor> analyzer(SkipFlagActor({{"ADJ"}, {"N"}}, &matches, skip));
-        analyzer.MatchFirstConstit(t.Root());
+        analyzer.MatchFirstConstit(t.root);
         EXPECT_EQ(matches, (Matches{{"a", skip ? "b" : "inner"}})) << skip;
     }
     // An actor without a skip flag always steps over it.
@@ -215,7 +215,7 @@ Matches RunReverse(const std::string& tree, const std::string& startLabel, std::
     Matches matches;
     Analyzer<ReverseActor, true> analyzer(ReverseActor(std::move(constits), &matches));
     PARSED_NODE* start = nullptr;
-    std::vector<PARSED_NODE*> stack{t.Root()};
+    std::vector<PARSED_NODE*> stack{t.root};
     while (!start && !stack.empty()) {
         PARSED_NODE* n = stack.back();
         stack.pop_back();
@@ -265,9 +265,9 @@ TEST(Analyzer, ActionsChangeTheTreeTheWalkGoesOnOver) {
     };
     Tree t("(NP (N:a))");
     Analyzer<Copier> analyzer(Copier{});
-    analyzer.MatchFirstConstit(t.Root());
+    analyzer.MatchFirstConstit(t.root);
     int count = 0;
-    for (PARSED_NODE* n = t.Root()->child; n; n = n->next) ++count;
+    for (PARSED_NODE* n = t.root->child; n; n = n->next) ++count;
     EXPECT_EQ(count, static_cast<int>(Analyzer<Copier>::kMaxMatchesPerWalk) + 1);
 }
 

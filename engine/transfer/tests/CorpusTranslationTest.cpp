@@ -8,7 +8,7 @@
 #include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/transfer/tests/SamplePipeline.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 #include "platform/MacJapanese.h"
 
 #include <cctype>
@@ -22,8 +22,8 @@
 namespace {
 
 using namespace sample_pipeline;
-using transfer_test::Show;
-using transfer_test::TreeHolder;
+using test_trees::Show;
+using test_trees::Tree;
 
 // The dictionaries of the medical edition's sample installation, composed and rewritten as the
 // translator composes them, with their priorities; the options textengine starts with (speed
@@ -50,7 +50,7 @@ SampleInstallation& Installation() {
 // speech, semantic atoms of the first slot and Japanese; for looking at a sentence that fails.
 void Dump(const PARSED_NODE* node, int depth, std::string& out) {
     for (; node; node = node->next) {
-        out += std::string(2 * depth + 4, ' ') + transfer_test::NameOf(node->category);
+        out += std::string(2 * depth + 4, ' ') + test_trees::NameOf(node->category);
         if (node->flags & kNodeTopMarked) out += "'";
         if (node->flags & kNodeVirtual) out += "+";
         for (const auto& letters : node->featureLetters)
@@ -197,17 +197,17 @@ Translation Translate(const std::string& english, PolitenessLevelUserOption::CPV
     t.parse = parseWords(sentence, words, installation.lookup);
     if (t.parse != Parser::kParsed && t.parse != Parser::kPartialParse) return t;
     sentence.fChoicePlatform.CMakeChoicePlatform();
-    TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
+    Tree tree(ParseTreeCreator(&sentence).ExtractForTrans());
     PARSED_NODE* root = tree.root;
     if (!root) return t;
-    t.extracted = platform::macjapanese::toUtf8(Show(root));
+    t.extracted = Show(root);
     if (sentence.fParseFlags & Sentence::kQuickTranslationDone) {
         QuickSynthesis(root, true);
     } else {
-        Transfer(root, sentence);
+        Transfer(root, &sentence);
         Synthesise(root, Generation::Of(sentence));
     }
-    t.synthesised = platform::macjapanese::toUtf8(Show(root));
+    t.synthesised = Show(root);
     if (std::getenv("CORPUS_SHOW")) {
         t.synthesised += "\n";
         Dump(root, 0, t.synthesised);

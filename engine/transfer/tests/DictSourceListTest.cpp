@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace synthesis_test;
+using namespace test_trees;
 
 namespace {
 
@@ -27,12 +28,12 @@ TEST(CreateDictSourceList, TiesEachJapaneseWordToItsSourceSpanAndDictionary) {
     PARSED_NODE* patient = medical.Word("patient", "N", "{患者}", "N", 4, spanOf(words, 4, 4));
     PARSED_NODE* tablet = medical.Word("tablet", "N", "{錠剤}", "N", 6, spanOf(words, 6, 6));
     PARSED_NODE* gave = system.Word("give", "VT02", "{与}e-", "VV", 2, spanOf(words, 2, 2));
-    TreeOwner tree(under(node("S"), {under(node("NP"), {the1, nurse, node("Nom", "ha")}),
+    Tree tree(under(node("S"), {under(node("NP"), {the1, nurse, node("Nom", "ha")}),
                                      under(node("NP"), {patient, node("", "ni")}),
                                      under(node("NP"), {tablet, node("Acc", "wo")}), gave,
                                      under(node("Tns"), {node("Past", "-masita")})}));
     std::string text = extract(tree.root, words);
-    EXPECT_EQ(utf8(text), "看護師は患者に錠剤を与えました");
+    EXPECT_EQ(Utf8(text), "看護師は患者に錠剤を与えました");
 
     std::vector<DICT_SOURCE> list = CreateDictSourceList(tree.root, &sentence);
     // "the" came out as nothing and has no record; the rest in tree order.
@@ -54,10 +55,10 @@ TEST(CreateDictSourceList, TiesEachJapaneseWordToItsSourceSpanAndDictionary) {
     for (std::size_t k = 0; k < list.size(); ++k) {
         const DICT_SOURCE& r = list[k];
         const Expected& e = expected[k];
-        EXPECT_EQ(utf8(text.substr(r.targetStart, r.targetLength)), e.japanese) << k;
+        EXPECT_EQ(Utf8(text.substr(r.targetStart, r.targetLength)), e.japanese) << k;
         EXPECT_EQ(source.substr(r.sourceStart, r.sourceLength), e.english) << k;
         EXPECT_EQ(r.dictionaryId, e.dictionary) << k;
-        EXPECT_EQ(r.jposAndMarks, JPOSStrToN(static_cast<POS_J_Target>(jpos(e.jposName)))) << k;
+        EXPECT_EQ(r.jposAndMarks, JPOSStrToN(static_cast<POS_J_Target>(JPos(e.jposName)))) << k;
         EXPECT_EQ(r.japaneseDictLength, e.dictLength) << k;
         EXPECT_EQ(r.englishPos, static_cast<std::uint32_t>(POS_E_SourceToEPOSN(
                                     static_cast<POS_E_Source>(e.node->category)))) << k;
@@ -72,7 +73,7 @@ TEST(CreateDictSourceList, MissingWordAndSpecialDictionariesGetTheirListIds) {
     TestLexicon special(kSpecialDictionaryID);
     PARSED_NODE* florbs = missing.Word("florbs", "N", "{ florbs }", "N", 0, spanOf(sentence.fWords, 0, 0));
     PARSED_NODE* year = special.Word("1998", "N", "{１９９８}", "N", 1, spanOf(sentence.fWords, 1, 1));
-    TreeOwner tree(under(node("NP"), {florbs, year}));
+    Tree tree(under(node("NP"), {florbs, year}));
     extract(tree.root, sentence.fWords);
     std::vector<DICT_SOURCE> list = CreateDictSourceList(tree.root, &sentence);
     ASSERT_EQ(list.size(), 2u);
@@ -87,11 +88,11 @@ TEST(CreateDictSourceList, WordsWithoutJapaneseOrSourceSpanAndPhraseNodesYieldNo
     PARSED_NODE* empty = system.Word("a", "ART", "", "N", 0, spanOf(sentence.fWords, 0, 0));
     PARSED_NODE* unplaced = system.Word("book", "N", "{本}", "N", 1, EXTENT{});
     PARSED_NODE* phrase = node("N", "{本}");  // no word flag, no sense
-    TreeOwner tree(under(node("NP"), {empty, unplaced, phrase}));
+    Tree tree(under(node("NP"), {empty, unplaced, phrase}));
     extract(tree.root, sentence.fWords);
     EXPECT_TRUE(CreateDictSourceList(tree.root, &sentence).empty());
     // Extents never set at all: nothing either.
-    TreeOwner fresh(system.Word("book", "N", "{本}", "N", 1, spanOf(sentence.fWords, 1, 1)));
+    Tree fresh(system.Word("book", "N", "{本}", "N", 1, spanOf(sentence.fWords, 1, 1)));
     EXPECT_TRUE(CreateDictSourceList(fresh.root, &sentence).empty());
 }
 
@@ -103,11 +104,11 @@ TEST(CreateDictSourceList, AnalysisMarksJoinThePartOfSpeechOnlyOutsideTheLowBits
     PARSED_NODE* low = system.Word("book", "N", "{本}", "N", 1, spanOf(sentence.fWords, 1, 1));
     high->analysisMarks = 0x8000 | 0x0400;
     low->analysisMarks = 0x8000 | 0x0001;
-    TreeOwner tree(under(node("NP"), {high, low}));
+    Tree tree(under(node("NP"), {high, low}));
     extract(tree.root, sentence.fWords);
     std::vector<DICT_SOURCE> list = CreateDictSourceList(tree.root, &sentence);
     ASSERT_EQ(list.size(), 2u);
-    std::uint16_t n = static_cast<std::uint16_t>(JPOSStrToN(static_cast<POS_J_Target>(jpos("N"))));
+    std::uint16_t n = static_cast<std::uint16_t>(JPOSStrToN(static_cast<POS_J_Target>(JPos("N"))));
     EXPECT_EQ(list[0].jposAndMarks, n | 0x8400);
     EXPECT_EQ(list[1].jposAndMarks, n);
 }
@@ -131,7 +132,7 @@ TEST(CreateDictSourceList, AlwaysUseWordsNameTheDictionaryOfTheCellsEntryAndThei
     PARSED_NODE* viaSense = system.Word("take", "VT01", "{取}r-", "VCr", 1, spanOf(sentence.fWords, 0, 1));
     viaSense->spanMinusOne = 1;
     viaSense->flags |= kNodeAlwaysUseSense;
-    TreeOwner tree(under(node("VP"), {viaIdiom, viaSense}));
+    Tree tree(under(node("VP"), {viaIdiom, viaSense}));
     extract(tree.root, sentence.fWords);
     std::vector<DICT_SOURCE> list = CreateDictSourceList(tree.root, &sentence);
     ASSERT_EQ(list.size(), 2u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace synthesis_test;
+using namespace test_trees;
 
 namespace {
 
@@ -13,12 +14,12 @@ struct Extraction {
     AuxiliaryVerbsUserOption_J auxiliary;
 
     std::string operator()(PARSED_NODE* root, const std::vector<PreparsedWord>& words) const {
-        return utf8(ExtractTranslation(root, capSequence, words, showArticles, auxiliary));
+        return Utf8(ExtractTranslation(root, capSequence, words, showArticles, auxiliary));
     }
 };
 
 std::string spanText(const std::string& sjisText, const EXTENT& e) {
-    return utf8(sjisText.substr(e.start, e.end - e.start));
+    return Utf8(sjisText.substr(e.start, e.end - e.start));
 }
 
 // "The child reads a book ." after synthesis: subject with は, object with を, the verb stem
@@ -36,7 +37,7 @@ struct ChildReadsABook {
     PARSED_NODE* subjectNP = under(node("NP"), {child, topic});
     PARSED_NODE* objectNP = under(node("NP"), {book, object});
     PARSED_NODE* period = node("CRPERIOD", "。");
-    TreeOwner tree{under(node("S"), {subjectNP, objectNP, reads, under(tense, {present}), period})};
+    Tree tree{under(node("S"), {subjectNP, objectNP, reads, under(tense, {present}), period})};
 };
 
 }  // namespace
@@ -44,7 +45,7 @@ struct ChildReadsABook {
 TEST(ExtractTranslation, EmptyTreesGiveEmptyText) {
     Extraction extract;
     EXPECT_EQ(extract(nullptr, {}), "");
-    TreeOwner tree(under(node("S"), {node("NP"), node("VP")}));
+    Tree tree(under(node("S"), {node("NP"), node("VP")}));
     EXPECT_EQ(extract(tree.root, {}), "");
     forEachNode(tree.root, [](PARSED_NODE* n) {
         EXPECT_EQ(n->targetExtent.start, 0);
@@ -57,7 +58,7 @@ TEST(ExtractTranslation, ASentenceInJapaneseOrderWithItsTargetExtents) {
     Extraction extract;
     std::string text = extract(s.tree.root, s.words);
     EXPECT_EQ(text, "子供は本を読みます。");
-    std::string raw = sjis(text.c_str());
+    std::string raw = Sjis(text.c_str());
     EXPECT_EQ(spanText(raw, s.child->targetExtent), "子供");
     EXPECT_EQ(spanText(raw, s.topic->targetExtent), "は");
     EXPECT_EQ(spanText(raw, s.subjectNP->targetExtent), "子供は");
@@ -90,12 +91,12 @@ TEST(ExtractTranslation, TheArticleSonoIsDroppedUnlessArticlesAreShown) {
         return under(node("NP"), {the, book});
     };
     Extraction extract;
-    TreeOwner hidden(build());
+    Tree hidden(build());
     EXPECT_EQ(extract(hidden.root, words), "本");
     EXPECT_EQ(hidden.root->child->targetExtent.start, hidden.root->child->targetExtent.end);
 
     extract.showArticles = ShowArticlesUserOption(1);
-    TreeOwner shown(build());
+    Tree shown(build());
     EXPECT_EQ(extract(shown.root, words), "その本");
 }
 
@@ -105,18 +106,18 @@ TEST(ExtractTranslation, EnglishInsideJapaneseGetsBlanksUnlessTheNoBlanksFlagIsO
         return under(node("S"), {node("N", "{頭部}"), node("Gen", "no"), node("N", "{MRI}"), node("Acc", "wo")});
     };
     Extraction extract;
-    TreeOwner spaced(build());
+    Tree spaced(build());
     EXPECT_EQ(extract(spaced.root, words), "頭部の MRI を");
     // The blank before the English belongs to no node.
     PARSED_NODE* mri = spaced.root->child->next->next;
-    EXPECT_EQ(spanText(sjis("頭部の MRI を"), mri->targetExtent), "MRI ");
+    EXPECT_EQ(spanText(Sjis("頭部の MRI を"), mri->targetExtent), "MRI ");
 
     extract.auxiliary.SetFlagByte(30, 2, 1);
-    TreeOwner tight(build());
+    Tree tight(build());
     EXPECT_EQ(extract(tight.root, words), "頭部のMRIを");
 
     // The text never starts with a blank.
-    TreeOwner leading(under(node("S"), {node("N", "{MRI}"), node("Acc", "wo")}));
+    Tree leading(under(node("S"), {node("N", "{MRI}"), node("Acc", "wo")}));
     extract.auxiliary = AuxiliaryVerbsUserOption_J();
     EXPECT_EQ(extract(leading.root, words), "MRI を");
 }
@@ -137,7 +138,7 @@ TEST(ExtractTranslation, CapitalisedNamesFollowTheCapitalisedSequenceOption) {
     for (const Case& c : cases) {
         Extraction extract;
         extract.capSequence = CapSequenceUserOption(c.option);
-        TreeOwner tree(build());
+        Tree tree(build());
         EXPECT_EQ(extract(tree.root, words), c.text) << c.option;
         // The English went into a new RAWCAPSEQ child of the word.
         PARSED_NODE* word = tree.root->child;
@@ -154,7 +155,7 @@ TEST(ExtractTranslation, WordsFromDynamicDictionariesOrNotNounsAreNotCapitalised
     POSAndParaphrase adjective = system.Sense("Japanese", "ADJ", "{日本}", "N");
     for (const POSAndParaphrase* sense : {&fromDynamic, &adjective}) {
         Extraction extract;
-        TreeOwner tree(TestLexicon::WordFor(*sense, "N", 0, spanOf(words, 0, 0)));
+        Tree tree(TestLexicon::WordFor(*sense, "N", 0, spanOf(words, 0, 0)));
         EXPECT_EQ(extract(tree.root, words), sense == &fromDynamic ? "東京" : "日本");
     }
 }
@@ -162,7 +163,7 @@ TEST(ExtractTranslation, WordsFromDynamicDictionariesOrNotNounsAreNotCapitalised
 TEST(ExtractTranslation, JapaneseThatReadsAsTheEnglishIsNotRepeated) {
     auto words = wordsOf({"Tokyo"});
     Extraction extract;
-    TreeOwner tree(node("N", "{Ｔｏｋｙｏ}"));
+    Tree tree(node("N", "{Ｔｏｋｙｏ}"));
     tree.root->flags |= kNodeTopFlag20;
     EXPECT_EQ(extract(tree.root, words), "Ｔｏｋｙｏ");
     EXPECT_EQ(tree.root->child, nullptr);
@@ -179,7 +180,7 @@ TEST(ExtractTranslation, ARawCapitalisedSequenceIsWrittenInEnglish) {
     name->spanMinusOne = 1;
     name->lastWord = 1;
     Extraction extract;
-    TreeOwner tree(under(node("S"), {name, node("Nom", "ga")}));
+    Tree tree(under(node("S"), {name, node("Nom", "ga")}));
     EXPECT_EQ(extract(tree.root, words), "Acme Labs が");
-    EXPECT_EQ(spanText(sjis("Acme Labs が"), name->targetExtent), "Acme Labs ");
+    EXPECT_EQ(spanText(Sjis("Acme Labs が"), name->targetExtent), "Acme Labs ");
 }

@@ -2,26 +2,25 @@
 #include "engine/transfer/DictSourceList.h"
 #include "engine/transfer/JapaneseExtraction.h"
 #include "engine/transfer/JapaneseSynthesis.h"
-#include "engine/transfer/tests/AnalyzerTestTrees.h"
 #include "engine/transfer/tests/SynthesisTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iostream>
 
-using analyzer_test::Show;
-using analyzer_test::Tree;
+using namespace test_trees;
 
 TEST(QuickSynthesis, GlomNodesGetTheBarMarkOnlyWhenItIsWanted) {
     const char* text = "(GLOMTOP (GLOM (NP (N:{子供}#N))) (GLOM (VP (VT01:{読}m-#VCm))))";
     Tree off(text);
-    QuickSynthesis(off.Root(), false);
-    EXPECT_EQ(Show(off.Root()), "(GLOMTOP (GLOM (NP (N:{子供}#N))) (GLOM (VP (VT01:{読}m-#VCm))))");
+    QuickSynthesis(off.root, false);
+    EXPECT_EQ(Show(off.root), "(GLOMTOP (GLOM (NP (N:{子供}#N))) (GLOM (VP (VT01:{読}m-#VCm))))");
 
     Tree on(text);
-    QuickSynthesis(on.Root(), true);
-    EXPECT_EQ(Show(on.Root()), "(GLOMTOP (GLOM:∥ (NP (N:{子供}#N))) (GLOM:∥ (VP (VT01:{読}m-#VCm))))");
+    QuickSynthesis(on.root, true);
+    EXPECT_EQ(Show(on.root), "(GLOMTOP (GLOM:∥ (NP (N:{子供}#N))) (GLOM:∥ (VP (VT01:{読}m-#VCm))))");
 }
 
 TEST(DominatesARealLeafNode, GoneLeavesDoNotCount) {
@@ -29,7 +28,7 @@ TEST(DominatesARealLeafNode, GoneLeavesDoNotCount) {
     EXPECT_FALSE(DominatesARealLeafNode(tree.Find("NP")));
     EXPECT_TRUE(DominatesARealLeafNode(tree.Find("VP")));
     EXPECT_FALSE(DominatesARealLeafNode(tree.Find("GONE", 2)));
-    EXPECT_TRUE(DominatesARealLeafNode(tree.Root()));
+    EXPECT_TRUE(DominatesARealLeafNode(tree.root));
     EXPECT_FALSE(DominatesARealLeafNode(nullptr));
 }
 
@@ -49,7 +48,7 @@ std::string synthesise(PARSED_NODE* root, const std::vector<PreparsedWord>& word
                        PolitenessLevelUserOption::CPVAL_POLITE level = PolitenessLevelUserOption::kPolite) {
     EXPECT_TRUE(PerformJSynthesis(root, register_(level), TranslationOfYouUserOption(), AuxiliaryVerbsUserOption_J(),
                                   true));
-    return utf8(ExtractTranslation(root, CapSequenceUserOption(), words, ShowArticlesUserOption(0),
+    return Utf8(ExtractTranslation(root, CapSequenceUserOption(), words, ShowArticlesUserOption(0),
                                    AuxiliaryVerbsUserOption_J()));
 }
 
@@ -102,7 +101,7 @@ TEST(PerformJSynthesis, TheChildReadsABookPresentPastAndNegated) {
     for (const Case& c : cases) {
         TestLexicon lexicon;
         const auto& w = c.negated ? negatedWords : words;
-        TreeOwner tree(childReadsABook(lexicon, w, c.form, c.negated));
+        Tree tree(childReadsABook(lexicon, w, c.form, c.negated));
         EXPECT_EQ(synthesise(tree.root, w, c.level), c.japanese) << c.form << " " << c.level;
     }
 }
@@ -111,8 +110,8 @@ TEST(PerformJSynthesis, TransplantsTreeRulesAndNumberUnitsTogether) {
     auto words = wordsOf({"The", "child", "entered", "15", "thousand", "houses", "."});
     TestLexicon lexicon;
     PARSED_NODE* fifteen = lexicon.Word("15", "N", "", "N", 3, spanOf(words, 3, 3));
-    fifteen->category = cat("DECINUMBER");
-    FillOutString(&fifteen->japanese, sjis("１５").c_str());
+    fifteen->category = Cat("DECINUMBER");
+    FillOutString(&fifteen->japanese, Sjis("１５").c_str());
     PARSED_NODE* thousand = lexicon.Word("thousand", "NUMBER1000", "{千}", "N", 4, spanOf(words, 4, 4));
     PARSED_NODE* entered = lexicon.Word("enter", "VT01", "{入}r-", "VCr", 2, spanOf(words, 2, 2),
                                         "(NP* : +ni:PostP)");
@@ -121,7 +120,7 @@ TEST(PerformJSynthesis, TransplantsTreeRulesAndNumberUnitsTogether) {
                                                                  under(node("N1"), {lexicon.Word("child", "N", "{子供}", "N", 1, spanOf(words, 1, 1))})})});
     PARSED_NODE* houses = under(node("NP"), {under(node("N1"), {under(node("NUMBER"), {fifteen, thousand}),
                                                                 lexicon.Word("house", "N", "{家}", "N", 5, spanOf(words, 5, 5))})});
-    TreeOwner tree(under(node("S"), {under(node("S0"), {subject, node("Nom"), under(node("VP"), {houses, entered})}),
+    Tree tree(under(node("S"), {under(node("S0"), {subject, node("Nom"), under(node("VP"), {houses, entered})}),
                                      node("CRPERIOD", "。")}));
     // The transplant's particle and not the object particle follows the noun phrase; the number
     // has its units and the scale word says nothing.
@@ -132,12 +131,12 @@ TEST(PerformJSynthesis, TransplantsTreeRulesAndNumberUnitsTogether) {
     Sentence sentence;
     sentence.fWords = words;
     std::vector<DICT_SOURCE> sources = CreateDictSourceList(tree.root, &sentence);
-    std::string sjisText = sjis(text.c_str());
+    std::string sjisText = Sjis(text.c_str());
     std::string english = "The child entered 15 thousand houses .";
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const DICT_SOURCE& r : sources)
         pairs.emplace_back(english.substr(r.sourceStart, r.sourceLength),
-                           utf8(sjisText.substr(r.targetStart, r.targetLength)));
+                           Utf8(sjisText.substr(r.targetStart, r.targetLength)));
     // The analysis codes put the inflected ending on the verb itself, so its span is the whole
     // word.
     EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{

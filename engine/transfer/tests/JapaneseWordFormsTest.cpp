@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace synthesis_test;
+using namespace test_trees;
 
 TEST(RomajiConversionUserOption, ModesFromTheRomajiSetting) {
     EXPECT_EQ(RomajiConversionUserOption::FromRomajiSetting(0).GetMode(), RomajiConversionUserOption::kFullWidth);
@@ -29,9 +30,9 @@ TEST(RomajiConversionUserOption, ConvertsWidthOnlyInItsTwoModes) {
         {-1, "１５ｍｇ", "１５ｍｇ", false},
     };
     for (const Case& c : cases) {
-        std::string text = sjis(c.in);
+        std::string text = Sjis(c.in);
         EXPECT_EQ(RomajiConversionUserOption(c.mode).ConvertStringIfNecessary(&text), c.changed) << c.in;
-        EXPECT_EQ(utf8(text), c.out) << c.in << " mode " << c.mode;
+        EXPECT_EQ(Utf8(text), c.out) << c.in << " mode " << c.mode;
     }
 }
 
@@ -53,7 +54,7 @@ TEST(FindJDictLen, MeasuresTheRomanisedDictionaryStem) {
     for (const Case& c : cases) {
         POSAndParaphrase sense = lexicon.Sense("w", "N", c.cooked, "N");
         PARSED_NODE* n = TestLexicon::WordFor(sense, "N", 0, EXTENT{0, 4});
-        TreeOwner owner(n);
+        Tree owner(n);
         EXPECT_EQ(FindJDictLen(n, sense.paraphrase, sentence), c.length) << c.cooked;
     }
 }
@@ -62,7 +63,7 @@ TEST(FindJDictLen, MeasuresAfterTheSentencesWidthConversion) {
     TestLexicon lexicon;
     POSAndParaphrase sense = lexicon.Sense("15", "N", "{１５}", "N");
     PARSED_NODE* n = TestLexicon::WordFor(sense, "N", 0, EXTENT{0, 2});
-    TreeOwner owner(n);
+    Tree owner(n);
     SentenceUserOptions options;
     options.fDigitMode = RomajiConversionUserOption::kNone;
     Sentence keep(options);
@@ -92,8 +93,8 @@ TEST(WherePinTail, FindsTheStemEndingOrAnswersTheEndOnACharacterBoundary) {
         {"x", "", 1, 0, false},
     };
     for (const Case& c : cases) {
-        std::string word = sjis(c.word);
-        std::string ending = sjis(c.ending);
+        std::string word = Sjis(c.word);
+        std::string ending = Sjis(c.ending);
         std::vector<char> buffer(word.begin(), word.end());
         buffer.push_back('\0');
         gErrBuf[0] = gErrDataBuf[0] = '\0';

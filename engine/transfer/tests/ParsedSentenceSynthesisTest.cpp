@@ -2,7 +2,7 @@
 // transferred as the translator does it, then synthesised and read out: the Japanese text and
 // the dictionary sources that tie its words to the English.
 #include "engine/transfer/tests/SamplePipeline.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 #include "platform/MacJapanese.h"
 
 #include <utility>
@@ -22,9 +22,9 @@ Translated Translate(const std::string& text, PolitenessLevelUserOption::CPVAL_P
     options.fPoliteness.SetPolitenessLevel(level);
     Sentence sentence(options);
     parseForTranslation(sentence, text, wordsAtPositions(text), samples.lookup);
-    transfer_test::TreeHolder tree(ParseTreeCreator(&sentence).ExtractForTrans());
+    test_trees::Tree tree(ParseTreeCreator(&sentence).ExtractForTrans());
     PARSED_NODE* root = tree.root;
-    Transfer(root, sentence);
+    Transfer(root, &sentence);
     const Generation g = Generation::Of(sentence);
     Synthesise(root, g);
     const std::string japanese = ReadOut(root, sentence, g);

@@ -3,19 +3,19 @@
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "engine/tokens/dbcsval.h"
 #include "engine/transfer/tests/SamplePipeline.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <memory>
 #include <string>
 
-using namespace transfer_test;
+using namespace test_trees;
 
 namespace {
 
 // The sentence parsed, its best tree extracted and transferred as the translator does it.
 struct Transferred {
     std::unique_ptr<Sentence> sentence;
-    std::unique_ptr<TreeHolder> tree;
+    std::unique_ptr<Tree> tree;
     std::string before;  // the extracted tree
 };
 
@@ -23,9 +23,9 @@ Transferred ParseAndTransfer(const std::string& text) {
     Transferred t;
     t.sentence = std::make_unique<Sentence>(sharedSamples().options);
     parseForTranslation(*t.sentence, text, makeWords(text), sharedSamples().lookup);
-    t.tree = std::make_unique<TreeHolder>(ParseTreeCreator(t.sentence.get()).ExtractForTrans());
+    t.tree = std::make_unique<Tree>(ParseTreeCreator(t.sentence.get()).ExtractForTrans());
     t.before = Show(t.tree->root);
-    sample_pipeline::Transfer(t.tree->root, *t.sentence);
+    sample_pipeline::Transfer(t.tree->root, t.sentence.get());
     return t;
 }
 

@@ -21,13 +21,13 @@
 namespace sample_pipeline {
 
 // Structure conversion and both conversion passes, as the translator runs them on an extracted
-// tree.
-inline void Transfer(PARSED_NODE* root, Sentence& sentence) {
+// tree (of no sentence: null).
+inline void Transfer(PARSED_NODE* root, Sentence* sentence) {
     RemoveTempCats(root);
     InsertVirtCats(root);
     ReconstructTraces(root, false);
-    UseGenericCCodes(root, &sentence);
-    UseJapaneseCCodes(root, &sentence);
+    UseGenericCCodes(root, sentence);
+    UseJapaneseCCodes(root, sentence);
 }
 
 // The options of synthesis and of the read-out of the Japanese text; each one its own default
@@ -81,7 +81,7 @@ public:
         PARSED_NODE* root = ParseTreeCreator(fSentence.get()).ExtractForTrans();
         if (!root) throw std::runtime_error("no tree for the current choice of " + fText);
         fSentence->fParseTree = root;
-        Transfer(root, *fSentence);
+        Transfer(root, fSentence.get());
         Generation g;
         g.politeness = fSentence->fPoliteness;
         g.caps = CapSequenceUserOption(CapSequenceUserOption::kJapaneseOnly);

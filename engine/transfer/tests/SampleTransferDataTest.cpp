@@ -3,7 +3,8 @@
 #include "engine/parser/GrammarRules.h"
 #include "engine/transfer/ConversionCodes.h"
 #include "engine/transfer/StructureConversion.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/SamplePipeline.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace transfer_test;
+using namespace test_trees;
 
 namespace {
 
@@ -45,18 +46,10 @@ std::string FirstStep(std::uint16_t pureRule) {
     return "#0";
 }
 
-// The translator's order of the passes.
-void Transfer(PARSED_NODE* root, Sentence* sentence = nullptr) {
-    RemoveTempCats(root);
-    InsertVirtCats(root);
-    ReconstructTraces(root, false);
-    UseGenericCCodes(root, sentence);
-    UseJapaneseCCodes(root, sentence);
-}
-
 // Noun phrases as extraction gives them: NP over a primed N2 over the article and N1 over N.
 std::string NounPhrase(const std::string& japanese) {
-    return "NP" + R("NP", {"N2"}) + "(N2'" + R("N2", {"ART", "N1"}) + "(ART N1" + R("N1", {"N"}) + "(N=" + japanese + ")))";
+    return "(NP" + R("NP", {"N2"}) + " (N2'" + R("N2", {"ART", "N1"}) + " (ART) (N1" + R("N1", {"N"}) + " (N=" +
+           japanese + "))))";
 }
 
 }  // namespace
@@ -95,57 +88,58 @@ TEST(SampleTransferData, EverySourceRuleHasItsTermsAndCodes) {
 
 TEST(SampleTransferData, TheChildReadsABookComesOutSubjectObjectVerb) {
     // "The child reads a book ." as extraction gives it for the sample grammar.
-    TreeHolder t("S" + R("S", {"S0", "CRPERIOD"}) + "(S0" + R("S0", {"NP", "VP"}) + "(" + NounPhrase("kodomo") + " VP" +
-                 R("VP", {"VT01", "NP"}) + "(VT01=yom- " + NounPhrase("hoN") + ")) CRPERIOD=.)");
-    Transfer(t.root);
+    Tree t("(S" + R("S", {"S0", "CRPERIOD"}) + " (S0" + R("S0", {"NP", "VP"}) + " " + NounPhrase("kodomo") + " (VP" +
+           R("VP", {"VT01", "NP"}) + " (VT01=yom-) " + NounPhrase("hoN") + ")) (CRPERIOD=.))");
+    sample_pipeline::Transfer(t.root, nullptr);
     EXPECT_EQ(Leaves(t.root), "ART kodomo Nom ART hoN yom- .");
     // The subject carries the particle node for synthesis; the object stands right before the
     // verb, where synthesis adds "-wo".
     EXPECT_EQ(Show(t.root),
-              "S(S0(NP(NP(N2'(ART N1(N=kodomo))) Nom+) VP(NP(N2'(ART N1(N=hoN))) VT01=yom-)) CRPERIOD=.)");
+              "(S (S0 (NP (NP (N2' (ART) (N1 (N=kodomo)))) (Nom+)) (VP (NP (N2' (ART) (N1 (N=hoN)))) (VT01=yom-)))"
+              " (CRPERIOD=.))");
 }
 
 TEST(SampleTransferData, ALongerRuleLosesItsIntermediateStepAndGetsItsMarkers) {
     // "The nurse gives the patient a tablet ." VP -> VT02 NP NP is built in two steps.
     const std::uint16_t give = RuleFor("VP", {"VT02", "NP", "NP"});
-    TreeHolder t("S" + R("S", {"S0", "CRPERIOD"}) + "(S0" + R("S0", {"NP", "VP"}) + "(" + NounPhrase("kaNgoshi") + " VP{" +
-                 std::to_string(give) + "}(" + FirstStep(give) + "{" + std::to_string(give) + "}(VT02=atae- " +
-                 NounPhrase("kaNja") + ") " + NounPhrase("jouzai") + ")) CRPERIOD=.)");
-    Transfer(t.root);
+    Tree t("(S" + R("S", {"S0", "CRPERIOD"}) + " (S0" + R("S0", {"NP", "VP"}) + " " + NounPhrase("kaNgoshi") + " (VP{" +
+           std::to_string(give) + "} (" + FirstStep(give) + "{" + std::to_string(give) + "} (VT02=atae-) " +
+           NounPhrase("kaNja") + ") " + NounPhrase("jouzai") + ")) (CRPERIOD=.))");
+    sample_pipeline::Transfer(t.root, nullptr);
     EXPECT_EQ(Leaves(t.root), "ART kaNgoshi Nom ART kaNja 5Ni ART jouzai atae- .");
 }
 
 TEST(SampleTransferData, ANounPredicateComesBeforeTheCopulaWithItsMarker) {
     // "The patient is a child ."
-    TreeHolder t("S" + R("S", {"S0", "CRPERIOD"}) + "(S0" + R("S0", {"NP", "VP"}) + "(" + NounPhrase("kaNja") + " VP" +
-                 R("VP", {"BE", "NP"}) + "(BE " + NounPhrase("kodomo") + ")) CRPERIOD=.)");
-    Transfer(t.root);
+    Tree t("(S" + R("S", {"S0", "CRPERIOD"}) + " (S0" + R("S0", {"NP", "VP"}) + " " + NounPhrase("kaNja") + " (VP" +
+           R("VP", {"BE", "NP"}) + " (BE) " + NounPhrase("kodomo") + ")) (CRPERIOD=.))");
+    sample_pipeline::Transfer(t.root, nullptr);
     EXPECT_EQ(Leaves(t.root), "ART kaNja Nom ART kodomo 5De BE .");
 }
 
 TEST(SampleTransferData, AFrontedQuestionWordGoesBackBeforeItsVerb) {
     // "What does the child read ?"
-    TreeHolder t("S" + R("S", {"Q1", "QMARK"}) + "(Q1" + R("Q1", {"NP", "Q0/"}) + "(NP" + R("NP", {"PRN"}) +
-                 "(PRN=nani) Q0/" + R("Q0/", {"AUX", "NP", "VP/"}) + "(AUX " + NounPhrase("kodomo") + " VP/" +
-                 R("VP/", {"VT01"}) + "(VT01=yom-))) QMARK=?)");
-    Transfer(t.root);
+    Tree t("(S" + R("S", {"Q1", "QMARK"}) + " (Q1" + R("Q1", {"NP", "Q0/"}) + " (NP" + R("NP", {"PRN"}) +
+           " (PRN=nani)) (Q0/" + R("Q0/", {"AUX", "NP", "VP/"}) + " (AUX) " + NounPhrase("kodomo") + " (VP/" +
+           R("VP/", {"VT01"}) + " (VT01=yom-)))) (QMARK=?))");
+    sample_pipeline::Transfer(t.root, nullptr);
     EXPECT_EQ(Leaves(t.root), "QCOMP ART kodomo Nom nani yom- AUX ?");
 }
 
 TEST(SampleTransferData, ARelativeClauseComesBeforeItsNoun) {
     // "the book that the child reads": the relative word goes, the clause's subject takes
     // "ga", and the object gap stays empty.
-    TreeHolder t("NP" + R("NP", {"NP", "RC2"}) + "(" + NounPhrase("hoN") + " RC2" + R("RC2", {"THAT", "S0/"}) +
-                 "(THAT S0/" + R("S0/", {"NP", "VP/"}) + "(" + NounPhrase("kodomo") + " VP/" + R("VP/", {"VT01"}) +
-                 "(VT01=yom-))))");
-    Transfer(t.root);
+    Tree t("(NP" + R("NP", {"NP", "RC2"}) + " " + NounPhrase("hoN") + " (RC2" + R("RC2", {"THAT", "S0/"}) +
+           " (THAT) (S0/" + R("S0/", {"NP", "VP/"}) + " " + NounPhrase("kodomo") + " (VP/" + R("VP/", {"VT01"}) +
+           " (VT01=yom-)))))");
+    sample_pipeline::Transfer(t.root, nullptr);
     EXPECT_EQ(Leaves(t.root), "ART kodomo Nom_ga <e> yom- ART hoN");
 }
 
 TEST(SampleTransferData, ASubordinateClauseGoesBeforeTheMainClauseWithItsConjunctionLast) {
     // "The child stays because it rains ."
-    TreeHolder t("S0" + R("S0", {"S0", "CONJ", "S0"}) + "(" + FirstStep(RuleFor("S0", {"S0", "CONJ", "S0"})) +
-                 R("S0", {"S0", "CONJ", "S0"}) + "(S0=nokoru CONJ=node) S0=furu)");
-    Transfer(t.root);
-    EXPECT_EQ(Show(t.root), "S0(S1+(S0=furu CONJ=node) S0=nokoru)");
+    Tree t("(S0" + R("S0", {"S0", "CONJ", "S0"}) + " (" + FirstStep(RuleFor("S0", {"S0", "CONJ", "S0"})) +
+           R("S0", {"S0", "CONJ", "S0"}) + " (S0=nokoru) (CONJ=node)) (S0=furu))");
+    sample_pipeline::Transfer(t.root, nullptr);
+    EXPECT_EQ(Show(t.root), "(S0 (S1+ (S0=furu) (CONJ=node)) (S0=nokoru))");
 }

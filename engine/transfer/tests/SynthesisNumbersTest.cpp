@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace synthesis_test;
+using namespace test_trees;
 
 namespace {
 
@@ -20,14 +21,14 @@ Adjusted adjust(const char* english, const char* scaleCategory, const char* scal
                 const char* numberCategory = "DECINUMBER") {
     TestLexicon lexicon;
     PARSED_NODE* number = lexicon.Word(english, "N", "", "N", 0, EXTENT{0, 1});
-    number->category = cat(numberCategory);
+    number->category = Cat(numberCategory);
     std::string digits = MakeJNum(english);
     FillOutString(&number->japanese, digits.c_str());
     PARSED_NODE* scale = lexicon.Word("scale", scaleCategory, scaleJapanese, "N", 1, EXTENT{2, 3});
     PARSED_NODE* people = lexicon.Word("people", "N", "{人}", "N", 2, EXTENT{4, 5});
-    TreeOwner tree(under(node("NP"), {under(node("NUMBER"), {number, scale}), people}));
+    Tree tree(under(node("NP"), {under(node("NUMBER"), {number, scale}), people}));
     AdjustNumberUnits(tree.root);
-    return {utf8(number->japanese), utf8(scale->japanese)};
+    return {Utf8(number->japanese), Utf8(scale->japanese)};
 }
 
 }  // namespace
@@ -69,12 +70,12 @@ TEST(NumberUnits, TrillionsLongNumbersRangesAndFractionsKeepTheirDigits) {
     EXPECT_EQ(trillion.scale, "{兆}");
     // Longer than twenty characters: nothing at all happens.
     Adjusted longer = adjust("1,000,000,000,000,000", "NUMBER1000", "{千}");
-    EXPECT_EQ(longer.number, utf8(MakeJNum("1,000,000,000,000,000")));
+    EXPECT_EQ(longer.number, Utf8(MakeJNum("1,000,000,000,000,000")));
     EXPECT_EQ(longer.scale, "{千}");
     // Ranges and fractions are never adjusted; neither is a number that is not a DECINUMBER.
     for (const char* english : {"10-20", "3/4"}) {
         Adjusted a = adjust(english, "NUMBER1000", "{千}");
-        EXPECT_EQ(a.number, utf8(MakeJNum(english))) << english;
+        EXPECT_EQ(a.number, Utf8(MakeJNum(english))) << english;
         EXPECT_EQ(a.scale, "{千}") << english;
     }
     Adjusted noun = adjust("15", "NUMBER1000", "{千}", "N");
@@ -96,16 +97,16 @@ TEST(NumberUnits, TheRoutinesOnTheirOwn) {
         {"万", "万", false},
     };
     for (const Zeros& z : zeros) {
-        std::string text = sjis(z.in);
+        std::string text = Sjis(z.in);
         EXPECT_EQ(RemoveLeadingZeroesAtEnd(&text), z.nonZero) << z.in;
-        EXPECT_EQ(utf8(text), z.out) << z.in;
+        EXPECT_EQ(Utf8(text), z.out) << z.in;
     }
-    std::string number = sjis("１２３４５");
-    InsertJNumberUnit(5, &number, sjis("億").c_str());  // not more digits than that: nothing
-    EXPECT_EQ(utf8(number), "１２３４５");
-    InsertJNumberUnit(4, &number, sjis("万").c_str());
-    EXPECT_EQ(utf8(number), "１万２３４５");
+    std::string number = Sjis("１２３４５");
+    InsertJNumberUnit(5, &number, Sjis("億").c_str());  // not more digits than that: nothing
+    EXPECT_EQ(Utf8(number), "１２３４５");
+    InsertJNumberUnit(4, &number, Sjis("万").c_str());
+    EXPECT_EQ(Utf8(number), "１万２３４５");
     std::string shifted;
     EXPECT_TRUE(ShiftNumber(&shifted, "0.0125", 3));
-    EXPECT_EQ(utf8(shifted), "１２.５");
+    EXPECT_EQ(Utf8(shifted), "１２.５");
 }

@@ -1,6 +1,7 @@
 // Hand-built parsed-node trees for the generation tests, in the shape the transfer passes
 // leave them: constituents in Japanese order, word nodes carrying their dictionary sense and
-// cooked Japanese, categories by number. Texts are written in UTF-8 and handed over in Shift-JIS.
+// cooked Japanese, categories by number. Texts are written in UTF-8 and handed over in Shift-JIS;
+// the trees are owned and shown with TestTrees.h.
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
@@ -8,7 +9,7 @@
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/parser/ParsedNode.h"
 #include "engine/tokens/sentence.h"
-#include "platform/MacJapanese.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <cstring>
 #include <functional>
@@ -19,60 +20,23 @@
 
 namespace synthesis_test {
 
-inline std::string sjis(const char* utf8) { return platform::macjapanese::fromUtf8(utf8).bytes; }
-inline std::string utf8(const std::string& sjisText) { return platform::macjapanese::toUtf8(sjisText); }
-
-inline std::uint32_t cat(const char* name) {
-    POS_E_Source code = FindPOS_E_Source(name);
-    if (code == 0) throw std::runtime_error(std::string("unknown category ") + name);
-    return code;
-}
-
-inline std::int32_t jpos(const char* name) {
-    POS_J_Target code = FindPOS_J_Target(name);
-    if (code == 0) throw std::runtime_error(std::string("unknown Japanese part of speech ") + name);
-    return code;
-}
-
 inline char* dupString(const std::string& text) {
     char* copy = new char[text.size() + 1];
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
-// Owns a tree for the length of a test.
-struct TreeOwner {
-    PARSED_NODE* root = nullptr;
-    explicit TreeOwner(PARSED_NODE* r) : root(r) {}
-    ~TreeOwner() {
-        if (root) FreeSubtree(root);
-    }
-    TreeOwner(const TreeOwner&) = delete;
-    TreeOwner& operator=(const TreeOwner&) = delete;
-};
-
 // A node of the category (a name, or "" for category 0) with Japanese (UTF-8, may be null).
 inline PARSED_NODE* node(const char* category, const char* japanese = nullptr) {
     auto* n = new PARSED_NODE;
-    n->category = *category ? cat(category) : 0;
-    if (japanese) n->japanese = dupString(sjis(japanese));
+    n->category = *category ? test_trees::Cat(category) : 0;
+    if (japanese) n->japanese = dupString(test_trees::Sjis(japanese));
     return n;
 }
 
 // Hangs the children under the parent in order; returns the parent.
 inline PARSED_NODE* under(PARSED_NODE* parent, std::initializer_list<PARSED_NODE*> children) {
-    PARSED_NODE* last = parent->child;
-    while (last && last->next) last = last->next;
-    for (PARSED_NODE* c : children) {
-        if (!last) {
-            parent->child = c;
-            c->back = parent;
-        } else {
-            last->next = c;
-            c->back = last;
-        }
-        last = c;
-    }
+    for (PARSED_NODE* c : children) test_trees::AppendChild(parent, c);
     return parent;
 }
 
@@ -99,10 +63,10 @@ public:
                            const char* transplant = nullptr) {
         Entry_EX entry = fDictionary.CreateNewEntry(headword);
         FinePOS_EX finePOS = entry.CreateNewFinePOS();
-        finePOS.SetFinePOS(static_cast<POS_E_Source>(cat(category)));
+        finePOS.SetFinePOS(static_cast<POS_E_Source>(test_trees::Cat(category)));
         Paraphrase_EX paraphrase = finePOS.CreateNewParaphrase();
-        paraphrase.SetCookedTranslation(sjis(cooked));
-        paraphrase.SetTransPOS(static_cast<POS_J_Target>(jpos(jposName)));
+        paraphrase.SetCookedTranslation(test_trees::Sjis(cooked));
+        paraphrase.SetTransPOS(static_cast<POS_J_Target>(test_trees::JPos(jposName)));
         if (transplant) paraphrase.SetTransplant(transplant);
         return POSAndParaphrase{finePOS, paraphrase};
     }

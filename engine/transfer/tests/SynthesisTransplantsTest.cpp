@@ -2,13 +2,14 @@
 #include "engine/parser/tests/SampleDictionaries.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/SynthesisTransplants.h"
-#include "engine/transfer/tests/AnalyzerTestTrees.h"
 #include "engine/transfer/tests/SynthesisTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
-using analyzer_test::Show;
-using analyzer_test::Tree;
+using test_trees::Show;
+using test_trees::Sjis;
+using test_trees::Tree;
 
 namespace {
 
@@ -16,8 +17,8 @@ namespace {
 std::string transplanted(const char* treeText, const char* transplant) {
     Tree tree(treeText);
     FillOutString(&tree.Find("VT01")->transplant, transplant);
-    ApplyTransplants(tree.Root());
-    return Show(tree.Root());
+    ApplyTransplants(tree.root);
+    return Show(tree.root);
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ TEST(TransplantString, TermsAreParsedWithTheirTestsModesAndActions) {
     EXPECT_EQ(wo.jpos, FindPOS_J_Target("Acc"));
 
     std::string sjisText = "(?ADVP) (??:N{XY}) (*PP' :=NCOMP) (take_care : #kiwo tuke <" +
-                           synthesis_test::sjis("気を付け") + "> :NoSuchPOS)";
+                           Sjis("気を付け") + "> :NoSuchPOS)";
     ASSERT_TRUE(actor.ParseTransplantString(sjisText.c_str()));
     ASSERT_EQ(actor.TermCount(), 4u);
     EXPECT_EQ(actor.Term(0).matchMode, 3);
@@ -54,7 +55,7 @@ TEST(TransplantString, TermsAreParsedWithTheirTestsModesAndActions) {
     EXPECT_EQ(actor.Term(3).name, "take_care");
     EXPECT_EQ(actor.Term(3).action, TRANS_TERM::kItself);
     EXPECT_EQ(actor.Term(3).romaji, "kiwo tuke");
-    EXPECT_EQ(actor.Term(3).shiftJIS, synthesis_test::sjis("気を付け"));
+    EXPECT_EQ(actor.Term(3).shiftJIS, Sjis("気を付け"));
     EXPECT_EQ(actor.Term(3).jpos, 1);  // an unknown name: "<<UNKNOWN>>"
 
     EXPECT_TRUE(actor.ParseTransplantString(""));
@@ -119,7 +120,7 @@ TEST(Transplants, ActionKindsAndTestKinds) {
     // A category name not in the table changes nothing.
     EXPECT_EQ(transplanted(tree, "(NP : #NOSUCHCATEGORY)"), "(VP (NP (N:{家}#N)) (VT01))");
     // Shift-JIS text wins over the romaji.
-    EXPECT_EQ(transplanted(tree, ("(NP : +ni <" + synthesis_test::sjis("へ") + "> :PostP)").c_str()),
+    EXPECT_EQ(transplanted(tree, ("(NP : +ni <" + Sjis("へ") + "> :PostP)").c_str()),
               "(VP (NP (NP (N:{家}#N)) (0:へ#PostP)) (VT01))");
     // Suffix tests on the category name, tests on the Japanese part of speech.
     EXPECT_EQ(transplanted("(VP (N1 (N:{家}#N)) (VT01))", "(*N1 : +ni:PostP)"),
@@ -136,14 +137,14 @@ TEST(Transplants, EnglishWordTestsReadTheDictionaryEntry) {
         PARSED_NODE* take = lexicon.Word("take", "VT01", "{取}r-", "VCr", 2, EXTENT{10, 14}, "(good_care : +wo:Acc)");
         return synthesis_test::under(synthesis_test::node("VP"), {care, take});
     };
-    synthesis_test::TreeOwner tree(build());
+    Tree tree(build());
     ApplyTransplants(tree.root);
-    EXPECT_EQ(Show(tree.root), "(VP (N (N:{世話}#N) (0:wo#Acc)) (VT01:{取}r-#VCr))");
+    EXPECT_EQ(Show(tree.root), "(VP (N (N={世話}#N) (0:wo#Acc)) (VT01={取}r-#VCr))");
 
-    synthesis_test::TreeOwner other(build());
+    Tree other(build());
     FillOutString(&other.root->child->next->transplant, "(bad_care : +wo:Acc)");
     ApplyTransplants(other.root);
-    EXPECT_EQ(Show(other.root), "(VP (N:{世話}#N) (VT01:{取}r-#VCr))");
+    EXPECT_EQ(Show(other.root), "(VP (N={世話}#N) (VT01={取}r-#VCr))");
 }
 
 TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
@@ -159,8 +160,8 @@ TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
     PARSED_NODE* nurse = lexicon.Word("nurse", "N", "{看護師}", "N", 2, EXTENT{9, 14});
     PARSED_NODE* tell = synthesis_test::TestLexicon::WordFor(POSAndParaphrase{finePOS, paraphrase}, "VT01", 0,
                                                              EXTENT{0, 4});
-    synthesis_test::TreeOwner tree(synthesis_test::under(
+    Tree tree(synthesis_test::under(
         synthesis_test::node("VP"), {synthesis_test::under(synthesis_test::node("NP"), {nurse}), tell}));
     ApplyTransplants(tree.root);
-    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N:{看護師}#N)) (0:ni#PostP)) (VT01:{伝え}-#VV))");
+    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N={看護師}#N)) (0:ni#PostP)) (VT01={伝え}-#VV))");
 }

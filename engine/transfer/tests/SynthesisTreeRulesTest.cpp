@@ -1,14 +1,14 @@
 #include "engine/parser/SemanticHierarchy.h"
 #include "engine/transfer/SynthesisTreeRules.h"
 #include "engine/transfer/Analyzer.h"
-#include "engine/transfer/tests/AnalyzerTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-using analyzer_test::Show;
-using analyzer_test::Tree;
+using test_trees::Show;
+using test_trees::Tree;
 
 namespace {
 
@@ -43,16 +43,16 @@ bool run(Rule rule, PARSED_NODE* root) {
 
 TEST(SynthesisTreeRules, TheObjectParticleFollowsANounPhraseBeforeAVerb) {
     Tree tree("(VP (NP (N1 (N:{本}#N))) (VT01:{読}m-#VCm))");
-    EXPECT_TRUE(run(WoPostPRule, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(VP (NP (NP (N1 (N:{本}#N))) (Acc:-wo#PostP)) (VT01:{読}m-#VCm))");
+    EXPECT_TRUE(run(WoPostPRule, tree.root));
+    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N1 (N:{本}#N))) (Acc:-wo#PostP)) (VT01:{読}m-#VCm))");
 
     // A noun phrase that already ends in a particle, or one not followed by a verb, is left.
     Tree withParticle("(VP (NP (N:{本}#N) (0:ni#PostP)) (VT01:{読}m-#VCm))");
     Tree beforeNoun("(NP (NP (N:{本}#N)) (N:{表紙}#N))");
     for (const Tree* t : {&withParticle, &beforeNoun}) {
-        std::string before = Show(t->Root());
-        EXPECT_FALSE(run(WoPostPRule, t->Root()));
-        EXPECT_EQ(Show(t->Root()), before);
+        std::string before = Show(t->root);
+        EXPECT_FALSE(run(WoPostPRule, t->root));
+        EXPECT_EQ(Show(t->root), before);
     }
 }
 
@@ -64,11 +64,11 @@ TEST(SynthesisTreeRules, AClauseGetsTheTenseOfItsVerbalHead) {
     for (const Case& c : cases) {
         Tree tree("(S0 (NP (N:{子供}#N)) (Nom) (VP (NP (N:{本}#N)) (VT01:{読}m-#VCm)))");
         features(tree.Find("VT01"), c.letters);
-        bool changed = run(TenseExtraction, tree.Root());
+        bool changed = run(TenseExtraction, tree.root);
         EXPECT_EQ(changed, c.tense != nullptr) << c.letters;
         std::string expected = "(S0 (NP (N:{子供}#N)) (Nom) (VP (NP (N:{本}#N)) (VT01:{読}m-#VCm))";
         if (c.tense) expected += std::string(" ") + c.tense;
-        EXPECT_EQ(Show(tree.Root()), expected + ")") << c.letters;
+        EXPECT_EQ(Show(tree.root), expected + ")") << c.letters;
     }
 }
 
@@ -77,15 +77,15 @@ TEST(SynthesisTreeRules, TheTenseSearchStepsOverAClosingQuoteOrNegationAndReadsA
     Tree tree("(S0 (NP (N:{子供}#N)) (Nom) (VP (VP (VT01:{読}m-#VCm)) (AUX) (NEG)))");
     features(tree.Find("VT01"), "B");
     features(tree.Find("AUX"), "P3S");
-    EXPECT_TRUE(run(TenseExtraction, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()->child->next->next->next), "(Tns (Past))");
+    EXPECT_TRUE(run(TenseExtraction, tree.root));
+    EXPECT_EQ(Show(tree.root->child->next->next->next), "(Tns (Past))");
 
     // A category without a feature set of its own is read by the row for every set: the
     // second letter, 1 present and 2 past.
     Tree haveTo("(S0 (NP (N:{子供}#N)) (Nom) (VP (VI01) (HAVETO)))");
     features(haveTo.Find("HAVETO"), "x2");
-    EXPECT_TRUE(run(TenseExtraction, haveTo.Root()));
-    EXPECT_EQ(Show(haveTo.Root()->child->next->next->next), "(Tns (Past))");
+    EXPECT_TRUE(run(TenseExtraction, haveTo.root));
+    EXPECT_EQ(Show(haveTo.root->child->next->next->next), "(Tns (Past))");
     EXPECT_EQ(TenseLetter(haveTo.Find("HAVETO")), '2');
     features(haveTo.Find("HAVETO"), "R1");
     EXPECT_EQ(TenseLetter(haveTo.Find("HAVETO")), '1');
@@ -93,15 +93,15 @@ TEST(SynthesisTreeRules, TheTenseSearchStepsOverAClosingQuoteOrNegationAndReadsA
 
 TEST(SynthesisTreeRules, TheFirstConjunctOfVPButVPGetsItsOwnTense) {
     Tree tree("(VP (VP (VT01:{読}m-#VCm)) (BUT) (VP (VI01:{寝}-#VV)))");
-    tree.Root()->flags |= kNodeTopMarked;
-    features(tree.Root()->child, "P3S");
-    EXPECT_TRUE(run(VPTenseExtraction, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(VP' (VP (VT01:{読}m-#VCm)) (Tns (Past)) (BUT) (VP (VI01:{寝}-#VV)))");
+    tree.root->flags |= kNodeTopMarked;
+    features(tree.root->child, "P3S");
+    EXPECT_TRUE(run(VPTenseExtraction, tree.root));
+    EXPECT_EQ(Show(tree.root), "(VP' (VP (VT01:{読}m-#VCm)) (Tns (Past)) (BUT) (VP (VI01:{寝}-#VV)))");
 
     // Without the mark on the outer phrase nothing happens.
     Tree plain("(VP (VP (VT01:{読}m-#VCm)) (BUT) (VP (VI01:{寝}-#VV)))");
-    features(plain.Root()->child, "P3S");
-    EXPECT_FALSE(run(VPTenseExtraction, plain.Root()));
+    features(plain.root->child, "P3S");
+    EXPECT_FALSE(run(VPTenseExtraction, plain.root));
 }
 
 TEST(SynthesisTreeRules, TheExistentialVerbFollowsTheAnimacyOfTheSubject) {
@@ -119,77 +119,77 @@ TEST(SynthesisTreeRules, TheExistentialVerbFollowsTheAnimacyOfTheSubject) {
         Tree tree(std::string("(S0 (NP (N:{家}#N)) (Nom) (VPI (BE:") + c.be + ") (PP (NP (N:{中}#N)) (0:ni#PostP))))");
         ASSERT_NE(FindSemanticAtom(c.atom), 0) << c.atom;
         semantics(tree.Find("NP"), c.atom);
-        EXPECT_TRUE(run(BERules, tree.Root()));
+        EXPECT_TRUE(run(BERules, tree.root));
         EXPECT_EQ(one(tree.Find("BE")), std::string(c.result)) << c.atom << " " << c.be;
     }
     // BE with other Japanese is not touched.
     Tree other("(S0 (NP (N:{家}#N)) (VPI (BE:desu)))");
-    EXPECT_FALSE(run(BERules, other.Root()));
+    EXPECT_FALSE(run(BERules, other.root));
 }
 
 TEST(SynthesisTreeRules, AnEmptyForComplementLosesItsPreposition) {
     Tree lone("(VP (NCOMP (PREP)) (VT01))");
     features(lone.Find("PREP"), "for");
-    EXPECT_TRUE(run(ForCompDeletion, lone.Root()));
-    EXPECT_EQ(Show(lone.Root()), "(VP (NCOMP) (VT01))");
+    EXPECT_TRUE(run(ForCompDeletion, lone.root));
+    EXPECT_EQ(Show(lone.root), "(VP (NCOMP) (VT01))");
 
     Tree kept("(VP (NCOMP (PREP) (NP (N:{子供}#N))) (VT01))");
     features(kept.Find("PREP"), "for");
     Tree other("(VP (NCOMP (PREP)) (VT01))");
     features(other.Find("PREP"), "to");
     for (const Tree* t : {&kept, &other}) {
-        std::string before = Show(t->Root());
-        EXPECT_FALSE(run(ForCompDeletion, t->Root()));
-        EXPECT_EQ(Show(t->Root()), before);
+        std::string before = Show(t->root);
+        EXPECT_FALSE(run(ForCompDeletion, t->root));
+        EXPECT_EQ(Show(t->root), before);
     }
 }
 
 TEST(SynthesisTreeRules, NegationInsideAVerbPhraseFollowsThePhrase) {
     Tree tree("(S0 (NP (N:{子供}#N)) (Nom) (VP (NEG-ADV) (NP (N:{本}#N)) (VT01:{読}m-#VCm)))");
-    EXPECT_TRUE(run(NegationIncorporationInVP, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()),
+    EXPECT_TRUE(run(NegationIncorporationInVP, tree.root));
+    EXPECT_EQ(Show(tree.root),
               "(S0 (NP (N:{子供}#N)) (Nom) (VP (NEG-ADV) (NP (N:{本}#N)) (VT01:{読}m-#VCm)) (NEG))");
 
     // A negative word inside a clause below the phrase does not count.
     Tree nested("(VP (S0 (NEG-ADV) (VP (VI01))) (VT01))");
-    EXPECT_FALSE(run(NegationIncorporationInVP, nested.Root()));
+    EXPECT_FALSE(run(NegationIncorporationInVP, nested.root));
 }
 
 TEST(SynthesisTreeRules, NegationOutsideTheVerbPhraseGoesBeforeTheTense) {
     Tree tree("(S0 (NP (NEG-PRN)) (Nom) (VP (VI01:{来}-#VV)) (Tns (Present)))");
-    EXPECT_TRUE(run(NegationIncorporationOutVP, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(S0 (NP (NEG-PRN)) (Nom) (VP (VI01:{来}-#VV)) (Tns (NEG) (Present)))");
+    EXPECT_TRUE(run(NegationIncorporationOutVP, tree.root));
+    EXPECT_EQ(Show(tree.root), "(S0 (NP (NEG-PRN)) (Nom) (VP (VI01:{来}-#VV)) (Tns (NEG) (Present)))");
 
     // Inside the verb phrase the negative word is the other rule's.
     Tree inside("(S0 (NP (N:{子供}#N)) (VP (NEG-ADV) (VI01)) (Tns (Present)))");
-    EXPECT_FALSE(run(NegationIncorporationOutVP, inside.Root()));
+    EXPECT_FALSE(run(NegationIncorporationOutVP, inside.root));
 }
 
 TEST(SynthesisTreeRules, OnlyAddsDakedeAruAfterTheTense) {
     Tree tree("(S0 (NP (ADVONLY) (N:{子供}#N)) (Nom) (VP (VI01:{来}-#VV)) (Tns (Present)))");
-    EXPECT_TRUE(run(OnlyRule, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()),
+    EXPECT_TRUE(run(OnlyRule, tree.root));
+    EXPECT_EQ(Show(tree.root),
               "(S0 (NP (ADVONLY) (N:{子供}#N)) (Nom) (VP (VI01:{来}-#VV)) (Tns (Present)) (0:dakede-aru))");
     Tree none("(S0 (NP (N:{子供}#N)) (VP (VI01)) (Tns (Present)))");
-    EXPECT_FALSE(run(OnlyRule, none.Root()));
+    EXPECT_FALSE(run(OnlyRule, none.root));
 }
 
 TEST(SynthesisTreeRules, SubjectsOfSubordinateClausesTakeGa) {
     Tree tree("(S0 (RC1 (NP (N:{子供}#N) (Nom)) (VP (VI01))) (NP (N:{母}#N) (Nom)))");
     tree.Find("NP", 0)->flags |= kNodeTopMarked;
     tree.Find("NP", 1)->flags |= kNodeTopMarked;
-    EXPECT_TRUE(run([](PARSED_NODE* r) { NomSpellClause(r, false); }, tree.Root()));
-    EXPECT_EQ(Show(tree.Root()), "(S0 (RC1 (NP' (N:{子供}#N) (Nom:ga)) (VP (VI01))) (NP' (N:{母}#N) (Nom)))");
+    EXPECT_TRUE(run([](PARSED_NODE* r) { NomSpellClause(r, false); }, tree.root));
+    EXPECT_EQ(Show(tree.root), "(S0 (RC1 (NP' (N:{子供}#N) (Nom:ga)) (VP (VI01))) (NP' (N:{母}#N) (Nom)))");
 }
 
 TEST(SynthesisTreeRules, TheTopicOfACopulaTakesHa) {
     Tree tree("(S0 (NP (N:{子供}#N) (Nom)) (NP (N:{患者}#N)) (BE))");
-    EXPECT_TRUE(run(NomSingleNodeRule, tree.Root()));
+    EXPECT_TRUE(run(NomSingleNodeRule, tree.root));
     EXPECT_EQ(Show(tree.Find("Nom")), "(Nom:ha)");
 
     // A Nom that already has Japanese is never respelled.
     Tree spelled("(S0 (NP (N:{子供}#N) (Nom:ga)) (NP (N:{患者}#N)) (BE))");
-    EXPECT_FALSE(run(NomSingleNodeRule, spelled.Root()));
+    EXPECT_FALSE(run(NomSingleNodeRule, spelled.root));
     EXPECT_EQ(Show(spelled.Find("Nom")), "(Nom:ga)");
 }
 
@@ -213,10 +213,10 @@ TEST(SynthesisTreeRules, SubjectParticlesFollowTheArticleAndTheNoun) {
     for (const Case& c : cases) {
         Tree tree(std::string("(S0 ") + c.subject + " (Nom) (VP (VI01:{来}-#VV)))");
         if (c.article) features(tree.Find("ART"), c.article);
-        PARSED_NODE* leaf = tree.Root()->child;
+        PARSED_NODE* leaf = tree.root->child;
         while (leaf->child) leaf = LastChild(leaf);
         features(leaf, c.noun);
-        EXPECT_TRUE(run(NomSpellNP, tree.Root())) << c.subject;
+        EXPECT_TRUE(run(NomSpellNP, tree.root)) << c.subject;
         EXPECT_EQ(one(tree.Find("Nom")), std::string("(Nom:") + c.particle + ")") << c.subject;
     }
 }
@@ -253,8 +253,8 @@ TEST(PerformJSynTreeCodes, TheChildReadsABookInItsThreeForms) {
         features(tree.Find("ART", 1), "-S");
         features(tree.Find("VT01"), c.verbLetters);
         if (c.auxLetters) features(tree.Find("AUX"), c.auxLetters);
-        EXPECT_TRUE(PerformJSynTreeCodes(tree.Root()));
-        EXPECT_EQ(Show(tree.Root()), c.result);
+        EXPECT_TRUE(PerformJSynTreeCodes(tree.root));
+        EXPECT_EQ(Show(tree.root), c.result);
     }
     EXPECT_FALSE(PerformJSynTreeCodes(nullptr));
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/transfer/PureRuleTables.h"
-#include "engine/transfer/tests/TransferTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <cstring>
 #include <string>
@@ -37,17 +37,17 @@ public:
         fEndVCats.clear();
         PureRule rule{};
         rule.grammarLine = grammarLine;
-        rule.mother = static_cast<std::uint16_t>(CategoryOf(mother));
+        rule.mother = static_cast<std::uint16_t>(test_trees::CategoryOf(mother));
         rule.termCount = static_cast<std::uint16_t>(terms.size());
         rule.firstTerm = static_cast<std::uint32_t>(fTerms.size());
         for (const TestTerm& t : terms) {
             PureTerm term{};
-            term.category = t.category.empty() ? 0 : static_cast<std::uint16_t>(CategoryOf(t.category));
+            term.category = t.category.empty() ? 0 : static_cast<std::uint16_t>(test_trees::CategoryOf(t.category));
             term.kind = t.kind;
             term.vcatCount = static_cast<std::uint8_t>(t.vcats.size());
             term.firstVcat = static_cast<std::uint16_t>(fVCats.size());
             for (const TestVCat& v : t.vcats)
-                fVCats.push_back(PureVCat{static_cast<std::uint16_t>(CategoryOf(v.category)), 0,
+                fVCats.push_back(PureVCat{static_cast<std::uint16_t>(test_trees::CategoryOf(v.category)), 0,
                                           static_cast<std::uint8_t>(v.primed ? kVCatPrimed : 21), v.arity});
             fTerms.push_back(term);
         }
@@ -58,7 +58,7 @@ public:
             std::string body = text;
             std::size_t colon = text.rfind(':');
             if (colon != std::string::npos) {
-                code.vcat = static_cast<std::uint16_t>(CategoryOf(text.substr(0, colon)));
+                code.vcat = static_cast<std::uint16_t>(test_trees::CategoryOf(text.substr(0, colon)));
                 body = text.substr(colon + 1);
             }
             std::strncpy(code.codeText, body.c_str(), sizeof code.codeText - 1);

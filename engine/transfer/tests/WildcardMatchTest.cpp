@@ -1,6 +1,6 @@
 #include "engine/transfer/WildcardMatch.h"
 
-#include "AnalyzerTestTrees.h"
+#include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using analyzer_test::Utf8;
+using test_trees::Utf8;
 
 namespace {
 
