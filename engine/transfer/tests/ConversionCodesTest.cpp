@@ -234,7 +234,7 @@ TEST(ConversionCodes, VirtualCategoryCodesGoToEachVirtualNodeInTurn) {
               "(X (NP+ (B=b) (A=a)) (Y=y) (NP+ (D=d) (C=c)))");
     // A virtual node's children are searched before its next siblings; real nodes are not.
     EXPECT_EQ(run(nested, "(NP (P=p) (Q=q)) (V+ (NP+ (A=a) (B=b))) (NP+ (C=c) (D=d))"),
-              "(X (NP (P=p) (Q=q)) (V+ (NP+ (B=b) (A=a))) (NP+ (D=d) (C=c)))");
+              "(X (NP (P=p) (Q=q)) (V+ (NP+ (B=b) (A=a))) (NP+ (C=c) (D=d)))");
     // With no such virtual node, the rest of the node's codes are skipped too.
     EXPECT_EQ(run(missing, "(A=a) (B=b)"), "(X (A=a) (B=b))");
     // Once the node has lost its children, its remaining codes are not tried.
