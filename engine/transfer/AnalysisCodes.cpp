@@ -7,6 +7,7 @@
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/Analyzer.h"
 #include "engine/transfer/JapaneseWordForms.h"
+#include "engine/transfer/TransferTreeEdits.h"
 #include "engine/transfer/WildcardMatch.h"
 
 #include <cctype>
@@ -216,27 +217,6 @@ void MakeGone(PARSED_NODE* node) {
     }
     *node = PARSED_NODE();
     node->category = kCatGONE;
-}
-
-void InsertAfter(PARSED_NODE* node, PARSED_NODE* fresh) {
-    fresh->next = node->next;
-    if (fresh->next) fresh->next->back = fresh;
-    node->next = fresh;
-    fresh->back = node;
-}
-
-// In the node's place, with the node as its next sibling. The root has no place to give.
-bool InsertBefore(PARSED_NODE* node, PARSED_NODE* fresh) {
-    PARSED_NODE* back = node->back;
-    if (!back) return false;
-    if (back->child == node)
-        back->child = fresh;
-    else
-        back->next = fresh;
-    fresh->back = back;
-    fresh->next = node;
-    node->back = fresh;
-    return true;
 }
 
 PARSED_NODE* SelectNode(PARSED_NODE* node, const AnalTerm& term, PARSED_NODE* found) {
@@ -451,8 +431,8 @@ void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
                 PARSED_NODE* fresh = copies.GetAdjoinableNode(term.kind, Text(term.text));
                 if (!fresh) continue;
                 if (term.flags & kTermInsertAfter) {
-                    InsertAfter(selected, fresh);
-                } else if (!InsertBefore(selected, fresh)) {
+                    transfer_tree::InsertAfter(selected, fresh);
+                } else if (!transfer_tree::InsertBefore(selected, fresh)) {
                     FreeSubtree(fresh);
                     continue;
                 }

@@ -4,6 +4,7 @@
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/Analyzer.h"
+#include "engine/transfer/TransferTreeEdits.h"
 
 #include <cctype>
 #include <cstring>
@@ -119,13 +120,6 @@ bool compareName(const std::string& value, const TRANS_TERM& term) {
     return true;
 }
 
-void insertAfter(PARSED_NODE* node, PARSED_NODE* added) {
-    added->next = node->next;
-    if (node->next) node->next->back = added;
-    node->next = added;
-    added->back = node;
-}
-
 }  // namespace
 
 bool TransplantMatcherActor::ParseTransplantString(const char* text) {
@@ -209,7 +203,7 @@ void TransplantMatcherActor::PerformActions(PARSED_NODE** slots) {
         case TRANS_TERM::kItself: acted = matched; break;
         default:
             acted = MakeEmptyNode();
-            insertAfter(matched, acted);
+            transfer_tree::InsertAfter(matched, acted);
             break;
         }
         if (term.category) acted->category = term.category;

@@ -5,6 +5,7 @@
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/Analyzer.h"
 #include "engine/transfer/SynthesisTables.h"
+#include "engine/transfer/TransferTreeEdits.h"
 
 #include <cstring>
 
@@ -43,39 +44,14 @@ PARSED_NODE* newNode(std::uint32_t category, const char* japanese = nullptr) {
     return n;
 }
 
-void insertAfter(PARSED_NODE* node, PARSED_NODE* added) {
-    added->next = node->next;
-    if (node->next) node->next->back = added;
-    node->next = added;
-    added->back = node;
-}
-
-void insertBefore(PARSED_NODE* node, PARSED_NODE* added) {
-    PARSED_NODE* back = node->back;
-    if (back) {
-        if (back->child == node)
-            back->child = added;
-        else
-            back->next = added;
-    }
-    added->back = back;
-    added->next = node;
-    node->back = added;
-}
-
-void appendChild(PARSED_NODE* parent, PARSED_NODE* added) {
-    if (PARSED_NODE* last = LastChild(parent))
-        insertAfter(last, added);
-    else {
-        parent->child = added;
-        added->back = parent;
-    }
-}
+using transfer_tree::AppendChild;
+using transfer_tree::InsertAfter;
+using transfer_tree::InsertBefore;
 
 // A Tns node over Present or Past.
 PARSED_NODE* tenseNode(char letter) {
     PARSED_NODE* tns = newNode(kTns);
-    appendChild(tns, newNode(letter == '1' ? kPresent : kPast));
+    AppendChild(tns, newNode(letter == '1' ? kPresent : kPast));
     return tns;
 }
 
@@ -197,7 +173,7 @@ void TenseExtraction(PARSED_NODE* root) {
             if (nameBegins(candidate, "K-VP") || IsVerbishType(candidate)) {
                 char letter = TenseLetter(candidate);
                 if (letter) {
-                    appendChild(clause, tenseNode(letter));
+                    AppendChild(clause, tenseNode(letter));
                     fbAnyChange = true;
                     return;
                 }
@@ -218,7 +194,7 @@ void VPTenseExtraction(PARSED_NODE* root) {
         bool but = false;
         for (PARSED_NODE* n = following; n && !but; n = n->child) but = n->category == kBUT;
         if (!but || !following->next || following->next->category != vp->category) return;
-        insertAfter(first, tenseNode(letter));
+        InsertAfter(first, tenseNode(letter));
         fbAnyChange = true;
     });
 }
@@ -271,7 +247,7 @@ void NegationIncorporationInVP(PARSED_NODE* root) {
         for (PARSED_NODE* n = vp->child; n; n = n->child) {
             n = lastOfList(n);
             if (IsVerbishType(n)) {
-                insertAfter(vp, newNode(kNEG));
+                InsertAfter(vp, newNode(kNEG));
                 fbAnyChange = true;
                 return;
             }
@@ -285,7 +261,7 @@ void NegationIncorporationOutVP(PARSED_NODE* root) {
         for (PARSED_NODE* level = clause->child; level;) {
             for (PARSED_NODE* n = level; n; n = n->next) {
                 if (inList(kTenseCategories, n) && (!n->next || !n->next->next)) {
-                    insertBefore(n, newNode(kNEG));
+                    InsertBefore(n, newNode(kNEG));
                     fbAnyChange = true;
                     return;
                 }
@@ -303,7 +279,7 @@ void OnlyRule(PARSED_NODE* root) {
         for (PARSED_NODE* n = clause->child; n; n = n->child) {
             n = lastOfList(n);
             if (n->category == kTns) {
-                insertAfter(n, newNode(0, "dakede-aru"));
+                InsertAfter(n, newNode(0, "dakede-aru"));
                 fbAnyChange = true;
                 return;
             }

@@ -1,6 +1,7 @@
-// Small edits of the parsed-node tree that structure conversion and the conversion codes share:
+// Small edits of the parsed-node tree that the transfer passes and Japanese generation share:
 // taking a node's children out as a list and putting a list back, unhooking a node from its
-// siblings, putting one node in another's place and splicing a node out. Every edit keeps the
+// siblings, inserting one beside another, putting one node in another's place and splicing a
+// node out. Every edit keeps the
 // first-child / next-sibling links and the back links consistent.
 #pragma once
 
@@ -104,6 +105,19 @@ inline void InsertAfter(PARSED_NODE* node, PARSED_NODE* inserted) {
     inserted->next = node->next;
     if (node->next) node->next->back = inserted;
     node->next = inserted;
+}
+
+// Inserts an unlinked node in the place of `node`, which becomes its next sibling. The root has no
+// place to give: false, and nothing changes.
+inline bool InsertBefore(PARSED_NODE* node, PARSED_NODE* inserted) {
+    PARSED_NODE* back = node->back;
+    if (!back) return false;
+    if (back->child == node) back->child = inserted;
+    else back->next = inserted;
+    inserted->back = back;
+    inserted->next = node;
+    node->back = inserted;
+    return true;
 }
 
 // Inserts an unlinked node as the parent's first child.

@@ -10,16 +10,6 @@
 
 namespace {
 
-// A full-forest sentence of n words ("w0 w1 ..."); word i spans positions 2i to 2i + 1.
-std::unique_ptr<Sentence> sentenceOf(int words, std::uint16_t keptParses) {
-    auto sentence = std::make_unique<Sentence>();
-    std::string text;
-    for (int i = 0; i < words; ++i) text += "w" + std::to_string(i) + " ";
-    loadWords(*sentence, makeWords(text));
-    sentence->SetMaxSavedParses(keptParses);
-    return sentence;
-}
-
 std::vector<float> scoresOf(const CHOICE_PLATFORM& platform, std::int32_t serial) {
     SavedParses record = platform.Record(serial);
     std::vector<float> scores;
@@ -42,7 +32,7 @@ SINDEX sindex(std::uint16_t node, std::uint16_t rank) {
 }  // namespace
 
 TEST(GraphScoring, BinaryAlternativeKeepsTheBestSumsOfItsDaughters) {
-    auto s = sentenceOf(2, 2);
+    auto s = handGraphSentence(2, 2);
     HandGraph g(*s);
     ALLP_TOP* left = g.Top("N", 0, 0);
     g.Leaf(left, 3);
@@ -70,7 +60,7 @@ TEST(GraphScoring, BinaryAlternativeKeepsTheBestSumsOfItsDaughters) {
 }
 
 TEST(GraphScoring, UnaryAlternativeAddsItsScoreToEveryLiveParse) {
-    auto s = sentenceOf(1, 3);
+    auto s = handGraphSentence(1, 3);
     HandGraph g(*s);
     ALLP_TOP* word = g.Top("N", 0, 0);
     g.Leaf(word, 4);
@@ -84,7 +74,7 @@ TEST(GraphScoring, UnaryAlternativeAddsItsScoreToEveryLiveParse) {
 }
 
 TEST(GraphScoring, TiesGoToTheEarlierNodeAndDeadNodesTakeNoIndex) {
-    auto s = sentenceOf(1, 3);
+    auto s = handGraphSentence(1, 3);
     HandGraph g(*s);
     // A head without analysis: its only alternative leads to a top with none.
     ALLP_TOP* nothing = g.Top("N", 0, 0);
@@ -111,7 +101,7 @@ TEST(GraphScoring, TiesGoToTheEarlierNodeAndDeadNodesTakeNoIndex) {
 }
 
 TEST(GraphScoring, NodesPushedOutOfTheListKeepTheirIndex) {
-    auto s = sentenceOf(1, 2);
+    auto s = handGraphSentence(1, 2);
     HandGraph g(*s);
     ALLP_TOP* weak = g.Top("S", 0, 0);
     g.Leaf(weak, 1);
@@ -139,7 +129,7 @@ TEST(GraphScoring, ChoiceIndexesStopAt2047) {
     EXPECT_THROW(PackSIndex(&s, 2048, 0), HitLimitException);
 
     // A head list whose every node improves on the last needs a 2049th index.
-    auto sentence = sentenceOf(1, 2);
+    auto sentence = handGraphSentence(1, 2);
     HandGraph g(*sentence);
     std::vector<ALLP_TOP*> heads;
     for (int i = 0; i < 2049; ++i) {
@@ -181,7 +171,7 @@ public:
 }  // namespace
 
 TEST(GraphWalking, SharedTopsAreWalkedOncePerWalk) {
-    auto s = sentenceOf(3, 2);
+    auto s = handGraphSentence(3, 2);
     HandGraph g(*s);
     ALLP_TOP* a = g.Top("N", 0, 0);
     ALLP_SOURCE* aWord = g.Leaf(a, 1);
@@ -230,7 +220,7 @@ TEST(GraphWalking, SharedTopsAreWalkedOncePerWalk) {
 }
 
 TEST(GraphWalking, TrueResultsSkipWhatTheyName) {
-    auto s = sentenceOf(2, 2);
+    auto s = handGraphSentence(2, 2);
     HandGraph g(*s);
     ALLP_TOP* a = g.Top("N", 0, 0);
     g.Leaf(a, 1);
@@ -279,7 +269,7 @@ TEST(GraphWalking, TrueResultsSkipWhatTheyName) {
 
 TEST(GraphWalking, PathsDeeperThan400TopsHitTheLimit) {
     for (int length : {400, 401}) {
-        auto s = sentenceOf(1, 2);
+        auto s = handGraphSentence(1, 2);
         HandGraph g(*s);
         ALLP_TOP* below = g.Top("N", 0, 0);
         g.Leaf(below, 1);
@@ -299,7 +289,7 @@ TEST(GraphWalking, PathsDeeperThan400TopsHitTheLimit) {
 }
 
 TEST(GraphWalking, ExtentRelations) {
-    auto s = sentenceOf(1, 2);
+    auto s = handGraphSentence(1, 2);
     HandGraph g(*s);
     ALLP_TOP* live = g.Top("S", 0, 0);
     g.Leaf(live, 1);
@@ -348,7 +338,7 @@ TEST(GraphWalking, ExtentRelations) {
 }
 
 TEST(GraphWalking, TopExtentRunsFromItsFirstWordToItsLast) {
-    auto s = sentenceOf(4, 2);
+    auto s = handGraphSentence(4, 2);
     HandGraph g(*s);
     EXTENT extent;
     TopToExtent(g.Top("NP", 1, 3), &extent, *s);

@@ -5,10 +5,24 @@
 
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/parser/ParseForest.h"
+#include "engine/parser/tests/TestWords.h"
 #include "engine/tokens/sentence.h"
 
 #include <deque>
 #include <initializer_list>
+#include <memory>
+#include <string>
+
+// A sentence of n words "w0 w1 ..." (word i spans positions 2i to 2i + 1) to build a graph over,
+// keeping this many parses (above 1: full-forest mode).
+inline std::unique_ptr<Sentence> handGraphSentence(int words, std::uint16_t keptParses) {
+    auto sentence = std::make_unique<Sentence>();
+    std::string text;
+    for (int i = 0; i < words; ++i) text += "w" + std::to_string(i) + " ";
+    sentence->SetPreparsedWords(makeWords(text), {}, {}, 0);
+    sentence->SetMaxSavedParses(keptParses);
+    return sentence;
+}
 
 class HandGraph {
 public:

@@ -12,16 +12,6 @@
 
 namespace {
 
-// n words "w0 w1 ..."; word i spans positions 2i to 2i + 1.
-std::unique_ptr<Sentence> SentenceOf(int words, std::uint16_t keptParses = 20) {
-    auto sentence = std::make_unique<Sentence>();
-    std::string text;
-    for (int i = 0; i < words; ++i) text += "w" + std::to_string(i) + " ";
-    loadWords(*sentence, makeWords(text));
-    sentence->SetMaxSavedParses(keptParses);
-    return sentence;
-}
-
 EXTENT Span(std::uint16_t first, std::uint16_t last) {
     return EXTENT{static_cast<std::uint16_t>(2 * first), static_cast<std::uint16_t>(2 * last + 1)};
 }
@@ -40,7 +30,7 @@ std::vector<float> Scores(const CHOICE_PLATFORM& p, std::int32_t serial) {
 // saw the-man with-the-telescope: "with ..." attaches to the verb phrase (score 1 + 4 + 2.5) or
 // to the noun (score 1 + 3 + 2 + 1): two analyses of the verb phrase over the whole sentence.
 struct Attachment {
-    std::unique_ptr<Sentence> sentence = SentenceOf(3);
+    std::unique_ptr<Sentence> sentence = handGraphSentence(3, 20);
     HandGraph g{*sentence};
     ALLP_TOP* verb = g.Top("VT01", 0, 0);
     ALLP_TOP* noun = g.Top("N", 1, 1);
@@ -89,7 +79,7 @@ TEST(AlternateTranslatePinning, TheSmallestExtentWithTwoAnalysesAroundTheSelecti
 }
 
 TEST(AlternateTranslatePinning, NoAmbiguityMeansNoSystemExtent) {
-    auto s = SentenceOf(2);
+    auto s = handGraphSentence(2, 20);
     HandGraph g(*s);
     ALLP_TOP* a = g.Top("N", 0, 0);
     g.Leaf(a, 1);
@@ -104,7 +94,7 @@ TEST(AlternateTranslatePinning, NoAmbiguityMeansNoSystemExtent) {
     EXPECT_EQ(s->fChoicePlatform.fSystemExtentSet, 0);
 
     // A sentence that keeps one parse has no choices at all.
-    auto best = SentenceOf(2, 1);
+    auto best = handGraphSentence(2, 1);
     HandGraph h(*best);
     ALLP_TOP* w = h.Top("N", 0, 1);
     h.Leaf(w, 1);
@@ -116,7 +106,7 @@ TEST(AlternateTranslatePinning, NoAmbiguityMeansNoSystemExtent) {
 }
 
 TEST(AlternateTranslatePinning, TwoTopsWithOneAnalysisEachMakeAnExtentAmbiguous) {
-    auto s = SentenceOf(2);
+    auto s = handGraphSentence(2, 20);
     HandGraph g(*s);
     ALLP_TOP* a = g.Top("N", 0, 0);
     g.Leaf(a, 1);
@@ -251,7 +241,7 @@ TEST(AlternateTranslatePinning, UnconsideringPutsTheSentenceBack) {
 }
 
 TEST(AlternateTranslatePinning, TopScoresKeepDiscoveryOrderOnTiesAndRefuseTiesWhenFull) {
-    auto s = SentenceOf(1, 2);
+    auto s = handGraphSentence(1, 2);
     HandGraph g(*s);
     ALLP_TOP* a = g.Top("N", 0, 0);
     g.Leaf(a, 1);
@@ -272,7 +262,7 @@ TEST(AlternateTranslatePinning, TopScoresKeepDiscoveryOrderOnTiesAndRefuseTiesWh
 }
 
 TEST(AlternateTranslatePinning, OneOrNoAnalysisOfTheSystemExtent) {
-    auto s = SentenceOf(2);
+    auto s = handGraphSentence(2, 20);
     HandGraph g(*s);
     ALLP_TOP* w0 = g.Top("N", 0, 0);
     g.Leaf(w0, 1);
@@ -299,7 +289,7 @@ TEST(AlternateTranslatePinning, AColumnThatReachesNoHeadComesLastAndIsNotOffered
     // Words 0-2; the system extent 1-2 has three analyses: two of A (5 and 4) and one of B
     // (10). B is only reached through an alternative whose two daughters both hold the
     // system extent, so the best analysis of the extent leads to no whole parse.
-    auto s = SentenceOf(3);
+    auto s = handGraphSentence(3, 20);
     HandGraph g(*s);
     ALLP_TOP* w0 = g.Top("N", 0, 0);
     g.Leaf(w0, 0);

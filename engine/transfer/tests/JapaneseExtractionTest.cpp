@@ -72,7 +72,7 @@ TEST(ExtractTranslation, ASentenceInJapaneseOrderWithItsTargetExtents) {
     // Every extent lies inside its parent's, and siblings follow each other.
     forEachNode(s.tree.root, [](PARSED_NODE* n) {
         EXPECT_LE(n->targetExtent.start, n->targetExtent.end);
-        if (PARSED_NODE* p = parentOf(n)) {
+        if (PARSED_NODE* p = transfer_tree::Parent(n)) {
             EXPECT_GE(n->targetExtent.start, p->targetExtent.start);
             EXPECT_LE(n->targetExtent.end, p->targetExtent.end);
         }

@@ -36,13 +36,8 @@ inline PARSED_NODE* node(const char* category, const char* japanese = nullptr) {
 
 // Hangs the children under the parent in order; returns the parent.
 inline PARSED_NODE* under(PARSED_NODE* parent, std::initializer_list<PARSED_NODE*> children) {
-    for (PARSED_NODE* c : children) test_trees::AppendChild(parent, c);
+    for (PARSED_NODE* c : children) transfer_tree::AppendChild(parent, c);
     return parent;
-}
-
-inline PARSED_NODE* parentOf(const PARSED_NODE* n) {
-    while (n->back && n->back->child != n) n = n->back;
-    return n->back;
 }
 
 // Every node in preorder.

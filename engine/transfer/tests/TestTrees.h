@@ -26,6 +26,7 @@
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/parser/ParsedNode.h"
 #include "engine/tokens/StringUtils.h"
+#include "engine/transfer/TransferTreeEdits.h"
 #include "platform/MacJapanese.h"
 
 #include <gtest/gtest.h>
@@ -74,19 +75,6 @@ inline std::string NameOf(std::uint32_t category) {
     if (category >= kFirstIntermediateCategory) return "#" + std::to_string(category);
     const char* name = POS_E_SourceName(category);
     return name ? name : "?";
-}
-
-// Hangs the child under the parent after its other children.
-inline void AppendChild(PARSED_NODE* parent, PARSED_NODE* child) {
-    PARSED_NODE* last = parent->child;
-    while (last && last->next) last = last->next;
-    if (last) {
-        last->next = child;
-        child->back = last;
-    } else {
-        parent->child = child;
-        child->back = parent;
-    }
 }
 
 class TreeReader {
@@ -184,7 +172,7 @@ private:
         }
         for (Blanks(); !At(')'); Blanks()) {
             if (fAt >= fText.size()) throw std::invalid_argument("unclosed node in " + fText);
-            AppendChild(node.get(), Node());
+            transfer_tree::AppendChild(node.get(), Node());
         }
         return node.release();
     }
