@@ -242,13 +242,7 @@ bool ReorderTerms(PARSED_NODE* node, const char* codeText, Sentence* sentence) {
     if (lowerUnder && code.adjoin) ChomskyAdjoin(lowerUnder, nullptr, false);
     for (auto& n : owned) n.release();
 
-    for (PARSED_NODE* c = node->child; c;) {
-        PARSED_NODE* next = c->next;
-        c->back = nullptr;
-        c->next = nullptr;
-        c = next;
-    }
-    node->child = nullptr;
+    UnlinkChildren(node);
     for (PARSED_NODE* n : lowered) AppendChild(lowerUnder, n);
     for (PARSED_NODE* n : level) AppendChild(node, n);
     for (PARSED_NODE* n : extras) AppendChild(node, n);

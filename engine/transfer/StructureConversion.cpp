@@ -54,13 +54,7 @@ public:
         if (fTerms.size() > 1) InsertGaps();
         MakeElements();
         // Nothing below allocates: the children are relinked as the layout says.
-        for (PARSED_NODE* c = fNode->child; c;) {
-            PARSED_NODE* next = c->next;
-            c->back = nullptr;
-            c->next = nullptr;
-            c = next;
-        }
-        fNode->child = nullptr;
+        UnlinkChildren(fNode);
         for (auto& made : fMade) made.release();
         fNext = 0;
         TreeBuild(fNode, fElements.size());

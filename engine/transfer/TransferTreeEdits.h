@@ -48,14 +48,22 @@ inline std::size_t ChildCount(const PARSED_NODE* node) {
     return n;
 }
 
+// Unlinks the node's children from it and from each other; allocates nothing, so it can follow
+// the release of the nodes a pass made. The caller holds the children by other means.
+inline void UnlinkChildren(PARSED_NODE* node) {
+    for (PARSED_NODE* c = node->child; c;) {
+        PARSED_NODE* next = c->next;
+        c->back = nullptr;
+        c->next = nullptr;
+        c = next;
+    }
+    node->child = nullptr;
+}
+
 // The node's children, each one unlinked from the others; the node is left without children.
 inline std::vector<PARSED_NODE*> DetachChildren(PARSED_NODE* node) {
     std::vector<PARSED_NODE*> children = Children(node);
-    node->child = nullptr;
-    for (PARSED_NODE* c : children) {
-        c->back = nullptr;
-        c->next = nullptr;
-    }
+    UnlinkChildren(node);
     return children;
 }
 
