@@ -14,17 +14,9 @@
 
 using namespace bookdict;
 using bookdict::test::TempDir;
+using bookdict::test::units;
 
 namespace {
-
-std::string units(std::initializer_list<unsigned> us) {
-    std::string s;
-    for (unsigned u : us) {
-        s += char(u >> 8);
-        s += char(u & 0xFF);
-    }
-    return s;
-}
 
 std::filesystem::path samplePreferences() {
     return platform::resolveInstallPath(

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -20,6 +21,16 @@ inline std::string jis(std::string_view utf8) { return writer::keyText(utf8); }
 inline std::string sjis(std::string_view utf8) { return platform::macjapanese::fromUtf8(utf8).bytes; }
 inline std::string utf8OfJis(std::string_view jisText) {
     return platform::macjapanese::toUtf8(GFnConvJIS2SJIS(jisText, jisText.size(), false, false, 0));
+}
+
+// Two-byte book units, high byte first.
+inline std::string units(std::initializer_list<unsigned> us) {
+    std::string s;
+    for (unsigned u : us) {
+        s += char(u >> 8);
+        s += char(u & 0xFF);
+    }
+    return s;
 }
 
 struct FreeDeleter {

@@ -18,17 +18,9 @@
 using namespace bookdict;
 using namespace bookdict::viewtest;
 using bookdict::test::TempDir;
+using bookdict::test::units;
 
 namespace {
-
-std::string units(std::initializer_list<unsigned> us) {
-    std::string s;
-    for (unsigned u : us) {
-        s += char(u >> 8);
-        s += char(u & 0xFF);
-    }
-    return s;
-}
 
 // Book text from UTF-8: ASCII as narrow text, "{XXXX}" as the unit XXXX.
 std::string text(std::string_view utf8) { return writer::bookText(utf8); }

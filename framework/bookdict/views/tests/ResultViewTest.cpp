@@ -1,6 +1,7 @@
 // The entry view over a sample book: text, runs and links, clicks and drops, the hand-cursor
 // rectangles, the picture windows a picture link opens, and a sound link handed to the player.
 // A rendered entry is saved under the build tree for a look.
+#include "framework/bookdict/tests/TestBooks.h"
 #include "framework/bookdict/tools/BookWriter.h"
 #include "framework/bookdict/views/BookLinkActions.h"
 #include "framework/bookdict/views/BookNotificationCenter.h"
@@ -22,6 +23,7 @@
 
 using namespace bookdict;
 using namespace bookdict::viewtest;
+using bookdict::test::units;
 
 namespace {
 
@@ -52,15 +54,6 @@ struct Handler : ResultLinkHandler {
     }
     void jumpURL(const LinkData&) override { ++url; }
 };
-
-std::string units(std::initializer_list<unsigned> us) {
-    std::string s;
-    for (unsigned u : us) {
-        s += char(u >> 8);
-        s += char(u & 0xFF);
-    }
-    return s;
-}
 
 // The entry 心筋梗塞 of the sample medical book, shown in a view on screen.
 struct ShownEntry {
