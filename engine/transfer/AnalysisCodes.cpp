@@ -210,11 +210,7 @@ const AnalTrieEntry* Child(const AnalTrieEntry* entries, const AnalTrieEntry& en
 
 // Frees the node's children and makes it an empty node of category GONE in the same place.
 void MakeGone(PARSED_NODE* node) {
-    if (PARSED_NODE* first = node->child) {
-        node->child = nullptr;
-        first->back = nullptr;
-        FreeSubtree(first);
-    }
+    transfer_tree::FreeChildren(node);
     *node = PARSED_NODE();
     node->category = kCatGONE;
 }

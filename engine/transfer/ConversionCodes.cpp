@@ -75,14 +75,6 @@ PARSED_NODE* GetThenZero(std::vector<PARSED_NODE*>& terms, std::uint16_t entry, 
     return node;
 }
 
-void FreeChildren(PARSED_NODE* node) {
-    if (PARSED_NODE* first = node->child) {
-        node->child = nullptr;
-        first->back = nullptr;
-        FreeSubtree(first);
-    }
-}
-
 // The constituent is carried over as its English text.
 bool ReplaceByEnglish(PARSED_NODE* node, Sentence* sentence, const CONVERSION_CODE& code, const char* text) {
     if (!sentence) {

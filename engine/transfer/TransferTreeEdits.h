@@ -139,6 +139,15 @@ inline void InsertFirst(PARSED_NODE* parent, PARSED_NODE* inserted) {
 // Frees one unlinked node and everything under it (not the siblings it no longer has).
 inline void FreeUnlinked(PARSED_NODE* node) { FreeSubtree(node); }
 
+// Frees the node's children and everything under them; the node is left without children.
+inline void FreeChildren(PARSED_NODE* node) {
+    if (PARSED_NODE* first = node->child) {
+        node->child = nullptr;
+        first->back = nullptr;
+        FreeSubtree(first);
+    }
+}
+
 // The node's children take its place among its siblings, in order; the node alone is freed.
 inline void SpliceOut(PARSED_NODE* node) {
     std::vector<PARSED_NODE*> children = DetachChildren(node);
