@@ -201,3 +201,17 @@ TEST(TextEngineJobs, AFailedSentenceScanTranslatesNothingAndSaysSo) {
         gDriver = DriverState{};
     }
 }
+
+TEST(TranslatorJobs, AStyleNamingSeveralTranslationMemoriesIsToldOnlyTheLastIsUsed) {
+    ScratchDir dir;
+    for (bool two : {false, true}) {
+        std::string style = StyleWith(dir, [two](PlistValue& ej) {
+            PlistArray names{PlistValue("Sample.tma")};
+            if (two) names.push_back(PlistValue("Sample.tma"));
+            ej["UserTMA"] = PlistValue(names);
+        });
+        EngineRun run = runTextEngine({"-m", "-i", style, "-E", "Rest now."});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.errors, two ? "2 translation memories named, only the last is used: Sample.tma\n" : "");
+    }
+}
