@@ -87,11 +87,11 @@ std::vector<Hit> searchE(std::string headword, const char* exact = nullptr, int*
     return hits;
 }
 
-std::vector<Hit> searchJ(const std::string& reading, int* status = nullptr) {
-    std::string r = sj(reading);
+std::vector<Hit> searchJ(const std::string& reading, int* status = nullptr, const char* exact = nullptr) {
+    std::string r = sj(reading), ex = exact ? sj(exact) : "";
     unsigned short count = 0;
     Handle h = nullptr;
-    int s = SerchUserDicJ(r.data(), nullptr, &count, &h);
+    int s = SerchUserDicJ(r.data(), exact ? ex.data() : nullptr, &count, &h);
     if (status) *status = s;
     std::vector<Hit> hits;
     if (!h) return hits;
@@ -210,7 +210,10 @@ TEST(UserDictionary, AddSearchDeleteListAndCompact) {
     auto both = searchE("rock & roll");
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(headwords(both), (std::vector<std::string>{"rock & roll", "Rock and Roll"}));  // newest after
-    EXPECT_EQ(headwords(searchE("rock & roll", "Rock and Roll")), std::vector<std::string>{"Rock and Roll"});
+    // The exact headword is compared with the index label, which carries the translation.
+    EXPECT_EQ(headwords(searchE("rock & roll", sj("Rock and Roll [ロック]").c_str())),
+              std::vector<std::string>{"Rock and Roll"});
+    EXPECT_TRUE(searchE("rock & roll", "Rock and Roll").empty());
 
     // Three adds and a delete: the listing is sorted without regard to case.
     ASSERT_EQ(addE("cat", "ネコ", 1), kOk);
@@ -298,6 +301,17 @@ TEST(UserDictionary, JapaneseEntriesByReadingAndNotation) {
     ASSERT_EQ(nashi.size(), 2u);
     EXPECT_EQ(nashi[0].kanji, "梨");
     EXPECT_EQ(nashi[0].translation, "pear");
+    // The exact reading is compared with the index label: "reading [notation]" when the
+    // entry has a notation, the reading alone otherwise.
+    const struct {
+        const char* exact;
+        std::vector<std::string> translations;
+    } exacts[] = {{"なし [梨]", {"pear"}}, {"ナシ", {"nothing"}}, {"なし", {}}, {"梨", {}}};
+    for (const auto& c : exacts) {
+        std::vector<std::string> found;
+        for (const Hit& hit : searchJ("なし", nullptr, c.exact)) found.push_back(hit.translation);
+        EXPECT_EQ(found, c.translations) << c.exact;
+    }
     EXPECT_EQ(nashi[0].pairs, (std::vector<std::pair<std::string, std::string>>{{"first", "一つ目"}, {"first", "一つ目"}}));
     EXPECT_EQ(nashi[0].pairs2, (std::vector<std::pair<std::string, std::string>>{{"An example.", "例文です。"}}));
     EXPECT_NE(nashi[0].kanjiId.idx_a, 0xFFFF);
