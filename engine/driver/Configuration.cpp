@@ -84,7 +84,9 @@ const PlistValue* styleEntry(const PlistValue& styles, int styleId) {
 }  // namespace
 
 std::optional<platform::PlistValue> qkcPlistFromXMLFile(const std::string& path) {
-    return platform::tryReadPlistFile(path);
+    // Styles, path lists and requests are a few kilobytes; far more is no such file.
+    constexpr std::uint64_t kMaxSettingsPlist = 64u << 20;
+    return platform::tryReadPlistFile(path, kMaxSettingsPlist);
 }
 
 int qkcPlistToXMLFile(const platform::PlistValue& plist, const std::string& path) {
