@@ -1,0 +1,54 @@
+// The calendar tool: the country, year and month menus, the Today button, the month and era
+// labels, the grid and the information drawer, bound to a CLDControll.
+#pragma once
+
+#include "apps/handkit/core/HandkitSupport.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace handkit {
+
+class CLDControll;
+class cTableView;
+
+class CLDView : public QWidget {
+    Q_OBJECT
+public:
+    CLDView(CLDControll& controller, Localizer localize, QWidget* parent = nullptr);
+
+    cTableView* calendarTable() const { return calendarTable_; }
+    QFrame* infoDrawer() const { return infoDrawer_; }
+    QPlainTextEdit* userField() const { return ipUserField_; }
+
+private:
+    void showCalendar();
+    void showDrawer();
+
+    CLDControll& controller_;
+    Localizer localize_;
+    QComboBox* countryPopup_;
+    QComboBox* yearPopup_;
+    QComboBox* monthPopup_;
+    QLabel* jMonthNameField_;
+    QLabel* eMonthNameField_;
+    QLabel* jYearNameField_;
+    cTableView* calendarTable_;
+    QFrame* infoDrawer_;
+    QLineEdit* ipAmericaField_;
+    QLineEdit* ipDateField_;
+    QLineEdit* ipEnglishField_;
+    QLineEdit* ipPresetField_;
+    QPlainTextEdit* ipUserField_;
+    QPushButton* ipAddButton_;
+    QPushButton* ipEditButton_;
+    QPushButton* ipDeleteButton_;
+};
+
+}  // namespace handkit
