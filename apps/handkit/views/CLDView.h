@@ -26,6 +26,8 @@ public:
     cTableView* calendarTable() const { return calendarTable_; }
     QFrame* infoDrawer() const { return infoDrawer_; }
     QPlainTextEdit* userField() const { return ipUserField_; }
+    // The tool's size in the main window.
+    QSize sizeHint() const override { return {820, 460}; }
 
 private:
     void showCalendar();
