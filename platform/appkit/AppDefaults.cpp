@@ -2,7 +2,9 @@
 
 #include "platform/Paths.h"
 
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,11 +41,16 @@ bool AppDefaults::save() {
         error_ = QStringLiteral("%1: left as it is, it could not be read").arg(QString::fromStdString(file_.string()));
         return false;
     }
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    // A new file is private to the user: made empty with that mode first, since the replacing
+    // write keeps the mode of the file it replaces.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     try {
-        std::error_code ec;
-        fs::create_directories(file_.parent_path(), ec);
         platform::writePlistFile(file_, values_);
     } catch (const std::exception& e) {
+        if (fd >= 0) fs::remove(file_, ec);  // no empty file that would read as damaged
         error_ = QString::fromStdString(e.what());
         return false;
     }

@@ -7,7 +7,8 @@
 //   defaults.save();                                   // AppShell also saves on quit
 //
 // Saving writes the whole file under a temporary name and renames it over the old one, so a
-// reader sees the old or the new file, never half of one. A file that exists but cannot be
+// reader sees the old or the new file, never half of one; a new file is readable by the user
+// alone (0600). A file that exists but cannot be
 // read as a dictionary is never overwritten: load() answers false and save() refuses, so the
 // user's settings are not lost to a momentary fault; the working copy starts empty.
 #pragma once

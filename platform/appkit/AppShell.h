@@ -7,6 +7,20 @@
 //       return shell.exec();                             //   reads shell.defaults(), ...
 //   }
 //
+// and its CMakeLists.txt stages it where the path plists place it (cmake/Orvantide.cmake):
+//
+//   orvantide_app(Rezovarev
+//     SOURCES main.cpp RezovarevApplication.cpp LIBS rezovarev_core orvantide_appkit
+//     SIGNATURE zUV8 zTS8                       # medical, general edition
+//     PATH_KEY HelperPath/PathTextTranslation   # or ApplicationPath/TE, ...
+//     STRINGS ${PROJECT_SOURCE_DIR}/data/apps/rezovarev/Localizable.plist
+//     RESOURCES ${PROJECT_SOURCE_DIR}/data/apps/rezovarev/Entity.plist
+//     FACELESS)
+//
+// Tests start the staged program ($<TARGET_PROPERTY:Rezovarev,ORVANTIDE_BUNDLE>) with
+// QT_QPA_PLATFORM=offscreen, a private XDG_RUNTIME_DIR and HOME, and ORVANTIDE_LAUNCH_POLL
+// shortened; platform/testing/peers/TestPeers.h gives them peers and engines to talk to.
+//
 // The shell
 // - answers --help (and -h) with the usage, before any window system is touched;
 // - makes the QApplication, named after the bundle (AppBundle::main()), so that the

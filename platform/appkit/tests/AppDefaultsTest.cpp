@@ -57,6 +57,9 @@ TEST_F(AppDefaultsTest, RoundTripKeepsEveryValueAndAnnouncesEachChange) {
     ASSERT_TRUE(defaults.isModified());
     ASSERT_TRUE(defaults.save()) << defaults.errorString().toStdString();
     EXPECT_FALSE(defaults.isModified());
+    struct stat st {};
+    ASSERT_EQ(::stat(defaults.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     AppDefaults again(QStringLiteral("jp.orvantide.Probe"));
     ASSERT_TRUE(again.load());

@@ -93,7 +93,9 @@ TEST_F(TestPeersTest, EveryParameterTypeIsSentAndRecorded) {
     // What the command line cannot mean is refused before anything is sent.
     for (const QStringList& bad : {QStringList{"zUV8", "misc"}, QStringList{"zUV8", "toolong", "svJS"},
                                    QStringList{"zUV8", "misc", "svJS", "one", "two"},
-                                   QStringList{"zUV8", "misc", "svJS", "nmbr={\"date\": 1}"}})
+                                   QStringList{"zUV8", "misc", "svJS", "nmbr={\"date\": 1}"},
+                                   QStringList{"zUV8", "misc", "svJS", "nmbr=4294967296"},
+                                   QStringList{"--timeout", "soon", "zUV8", "misc", "svJS"}})
         EXPECT_EQ(run(kSend, bad).exitCode, 2) << bad.join(' ').toStdString();
     EXPECT_EQ(recorded().size(), 1u);
 }

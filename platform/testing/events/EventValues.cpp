@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <cstdint>
+#include <string>
+
 namespace testing_events {
 
 using messaging::Descriptor;
@@ -92,7 +95,10 @@ QString spaced(const QJsonValue& v) {
 
 Descriptor descriptorFromPlist(const PlistValue& value) {
     switch (value.type()) {
-    case PlistValue::Type::Integer: return Descriptor::integer(std::int32_t(value.integer()));
+    case PlistValue::Type::Integer:
+        if (value.integer() < INT32_MIN || value.integer() > INT32_MAX)
+            throw ValueError("not a 32-bit 'long': " + std::to_string(value.integer()));
+        return Descriptor::integer(std::int32_t(value.integer()));
     case PlistValue::Type::Boolean: return Descriptor::integer(value.boolean() ? 1 : 0);
     case PlistValue::Type::String: return Descriptor::textFromString(QString::fromStdString(value.string()));
     case PlistValue::Type::Array: {

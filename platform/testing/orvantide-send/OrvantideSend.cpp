@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("parameters"), QStringLiteral("[VALUE] [CODE=VALUE ...]"));
     parser.process(app);
 
+    bool timeoutOk = false;
+    const int timeoutMs = parser.value(timeout).toInt(&timeoutOk);
+    if (!timeoutOk || timeoutMs < 0) usageError(QStringLiteral("--timeout takes milliseconds"));
     const QStringList args = parser.positionalArguments();
     if (args.size() < 3) usageError(QStringLiteral("give a target, an event class and an id (see --help)"));
 
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
     AppleEvent reply;
     const bool wait = !parser.isSet(noReply);
     const int status = sendAppleEvent(target, event, wait ? SendMode::WaitReply : SendMode::NoReply,
-                                      parser.value(timeout).toInt(), &reply);
+                                      timeoutMs, &reply);
     if (wait) {
         if (const Descriptor* direct = reply.param(keyDirectObject))
             std::printf("%s\n", qPrintable(testing_events::jsonText(testing_events::plistFromDescriptor(*direct))));
