@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -18,14 +17,6 @@
 #include <vector>
 
 inline const QString kProbeProgram = QStringLiteral(APPKIT_PROBE "/Contents/MacOS/AppkitProbe");
-
-// Runs the event loop until `done` holds or `ms` pass; answers `done`.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class ChildTest : public ::testing::Test {
 protected:
