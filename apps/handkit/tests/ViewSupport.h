@@ -4,6 +4,7 @@
 
 #include "apps/handkit/core/HandkitSupport.h"
 
+#include "framework/services/tests/TestSupport.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
@@ -13,13 +14,7 @@
 
 namespace handkit::viewtest {
 
-inline QApplication& app() {
-    static int argc = 1;
-    static char name[] = "handkit_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* a = new QApplication(argc, argv);  // outlives every widget of the tests
-    return *a;
-}
+inline QCoreApplication& app() { return *testApplication(); }
 
 // The shipped string table.
 inline Localizer stringTable() {
