@@ -12,18 +12,24 @@
 #include "apps/handkit/views/WCKView.h"
 
 #include "framework/services/WTModule.h"
+#include "framework/services/ZelkoEiwaOnlineHelp.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoCommunication.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/AppDefaults.h"
 
 #include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
 
 namespace handkit {
 
 namespace {
+
+// Handkit's page among the suite's help pages.
+constexpr std::int32_t kHandkitHelpApplet = 18;
 
 class AppDefaultsStore : public DefaultsStore {
 public:
@@ -90,6 +96,20 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
             QDesktopServices::openUrl(QUrl(url));
     });
     installHandkitEvents(port, *shell_);
+
+    QMenu* help = window_->menuBar()->addMenu(localize(QStringLiteral("HelpMenu")));
+    help->addAction(localize(QStringLiteral("HandkitHelpItem")), this, &HandkitApplication::showHelp);
+    help->addAction(localize(QStringLiteral("OrvantidePageItem")), this, [] {
+        QDesktopServices::openUrl(QUrl(zelkoPathHomepageURL()));
+    });
+}
+
+void HandkitApplication::showHelp() {
+    bool internet = false;
+    const QString page = ZelkoEiwaOnlineHelp::onlinehelp(kHandkitHelpApplet, QStringLiteral("Hesperon2016"), &internet);
+    if (page.isEmpty())
+        return;
+    QDesktopServices::openUrl(internet ? QUrl(page) : QUrl::fromLocalFile(page));
 }
 
 HandkitApplication::~HandkitApplication() {

@@ -48,6 +48,9 @@ public:
     HandkitWindow& window() { return *window_; }
 
 private:
+    // The help page: on the maker's site when it can be reached, else the installed one.
+    void showHelp();
+
     bool ownsCommonModule_ = false;
     bool ownsCommunication_ = false;
     std::unique_ptr<AppController> shell_;
