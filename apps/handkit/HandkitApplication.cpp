@@ -52,7 +52,8 @@ std::unique_ptr<DefaultsStore> makeDefaultsStore(appkit::AppDefaults& defaults) 
     return std::make_unique<AppDefaultsStore>(defaults);
 }
 
-HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, QObject* parent) : QObject(parent) {
+HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, QObject* parent)
+    : QObject(parent), port_(port) {
     // The suite's path registry and the request file of other applications.
     if (!gZelkoCommonModule) {
         gZelkoCommonModule = new ZelkoCommonModule;
@@ -78,7 +79,8 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
     window_ = std::make_unique<HandkitWindow>(
         *shell_, localize,
         std::array<QWidget*, 3>{new CLDView(*calendar_, localize), converterView,
-                                new WCKView(*worldClock_, localize, ClockFaces::load(setup.resources))});
+                                new WCKView(*worldClock_, localize, ClockFaces::load(setup.resources))},
+        setup.resources);
     rates_ = new RateSources(*converter_, fileIn(setup.resources, "GetRate"), 15000, this);
     connect(converterView, &CVTView::rateProgramRequested, rates_, &RateSources::runRateProgram);
 
@@ -113,6 +115,7 @@ void HandkitApplication::showHelp() {
 }
 
 HandkitApplication::~HandkitApplication() {
+    removeHandkitEvents(port_);
     window_.reset();
     calendar_.reset();
     converter_.reset();

@@ -51,6 +51,7 @@ private:
     // The help page: on the maker's site when it can be reached, else the installed one.
     void showHelp();
 
+    messaging::EventPort& port_;
     bool ownsCommonModule_ = false;
     bool ownsCommunication_ = false;
     std::unique_ptr<AppController> shell_;

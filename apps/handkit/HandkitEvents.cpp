@@ -17,4 +17,6 @@ void installHandkitEvents(messaging::EventPort& port, AppController& controller)
     });
 }
 
+void removeHandkitEvents(messaging::EventPort& port) { port.removeHandler(kZelkoEventClass, kZelkoSignalEvent); }
+
 }  // namespace handkit

@@ -12,5 +12,7 @@ class AppController;
 // 'misc'/'zSIG': the request file names the converter ("CVT") or the world clock ("WCL") and
 // the text; the tool is shown and given the text; the file is always deleted.
 void installHandkitEvents(messaging::EventPort& port, AppController& controller);
+// Before the controller goes.
+void removeHandkitEvents(messaging::EventPort& port);
 
 }  // namespace handkit

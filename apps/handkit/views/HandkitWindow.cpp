@@ -11,7 +11,7 @@
 namespace handkit {
 
 HandkitWindow::HandkitWindow(AppController& controller, Localizer localize, std::array<QWidget*, 3> tools,
-                             QWidget* parent)
+                             const std::filesystem::path& images, QWidget* parent)
     : QMainWindow(parent), controller_(controller), localize_(std::move(localize)), tools_(tools) {
     toolbar_ = addToolBar(QStringLiteral("zelkoToolbar"));
     toolbar_->setObjectName(QStringLiteral("zelkoToolbar"));
@@ -23,7 +23,7 @@ HandkitWindow::HandkitWindow(AppController& controller, Localizer localize, std:
         QAction* action = toolbar_->addAction(localize_(QString::fromLatin1(tool.labelKey)));
         action->setObjectName(QString::fromLatin1(tool.identifier));
         action->setToolTip(localize_(QString::fromLatin1(tool.tipKey)));
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.image)));
+        action->setIcon(QIcon(QString::fromStdString((images / (std::string(tool.image) + ".png")).string())));
         action->setCheckable(true);
         action->setData(tool.tag);
         actions_->addAction(action);

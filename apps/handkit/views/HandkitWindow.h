@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <filesystem>
 
 class QActionGroup;
 class QStackedWidget;
@@ -18,9 +19,10 @@ class AppController;
 class HandkitWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // `tools` are the calendar's, the converter's and the world clock's views, in tag order.
+    // `tools` are the calendar's, the converter's and the world clock's views, in tag order;
+    // the toolbar images come from `images` ("CLD32.png", ...), when there.
     HandkitWindow(AppController& controller, Localizer localize, std::array<QWidget*, 3> tools,
-                  QWidget* parent = nullptr);
+                  const std::filesystem::path& images = {}, QWidget* parent = nullptr);
 
     QWidget* currentTool() const;
 
