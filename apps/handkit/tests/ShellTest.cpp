@@ -87,6 +87,13 @@ TEST(HandkitWindow, ToolbarSwitchesToolTitleAndSize) {
     EXPECT_EQ(window.geometry().topLeft(), topLeft);
     EXPECT_EQ(window.centralWidget()->height(), 350);
     EXPECT_FALSE(calendar.drawer().open);
+
+    // A moved window's frame is stored at once and the next window starts there.
+    window.move(topLeft + QPoint(30, 20));
+    ASSERT_TRUE(shell.storedFrame());
+    EXPECT_EQ(shell.storedFrame(), window.geometry());
+    HandkitWindow next(shell, viewtest::stringTable(), {new QLabel, new QLabel, new QLabel});
+    EXPECT_EQ(next.geometry().topLeft(), window.geometry().topLeft());
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ HandkitWindow::HandkitWindow(AppController& controller, Localizer localize, std:
 
     if (const std::optional<QRect> frame = controller_.storedFrame()) {
         restoring_ = true;
-        move(frame->topLeft());
-        resize(frame->size());
+        setGeometry(*frame);
         restoring_ = false;
     }
     connect(&controller_, &AppController::toolSelected, this, &HandkitWindow::showTool);
