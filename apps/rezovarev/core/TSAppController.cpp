@@ -263,15 +263,20 @@ void TSAppController::handleAppleEventsOS(const AppleEvent& event, AppleEvent& r
             return;
         }
     }
-    mOfficePSN = {};
+    takeLock(event, reply, mOfficeLock, mOfficePSN, "svOS");
+}
+
+void TSAppController::takeLock(const AppleEvent& event, AppleEvent& reply, bool& lock, TSProcess& holder,
+                               const char* id) {
+    holder = {};
     const auto sender = senderProcess(event);
     if (!sender) {
         replyStatus(reply, 0);
         return;
     }
-    mOfficePSN = *sender;
-    mOfficeLock = true;
-    qInfo("Set Lock (svOS)");
+    holder = *sender;
+    lock = true;
+    qInfo("Set Lock (%s)", id);
     replyStatus(reply, 1);
 }
 
@@ -299,16 +304,7 @@ void TSAppController::handleAppleEventsOL(const AppleEvent& event, AppleEvent& r
         replyStatus(reply, 0);
         return;
     }
-    mAppLockPSN = {};
-    const auto sender = senderProcess(event);
-    if (!sender) {
-        replyStatus(reply, 0);
-        return;
-    }
-    mAppLockPSN = *sender;
-    mApplicationLock = true;
-    qInfo("Set Lock (svOL)");
-    replyStatus(reply, 1);
+    takeLock(event, reply, mApplicationLock, mAppLockPSN, "svOL");
 }
 
 void TSAppController::handleAppleEventsOR(const AppleEvent& event, AppleEvent&) {

@@ -159,6 +159,9 @@ private:
     void translateOfficeFile(const messaging::AppleEvent& event, messaging::AppleEvent& reply, int officeType);
     void applicationTranslation(const messaging::AppleEvent& event, messaging::AppleEvent& reply, const char* id,
                                 int direction);
+    // Makes the sender the lock's holder (status 1), or answers 0 when it cannot be told.
+    void takeLock(const messaging::AppleEvent& event, messaging::AppleEvent& reply, bool& lock, TSProcess& holder,
+                  const char* id);
     // Runs the engine of the direction with the arguments; false when it cannot be started.
     bool runEngine(bool englishToJapanese, const QStringList& arguments);
     bool prepareRun(const QByteArray& sjis, const QString& selectionKey, int* style);
