@@ -47,8 +47,9 @@ RezovarevApplication::RezovarevApplication(appkit::AppShell& shell)
 }
 
 RezovarevApplication::~RezovarevApplication() {
-    // The port outlives us: no request may reach a controller that is gone.
-    unregisterRezovarevEvents(shell_.port());
+    // When the port outlives us, no request may reach a controller that is gone (the shell
+    // closes it when its event loop ends).
+    if (messaging::EventPort* port = messaging::EventPort::current()) unregisterRezovarevEvents(*port);
 }
 
 void RezovarevApplication::showStyleAlert() {

@@ -72,8 +72,8 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
-    static int statusOf(const AppleEvent& reply) { return ServerTest::status(reply).value_or(-999); }
-    static QByteArray textOf(const AppleEvent& reply) { return ServerTest::text(reply); }
+    static int statusOf(const AppleEvent& reply) { return replyStatus(reply).value_or(-999); }
+    static QByteArray textOf(const AppleEvent& reply) { return replyText(reply); }
 
     QString cacheFolder() const { return home_.path() + "/Library/Preferences/Orvantide/Cache"; }
 
@@ -106,7 +106,7 @@ QByteArray textengineTranslation(const QByteArray& source, const QString& folder
     QString text;
     for (const auto& s : *result.arrayAt("Sentence"))
         text += QString::fromStdString(s.stringAt("Hd").value_or("")) + QString::fromStdString(*s.stringAt("Rst"));
-    return TSAppController::sjisLossy(text);
+    return sjis(text.toStdString());
 }
 
 }  // namespace
@@ -204,4 +204,16 @@ TEST_F(RezovarevApp, LocksOverTwoPeersAndQuitting) {
         (home_.path() + "/Library/Preferences/jp.orvantide.Rezovarev.plist").toStdString());
     ASSERT_TRUE(defaults);
     EXPECT_TRUE(defaults->stringAt("ZSProgressPanelFrame"));
+}
+
+TEST(RezovarevBundle, AnswersHelpAndIsHiddenFromMenus) {
+    QProcess help;
+    help.start(QStringLiteral(REZOVAREV_APP "/Contents/MacOS/Rezovarev"), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(20000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("zUV8"));
+    const QByteArray desktop = readAll(QStringLiteral(REZOVAREV_APP "/Contents/Resources/Rezovarev.desktop"));
+    EXPECT_TRUE(desktop.contains("NoDisplay=true"));
+    for (const char* resource : {"Entity.plist", "RezovarevX.plist", "Localizable.plist"})
+        EXPECT_TRUE(QFile::exists(QStringLiteral(REZOVAREV_APP "/Contents/Resources/") + resource)) << resource;
 }

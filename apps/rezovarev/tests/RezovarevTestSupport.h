@@ -83,6 +83,19 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// The status of a status or list reply; nothing when the reply has no direct object.
+inline std::optional<int> replyStatus(const messaging::AppleEvent& reply) {
+    const auto* d = reply.param(messaging::keyDirectObject);
+    if (!d) return std::nullopt;
+    if (d->type() == messaging::typeList) return d->items().at(0).toInteger();
+    return d->toInteger();
+}
+// The text of a list reply.
+inline QByteArray replyText(const messaging::AppleEvent& reply) {
+    const auto* d = reply.param(messaging::keyDirectObject);
+    return d && d->type() == messaging::typeList && d->items().size() == 2 ? d->items()[1].bytes() : QByteArray("<none>");
+}
+
 // A child that waits until it is ended: another process to hold a lock.
 class OtherProcess {
 public:
@@ -167,16 +180,8 @@ protected:
         return port_->dispatch(e);
     }
 
-    static std::optional<int> status(const messaging::AppleEvent& reply) {
-        const auto* d = reply.param(messaging::keyDirectObject);
-        if (!d) return std::nullopt;
-        if (d->type() == messaging::typeList) return d->items().at(0).toInteger();
-        return d->toInteger();
-    }
-    static QByteArray text(const messaging::AppleEvent& reply) {
-        const auto* d = reply.param(messaging::keyDirectObject);
-        return d && d->type() == messaging::typeList && d->items().size() == 2 ? d->items()[1].bytes() : QByteArray("<none>");
-    }
+    static std::optional<int> status(const messaging::AppleEvent& reply) { return replyStatus(reply); }
+    static QByteArray text(const messaging::AppleEvent& reply) { return replyText(reply); }
 
     void writeStyle() { platform::writePlistFile(path("Style.plist").toStdString(), stylePlist_); }
 
