@@ -6,6 +6,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
 
+#include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/messaging/ProcessRegistry.h"
 
@@ -57,7 +58,7 @@ void TSAppController::applicationDidFinishLaunching() {
     }
 
     cachePath_ = zelkoPathCacheFolderURL();
-    if (cachePath_.isEmpty() || !QDir().mkpath(cachePath_)) cachePath_ = QStringLiteral("/tmp");
+    if (cachePath_.isEmpty() || !QDir().mkpath(cachePath_)) cachePath_ = privateFallbackFolder();
     sourcePath_ = cachePath_ + QStringLiteral("/SourceFileTS.txt");
     resultPath_ = cachePath_ + QStringLiteral("/ResultFileTS.plist");
     ejEnginePath_ = zelkoPathTextEtoJEngine();
@@ -67,6 +68,18 @@ void TSAppController::applicationDidFinishLaunching() {
     stylePath_ = QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL());
     qInfo("%s", qUtf8Printable(stylePath_));
     if (!QFileInfo::exists(stylePath_)) stylePath_ = QStringLiteral("%1.plist").arg(zelkoStyleBaseURL());
+}
+
+// Where the engine files go when the cache folder cannot be made: a folder only this user can
+// reach, never fixed names in the shared temporary folder.
+QString TSAppController::privateFallbackFolder() {
+    try {
+        const QString folder = QString::fromStdString((platform::runtimeDirectory() / "Rezovarev").string());
+        if (QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return folder;
+    } catch (const std::exception&) {
+    }
+    return QDir::homePath();
 }
 
 QString TSAppController::utf16CopyPath() const { return cachePath_ + QStringLiteral("/ejdata.txt"); }

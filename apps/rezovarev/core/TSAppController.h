@@ -149,6 +149,8 @@ public:
 
     // The applet whose style a sender uses: by its signature, else its name, else the default.
     static int appletForSender(messaging::FourCC signature, const QString& name);
+    // The folder of the engine files when the cache folder cannot be made (private to the user).
+    static QString privateFallbackFolder();
     // The spreadsheet application's folder of request files.
     static QString spreadsheetFolder();
 

@@ -107,6 +107,19 @@ TEST_F(ServerTest, MissingResourcesAreLoggedAndDefaulted) {
     EXPECT_EQ(controller_->stylePath(), zelkoStyleBaseURL() + ".plist");
 }
 
+TEST_F(ServerTest, WithoutACacheFolderTheEngineFilesStayPrivate) {
+    writeAll(path("file"), "a file where a folder should be");
+    pathPlist_["CachePath"]["CacheFolder"] = path("file/Cache").toStdString();
+    start();
+    const QString folder = controller_->cachePath();
+    EXPECT_NE(folder, "/tmp");
+    EXPECT_TRUE(folder.startsWith(runtime_.path()));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                                 QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              0);
+    EXPECT_EQ(controller_->sourcePath(), folder + "/SourceFileTS.txt");
+}
+
 TEST_F(ServerTest, DirectTranslationRunsTheEngineWithItsExactCommandLine) {
     start();
     giveResult(sentences({{"", "患者は"}, {" ", "痛みを訴えた。"}}));
