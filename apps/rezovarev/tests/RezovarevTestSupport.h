@@ -14,10 +14,11 @@
 #include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
 
+#include "framework/services/tests/TestSupport.h"
+#include "platform/messaging/tests/MessagingTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -33,35 +34,10 @@
 
 namespace rztest {
 
-inline QApplication* application() {
-    static int argc = 1;
-    static char name[] = "rezovarev_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+using ::ScopedEnv;
+using ::spinUntil;
 
-inline bool spinUntil(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+inline QCoreApplication* application() { return testApplication(); }
 
 inline QByteArray sjis(const std::string& utf8) {
     const auto e = platform::macjapanese::fromUtf8(utf8);
