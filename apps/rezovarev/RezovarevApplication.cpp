@@ -1,6 +1,7 @@
 #include "apps/rezovarev/RezovarevApplication.h"
 
 #include "apps/rezovarev/RezovarevEvents.h"
+#include "apps/rezovarev/views/TSStyleAlert.h"
 
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/AppShell.h"
@@ -55,10 +56,8 @@ RezovarevApplication::~RezovarevApplication() {
 void RezovarevApplication::showStyleAlert() {
     const appkit::AppBundle& bundle = shell_.bundle();
     QApplication::beep();
-    auto* box = new QMessageBox(QMessageBox::Warning, bundle.localizedString(QStringLiteral("TStitle")),
-                                bundle.localizedString(QStringLiteral("TSfashioner")));
-    box->addButton(bundle.localizedString(QStringLiteral("OK")), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // Not modal: requests go on being answered while it is up.
-    box->open();
+    QMessageBox* box = makeStyleAlert(bundle.localizedString(QStringLiteral("TStitle")),
+                                      bundle.localizedString(QStringLiteral("TSfashioner")),
+                                      bundle.localizedString(QStringLiteral("OK")));
+    box->show();
 }

@@ -3,8 +3,10 @@
 #include "RezovarevTestSupport.h"
 
 #include "apps/rezovarev/views/TSProgressPanel.h"
+#include "apps/rezovarev/views/TSStyleAlert.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 
 using namespace rztest;
@@ -42,4 +44,16 @@ TEST(TSProgressPanel, FrameRoundTripsAsText) {
     EXPECT_EQ(panel.frameString(), "40 60 300 90");
     for (const char* bad : {"", "1 2 3", "a b c d", "1 2 0 5", "1 2 3 4 5"}) EXPECT_FALSE(panel.restoreFrame(bad)) << bad;
     EXPECT_EQ(panel.frameString(), "40 60 300 90");
+}
+
+TEST(TSStyleAlert, OneButtonAndNotModal) {
+    application();
+    QMessageBox* box = makeStyleAlert("No translation style", "Choose a style for the application.", "OK");
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    box->show();
+    const QString dir = QStringLiteral(ORVANTIDE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(box->grab().save(dir + "/rezovarev-style-alert.png"));
+    box->close();
 }
