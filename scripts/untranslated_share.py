@@ -5,7 +5,7 @@ English words.
     python3 scripts/untranslated_share.py [BUILD_DIR] [--show]
 
 The development set (data/corpus/development.txt) is everyday and medical English the engine
-was not built on. A translation keeps English when a word of two or more Latin letters is left in
+was not built on; it is translated in the sample medical style. A translation keeps English when a word of two or more Latin letters is left in
 it; --show lists those translations with the words left.
 """
 import os
@@ -18,6 +18,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 BUILD = os.path.abspath(args[0] if args else os.path.join(ROOT, "build"))
 ENGINE = os.path.join(BUILD, "engine", "driver", "textengine")
+# The sample medical style, as the applications pass it: its technical dictionary is used.
+STYLE = "Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist"
 ENGLISH = re.compile(r"[A-Za-zＡ-Ｚａ-ｚ]{2,}")
 
 
@@ -31,9 +33,10 @@ def translate(text, work):
     result = os.path.join(work, "result.txt")
     with open(source, "wb") as f:
         f.write(text.encode("cp932"))
-    env = dict(os.environ, ORVANTIDE_ROOT=os.path.join(BUILD, "root"))
-    subprocess.run([ENGINE, "-m", "-e", source, "-Y", result], env=env, stdout=subprocess.DEVNULL,
-                   check=True)
+    root = os.path.join(BUILD, "root")
+    env = dict(os.environ, ORVANTIDE_ROOT=root)
+    subprocess.run([ENGINE, "-m", "-i", os.path.join(root, STYLE), "-e", source, "-Y", result], env=env,
+                   stdout=subprocess.DEVNULL, check=True)
     with open(result, "rb") as f:
         return f.read().decode("cp932", errors="replace").strip()
 
