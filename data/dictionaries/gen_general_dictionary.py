@@ -558,11 +558,13 @@ def noun_forms(noun, exceptions):
     last = words[-1]
     irregular = [f for f in exceptions.get(last, []) if " " not in f] or \
         [f for f in exceptions.get(noun, [])]
-    if irregular:
-        plurals = [f if noun in exceptions and f in exceptions[noun] else " ".join(words[:-1] + [f])
-                   for f in irregular]
-    else:
-        plurals = [" ".join(words[:-1] + [plural(last)])]
+    plurals = [f if noun in exceptions and f in exceptions[noun] else " ".join(words[:-1] + [f])
+               for f in irregular]
+    # The exception lists also hold rare plurals beside the usual one ("brethren"): the
+    # regular plural is always made.
+    regular = " ".join(words[:-1] + [plural(last)])
+    if regular not in plurals:
+        plurals.append(regular)
     return [p for p in plurals if p != noun]
 
 

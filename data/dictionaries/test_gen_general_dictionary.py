@@ -29,13 +29,14 @@ EDICT = """\
 患者 [かんじゃ] /(n) patient/(P)/
 良い [よい] /(adj-i) good/(P)/
 月曜日 [げつようび] /(n-adv,n) Monday/(P)/
+兄弟 [きょうだい] /(n) brother/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
 INDEX = {
     "noun": ["key n 1 0 1 1 00000001", "mouse n 1 0 1 1 00000002", "walk n 1 0 1 0 00000003",
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
-             "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008"],
+             "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021"],
@@ -45,13 +46,14 @@ DATA = {
     "noun": ["00000001 06 n 01 key 0 000 | a key", "00000002 05 n 01 mouse 0 000 | a mouse",
              "00000003 04 n 01 walk 0 000 | a walk", "00000004 03 n 01 all 0 000 | all",
              "00000005 04 n 01 biopsy 0 000 | a biopsy", "00000006 18 n 01 patient 0 000 | a patient",
-             "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh"],
+             "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh",
+             "00000009 18 n 01 brother 0 000 | a brother"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast"],
 }
-EXC = {"noun": ["mice mouse"], "verb": ["took take", "taken take", "gave give", "given give"],
+EXC = {"noun": ["mice mouse", "brethren brother"], "verb": ["took take", "taken take", "gave give", "given give"],
        "adj": ["better good", "best good"], "adv": []}
 CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
@@ -109,6 +111,7 @@ class Choice(unittest.TestCase):
             ("mouse", "pos N\ntr {ねずみ} jpos=N"),  # usually written in kana
             ("Monday", None),  # authored in another source
             ("biopsy", "pos N\ntr {生検} jpos=N domains=medical"),
+            ("brother", "pos N\ntr {兄弟} jpos=N sem=\"N human\""),  # a person
             ("give up", "pos VT01\ntr {諦め}- jpos=VV"),
         ]
         for word, block in cases:
@@ -150,6 +153,7 @@ class Forms(unittest.TestCase):
             ("takes", 'pos VT01 base="take#1"'),
             ("taking", 'pos VT01 base="take#1"'),
             ("mice", 'pos N base="mouse#1"'),
+            ("brothers", 'pos N base="brother#1"'),  # a rare plural in the exceptions keeps the usual one
             ("walked", 'pos VI01 base="walk#1"'),
             ("gave up", 'pos VT01 base="give up#1"\nfeat P0M'),
             ("given up", 'pos VT01 base="give up#1"\nfeat E0M'),
