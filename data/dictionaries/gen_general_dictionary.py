@@ -709,16 +709,18 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     ranked = sorted(lemmas.values(), key=lambda l: (-l.count, l.text, l.pos))
     for lemma in ranked:
         text, pos = lemma.text, lemma.pos
-        if text.lower() in CLOSED_CLASS or not acceptable_headword(text):
+        if not acceptable_headword(text):
             continue
-        if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS:
-            continue
-        choices, override = choose(index, overrides, text, pos)
         base_entry = authored.get(text.lower())
         if base_entry is not None:
             # An authored word: its translations stay; the import adds only its missing forms.
             add_authored_forms(lemma, base_entry, exceptions, other_lemmas, add_form)
             continue
+        if text.lower() in CLOSED_CLASS:
+            continue
+        if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS:
+            continue
+        choices, override = choose(index, overrides, text, pos)
         if not choices:
             continue
         sem = (override.sem if override and override.sem else SEM.get(lemma.lexfile)) if pos == "n" else None
