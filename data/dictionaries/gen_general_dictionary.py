@@ -404,11 +404,10 @@ def classes_for(pos, sense_pos, verb_gloss):
 
 
 class Candidate:
-    __slots__ = ("key", "japanese", "klass", "medical", "transitivity")
+    __slots__ = ("key", "japanese", "klass", "medical")
 
-    def __init__(self, key, japanese, klass, medical, transitivity):
-        self.key, self.japanese, self.klass = key, japanese, klass
-        self.medical, self.transitivity = medical, transitivity
+    def __init__(self, key, japanese, klass, medical):
+        self.key, self.japanese, self.klass, self.medical = key, japanese, klass, medical
 
 
 def gloss_index(words):
@@ -434,11 +433,10 @@ def candidates(index, text, pos):
                     continue
                 if not japanese.endswith(LAST_KANA.get(klass, "")):
                     continue
-                transitivity = "vt" if "vt" in sense.pos else "vi" if "vi" in sense.pos else ""
                 found.append(Candidate(
                     (not word.common, not verb_gloss if pos == "v" else False, sense.number, position,
                      not exact, rank, -word.gloss_count, word.line),
-                    japanese, klass, bool(sense.tags & MEDICAL_TAGS), transitivity))
+                    japanese, klass, bool(sense.tags & MEDICAL_TAGS)))
     found.sort(key=lambda c: c.key)
     return found
 
@@ -459,20 +457,21 @@ def doubles(word):
             and w[-2] in VOWELS and w[-3] not in VOWELS)
 
 
+def s_form(word, sibilants=r"(s|x|z|ch|sh)$"):
+    """A plural or third-person form: -es after a sibilant, -ies after a consonant and y."""
+    if re.search(sibilants, word):
+        return word + "es"
+    if re.search(r"[^aeiou]y$", word):
+        return word[:-1] + "ies"
+    return word + "s"
+
+
 def plural(noun):
-    if re.search(r"(s|x|z|ch|sh)$", noun):
-        return noun + "es"
-    if re.search(r"[^aeiou]y$", noun):
-        return noun[:-1] + "ies"
-    return noun + "s"
+    return s_form(noun)
 
 
 def third_person(verb):
-    if re.search(r"(s|x|z|ch|sh|o)$", verb):
-        return verb + "es"
-    if re.search(r"[^aeiou]y$", verb):
-        return verb[:-1] + "ies"
-    return verb + "s"
+    return s_form(verb, r"(s|x|z|ch|sh|o)$")
 
 
 def past(verb):
@@ -616,18 +615,13 @@ PREPOSITIONS = {"in", "on", "at", "to", "for", "with", "from", "of", "into", "ab
 SEM = {"person": "human", "body": "body_part", "food": "food", "substance": "substance"}
 
 
-class Source:
-    def __init__(self):
-        self.lemma_lines, self.form_lines = [], []
-
-    @staticmethod
-    def block(lines, headword, finepos):
-        lines.append(f"@ {headword}")
-        for pos_line, feat, trs in finepos:
-            lines.append(pos_line)
-            if feat:
-                lines.append(f"feat {feat}")
-            lines.extend(trs)
+def write_block(lines, headword, finepos):
+    lines.append(f"@ {headword}")
+    for pos_line, feat, trs in finepos:
+        lines.append(pos_line)
+        if feat:
+            lines.append(f"feat {feat}")
+        lines.extend(trs)
 
 
 def tr_lines(choices, sem):
@@ -642,8 +636,8 @@ def tr_lines(choices, sem):
 
 
 def choose(index, overrides, text, pos):
-    """The translations of a lemma as [(japanese, class, medical)], best first, the override's
-    sem class, and for verbs the transitivity of the Japanese chosen."""
+    """The translations of a lemma as [(japanese, class, medical)], best first, and the override
+    that gave them (None for the automatic choice)."""
     override = overrides.get((text.lower(), pos))
     if override is not None:
         return [(j, k, False) for j, k in override.choices], override
@@ -740,7 +734,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                     break
                 number = len(entries[text])
                 for form, features in verb_forms(text, exceptions["v"]):
-                    for k, feat in enumerate(features or [None]):
+                    for feat in features or [None]:
                         add_form(form, (f'pos {kind} base="{text}#{number}"', feat, []))
         elif pos == "a":
             if not add(entries, order, text, ("pos ADJ", None, trs)):
@@ -752,9 +746,9 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             add(entries, order, text, ("pos ADV", None, trs))
     lines = ["# ---- Imported from EDICT and WordNet ----"]
     for headword in order:
-        Source.block(lines, headword, entries[headword])
+        write_block(lines, headword, entries[headword])
     for headword in form_order:
-        Source.block(lines, headword, forms[headword])
+        write_block(lines, headword, forms[headword])
     return lines
 
 
