@@ -513,6 +513,8 @@ def derived_verb_features(form, base):
 
 
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
+# Verbs whose participle is the base form: their one exception form is the past only.
+PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
 
 
 def verb_forms(verb, exceptions):
@@ -535,7 +537,7 @@ def verb_forms(verb, exceptions):
             pasts.append(f)
     for f in pasts:
         regular = derived_verb_features(f, head)
-        both = not participles
+        both = not participles and head not in PARTICIPLE_IS_BASE
         forms.append((f + tail, None if regular and both else ["P0M", "E0M"] if both else ["P0M"]))
     for f in participles:
         forms.append((f + tail, ["E0M"]))
@@ -712,7 +714,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             continue
         if text.lower() in CLOSED_CLASS:
             continue
-        if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS:
+        if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS \
+                and text.split(" ", 1)[1].lower() not in PARTICLES:
             continue
         choices, override = choose(index, overrides, text, pos)
         if not choices:

@@ -24,6 +24,9 @@ EDICT = """\
 鼠 [ねずみ] /(n) (uk) mouse/rat/(P)/
 全て [すべて] /(n-adv,n) all/everything/(P)/
 諦める [あきらめる] /(v1,vt) to give up/to abandon/(P)/
+切らす [きらす] /(v5s,vt) to run out of/(P)/
+走る [はしる] /(v5r,vi) to run/(P)/
+出る [でる] /(v1,vi) to leave/to play in/(P)/
 与える [あたえる] /(v1,vt) to give/(P)/
 生検 [せいけん] /(n) (med) biopsy/
 患者 [かんじゃ] /(n) patient/(P)/
@@ -38,7 +41,7 @@ INDEX = {
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
-             "give_up v 1 0 1 1 00000013"],
+             "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021"],
     "adv": ["fast r 1 0 1 0 00000030"],
 }
@@ -49,11 +52,13 @@ DATA = {
              "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh",
              "00000009 18 n 01 brother 0 000 | a brother"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
-             "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop"],
+             "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
+             "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast"],
 }
-EXC = {"noun": ["mice mouse", "brethren brother"], "verb": ["took take", "taken take", "gave give", "given give"],
+EXC = {"noun": ["mice mouse", "brethren brother"],
+       "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
        "adj": ["better good", "best good"], "adv": []}
 CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
@@ -113,6 +118,8 @@ class Choice(unittest.TestCase):
             ("biopsy", "pos N\ntr {生検} jpos=N domains=medical"),
             ("brother", "pos N\ntr {兄弟} jpos=N sem=\"N human\""),  # a person
             ("give up", "pos VT01\ntr {諦め}- jpos=VV"),
+            ("run out of", "pos VT01\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
+            ("play in", None),  # a verb and a preposition: left to the grammar
         ]
         for word, block in cases:
             with self.subTest(word):
@@ -157,6 +164,7 @@ class Forms(unittest.TestCase):
             ("walked", 'pos VI01 base="walk#1"'),
             ("gave up", 'pos VT01 base="give up#1"\nfeat P0M'),
             ("given up", 'pos VT01 base="give up#1"\nfeat E0M'),
+            ("ran out of", 'pos VT01 base="run out of#1"\nfeat P0M'),  # never "has ran out of"
             ("better", 'pos ADJ base="good#1"\nfeat C'),
             ("quicker", 'pos ADJ base="quick#1"'),
             ("patients", 'pos N base="patient#1"'),  # a form of an authored word of this source
@@ -166,6 +174,7 @@ class Forms(unittest.TestCase):
             with self.subTest(form):
                 self.assertIn(form, blocks)
                 self.assertIn(block, "\n".join(blocks[form]))
+        self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
 
 
 class Errors(unittest.TestCase):
