@@ -307,6 +307,11 @@ OVERRIDE_POS = {"n", "v", "vt", "vi", "a", "r"}
 CONJUGATION = set(VERB_CLASSES) | {"vs", "adj-i", "adj-na", "adj-no", "n", "adv"}
 
 
+VERB_OR_SURU = set(VERB_CLASSES) | {"vs"}
+CLASSES_OF_POS = {"n": {"n"}, "v": VERB_OR_SURU, "vt": VERB_OR_SURU, "vi": VERB_OR_SURU,
+                  "a": {"adj-i", "adj-na", "adj-no"}, "r": {"adv"}}
+
+
 class Override:
     def __init__(self, headword, pos, choices, sem):
         self.headword, self.pos, self.choices, self.sem = headword, pos, choices, sem
@@ -342,6 +347,8 @@ def read_overrides(path):
                 parts = choice.split()
                 if len(parts) != 2 or parts[1] not in CONJUGATION:
                     raise ImportDataError(f"{where}: \"{choice.strip()}\" is no \"japanese class\" pair")
+                if parts[1] not in CLASSES_OF_POS[pos]:
+                    raise ImportDataError(f"{where}: class {parts[1]} is no translation of a word of pos {pos}")
                 if not parts[0].endswith(LAST_KANA.get(parts[1], "")):
                     raise ImportDataError(f"{where}: \"{parts[0]}\" does not end as a word of class {parts[1]}")
                 if not shift_jis_safe(parts[0]):

@@ -199,6 +199,8 @@ class Errors(unittest.TestCase):
             ("bad count line", lambda t, e, w, o: write(os.path.join(w, "cntlist.rev"), "take 1\n"), "no sense-count line"),
             ("bad override", lambda t, e, w, o: write(o, "quick | x | 速い adj-i\n"), "unknown part of speech"),
             ("bad override class", lambda t, e, w, o: write(o, "quick | a | 速い\n"), "no \"japanese class\" pair"),
+            ("class of another pos", lambda t, e, w, o: write(o, "quick | r | 速い adj-i\n"), "no translation of a word of pos r"),
+            ("ending of another class", lambda t, e, w, o: write(o, "take | vt | 取る v5k\n"), "does not end as a word of class v5k"),
         ]
         for name, damage, message in cases:
             with self.subTest(name):
