@@ -78,7 +78,7 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
     auto* converterView = new CVTView(*converter_, localize);
     window_ = std::make_unique<HandkitWindow>(
         *shell_, localize,
-        std::array<QWidget*, 3>{new CLDView(*calendar_, localize), converterView,
+        std::array<QWidget*, 3>{new CLDView(*calendar_, localize, setup.resources), converterView,
                                 new WCKView(*worldClock_, localize, ClockFaces::load(setup.resources))},
         setup.resources);
     rates_ = new RateSources(*converter_, fileIn(setup.resources, "GetRate"), 15000, this);

@@ -25,7 +25,7 @@ TEST(CalendarView, ClicksSelectAndEditAUserHolidayInTheDrawer) {
     CLDControll controller(defaults, viewtest::stringTable(), [] { return QDate(2015, 5, 12); }, dir / "prefs.plist",
                            dir / "none.txt");
     controller.awake();
-    CLDView view(controller, viewtest::stringTable());
+    CLDView view(controller, viewtest::stringTable(), HANDKIT_FACES_DIR);
     view.resize(820, 460);
     view.show();
     EXPECT_FALSE(view.infoDrawer()->isVisible());

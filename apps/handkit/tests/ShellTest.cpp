@@ -71,7 +71,7 @@ TEST(HandkitWindow, ToolbarSwitchesToolTitleAndSize) {
     converter->setFixedSize(400, 300);
     auto* worldClock = new QLabel(QStringLiteral("world clock"));
     worldClock->setFixedSize(500, 350);
-    HandkitWindow window(shell, viewtest::stringTable(), {new CLDView(calendar, viewtest::stringTable()), converter, worldClock},
+    HandkitWindow window(shell, viewtest::stringTable(), {new CLDView(calendar, viewtest::stringTable(), HANDKIT_FACES_DIR), converter, worldClock},
                          HANDKIT_FACES_DIR);
     shell.awake();
     window.show();

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,10 +28,17 @@ QLineEdit* readOnlyField(QWidget* parent) {
 
 }  // namespace
 
-CLDView::CLDView(CLDControll& controller, Localizer localize, QWidget* parent)
+CLDView::CLDView(CLDControll& controller, Localizer localize, const std::filesystem::path& images, QWidget* parent)
     : QWidget(parent), controller_(controller), localize_(std::move(localize)) {
     countryPopup_ = new QComboBox(this);
     countryPopup_->addItems(controller_.countryTitles());
+    countryPopup_->setIconSize(QSize(30, 20));
+    for (std::size_t i = 0; i < kCalendarCountries.size(); ++i) {
+        // A flag that is not there leaves its item without an image.
+        const QIcon flag(QString::fromStdString((images / (std::string(kCalendarCountries[i].imageName) + ".png")).string()));
+        if (!flag.availableSizes().isEmpty())
+            countryPopup_->setItemIcon(static_cast<int>(i), flag);
+    }
     yearPopup_ = new QComboBox(this);
     yearPopup_->addItems(controller_.yearTitles());
     monthPopup_ = new QComboBox(this);

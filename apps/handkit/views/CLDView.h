@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <filesystem>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -21,7 +23,9 @@ class cTableView;
 class CLDView : public QWidget {
     Q_OBJECT
 public:
-    CLDView(CLDControll& controller, Localizer localize, QWidget* parent = nullptr);
+    // The country menu shows the flags found in `images` ("smalljap.png", ...).
+    CLDView(CLDControll& controller, Localizer localize, const std::filesystem::path& images = {},
+            QWidget* parent = nullptr);
 
     cTableView* calendarTable() const { return calendarTable_; }
     QFrame* infoDrawer() const { return infoDrawer_; }
