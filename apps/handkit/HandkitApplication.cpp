@@ -18,6 +18,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/AppDefaults.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +75,9 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
     calendar_->awake();
     converter_->awake();
     worldClock_->awake();
+    // Unit or city data that could not be read leaves its tool empty; the user hears it.
+    if (!converter_->unitsLoaded() || !worldClock_->isLoaded())
+        QApplication::beep();
 
     auto* converterView = new CVTView(*converter_, localize);
     window_ = std::make_unique<HandkitWindow>(

@@ -56,6 +56,9 @@ public:
     // Start-up: the unit names, the start rates, the stored settings, the currency table.
     void awake();
 
+    // False when the unit data could not be read (the unit menu stays empty).
+    bool unitsLoaded() const { return unitsLoaded_; }
+
     // The input, the category and unit menus and the results.
     QString inputText() const { return inputText_; }
     void setInputText(const QString& text) { inputText_ = text; }
