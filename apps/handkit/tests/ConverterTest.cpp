@@ -216,6 +216,13 @@ TEST_F(ConverterTest, ScriptRatesStopAtTheFirstEmptyOrZero) {
     EXPECT_EQ(alerts_, QStringList{"getRateCautionHeader"});
 }
 
+TEST_F(ConverterTest, MissingUnitDataLeavesTheMenusEmpty) {
+    CVTControll converter(defaults_, unlocalized, std::filesystem::path(ORVANTIDE_TEST_DATA) / "missing.plist");
+    converter.awake();
+    EXPECT_FALSE(converter.unitsLoaded());
+    EXPECT_TRUE(converter.unitNames().isEmpty());
+}
+
 TEST_F(ConverterTest, UserRateSiteNeedsSingleByteText) {
     auto converter = start();
     QStringList opened;

@@ -141,6 +141,18 @@ TEST_F(WorldClockTest, CityChosenInARowIsStored) {
     EXPECT_EQ(clock->appointments()[1].popupIndex, 35);
 }
 
+TEST_F(WorldClockTest, MissingCityDataShowsTheLocalTime) {
+    WCLControll clock(defaults_, unlocalized, std::filesystem::path(ORVANTIDE_TEST_DATA) / "missing.plist",
+                      [] { return QDateTime(QDate(2015, 7, 14), QTime(0, 5, 3), QTimeZone::utc()); }, QTimeZone("Asia/Tokyo"));
+    clock.awake();
+    EXPECT_FALSE(clock.isLoaded());
+    ASSERT_EQ(clock.appointments().size(), 6u);
+    EXPECT_EQ(clock.appointments()[3].info, "09:05 AM\n07/14 (Tue)\n0.0 timeStr");
+    clock.setSearchText(QStringLiteral("tok"));
+    clock.csDoSearch();
+    EXPECT_TRUE(clock.search().items.isEmpty());
+}
+
 TEST_F(WorldClockTest, MapSearchIsEncodedAndGoesToTheChosenBrowser) {
     auto clock = start();
     std::vector<std::pair<QString, bool>> opened;
