@@ -11,15 +11,18 @@ std::string_view ByteCursor::cstringAt(std::size_t offset, std::size_t max) cons
     require(offset, 0);
     const std::size_t limit = std::min(max == SIZE_MAX ? max : max + 1, bytes_.size() - offset);
     const auto* p = reinterpret_cast<const char*>(bytes_.data() + offset);
-    if (const void* nul = std::memchr(p, 0, limit)) return {p, std::size_t(static_cast<const char*>(nul) - p)};
-    fail("text at " + std::to_string(offset) + " has no end within " + std::to_string(max) + " bytes");
+    if (const void* nul = std::memchr(p, 0, limit))
+        return {p, std::size_t(static_cast<const char*>(nul) - p)};
+    fail("text at " + std::to_string(offset) + " has no end within " + std::to_string(max) +
+         " bytes");
 }
 
 std::string_view ByteCursor::textAt(std::size_t offset, std::size_t max) const {
     require(offset, 0);
     const std::size_t limit = std::min(max, bytes_.size() - offset);
     const auto* p = reinterpret_cast<const char*>(bytes_.data() + offset);
-    if (const void* nul = std::memchr(p, 0, limit)) return {p, std::size_t(static_cast<const char*>(nul) - p)};
+    if (const void* nul = std::memchr(p, 0, limit))
+        return {p, std::size_t(static_cast<const char*>(nul) - p)};
     if (limit == max) return {p, max};
     fail("text at " + std::to_string(offset) + " runs into the end of the data");
 }

@@ -33,7 +33,8 @@ public:
     using Raiser = void (*)(const std::string& file, const std::string& detail);
 
     ByteCursor() = default;
-    explicit ByteCursor(std::span<const std::uint8_t> bytes, std::string file = {}, Raiser raiser = nullptr)
+    explicit ByteCursor(std::span<const std::uint8_t> bytes, std::string file = {},
+                        Raiser raiser = nullptr)
         : bytes_(bytes), file_(std::move(file)), raiser_(raiser) {}
 
     std::size_t size() const { return bytes_.size(); }
@@ -88,8 +89,12 @@ public:
         if (ahead > remaining()) overrun(pos_ + ahead, 2);
         return u16beAt(pos_ + ahead);
     }
-    std::span<const std::uint8_t> bytesAt(std::size_t offset, std::size_t n) const { return {at(offset, n), n}; }
-    ByteCursor subAt(std::size_t offset, std::size_t n) const { return ByteCursor({at(offset, n), n}, file_, raiser_); }
+    std::span<const std::uint8_t> bytesAt(std::size_t offset, std::size_t n) const {
+        return {at(offset, n), n};
+    }
+    ByteCursor subAt(std::size_t offset, std::size_t n) const {
+        return ByteCursor({at(offset, n), n}, file_, raiser_);
+    }
     // A NUL-terminated text of at most `max` bytes before its NUL.
     std::string_view cstringAt(std::size_t offset, std::size_t max) const;
     // The text at `offset` up to its NUL, or its first `max` bytes when it has none before;
@@ -116,11 +121,13 @@ private:
 
     static std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
     static std::uint32_t be32(const std::uint8_t* p) {
-        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+               p[3];
     }
     static std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
     static std::uint32_t le32(const std::uint8_t* p) {
-        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
     }
 
     std::span<const std::uint8_t> bytes_;

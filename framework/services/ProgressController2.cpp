@@ -17,7 +17,11 @@ SettingValue<QString> windowFrame() { return SettingValue<QString>(ProgressWindo
 }  // namespace
 
 QString progressFrameString(const QRect& frame) {
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
 }
 
 QRect progressFrameFromString(const QString& text) {

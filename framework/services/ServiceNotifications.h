@@ -11,7 +11,8 @@ inline constexpr const char* kQKTransTerminateNote = "QKTransTerminateNote";
 inline constexpr const char* NCFinishWebSearchTranslatin2 = "NCFinishWebSearchTranslatin2";
 inline constexpr const char* NCFinishTextTranslation2 = "NCFinishTextTranslation2";
 inline constexpr const char* RSSTranslateFinishProcess2 = "RSSTranslateFinishProcess2";
-inline constexpr const char* NCFinishWebSearchTransWithDictionary2 = "NCFinishWebSearchTransWithDictionary2";
+inline constexpr const char* NCFinishWebSearchTransWithDictionary2 =
+    "NCFinishWebSearchTransWithDictionary2";
 inline constexpr const char* NCFinishPageTransWithDictionary2 = "NCFinishPageTransWithDictionary2";
 inline constexpr const char* NCFinishTextTransWithDictionary2 = "NCFinishTextTransWithDictionary2";
 inline constexpr const char* ReloadSite2 = "ReloadSite2";

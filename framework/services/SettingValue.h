@@ -9,7 +9,8 @@
 template <typename T>
 class SettingValue {
 public:
-    explicit SettingValue(QString key, T fallback = T()) : key_(std::move(key)), fallback_(std::move(fallback)) {}
+    explicit SettingValue(QString key, T fallback = T())
+        : key_(std::move(key)), fallback_(std::move(fallback)) {}
 
     const QString& key() const { return key_; }
     T get() const {

@@ -54,7 +54,7 @@ TEST(ByteCursor, LittleEndianFixedOffsetsAndSubSpans) {
     EXPECT_EQ(c.peekU16be(), 0x0304);
     EXPECT_EQ(c.position(), 2u);  // reads at an offset leave the position
     EXPECT_EQ(c.cstringAt(4, 2), "ab");
-    EXPECT_EQ(c.textAt(7, 2), "cd");  // no NUL within the limit: the limit's worth
+    EXPECT_EQ(c.textAt(7, 2), "cd");              // no NUL within the limit: the limit's worth
     EXPECT_THROW(c.textAt(7, 5), FileDataError);  // runs into the end
     EXPECT_EQ(c.fixedString(4, 1), std::string("\x03"));
 
@@ -64,7 +64,8 @@ TEST(ByteCursor, LittleEndianFixedOffsetsAndSubSpans) {
     part.skip(2);
     EXPECT_EQ(part.u8(), 'e');
     EXPECT_TRUE(part.atEnd());
-    EXPECT_THROW(part.u8(), FileDataError);  // the sub-span ends where it was cut, not where the data does
+    EXPECT_THROW(part.u8(),
+                 FileDataError);  // the sub-span ends where it was cut, not where the data does
 
     std::uint8_t out[4] = {9, 9, 9, 9};
     c.copyClippedAt(8, out, sizeof out);

@@ -11,8 +11,10 @@
 void installHesperonViews() {
     setProgressViewFactory([] { return std::make_unique<ProgressWindow2>(); });
     setAlertPresenter([](const QString& header, const QString& contents, const QString& button) {
-        qWarning().noquote() << hesperonLocalizedStringOrKey(header) + ": " + hesperonLocalizedStringOrKey(contents);
-        QMessageBox box(QMessageBox::Warning, hesperonLocalizedStringOrKey(header), hesperonLocalizedStringOrKey(contents));
+        qWarning().noquote() << hesperonLocalizedStringOrKey(header) + ": " +
+                                    hesperonLocalizedStringOrKey(contents);
+        QMessageBox box(QMessageBox::Warning, hesperonLocalizedStringOrKey(header),
+                        hesperonLocalizedStringOrKey(contents));
         box.addButton(hesperonLocalizedStringOrKey(button), QMessageBox::AcceptRole);
         box.exec();
     });

@@ -6,7 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-ProgressCell2::ProgressCell2(QWidget* parent) : QWidget(parent), title_(new QLabel(this)), bar_(new QProgressBar(this)) {
+ProgressCell2::ProgressCell2(QWidget* parent)
+    : QWidget(parent), title_(new QLabel(this)), bar_(new QProgressBar(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 2, 4, 2);
     layout->addWidget(title_);

@@ -34,7 +34,8 @@ QString WebActionMenuControllerFW::ianaNameOfEncoding(unsigned number) {
 
 WebActionMenuControllerFW::WebActionMenuControllerFW() { build(); }
 
-WebActionMenuControllerFW::WebActionMenuControllerFW(WebViewPreferenceOwner* ownerTarget) : ownerTarget_(ownerTarget) {
+WebActionMenuControllerFW::WebActionMenuControllerFW(WebViewPreferenceOwner* ownerTarget)
+    : ownerTarget_(ownerTarget) {
     build();
 }
 
@@ -44,12 +45,15 @@ void WebActionMenuControllerFW::build() {
     actionMenu_ = std::make_unique<QMenu>();
     // Item 0 is the pull-down's face; the others sit at positions 1, 2, 4, 5 and 6.
     QAction* face = actionMenu_->addAction(QString());
-    if (const QString icon = hesperonResourcePath(QStringLiteral("ActionIcon.tif")); QFile::exists(icon))
+    if (const QString icon = hesperonResourcePath(QStringLiteral("ActionIcon.tif"));
+        QFile::exists(icon))
         face->setIcon(QIcon(icon));
-    const auto add = [this](const QString& title, int tag, void (WebActionMenuControllerFW::*action)(int)) {
+    const auto add = [this](const QString& title, int tag,
+                            void (WebActionMenuControllerFW::*action)(int)) {
         QAction* item = actionMenu_->addAction(title);
         item->setData(tag);
-        QObject::connect(item, &QAction::triggered, item, [this, tag, action] { (this->*action)(tag); });
+        QObject::connect(item, &QAction::triggered, item,
+                         [this, tag, action] { (this->*action)(tag); });
     };
     add(QStringLiteral("Back"), Back, &WebActionMenuControllerFW::goBack);
     add(QStringLiteral("Forward"), Forward, &WebActionMenuControllerFW::goForward);
@@ -61,7 +65,8 @@ void WebActionMenuControllerFW::build() {
     encodingMenu_ = actionMenu_->addMenu(QStringLiteral("Text Encoding"));
     QAction* automatic = encodingMenu_->addAction(QStringLiteral("Default"));
     automatic->setData(0u);
-    QObject::connect(automatic, &QAction::triggered, automatic, [this, automatic] { changeEncoding(automatic); });
+    QObject::connect(automatic, &QAction::triggered, automatic,
+                     [this, automatic] { changeEncoding(automatic); });
     encodingMenu_->addSeparator();
     for (const Encoding& e : kEncodings) {
         if (!e.iana) {
@@ -110,7 +115,9 @@ void WebActionMenuControllerFW::reload(int senderTag) {
 
 void WebActionMenuControllerFW::makeTextLarger(int senderTag) { changeTextSize(senderTag, Larger); }
 
-void WebActionMenuControllerFW::makeTextSmaller(int senderTag) { changeTextSize(senderTag, Smaller); }
+void WebActionMenuControllerFW::makeTextSmaller(int senderTag) {
+    changeTextSize(senderTag, Smaller);
+}
 
 void WebActionMenuControllerFW::changeTextSize(int senderTag, int wanted) {
     if (!webView_ || senderTag != wanted) return;
@@ -129,12 +136,12 @@ void WebActionMenuControllerFW::changeEncoding(const QAction* item) {
 bool WebActionMenuControllerFW::validateMenuItem(int tag) const {
     if (!webView_) return tag < Back || tag > Smaller;
     switch (tag) {
-    case Back: return webView_->canGoBack();
-    case Forward: return webView_->canGoForward();
-    case Stop: return nowLoading_;
-    case Reload: return webView_->hasData();
-    case Larger: return webView_->canMakeTextLarger();
-    case Smaller: return webView_->canMakeTextSmaller();
-    default: return true;
+        case Back: return webView_->canGoBack();
+        case Forward: return webView_->canGoForward();
+        case Stop: return nowLoading_;
+        case Reload: return webView_->hasData();
+        case Larger: return webView_->canMakeTextLarger();
+        case Smaller: return webView_->canMakeTextSmaller();
+        default: return true;
     }
 }

@@ -9,6 +9,8 @@ ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     value ? ::setenv(name, value, 1) : ::unsetenv(name);
 }
 
-ScopedEnv::~ScopedEnv() { old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str()); }
+ScopedEnv::~ScopedEnv() {
+    old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str());
+}
 
 }  // namespace testsupport

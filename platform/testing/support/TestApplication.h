@@ -17,7 +17,8 @@ Application& testApplication() {
         if (!Application::instance()) return new Application(argc, argv);
         auto* existing = dynamic_cast<Application*>(Application::instance());
         if (!existing) {
-            std::fputs("the test program already has an application object of another kind\n", stderr);
+            std::fputs("the test program already has an application object of another kind\n",
+                       stderr);
             std::abort();
         }
         return existing;

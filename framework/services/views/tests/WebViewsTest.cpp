@@ -48,7 +48,8 @@ TEST(ProgressController2, RowsAndWindowFrame) {
         ASSERT_NE(progressWindow(rows), nullptr);
         EXPECT_TRUE(progressWindow(rows)->isVisible());
         EXPECT_EQ(progressWindow(rows)->table()->rowCount(), 2);
-        EXPECT_FALSE(testsupport::saveWindowPicture(*progressWindow(rows), "progress-window").empty());
+        EXPECT_FALSE(
+            testsupport::saveWindowPicture(*progressWindow(rows), "progress-window").empty());
         EXPECT_EQ(rows.progressWithProgressID("999999"), nullptr);
         rows.removeProgressWithProgressID("999999");
         rows.removeProgressWithProgressID("111111");
@@ -131,8 +132,9 @@ TEST(RssWebView, DroppedTextIsAnnounced) {
     app();
     RssWebView view;
     QStringList dropped;
-    ZelkoNotificationCenter::defaultCenter().addObserver(&view, RWVPerformDragNotification,
-                                                         [&](const ZelkoNotification& n) { dropped << n.object.toString(); });
+    ZelkoNotificationCenter::defaultCenter().addObserver(
+        &view, RWVPerformDragNotification,
+        [&](const ZelkoNotification& n) { dropped << n.object.toString(); });
     const auto drag = [&](QMimeData* data) {
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &enter);
