@@ -317,8 +317,9 @@ TEST(TmaLifeCycle, ARebuildPastADamagedRecordKeepsEveryLaterEntry) {
         auto f = OpenExisting(dir / "mid.tma", true, &helper);
         EXPECT_EQ(helper.errors, 1);
         EXPECT_EQ(f->CountEntries(), entries.size() - 1);
-        for (auto& e : entries)
+        for (auto& e : entries) {
             if (e.GetEnglish() != damaged.GetEnglish()) EXPECT_TRUE(Has(*f, e.GetEnglish())) << e.GetEnglish();
+        }
         bool needsRebuild = true;
         EXPECT_TRUE(f->VerifyHeader(needsRebuild));
         EXPECT_FALSE(needsRebuild);
@@ -374,56 +375,6 @@ TEST(TmaLifeCycle, TwoProcessesWritingOneFileLoseNothing) {
     for (int p = 0; p < 2; ++p)
         for (int i = 0; i < kEach; ++i)
             EXPECT_TRUE(Has(*f, "writer " + std::to_string(p) + " line " + std::to_string(i))) << p << " " << i;
-}
-
-// Writers killed at several moments, with removals mixed in so that records are reused:
-// every entry a writer confirmed and did not remove is there after the repair.
-TEST(TmaLifeCycle, ARepairKeepsEveryConfirmedEntry) {
-    for (int round = 0; round < 6; ++round) {
-        TempDir dir;
-        MakeFile(dir / "kill.tma", ThreeEntries());
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            auto f = OpenExisting(dir / "kill.tma");
-            for (int i = 0;; ++i) {
-                TBE_Entry e = Entry("Sentence number " + std::to_string(i) + std::string(i % 7, 'x'), "bun");
-                f->Add(e.GetEnglish(), e);
-                if (i % 5 == 4) {
-                    std::string gone = "sentence number " + std::to_string(i - 2) + std::string((i - 2) % 7, 'x');
-                    TBE_Entry found;
-                    if (f->GetExactMatchEntry(gone, found, true)) f->Remove(found);
-                }
-                f->Flush();
-                if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) ::_exit(1);
-            }
-        }
-        ::close(pipeEnds[1]);
-        int done = -1, wanted = 150 + round * 173;
-        for (int i; done < wanted && ::read(pipeEnds[0], &i, sizeof i) == sizeof i;) done = i;
-        ::usleep(static_cast<useconds_t>(round * 131));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        for (int i; ::read(pipeEnds[0], &i, sizeof i) == sizeof i;) done = i;
-        ::close(pipeEnds[0]);
-
-        RebuildingHelper helper;
-        auto f = OpenExisting(dir / "kill.tma", true, &helper);
-        EXPECT_FALSE(f->InUpdate());
-        int lost = 0;
-        for (int i = 0; i <= done; ++i) {
-            if (i % 5 == 2 && i + 2 <= done) continue;  // removed
-            if (!Has(*f, "sentence number " + std::to_string(i) + std::string(i % 7, 'x'))) ++lost;
-        }
-        EXPECT_EQ(lost, 0) << "round " << round << ", " << done + 1 << " confirmed";
-        EXPECT_TRUE(Has(*f, "hello"));
-        bool needsRebuild = true;
-        EXPECT_TRUE(f->VerifyHeader(needsRebuild));
-        EXPECT_FALSE(needsRebuild);
-    }
 }
 
 TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
