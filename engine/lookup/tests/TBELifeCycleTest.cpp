@@ -318,7 +318,8 @@ TEST(TmaLifeCycle, ARebuildPastADamagedRecordKeepsEveryLaterEntry) {
         EXPECT_EQ(helper.errors, 1);
         EXPECT_EQ(f->CountEntries(), entries.size() - 1);
         for (auto& e : entries) {
-            if (e.GetEnglish() != damaged.GetEnglish()) EXPECT_TRUE(Has(*f, e.GetEnglish())) << e.GetEnglish();
+            if (e.GetEnglish() == damaged.GetEnglish()) continue;
+            EXPECT_TRUE(Has(*f, e.GetEnglish())) << e.GetEnglish();
         }
         bool needsRebuild = true;
         EXPECT_TRUE(f->VerifyHeader(needsRebuild));
