@@ -19,6 +19,7 @@ packages=(
   file
   antiword
   alsa-utils
+  edict wordnet-base
 )
 
 missing=()
