@@ -14,6 +14,7 @@
 #include "platform/appkit/AppBundle.h"
 
 #include <QDebug>
+#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,7 +24,6 @@ QString gDictPath;
 QString gStylePath;
 QString gEJEnginePath;
 QString gJEEnginePath;
-int ownedApplet = ZELKO_APPLET_ZM;
 
 namespace {
 
@@ -122,6 +122,19 @@ void ZelkoEiwaController::computePaths() {
     ensureFolder(preferences);
     ensureFolder(zelkoPathlearningDicJpnFolderURL());
     gDictPath = preferences + QStringLiteral("/ZP.plist");
+}
+
+bool ZelkoEiwaController::iPodWriteToFile(const QString& path, const QString& body) {
+    const QFileInfo file(path);
+    QString name = file.fileName();
+    name.replace(u':', u' ');
+    const QString folder = file.path();
+    if (!ZelkoCommonModule::createDirectoriesAtPath(folder)) return false;
+    QSaveFile out(folder + u'/' + name);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write("\xEF\xBB\xBF");
+    out.write(body.toUtf8());
+    return out.commit();
 }
 
 // --- set-up -----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/panels/PanelParts.h"
+#include "framework/services/ZelkoApplet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,7 +46,6 @@ extern QString gDictPath;      // the preferences folder + "/ZP.plist"
 extern QString gStylePath;     // the style plist, with ".plist"
 extern QString gEJEnginePath;
 extern QString gJEEnginePath;
-extern int ownedApplet;        // applet number of the host process; 6 until a bundle says otherwise
 
 class ZelkoEiwaController : public QObject {
     Q_OBJECT
@@ -113,6 +113,11 @@ public:
     void lookupButton(std::optional<int> row = std::nullopt);
     void searchButton();
     void doTranslate(const QString& text, bool english);
+
+    // Writes a note for a portable player: UTF-8 after a byte-order mark, every ':' of the file
+    // name made a blank (players refuse it), the folders made; false when they cannot be made
+    // or the write fails.
+    static bool iPodWriteToFile(const QString& path, const QString& body);
 
     // The applet number for a bundle signature; `current` when the signature is not one of
     // the suite's hosts.

@@ -271,6 +271,33 @@ TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     EXPECT_EQ(QFileInfo(runtime + "/panels").permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
 }
 
+TEST_F(PanelController, TheLauncherHidesTheQuickTransportButtonAndTakesTheSavedLayout) {
+    int host = 0;
+    {
+        ZelkoEiwaController controller;  // the test program has no signature: the launcher's flags
+        controller.initControllerHostLaid(kFrame, &host, nullptr, "ZMCache2008");
+        EXPECT_TRUE(controller.quickTransButtonHide());
+        EXPECT_TRUE(controller.quickTransUpDown());
+        ASSERT_TRUE(gZFWPlist->setEntry(ZFWTransTabKey, ZFWTransTabModeItem, 1));
+    }
+    ZelkoEiwaController controller;
+    controller.initControllerHostLaid(kFrame, &host, nullptr, "ZMCache2008");
+    EXPECT_FALSE(controller.quickTransUpDown());
+}
+
+TEST_F(PanelController, NotesForAPlayerAreUTF8WithAMarkUnderACleanName) {
+    const QString folder = home_.filePath("player/Orvantide/Medical");
+    ASSERT_TRUE(ZelkoEiwaController::iPodWriteToFile(folder + "/Heart:rate.txt", QStringLiteral("心拍数 heart rate")));
+    QFile note(folder + "/Heart rate.txt");
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("心拍数 heart rate").toUtf8());
+    // A folder that cannot be made: nothing written.
+    QFile blocker(home_.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(ZelkoEiwaController::iPodWriteToFile(home_.filePath("file/notes/a.txt"), "x"));
+}
+
 TEST(PanelHost, TheBundleSignatureNamesTheApplet) {
     const struct {
         const char* signature;
