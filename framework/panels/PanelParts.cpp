@@ -15,13 +15,9 @@ const std::array<PanelTabInfo, kPanelTabCount> kTabs = {{
 }};
 }  // namespace
 
-const std::array<PanelTabInfo, kPanelTabCount>& panelTabs() {
-    return kTabs;
-}
+const std::array<PanelTabInfo, kPanelTabCount>& panelTabs() { return kTabs; }
 
-const PanelTabInfo& panelTabInfo(PanelTab tab) {
-    return kTabs[static_cast<int>(tab)];
-}
+const PanelTabInfo& panelTabInfo(PanelTab tab) { return kTabs[static_cast<int>(tab)]; }
 
 std::optional<PanelTab> panelTabNamed(const QString& name) {
     for (int i = 0; i < kPanelTabCount; ++i)

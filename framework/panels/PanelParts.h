@@ -38,12 +38,12 @@ std::optional<PanelTab> panelTabNamed(const QString& name);
 struct PanelSetup {
     QRect frame;
     const void* target = nullptr;
-    QObject* progress = nullptr;      // the spinner (or the host's progress indicator)
+    QObject* progress = nullptr;  // the spinner (or the host's progress indicator)
     QObject* parentWindow = nullptr;
     int viewID = 0;
-    bool upDown = true;                // quick panel: layout
-    bool buttonHide = false;           // quick panel: hide the transport button
-    bool tipSB = false;                // quick panel: runs in the browser applet
+    bool upDown = true;       // quick panel: layout
+    bool buttonHide = false;  // quick panel: hide the transport button
+    bool tipSB = false;       // quick panel: runs in the browser applet
 };
 
 // One panel. Each operation belongs to the panels named in its comment; the others ignore it.
@@ -55,9 +55,11 @@ public:
 
     // Look-up, web search, RSS.
     virtual void clear() {}
-    // Look-up: 1 the result list is full, 0 it holds hits, anything else nothing found or a failure.
+    // Look-up: 1 the result list is full, 0 it holds hits, anything else nothing found or a
+    // failure.
     virtual void setUnfound() {}
-    virtual int lookup(const QByteArray& query, const platform::PlistValue& dictItem, bool english, int direction) {
+    virtual int lookup(const QByteArray& query, const platform::PlistValue& dictItem, bool english,
+                       int direction) {
         (void)query, (void)dictItem, (void)english, (void)direction;
         return -1;
     }
@@ -65,7 +67,9 @@ public:
     virtual int nowSelectedRow() const { return -1; }
     virtual void setDocStyle(int) {}
     // Text translation.
-    virtual void translation(const QString& text, int style, bool resultOnly) { (void)text, (void)style, (void)resultOnly; }
+    virtual void translation(const QString& text, int style, bool resultOnly) {
+        (void)text, (void)style, (void)resultOnly;
+    }
     virtual void translationDirection(const QString& text, int mode) { (void)text, (void)mode; }
     virtual void dropTranslation(const QString&) {}
     virtual QObject* webView() const { return nullptr; }

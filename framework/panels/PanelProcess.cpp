@@ -17,9 +17,7 @@ namespace {
 std::weak_ptr<PanelProcess> livingSet;
 }
 
-std::shared_ptr<PanelProcess> PanelProcess::current() {
-    return livingSet.lock();
-}
+std::shared_ptr<PanelProcess> PanelProcess::current() { return livingSet.lock(); }
 
 std::shared_ptr<PanelProcess> PanelProcess::acquire() {
     if (auto set = livingSet.lock()) return set;
@@ -40,7 +38,8 @@ PanelProcess::PanelProcess() {
         zelkoPathLoadDictAndHelper(gDictAndHelperPath);
         zelkoStyleInitialize();
         zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL());
-        zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(), zelkoPathTechnicalDicJpnFolderURL());
+        zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(),
+                                 zelkoPathTechnicalDicJpnFolderURL());
         zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
     }
     if (!gZelkoCommunication) {
@@ -60,17 +59,18 @@ void PanelProcess::makeWebServices(int ownedApplet) {
     }
     QString folder;
     switch (ownedApplet) {
-    case ZELKO_APPLET_TE: folder = zelkoPathTECacheFolderURL(); break;
-    case ZELKO_APPLET_TMA: folder = zelkoPathAtokCacheFolderURL(); break;
-    case ZELKO_APPLET_ZM: folder = zelkoPathZMCacheFolderURL(); break;
-    case ZELKO_APPLET_SB: folder = zelkoPathSBCacheFolderURL(); break;
-    default: folder = zelkoPathCacheFolderURL(); break;
+        case ZELKO_APPLET_TE: folder = zelkoPathTECacheFolderURL(); break;
+        case ZELKO_APPLET_TMA: folder = zelkoPathAtokCacheFolderURL(); break;
+        case ZELKO_APPLET_ZM: folder = zelkoPathZMCacheFolderURL(); break;
+        case ZELKO_APPLET_SB: folder = zelkoPathSBCacheFolderURL(); break;
+        default: folder = zelkoPathCacheFolderURL(); break;
     }
     // Pages left by an earlier run of these hosts are of no more use.
     if (!folder.isEmpty() && (ownedApplet == ZELKO_APPLET_TE || ownedApplet == ZELKO_APPLET_TMA ||
                               ownedApplet == ZELKO_APPLET_ZM || ownedApplet == ZELKO_APPLET_SB))
         ZelkoCommonModule::removeFileInDirectory(folder);
-    zelkoMakeWebServices(zelkoPathGetAppleyPath(ownedApplet), folder, zelkoPathRSSCacheFolderURL(), std::nullopt);
+    zelkoMakeWebServices(zelkoPathGetAppleyPath(ownedApplet), folder, zelkoPathRSSCacheFolderURL(),
+                         std::nullopt);
     madeWebServices_ = true;
 }
 

@@ -1,8 +1,6 @@
 #include "framework/panels/QKStringEx.h"
 
-QString trimWhitespace(const QString& text) {
-    return text.trimmed();
-}
+QString trimWhitespace(const QString& text) { return text.trimmed(); }
 
 QString trimHTML(const QString& text) {
     QString out;

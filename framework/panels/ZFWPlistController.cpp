@@ -54,7 +54,8 @@ bool writeDictionary(const QString& path, const platform::PlistValue& value) {
 
 }  // namespace
 
-ZFWPlistController::ZFWPlistController() : thisPreference_(preferencePath(zelkoType())), global_(true) {
+ZFWPlistController::ZFWPlistController()
+    : thisPreference_(preferencePath(zelkoType())), global_(true) {
     gZFWPlist = this;
     ensureFile();
 }
@@ -70,14 +71,16 @@ ZFWPlistController::~ZFWPlistController() {
 QString ZFWPlistController::preferencePath(int edition) {
     const QString home = QString::fromStdString(platform::homeDirectory().string());
     const char* suffix = edition == ZELKO_TYPE_MEDICAL ? "_Medical" : "_ZelkoEiwa";
-    return home + QStringLiteral("/Library/Preferences/") + QLatin1String(kHesperonBundleIdentifier) +
-           QLatin1String(suffix) + QStringLiteral(".plist");
+    return home + QStringLiteral("/Library/Preferences/") +
+           QLatin1String(kHesperonBundleIdentifier) + QLatin1String(suffix) +
+           QStringLiteral(".plist");
 }
 
 void ZFWPlistController::ensureFile() {
     QDir().mkpath(QFileInfo(thisPreference_).absolutePath());
     FileLock lock(thisPreference_);
-    if (!readDictionary(thisPreference_)) writeDictionary(thisPreference_, platform::PlistValue(platform::PlistDict{}));
+    if (!readDictionary(thisPreference_))
+        writeDictionary(thisPreference_, platform::PlistValue(platform::PlistDict{}));
 }
 
 std::optional<platform::PlistValue> ZFWPlistController::objectForKey(const QString& key) const {
@@ -96,7 +99,8 @@ bool ZFWPlistController::setObjectForKey(const platform::PlistValue& value, cons
     return writeDictionary(thisPreference_, *file);
 }
 
-bool ZFWPlistController::setEntry(const QString& key, const QString& entry, const platform::PlistValue& value) {
+bool ZFWPlistController::setEntry(const QString& key, const QString& entry,
+                                  const platform::PlistValue& value) {
     FileLock lock(thisPreference_);
     auto file = readDictionary(thisPreference_);
     if (!file) return false;

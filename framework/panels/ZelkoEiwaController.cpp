@@ -14,9 +14,9 @@
 #include "platform/appkit/AppBundle.h"
 
 #include <QDebug>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 QString gSourcePath;
 QString gResultPath;
@@ -40,15 +40,14 @@ bool isEnglish(const QString& text) {
 }
 
 // The folder, made with its parents when missing; false when it cannot be.
-bool ensureFolder(const QString& folder) {
-    return !folder.isEmpty() && QDir().mkpath(folder);
-}
+bool ensureFolder(const QString& folder) { return !folder.isEmpty() && QDir().mkpath(folder); }
 
 // Where the engine files go when the host's cache folder cannot be made: a folder private to
 // the user, never a shared one such as /tmp, where another user could plant the files.
 QString privateCacheFolder() {
     try {
-        const QString folder = QString::fromStdString((platform::runtimeDirectory() / "panels").string());
+        const QString folder =
+            QString::fromStdString((platform::runtimeDirectory() / "panels").string());
         if (QDir().mkpath(folder)) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             return folder;
@@ -93,9 +92,10 @@ ZelkoEiwaController::~ZelkoEiwaController() {
 
 int ZelkoEiwaController::appletForSignature(const QString& signature, int current) {
     static const QHash<QString, int> applets = {
-        {"zZM8", ZELKO_APPLET_ZM}, {"mZM8", ZELKO_APPLET_ZM}, {"zUD8", ZELKO_APPLET_UD}, {"mUD8", ZELKO_APPLET_UD},
-        {"zTM8", ZELKO_APPLET_TMA}, {"mTM8", ZELKO_APPLET_TMA}, {"zIP8", ZELKO_APPLET_IP}, {"zTE8", ZELKO_APPLET_TE},
-        {"mTE8", ZELKO_APPLET_TE}, {"zSB8", ZELKO_APPLET_SB}, {"mSB8", ZELKO_APPLET_SB},
+        {"zZM8", ZELKO_APPLET_ZM}, {"mZM8", ZELKO_APPLET_ZM},  {"zUD8", ZELKO_APPLET_UD},
+        {"mUD8", ZELKO_APPLET_UD}, {"zTM8", ZELKO_APPLET_TMA}, {"mTM8", ZELKO_APPLET_TMA},
+        {"zIP8", ZELKO_APPLET_IP}, {"zTE8", ZELKO_APPLET_TE},  {"mTE8", ZELKO_APPLET_TE},
+        {"zSB8", ZELKO_APPLET_SB}, {"mSB8", ZELKO_APPLET_SB},
     };
     return applets.value(signature, current);
 }
@@ -139,7 +139,8 @@ bool ZelkoEiwaController::iPodWriteToFile(const QString& path, const QString& bo
 
 // --- set-up -----------------------------------------------------------------------------------
 
-void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject* progress, const QString& ostrel) {
+void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject* progress,
+                                const QString& ostrel) {
     zelkoParent_ = target;
     frame_ = frame;
     progress_ = progress;
@@ -148,7 +149,8 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
         quickTransButtonHide_ = true;
         if (gZFWPlist) {
             const auto trans = gZFWPlist->objectForKey(ZFWTransTabKey);
-            if (trans && trans->isDict()) quickTransUpDown_ = trans->integerAt(ZFWTransTabModeItem).value_or(0) == 0;
+            if (trans && trans->isDict())
+                quickTransUpDown_ = trans->integerAt(ZFWTransTabModeItem).value_or(0) == 0;
         }
     }
 
@@ -164,7 +166,8 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
     for (int i = 0; i < kPanelTabCount; ++i) {
         const auto tab = static_cast<PanelTab>(i);
         panels_[i] = factories.panel ? factories.panel(tab, *this) : nullptr;
-        if (!panels_[i]) panels_[i] = std::make_unique<ZelkoPanel>();  // not built yet: ignores requests
+        if (!panels_[i])
+            panels_[i] = std::make_unique<ZelkoPanel>();  // not built yet: ignores requests
     }
     for (auto& panel : panels_) panel->initialize(setup);
     ++viewID;
@@ -181,8 +184,8 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
     menus_->changeRss();
 }
 
-bool ZelkoEiwaController::initController(const QRect& frame, const void* target, const QStringList& segment,
-                                         const QString& ostrel) {
+bool ZelkoEiwaController::initController(const QRect& frame, const void* target,
+                                         const QStringList& segment, const QString& ostrel) {
     form_ = Form::SelfContained;
     segments_.fill(kTabAbsent);
     int position = 0;
@@ -193,26 +196,29 @@ bool ZelkoEiwaController::initController(const QRect& frame, const void* target,
     if (panelFactories().mainView && (mainView_ = panelFactories().mainView(*this)))
         spinner = mainView_->findChild<QObject*>(QStringLiteral("progressSpinning"));
     setUp(frame, target, spinner, ostrel);
-    ZelkoNotificationCenter::defaultCenter().addObserver(this, ZFChangeSizeNotification,
-                                                         [this](const ZelkoNotification&) { handleChangedFontSize(); });
+    ZelkoNotificationCenter::defaultCenter().addObserver(
+        this, ZFChangeSizeNotification,
+        [this](const ZelkoNotification&) { handleChangedFontSize(); });
     selectSegment(0);
     selectMode();
-    if (tabIndex(PanelTab::Rss) != kTabAbsent && !rssTimerFlag) startRSSUpdate(panel(PanelTab::Rss));
+    if (tabIndex(PanelTab::Rss) != kTabAbsent && !rssTimerFlag)
+        startRSSUpdate(panel(PanelTab::Rss));
     return true;
 }
 
-bool ZelkoEiwaController::initController(const QRect& frame, const void* target, const QStringList& segment,
-                                         const QStringList& unSegment) {
+bool ZelkoEiwaController::initController(const QRect& frame, const void* target,
+                                         const QStringList& segment, const QStringList& unSegment) {
     initController(frame, target, segment);
     int hidden = kTabHiddenBase;
     for (const QString& name : unSegment)
         if (const auto tab = panelTabNamed(name)) segments_[static_cast<int>(*tab)] = hidden++;
-    if (tabIndex(PanelTab::Rss) >= kTabHiddenBase && !rssTimerFlag) startRSSUpdate(panel(PanelTab::Rss));
+    if (tabIndex(PanelTab::Rss) >= kTabHiddenBase && !rssTimerFlag)
+        startRSSUpdate(panel(PanelTab::Rss));
     return true;
 }
 
-bool ZelkoEiwaController::initControllerHostLaid(const QRect& frame, const void* target, QObject* progress,
-                                                 const QString& ostrel) {
+bool ZelkoEiwaController::initControllerHostLaid(const QRect& frame, const void* target,
+                                                 QObject* progress, const QString& ostrel) {
     form_ = Form::HostLaid;
     segments_[static_cast<int>(PanelTab::Dict)] = 0;
     segments_[static_cast<int>(PanelTab::Trans)] = 1;
@@ -245,7 +251,8 @@ void ZelkoEiwaController::setDocStyle(int style) {
     if (auto* lookup = panel(PanelTab::Dict)) lookup->setDocStyle(style);
 }
 
-// --- search field and mode strip ------------------------------------------------------------------
+// --- search field and mode strip
+// ------------------------------------------------------------------
 
 void ZelkoEiwaController::setSearchText(const QString& text) {
     if (text == searchText_) return;
@@ -267,7 +274,8 @@ bool ZelkoEiwaController::insertNewline() {
     if (segmentIs(PanelTab::Dict)) lookupButton();
     else if (segmentIs(PanelTab::Trans)) doTranslate(searchText_, isEnglish(searchText_));
     else if (segmentIs(PanelTab::Search)) searchButton();
-    else if (segmentIs(PanelTab::Rss) && panel(PanelTab::Rss)) panel(PanelTab::Rss)->connectURLString(searchText_);
+    else if (segmentIs(PanelTab::Rss) && panel(PanelTab::Rss))
+        panel(PanelTab::Rss)->connectURLString(searchText_);
     return true;
 }
 
@@ -358,7 +366,8 @@ void ZelkoEiwaController::searchButton() {
 
 // --- requests -----------------------------------------------------------------------------------
 
-std::optional<QVariantMap> ZelkoEiwaController::route(const ZelkoNotification& note, PanelTab tab, bool select) {
+std::optional<QVariantMap> ZelkoEiwaController::route(const ZelkoNotification& note, PanelTab tab,
+                                                      bool select) {
     if (form_ == Form::None || note.object.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const int index = tabIndex(tab);
     if (index == kTabAbsent) return std::nullopt;
@@ -377,7 +386,8 @@ std::optional<QVariantMap> ZelkoEiwaController::route(const ZelkoNotification& n
 
 void ZelkoEiwaController::observeRequests() {
     auto& center = ZelkoNotificationCenter::defaultCenter();
-    const auto on = [this, &center](const char* name, PanelTab tab, auto effect, bool select = true) {
+    const auto on = [this, &center](const char* name, PanelTab tab, auto effect,
+                                    bool select = true) {
         center.addObserver(this, name, [this, tab, effect, select](const ZelkoNotification& note) {
             if (const auto request = route(note, tab, select)) effect(*request, panel(tab));
         });
@@ -386,13 +396,18 @@ void ZelkoEiwaController::observeRequests() {
 
     on(ZFDictLookupNotification, PanelTab::Dict, [this, text](const QVariantMap& r, ZelkoPanel*) {
         setSearchText(text(r));
-        lookupButton(r.contains(ZFRowKey) ? std::optional<int>(r.value(ZFRowKey).toInt()) : std::nullopt);
+        lookupButton(r.contains(ZFRowKey) ? std::optional<int>(r.value(ZFRowKey).toInt())
+                                          : std::nullopt);
     });
     on(ZFDropTranslationNotification, PanelTab::Trans, [text](const QVariantMap& r, ZelkoPanel* p) {
-        if (p) p->translation(text(r), r.contains(ZFStyleKey) ? r.value(ZFStyleKey).toInt() : -1, false);
+        if (p)
+            p->translation(text(r), r.contains(ZFStyleKey) ? r.value(ZFStyleKey).toInt() : -1,
+                           false);
     });
     on(ZFAutoTranslationNotification, PanelTab::Trans,
-       [this, text](const QVariantMap& r, ZelkoPanel*) { doTranslate(text(r), isEnglish(text(r))); });
+       [this, text](const QVariantMap& r, ZelkoPanel*) {
+           doTranslate(text(r), isEnglish(text(r)));
+       });
     on(
         ZFSetDirectionNotification, PanelTab::Trans,
         [this](const QVariantMap& r, ZelkoPanel*) {
@@ -403,9 +418,10 @@ void ZelkoEiwaController::observeRequests() {
        [this, text](const QVariantMap& r, ZelkoPanel*) { doTranslate(text(r), true); });
     on(ZFJtoETranslationNotification, PanelTab::Trans,
        [this, text](const QVariantMap& r, ZelkoPanel*) { doTranslate(text(r), false); });
-    on(ZFResultOnlyTranslationNotification, PanelTab::Trans, [text](const QVariantMap& r, ZelkoPanel* p) {
-        if (p) p->translation(text(r), r.value(ZFStyleKey).toInt(), true);
-    });
+    on(ZFResultOnlyTranslationNotification, PanelTab::Trans,
+       [text](const QVariantMap& r, ZelkoPanel* p) {
+           if (p) p->translation(text(r), r.value(ZFStyleKey).toInt(), true);
+       });
     const auto source = [text](auto english) {
         return [text, english](const QVariantMap& r, ZelkoPanel* p) {
             if (p) p->setSource(text(r), english(text(r)));
@@ -417,10 +433,11 @@ void ZelkoEiwaController::observeRequests() {
     on(ZFAutoTextTranslationNotification, PanelTab::Texttrans, source(judged));
     on(ZFEtoJTextTranslationNotification, PanelTab::Texttrans, source(yes));
     on(ZFJtoETextTranslationNotification, PanelTab::Texttrans, source(no));
-    on(ZFTranslationSearchNotification, PanelTab::Search, [this, text](const QVariantMap& r, ZelkoPanel*) {
-        setSearchText(text(r));
-        searchButton();
-    });
+    on(ZFTranslationSearchNotification, PanelTab::Search,
+       [this, text](const QVariantMap& r, ZelkoPanel*) {
+           setSearchText(text(r));
+           searchButton();
+       });
     on(ZFRssNotification, PanelTab::Rss, [this, text](const QVariantMap& r, ZelkoPanel* p) {
         setSearchText(text(r));
         if (p) p->connectURLString(searchText_);
@@ -431,11 +448,13 @@ void ZelkoEiwaController::observeRequests() {
     center.addObserver(this, ZFChangeRssNotification, [this](const ZelkoNotification&) {
         if (menus_) menus_->changeRss();
     });
-    center.addObserver(this, ZFDropNotification, [this](const ZelkoNotification& n) { handleDropOperation(n); });
+    center.addObserver(this, ZFDropNotification,
+                       [this](const ZelkoNotification& n) { handleDropOperation(n); });
     center.addObserver(this, ZFSlideTabNotification, [this](const ZelkoNotification& n) {
         if (menus_) menus_->slideTabForMenu(n.object.toString());
     });
-    center.addObserver(this, QKDropReferenceNote, [this](const ZelkoNotification& n) { handleDropOperation(n); });
+    center.addObserver(this, bookdict::kQKDropReferenceNote,
+                       [this](const ZelkoNotification& n) { handleDropOperation(n); });
     on(ZFAutoQuickTranslationNotification, PanelTab::Quick, source(judged));
     on(ZFEtoJQuickTranslationNotification, PanelTab::Quick, source(yes));
     on(ZFJtoEQuickTranslationNotification, PanelTab::Quick, source(no));
@@ -475,7 +494,8 @@ void ZelkoEiwaController::handleDropOperation(const ZelkoNotification& note) {
 
 void ZelkoEiwaController::handleChangedFontSize() {
     int row = -1;
-    if (segmentIs(PanelTab::Dict) && hasTabView() && frontTab_ == PanelTab::Dict && panel(PanelTab::Dict))
+    if (segmentIs(PanelTab::Dict) && hasTabView() && frontTab_ == PanelTab::Dict &&
+        panel(PanelTab::Dict))
         row = panel(PanelTab::Dict)->nowSelectedRow();
     lookupButton(row);
 }

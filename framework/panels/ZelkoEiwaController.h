@@ -40,10 +40,10 @@ inline QVariant zfParent(const void* target) {
 }
 
 // Paths the panels share, reassigned by every controller (the same within one process).
-extern QString gSourcePath;    // the panel cache folder + "/SourceFile.txt"
-extern QString gResultPath;    // the panel cache folder + "/ResultFile.plist"
-extern QString gDictPath;      // the preferences folder + "/ZP.plist"
-extern QString gStylePath;     // the style plist, with ".plist"
+extern QString gSourcePath;  // the panel cache folder + "/SourceFile.txt"
+extern QString gResultPath;  // the panel cache folder + "/ResultFile.plist"
+extern QString gDictPath;    // the preferences folder + "/ZP.plist"
+extern QString gStylePath;   // the style plist, with ".plist"
 extern QString gEJEnginePath;
 extern QString gJEEnginePath;
 
@@ -66,7 +66,8 @@ public:
                         const QStringList& unSegment);
     // Host-laid form: the host places the panels' views and binds its own search field and
     // progress indicator.
-    bool initControllerHostLaid(const QRect& frame, const void* target, QObject* progress, const QString& ostrel);
+    bool initControllerHostLaid(const QRect& frame, const void* target, QObject* progress,
+                                const QString& ostrel);
 
     Form form() const { return form_; }
     bool hasTabView() const { return form_ == Form::SelfContained; }
@@ -136,13 +137,16 @@ private:
     void observeRequests();
     void setUp(const QRect& frame, const void* target, QObject* progress, const QString& ostrel);
     void computePaths();
-    bool segmentIs(PanelTab tab) const { return tabIndex(tab) != kTabAbsent && tabIndex(tab) == selectedSegment_; }
+    bool segmentIs(PanelTab tab) const {
+        return tabIndex(tab) != kTabAbsent && tabIndex(tab) == selectedSegment_;
+    }
     void showPanel(PanelTab tab);
     void startSiteUpdate();
 
     // Routing: the request dictionary when this controller serves it, after bringing the tab
     // to front; nothing otherwise.
-    std::optional<QVariantMap> route(const ZelkoNotification& note, PanelTab tab, bool select = true);
+    std::optional<QVariantMap> route(const ZelkoNotification& note, PanelTab tab,
+                                     bool select = true);
     void handleDropOperation(const ZelkoNotification& note);
     void handleChangedFontSize();
 

@@ -6,15 +6,17 @@
 #include "framework/panels/PanelParts.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TempDir.h"
+#include "platform/testing/support/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <ostream>
@@ -25,15 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace panelstest {
-
-inline QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "panels_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
-    return *app;
-}
 
 // What every panel, the menus and the dictionary list were asked, in order, as "tab:call".
 struct Record {
@@ -50,9 +43,11 @@ public:
     RecordingPanel(PanelTab tab, Record& record) : tab_(tab), record_(record) {}
     void clear() override { log("clear"); }
     void setUnfound() override { log("setUnfound"); }
-    int lookup(const QByteArray& query, const platform::PlistValue& item, bool english, int) override {
+    int lookup(const QByteArray& query, const platform::PlistValue& item, bool english,
+               int) override {
         log(QStringLiteral("lookup %1 %2 %3")
-                .arg(QString::fromLatin1(query), QString::fromStdString(item.stringAt("dictTitle").value_or("")),
+                .arg(QString::fromLatin1(query),
+                     QString::fromStdString(item.stringAt("dictTitle").value_or("")),
                      english ? "E" : "J"));
         if (record_.lookupAnswers.empty()) return -1;
         const int answer = record_.lookupAnswers.front();
@@ -92,7 +87,9 @@ private:
 class RecordingMenus : public PanelMenus {
 public:
     explicit RecordingMenus(Record& record) : record_(record) {}
-    void selectTransModeMenu(int tag) override { record_.calls << QStringLiteral("menus:mode %1").arg(tag); }
+    void selectTransModeMenu(int tag) override {
+        record_.calls << QStringLiteral("menus:mode %1").arg(tag);
+    }
     void slideTabForMenu(const QString& tab) override { record_.calls << "menus:slide " + tab; }
     void changeDict() override { record_.calls << "menus:changeDict"; }
     int urlSearch() const override { return 2; }
@@ -120,21 +117,21 @@ inline platform::PlistValue dictionaryItem(const char* title, bool selected = tr
 }
 
 // Each test gets a home folder of its own, recording parts for its controllers, and the
-// process-wide factories back as they were at its end.
+// process-wide factories back as they were at its end. View tests make their QApplication
+// before this set-up runs.
 class PanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
-        ASSERT_TRUE(home_.isValid());
-        const char* home = std::getenv("HOME");
-        oldHome_ = home ? home : "";
-        ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        if (!QCoreApplication::instance()) testsupport::testApplication<QCoreApplication>();
+        homeEnv_ = std::make_unique<testsupport::ScopedEnv>("HOME", home_.path().string());
         saved_ = panelFactories();
         PanelFactories& factories = panelFactories();
         factories.panel = [this](PanelTab tab, ZelkoEiwaController&) {
             return std::make_unique<RecordingPanel>(tab, record_);
         };
-        factories.menus = [this](ZelkoEiwaController&) { return std::make_unique<RecordingMenus>(record_); };
+        factories.menus = [this](ZelkoEiwaController&) {
+            return std::make_unique<RecordingMenus>(record_);
+        };
         factories.dictionarySelection = [this](ZelkoEiwaController&) {
             return std::make_unique<RecordingDictionaries>(record_);
         };
@@ -142,7 +139,11 @@ protected:
     void TearDown() override {
         panelFactories() = saved_;
         ZelkoNotificationCenter::defaultCenter().removeObserver(this);
-        ::setenv("HOME", oldHome_.c_str(), 1);
+        homeEnv_.reset();
+    }
+    QString homePath(const QString& name = {}) const {
+        const QString home = QString::fromStdString(home_.path().string());
+        return name.isEmpty() ? home : home + u'/' + name;
     }
     // The calls recorded since the last look, which it forgets.
     QStringList take() {
@@ -158,8 +159,8 @@ protected:
         return posts;
     }
 
-    QTemporaryDir home_;
-    std::string oldHome_;
+    testsupport::TempDir home_{"panels-test"};
+    std::unique_ptr<testsupport::ScopedEnv> homeEnv_;
     PanelFactories saved_;
     Record record_;
     std::map<std::string, QVariantList> posts_;

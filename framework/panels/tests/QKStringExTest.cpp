@@ -9,14 +9,15 @@ TEST(QKStringEx, TrimHTMLLeavesOneBlankPerTagThatClosesBackToText) {
     } cases[] = {
         {"<b>x</b>", " x "},
         {"a <i>word</i> here", "a  word  here"},
-        {"<<a>>", " "},                     // nested: only the outermost closing leaves a blank
+        {"<<a>>", " "},  // nested: only the outermost closing leaves a blank
         {"", ""},
         {"no markup at all", "no markup at all"},
-        {"a>b<c>d", "a>b d"},               // a ">" that closes no tag stays text
+        {"a>b<c>d", "a>b d"},  // a ">" that closes no tag stays text
         {"x > y and <b>z</b>", "x > y and  z "},
         {"open <b never closed", "open "},
     };
-    for (const auto& c : cases) EXPECT_EQ(trimHTML(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(trimHTML(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(QKStringEx, TrimWhitespaceTakesBlanksTabsAndLineBreaksFromBothEnds) {

@@ -2,10 +2,10 @@
 
 #include "framework/services/ZelkoApplet.h"
 #include "platform/PropertyList.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 class PreferenceStore : public ::testing::Test {
 protected:
-    QTemporaryDir dir_;
-    QString path_ = dir_.filePath("Library/Preferences/prefs.plist");
+    testsupport::TempDir dir_{"panels-prefs"};
+    QString path_ = QString::fromStdString((dir_ / "Library/Preferences/prefs.plist").string());
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "framework/services/ZelkoStyle.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace panelstest;
 
@@ -18,7 +20,7 @@ namespace {
 
 const QRect kFrame(0, 0, 360, 420);
 const QStringList kAllTabs = {ZFDictTab, ZFTransTab, ZFTexttransTab, ZFSearchTab,
-                              ZFRssTab, ZFQuickTab, ZFDocuTab, ZFArchTab};
+                              ZFRssTab,  ZFQuickTab, ZFDocuTab,      ZFArchTab};
 
 QVariantMap request(const void* parent, const QString& text, QVariantMap more = {}) {
     more.insert(ZFParentKey, zfParent(parent));
@@ -39,7 +41,8 @@ TEST_F(PanelController, OnlyTheControllerOfTheRequestsParentLooksUp) {
     record_.lookupAnswers = {0};
     take();
 
-    zelkoPostNotification(ZFDictLookupNotification, request(&documentA, QStringLiteral("  heart\t")));
+    zelkoPostNotification(ZFDictLookupNotification,
+                          request(&documentA, QStringLiteral("  heart\t")));
     EXPECT_EQ(a.searchText(), QStringLiteral("heart"));
     EXPECT_EQ(b.searchText(), QString());
     EXPECT_EQ(take(), QStringList({"sTab:clear", "sTab:lookup heart Stedman E", "sTab:row 0"}));
@@ -59,11 +62,13 @@ TEST_F(PanelController, ShownTabsAreNumberedInOrderAndUnknownNamesSkipped) {
     zelkoPostNotification(ZFExampleArchivesNotification, request(nullptr, "heart"));
     EXPECT_TRUE(take().isEmpty());
 
-    controller.initController(kFrame, &document, {ZFDictTab, "bogus", ZFArchTab}, QStringList{ZFRssTab});
+    controller.initController(kFrame, &document, {ZFDictTab, "bogus", ZFArchTab},
+                              QStringList{ZFRssTab});
     EXPECT_EQ(controller.tabIndex(PanelTab::Dict), 0);
     EXPECT_EQ(controller.tabIndex(PanelTab::Arch), 1);
     EXPECT_EQ(controller.tabIndex(PanelTab::Rss), 100);
-    for (PanelTab tab : {PanelTab::Trans, PanelTab::Texttrans, PanelTab::Search, PanelTab::Quick, PanelTab::Docu})
+    for (PanelTab tab :
+         {PanelTab::Trans, PanelTab::Texttrans, PanelTab::Search, PanelTab::Quick, PanelTab::Docu})
         EXPECT_EQ(controller.tabIndex(tab), -1) << panelTabInfo(tab).name;
     EXPECT_EQ(controller.shownTabs(), QList<PanelTab>({PanelTab::Dict, PanelTab::Arch}));
     EXPECT_EQ(controller.modeStripWidth(), 68);
@@ -88,23 +93,74 @@ TEST_F(PanelController, EachRequestReachesItsPanelAndBringsItsTabToFront) {
         QStringList calls;
         PanelTab front;
     } cases[] = {
-        {ZFDropTranslationNotification, request(&document, "heart", {{ZFStyleKey, 3}}), {"tTab:translation heart 3 0"}, PanelTab::Trans},
-        {ZFDropTranslationNotification, request(&document, "heart"), {"tTab:translation heart -1 0"}, PanelTab::Trans},
-        {ZFAutoTranslationNotification, request(&document, "heart"), {"tTab:direction heart 6"}, PanelTab::Trans},
-        {ZFAutoTranslationNotification, request(&document, "心臓"), {"tTab:direction 心臓 7"}, PanelTab::Trans},
-        {ZFEtoJTranslationNotification, request(&document, "心臓"), {"tTab:direction 心臓 6"}, PanelTab::Trans},
-        {ZFJtoETranslationNotification, request(&document, "heart"), {"tTab:direction heart 7"}, PanelTab::Trans},
-        {ZFResultOnlyTranslationNotification, request(&document, "heart", {{ZFStyleKey, 2}}), {"tTab:translation heart 2 1"}, PanelTab::Trans},
-        {ZFAutoTextTranslationNotification, request(&document, "心臓"), {"eTab:source 心臓 J"}, PanelTab::Texttrans},
-        {ZFEtoJTextTranslationNotification, request(&document, "心臓"), {"eTab:source 心臓 E"}, PanelTab::Texttrans},
-        {ZFJtoETextTranslationNotification, request(&document, "heart"), {"eTab:source heart J"}, PanelTab::Texttrans},
-        {ZFTranslationSearchNotification, request(&document, "heart"), {"wTab:site 2", "wTab:search heart"}, PanelTab::Search},
-        {ZFRssNotification, request(&document, "https://example.org/rss"), {"rTab:connect https://example.org/rss"}, PanelTab::Rss},
-        {ZFAutoQuickTranslationNotification, request(&document, "heart"), {"qTab:source heart E"}, PanelTab::Quick},
-        {ZFEtoJQuickTranslationNotification, request(&document, "心臓"), {"qTab:source 心臓 E"}, PanelTab::Quick},
-        {ZFJtoEQuickTranslationNotification, request(&document, "heart"), {"qTab:source heart J"}, PanelTab::Quick},
-        {ZFPubMedSearchNotification, request(&document, "heart"), {"dTab:query heart"}, PanelTab::Docu},
-        {ZFExampleArchivesNotification, request(&document, "heart"), {"aTab:query heart"}, PanelTab::Arch},
+        {ZFDropTranslationNotification,
+         request(&document, "heart", {{ZFStyleKey, 3}}),
+         {"tTab:translation heart 3 0"},
+         PanelTab::Trans},
+        {ZFDropTranslationNotification,
+         request(&document, "heart"),
+         {"tTab:translation heart -1 0"},
+         PanelTab::Trans},
+        {ZFAutoTranslationNotification,
+         request(&document, "heart"),
+         {"tTab:direction heart 6"},
+         PanelTab::Trans},
+        {ZFAutoTranslationNotification,
+         request(&document, "心臓"),
+         {"tTab:direction 心臓 7"},
+         PanelTab::Trans},
+        {ZFEtoJTranslationNotification,
+         request(&document, "心臓"),
+         {"tTab:direction 心臓 6"},
+         PanelTab::Trans},
+        {ZFJtoETranslationNotification,
+         request(&document, "heart"),
+         {"tTab:direction heart 7"},
+         PanelTab::Trans},
+        {ZFResultOnlyTranslationNotification,
+         request(&document, "heart", {{ZFStyleKey, 2}}),
+         {"tTab:translation heart 2 1"},
+         PanelTab::Trans},
+        {ZFAutoTextTranslationNotification,
+         request(&document, "心臓"),
+         {"eTab:source 心臓 J"},
+         PanelTab::Texttrans},
+        {ZFEtoJTextTranslationNotification,
+         request(&document, "心臓"),
+         {"eTab:source 心臓 E"},
+         PanelTab::Texttrans},
+        {ZFJtoETextTranslationNotification,
+         request(&document, "heart"),
+         {"eTab:source heart J"},
+         PanelTab::Texttrans},
+        {ZFTranslationSearchNotification,
+         request(&document, "heart"),
+         {"wTab:site 2", "wTab:search heart"},
+         PanelTab::Search},
+        {ZFRssNotification,
+         request(&document, "https://example.org/rss"),
+         {"rTab:connect https://example.org/rss"},
+         PanelTab::Rss},
+        {ZFAutoQuickTranslationNotification,
+         request(&document, "heart"),
+         {"qTab:source heart E"},
+         PanelTab::Quick},
+        {ZFEtoJQuickTranslationNotification,
+         request(&document, "心臓"),
+         {"qTab:source 心臓 E"},
+         PanelTab::Quick},
+        {ZFJtoEQuickTranslationNotification,
+         request(&document, "heart"),
+         {"qTab:source heart J"},
+         PanelTab::Quick},
+        {ZFPubMedSearchNotification,
+         request(&document, "heart"),
+         {"dTab:query heart"},
+         PanelTab::Docu},
+        {ZFExampleArchivesNotification,
+         request(&document, "heart"),
+         {"aTab:query heart"},
+         PanelTab::Arch},
     };
     for (const auto& c : cases) {
         controller.selectSegment(0);
@@ -116,13 +172,17 @@ TEST_F(PanelController, EachRequestReachesItsPanelAndBringsItsTabToFront) {
         EXPECT_EQ(controller.frontTab(), c.front) << c.name;
     }
 
-    // The direction request sets the menu and leaves the strip alone; the menu requests need no parent.
+    // The direction request sets the menu and leaves the strip alone; the menu requests need no
+    // parent.
     take();
-    zelkoPostNotification(ZFSetDirectionNotification, QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFModeKey, 7}});
-    zelkoPostNotification(ZFSetDirectionNotification, QVariantMap{{ZFParentKey, zfParent(&document)}});
+    zelkoPostNotification(ZFSetDirectionNotification,
+                          QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFModeKey, 7}});
+    zelkoPostNotification(ZFSetDirectionNotification,
+                          QVariantMap{{ZFParentKey, zfParent(&document)}});
     zelkoPostNotification(ZFChangeDictNotification);
     zelkoPostNotification(ZFSlideTabNotification, QString(ZFRssTab));
-    EXPECT_EQ(take(), QStringList({"menus:mode 7", "menus:mode 0", "menus:changeDict", "menus:slide zfRssTab"}));
+    EXPECT_EQ(take(), QStringList({"menus:mode 7", "menus:mode 0", "menus:changeDict",
+                                   "menus:slide zfRssTab"}));
     EXPECT_EQ(controller.frontTab(), PanelTab::Arch);
 }
 
@@ -131,7 +191,8 @@ TEST_F(PanelController, HostLaidLookUpReportsEightOrNine) {
     QVariantList& results = watch(ZFDictResultNotification);
     ZelkoEiwaController controller;
     controller.initControllerHostLaid(kFrame, &host, nullptr, "ZMCache2008");
-    record_.dictionaries = {dictionaryItem("Skipped", false), dictionaryItem("First"), dictionaryItem("Second")};
+    record_.dictionaries = {dictionaryItem("Skipped", false), dictionaryItem("First"),
+                            dictionaryItem("Second")};
     const auto lookUp = [&](const char* text) {
         take();
         zelkoPostNotification(ZFDictLookupNotification, request(&host, QString::fromUtf8(text)));
@@ -140,7 +201,8 @@ TEST_F(PanelController, HostLaidLookUpReportsEightOrNine) {
 
     // The first ticked dictionary fills the list: the second is not asked.
     record_.lookupAnswers = {1};
-    EXPECT_EQ(lookUp("heart"), QStringList({"sTab:clear", "sTab:lookup heart First E", "sTab:row 0"}));
+    EXPECT_EQ(lookUp("heart"),
+              QStringList({"sTab:clear", "sTab:lookup heart First E", "sTab:row 0"}));
     // Hits in the second only; a query that starts Japanese is looked up as Japanese.
     record_.lookupAnswers = {-1, 0};
     const QStringList japanese = lookUp("心 heart");
@@ -154,7 +216,9 @@ TEST_F(PanelController, HostLaidLookUpReportsEightOrNine) {
     // The outside dictionary browser takes the query.
     record_.selectedDict = 64;
     QByteArray outside;
-    panelFactories().outsideApplet = [&outside](int, const QByteArray& query, bool) { outside = query; };
+    panelFactories().outsideApplet = [&outside](int, const QByteArray& query, bool) {
+        outside = query;
+    };
     lookUp("lung");
     EXPECT_EQ(outside, "lung");
     // A blank query is no look-up: nothing posted.
@@ -189,7 +253,8 @@ TEST_F(PanelController, SearchFieldKeysActOnTheSelectedSegment) {
         EXPECT_TRUE(controller.insertNewline());
         return take();
     };
-    EXPECT_EQ(press(PanelTab::Dict).mid(0, 2), QStringList({"sTab:clear", "sTab:lookup heart Stedman E"}));
+    EXPECT_EQ(press(PanelTab::Dict).mid(0, 2),
+              QStringList({"sTab:clear", "sTab:lookup heart Stedman E"}));
     EXPECT_EQ(press(PanelTab::Trans), QStringList({"tTab:direction heart 6"}));
     EXPECT_EQ(press(PanelTab::Search), QStringList({"wTab:site 2", "wTab:search heart"}));
     EXPECT_EQ(press(PanelTab::Rss), QStringList({"rTab:connect heart"}));
@@ -217,7 +282,8 @@ TEST_F(PanelController, ControllersShareOneSetOfProcessObjectsThatTheLastEnds) {
     auto first = std::make_unique<ZelkoEiwaController>();
     ZelkoCommonModule* module = gZelkoCommonModule;
     ZFWPlistController* store = gZFWPlist;
-    ASSERT_TRUE(module && store && gZelkoCommunication && gTranslationController2 && gRSSSubscriber2 && gZelkoPath);
+    ASSERT_TRUE(module && store && gZelkoCommunication && gTranslationController2 &&
+                gRSSSubscriber2 && gZelkoPath);
     EXPECT_TRUE(QFile::exists(store->thisPreference()));
 
     auto second = std::make_unique<ZelkoEiwaController>();
@@ -227,10 +293,12 @@ TEST_F(PanelController, ControllersShareOneSetOfProcessObjectsThatTheLastEnds) {
     first.reset();
     EXPECT_EQ(gCallCount, 1);
     EXPECT_EQ(gZFWPlist, store);
-    EXPECT_TRUE(gZelkoCommonModule && gZelkoCommunication && gTranslationController2 && gRSSSubscriber2 && gZelkoPath);
+    EXPECT_TRUE(gZelkoCommonModule && gZelkoCommunication && gTranslationController2 &&
+                gRSSSubscriber2 && gZelkoPath);
     second.reset();
     EXPECT_EQ(gCallCount, 0);
-    EXPECT_FALSE(gZelkoCommonModule || gZFWPlist || gZelkoCommunication || gTranslationController2 || gRSSSubscriber2);
+    EXPECT_FALSE(gZelkoCommonModule || gZFWPlist || gZelkoCommunication ||
+                 gTranslationController2 || gRSSSubscriber2);
     EXPECT_FALSE(gZelkoPath || gZelkoStyle);
 }
 
@@ -257,18 +325,21 @@ TEST_F(PanelController, RegistriesTheHostLoadedOutliveTheLastController) {
 TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     {
         ZelkoEiwaController controller;
-        EXPECT_TRUE(gSourcePath.startsWith(home_.path() + "/Library/Preferences/Orvantide/Cache/ZM/")) << gSourcePath.toStdString();
+        EXPECT_TRUE(gSourcePath.startsWith(homePath("Library/Preferences/Orvantide/Cache/ZM/")))
+            << gSourcePath.toStdString();
     }
     // ~/Library is a file: no cache folder can be made under it.
-    QFile blocker(home_.filePath("Library"));
-    QDir(home_.filePath("Library")).removeRecursively();
+    QFile blocker(homePath("Library"));
+    QDir(homePath("Library")).removeRecursively();
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ZelkoEiwaController controller;
     const QString runtime = QString::fromStdString(platform::runtimeDirectory().string());
     EXPECT_EQ(gSourcePath, runtime + "/panels/SourceFile.txt");
     EXPECT_EQ(gResultPath, runtime + "/panels/ResultFile.plist");
-    EXPECT_EQ(QFileInfo(runtime + "/panels").permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+    EXPECT_EQ(QFileInfo(runtime + "/panels").permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              0);
 }
 
 TEST_F(PanelController, TheLauncherHidesTheQuickTransportButtonAndTakesTheSavedLayout) {
@@ -286,23 +357,27 @@ TEST_F(PanelController, TheLauncherHidesTheQuickTransportButtonAndTakesTheSavedL
 }
 
 TEST_F(PanelController, NotesForAPlayerAreUTF8WithAMarkUnderACleanName) {
-    const QString folder = home_.filePath("player/Orvantide/Medical");
-    ASSERT_TRUE(ZelkoEiwaController::iPodWriteToFile(folder + "/Heart:rate.txt", QStringLiteral("心拍数 heart rate")));
+    const QString folder = homePath("player/Orvantide/Medical");
+    ASSERT_TRUE(ZelkoEiwaController::iPodWriteToFile(folder + "/Heart:rate.txt",
+                                                     QStringLiteral("心拍数 heart rate")));
     QFile note(folder + "/Heart rate.txt");
     ASSERT_TRUE(note.open(QIODevice::ReadOnly));
-    EXPECT_EQ(note.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("心拍数 heart rate").toUtf8());
+    EXPECT_EQ(note.readAll(),
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral("心拍数 heart rate").toUtf8());
     // A folder that cannot be made: nothing written.
-    QFile blocker(home_.filePath("file"));
+    QFile blocker(homePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(ZelkoEiwaController::iPodWriteToFile(home_.filePath("file/notes/a.txt"), "x"));
+    EXPECT_FALSE(ZelkoEiwaController::iPodWriteToFile(homePath("file/notes/a.txt"), "x"));
 }
 
 TEST(PanelHost, TheBundleSignatureNamesTheApplet) {
     const struct {
         const char* signature;
         int applet;
-    } cases[] = {{"zZM8", 6}, {"mZM8", 6}, {"zUD8", 4}, {"mUD8", 4}, {"zTM8", 3}, {"mTM8", 3}, {"zIP8", 5},
-                 {"zTE8", 1}, {"mTE8", 1}, {"zSB8", 17}, {"mSB8", 17}, {"zUV8", 9}, {"", 9}};
-    for (const auto& c : cases) EXPECT_EQ(ZelkoEiwaController::appletForSignature(c.signature, 9), c.applet) << c.signature;
+    } cases[] = {{"zZM8", 6},  {"mZM8", 6}, {"zUD8", 4}, {"mUD8", 4}, {"zTM8", 3},
+                 {"mTM8", 3},  {"zIP8", 5}, {"zTE8", 1}, {"mTE8", 1}, {"zSB8", 17},
+                 {"mSB8", 17}, {"zUV8", 9}, {"", 9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZelkoEiwaController::appletForSignature(c.signature, 9), c.applet) << c.signature;
 }

@@ -6,7 +6,9 @@
 
 void installPanelViews() {
     PanelFactories& factories = panelFactories();
-    factories.mainView = [](ZelkoEiwaController& controller) -> QObject* { return new ZelkoEiwaView(controller); };
+    factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
+        return new ZelkoEiwaView(controller);
+    };
     factories.preferences = [](ZelkoEiwaController& controller) -> std::unique_ptr<QObject> {
         return std::make_unique<ZFWPrefController>(&controller);
     };

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-void ZEFCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ZEFCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const {
     const QVariant value = index.data(Qt::DisplayRole);
     if (value.typeId() != QMetaType::QString) return;
     painter->save();

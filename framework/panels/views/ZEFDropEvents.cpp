@@ -21,9 +21,7 @@ void enter(ZEFDropTarget& target, QDragEnterEvent* event) {
     answer(target.draggingEntered(data && data->hasText() ? data->text() : QString()), event);
 }
 
-void move(ZEFDropTarget& target, QDragMoveEvent* event) {
-    answer(target.draggingUpdated(), event);
-}
+void move(ZEFDropTarget& target, QDragMoveEvent* event) { answer(target.draggingUpdated(), event); }
 
 void leave(ZEFDropTarget& target, QDragLeaveEvent* event) {
     target.draggingExited();

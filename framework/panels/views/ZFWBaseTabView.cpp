@@ -1,6 +1,7 @@
 #include "framework/panels/views/ZFWBaseTabView.h"
 
-ZFWBaseTabView::ZFWBaseTabView(const QRect& frame, QWidget* parent) : QWidget(parent), baseRect_(frame) {
+ZFWBaseTabView::ZFWBaseTabView(const QRect& frame, QWidget* parent)
+    : QWidget(parent), baseRect_(frame) {
     setGeometry(frame);
 }
 

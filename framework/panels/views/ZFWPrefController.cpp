@@ -23,9 +23,21 @@ struct TabDesign {
 };
 // Design sizes of the tab views; the tabs' own contents come with their settings.
 const TabDesign kTabs[4] = {
-    {ZFWDictTabIdentifier, "ZFWDictPref", "ZFWDictPrefTool", {520, 380}, QStyle::SP_FileDialogDetailedView},
-    {ZFWTransTabIdentifier, "ZFWTransPref", "ZFWTransPrefTool", {520, 220}, QStyle::SP_BrowserReload},
-    {ZFWSearchTabIdentifier, "ZFWSearchPref", "ZFWSearchPrefTool", {520, 160}, QStyle::SP_FileDialogContentsView},
+    {ZFWDictTabIdentifier,
+     "ZFWDictPref",
+     "ZFWDictPrefTool",
+     {520, 380},
+     QStyle::SP_FileDialogDetailedView},
+    {ZFWTransTabIdentifier,
+     "ZFWTransPref",
+     "ZFWTransPrefTool",
+     {520, 220},
+     QStyle::SP_BrowserReload},
+    {ZFWSearchTabIdentifier,
+     "ZFWSearchPref",
+     "ZFWSearchPrefTool",
+     {520, 160},
+     QStyle::SP_FileDialogContentsView},
     {ZFWRssTabIdentifier, "ZFWRssPref", "ZFWRssPrefTool", {520, 340}, QStyle::SP_DriveNetIcon},
 };
 
@@ -37,11 +49,13 @@ int tabNumber(const QString& identifier) {
 
 }  // namespace
 
-PrefWindowSizes prefWindowSizes(const QString& identifier, QSize design, int titlebar, int toolbar) {
+PrefWindowSizes prefWindowSizes(const QString& identifier, QSize design, int titlebar,
+                                int toolbar) {
     PrefWindowSizes sizes;
     sizes.frame = QSize(design.width(), design.height() + titlebar + toolbar);
     sizes.minimum = QSize(design.width(), design.height() + titlebar);
-    if (identifier == QLatin1String(ZFWTransTabIdentifier) || identifier == QLatin1String(ZFWSearchTabIdentifier))
+    if (identifier == QLatin1String(ZFWTransTabIdentifier) ||
+        identifier == QLatin1String(ZFWSearchTabIdentifier))
         sizes.maximum = sizes.minimum;
     return sizes;
 }
@@ -68,11 +82,15 @@ ZFWPrefController::ZFWPrefController(ZelkoEiwaController* zelkoEiwa) : zfwZelkoE
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setMovable(false);
     for (const TabDesign& tab : kTabs) {
-        const QString image = hesperonResourcePath(QLatin1String(tab.image) + QStringLiteral(".tif"));
-        const QIcon icon = QFileInfo::exists(image) ? QIcon(image) : zfwPrefWindow_->style()->standardIcon(tab.fallbackIcon);
+        const QString image =
+            hesperonResourcePath(QLatin1String(tab.image) + QStringLiteral(".tif"));
+        const QIcon icon = QFileInfo::exists(image)
+                               ? QIcon(image)
+                               : zfwPrefWindow_->style()->standardIcon(tab.fallbackIcon);
         const QString label = hesperonLocalizedString(QLatin1String(tab.toolKey));
         auto* item = new QAction(icon, label, toolbar_);
-        item->setToolTip(hesperonLocalizedString(QLatin1String(tab.toolKey) + QStringLiteral("Tip")));
+        item->setToolTip(
+            hesperonLocalizedString(QLatin1String(tab.toolKey) + QStringLiteral("Tip")));
         item->setCheckable(true);
         const QString identifier = QLatin1String(tab.identifier);
         connect(item, &QAction::triggered, this, [this, identifier] { handlePref(identifier); });
@@ -100,16 +118,16 @@ void ZFWPrefController::showAllTab() {
 void ZFWPrefController::showPanel(QWidget* tabView) {
     if (!tabView) return;
     zfwPrefPanel_->layout()->addWidget(tabView);
-    if (tabView == dictTabView()) zfwPrefPanel_->setWindowTitle(hesperonLocalizedString(QStringLiteral("ZFWDictPrefTitle")));
-    else if (tabView == rssTabView()) zfwPrefPanel_->setWindowTitle(hesperonLocalizedString(QStringLiteral("ZFWRssPrefTitle")));
+    if (tabView == dictTabView())
+        zfwPrefPanel_->setWindowTitle(hesperonLocalizedString(QStringLiteral("ZFWDictPrefTitle")));
+    else if (tabView == rssTabView())
+        zfwPrefPanel_->setWindowTitle(hesperonLocalizedString(QStringLiteral("ZFWRssPrefTitle")));
     tabView->show();
     zfwPrefPanel_->show();
     zfwPrefPanel_->raise();
 }
 
-void ZFWPrefController::hidePanel() {
-    zfwPrefPanel_->hide();
-}
+void ZFWPrefController::hidePanel() { zfwPrefPanel_->hide(); }
 
 double ZFWPrefController::toolbarHeight() const {
     if (!toolbar_ || toolbar_->isHidden()) return 0;
@@ -127,16 +145,22 @@ void ZFWPrefController::handlePref(const QString& identifier) {
     // A view shown in the floating panel comes back to the window.
     if (zfwPrefTab_->indexOf(view) < 0) zfwPrefTab_->insertWidget(number, view);
     zfwPrefTab_->setCurrentWidget(view);
-    for (auto it = toolbarItems_.cbegin(); it != toolbarItems_.cend(); ++it) it.value()->setChecked(it.key() == identifier);
+    for (auto it = toolbarItems_.cbegin(); it != toolbarItems_.cend(); ++it)
+        it.value()->setChecked(it.key() == identifier);
 
     const int titlebar = static_cast<int>(titlebarHeight());
     const int toolbar = static_cast<int>(toolbarHeight());
-    const PrefWindowSizes sizes = prefWindowSizes(identifier, view->designRect().size(), titlebar, toolbar);
+    const PrefWindowSizes sizes =
+        prefWindowSizes(identifier, view->designRect().size(), titlebar, toolbar);
     // Qt sizes the window without its title bar, which the window system adds; the top edge
     // stays where it was.
     const QPoint top = zfwPrefWindow_->geometry().topLeft();
-    zfwPrefWindow_->setMinimumSize(sizes.minimum.width(), sizes.minimum.height() - titlebar + toolbar);
+    zfwPrefWindow_->setMinimumSize(sizes.minimum.width(),
+                                   sizes.minimum.height() - titlebar + toolbar);
     if (sizes.maximum.isEmpty()) zfwPrefWindow_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    else zfwPrefWindow_->setMaximumSize(sizes.maximum.width(), sizes.maximum.height() - titlebar + toolbar);
-    zfwPrefWindow_->setGeometry(QRect(top, QSize(sizes.frame.width(), sizes.frame.height() - titlebar)));
+    else
+        zfwPrefWindow_->setMaximumSize(sizes.maximum.width(),
+                                       sizes.maximum.height() - titlebar + toolbar);
+    zfwPrefWindow_->setGeometry(
+        QRect(top, QSize(sizes.frame.width(), sizes.frame.height() - titlebar)));
 }

@@ -46,7 +46,9 @@ public:
     QMainWindow* window() const { return zfwPrefWindow_; }
     QWidget* panel() const { return zfwPrefPanel_; }
     QToolBar* toolbar() const { return toolbar_; }
-    QAction* toolbarItem(const QString& identifier) const { return toolbarItems_.value(identifier); }
+    QAction* toolbarItem(const QString& identifier) const {
+        return toolbarItems_.value(identifier);
+    }
     QString selectedTab() const;
 
     void showAllTab();

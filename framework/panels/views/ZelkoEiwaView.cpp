@@ -74,14 +74,13 @@ ZelkoEiwaView::ZelkoEiwaView(ZelkoEiwaController& controller)
     progressSpinning_->setObjectName(QStringLiteral("progressSpinning"));
     progressSpinning_->setRange(0, 0);  // indeterminate
     progressSpinning_->setTextVisible(false);
-    progressSpinning_->hide();          // shown while a panel works
+    progressSpinning_->hide();  // shown while a panel works
 
     tabView_ = new QStackedWidget(this);
     tabView_->setFrameShape(QFrame::StyledPanel);
     connect(&controller, &ZelkoEiwaController::panelsCreated, this, &ZelkoEiwaView::addPanels);
-    connect(&controller, &ZelkoEiwaController::panelShown, this, [this](PanelTab tab) {
-        tabView_->setCurrentIndex(static_cast<int>(tab));
-    });
+    connect(&controller, &ZelkoEiwaController::panelShown, this,
+            [this](PanelTab tab) { tabView_->setCurrentIndex(static_cast<int>(tab)); });
     layOut();
 }
 
@@ -114,9 +113,12 @@ void ZelkoEiwaView::layOut() {
 
 void bindSearchField(QLineEdit& field, ZelkoEiwaController& controller) {
     field.setText(controller.searchText());
-    QObject::connect(&field, &QLineEdit::textEdited, &controller, &ZelkoEiwaController::controlTextDidChange);
-    QObject::connect(&field, &QLineEdit::returnPressed, &controller, &ZelkoEiwaController::insertNewline);
-    QObject::connect(&controller, &ZelkoEiwaController::searchTextChanged, &field, [&field](const QString& text) {
-        if (field.text() != text) field.setText(text);
-    });
+    QObject::connect(&field, &QLineEdit::textEdited, &controller,
+                     &ZelkoEiwaController::controlTextDidChange);
+    QObject::connect(&field, &QLineEdit::returnPressed, &controller,
+                     &ZelkoEiwaController::insertNewline);
+    QObject::connect(&controller, &ZelkoEiwaController::searchTextChanged, &field,
+                     [&field](const QString& text) {
+                         if (field.text() != text) field.setText(text);
+                     });
 }

@@ -11,6 +11,8 @@
 #include "framework/panels/views/ZFWBaseTabView.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
+#include "platform/testing/support/TestApplication.h"
+#include "platform/testing/support/WindowPictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,24 +33,12 @@ using namespace panelstest;
 namespace {
 
 QApplication& viewsApplication() {
-    static int argc = 1;
-    static char name[] = "panels_views_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
+    if (!QCoreApplication::instance()) {
         // The web engine runs as root without a display here.
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Saves the widget as <build>/pictures/<name>.png; the path, empty when it could not be written.
-QString savePicture(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(ORVANTIDE_BINARY_DIR "/pictures");
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name + ".png";
-    return widget.grab().save(path) ? path : QString();
+    }
+    return testsupport::testApplication<QApplication>();
 }
 
 class PanelViews : public PanelsTest {
@@ -131,7 +121,8 @@ TEST_F(PanelViews, DropsAreRoutedByTheViewAndTheSelectedTab) {
     record_.webViews[PanelTab::Trans] = &translationPage;
     record_.dictionaries = {dictionaryItem("Stedman")};
     ZelkoEiwaController controller;
-    controller.initController(QRect(0, 0, 380, 460), &document, {ZFDictTab, ZFTransTab, ZFSearchTab});
+    controller.initController(QRect(0, 0, 380, 460), &document,
+                              {ZFDictTab, ZFTransTab, ZFSearchTab});
     ZEFView otherContainer(QRect(0, 0, 10, 10));
     take();
 
@@ -144,10 +135,10 @@ TEST_F(PanelViews, DropsAreRoutedByTheViewAndTheSelectedTab) {
     zelkoPostNotification(ZFDropNotification, dropOn(controller.mainView(), "heart"));
     EXPECT_EQ(take().mid(0, 2), QStringList({"sTab:clear", "sTab:lookup heart Stedman E"}));
     controller.selectSegment(2);
-    zelkoPostNotification(QKDropReferenceNote, QStringLiteral("cardiac"));
+    zelkoPostNotification(bookdict::kQKDropReferenceNote, QStringLiteral("cardiac"));
     EXPECT_EQ(take(), QStringList({"wTab:site 2", "wTab:search cardiac"}));
     controller.selectSegment(1);
-    zelkoPostNotification(QKDropReferenceNote, QStringLiteral("cardiac"));
+    zelkoPostNotification(bookdict::kQKDropReferenceNote, QStringLiteral("cardiac"));
     EXPECT_EQ(take(), QStringList({"tTab:drop cardiac"}));
 }
 
@@ -163,7 +154,8 @@ TEST_F(PanelViews, TheSelfContainedWindowFollowsItsController) {
     EXPECT_EQ(view->searchField()->width(), 380 - 28);
     EXPECT_EQ(view->tabView()->height(), 460 - 65);
 
-    zelkoPostNotification(ZFExampleArchivesNotification, QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFTextKey, "heart"}});
+    zelkoPostNotification(ZFExampleArchivesNotification,
+                          QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFTextKey, "heart"}});
     EXPECT_TRUE(view->modeControl()->button(2)->isChecked());
     EXPECT_EQ(view->tabView()->currentWidget()->objectName(), QStringLiteral("aTab"));
     view->modeControl()->button(0)->click();
@@ -171,7 +163,8 @@ TEST_F(PanelViews, TheSelfContainedWindowFollowsItsController) {
     EXPECT_EQ(view->tabView()->currentWidget()->objectName(), QStringLiteral("sTab"));
 
     // The field and the controller's text are one.
-    zelkoPostNotification(ZFDictLookupNotification, QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFTextKey, " heart "}});
+    zelkoPostNotification(ZFDictLookupNotification,
+                          QVariantMap{{ZFParentKey, zfParent(&document)}, {ZFTextKey, " heart "}});
     EXPECT_EQ(view->searchField()->text(), QStringLiteral("heart"));
     view->searchField()->setText("lung");
     emit view->searchField()->textEdited("lung");
@@ -181,14 +174,15 @@ TEST_F(PanelViews, TheSelfContainedWindowFollowsItsController) {
     view->resize(480, 520);
     EXPECT_EQ(view->searchField()->width(), 480 - 28);
     EXPECT_EQ(view->tabView()->height(), 520 - 65);
-    EXPECT_FALSE(savePicture(*view, "panel-window").isEmpty());
+    EXPECT_FALSE(testsupport::saveWindowPicture(*view, "panel-window").empty());
 }
 
 TEST_F(PanelViews, ThePreferencesWindowSizesItselfForTheChosenTab) {
     const struct {
         const char* tab;
         QSize maximum;
-    } cases[] = {{"DictTab", {}}, {"TransTab", {500, 250}}, {"SearchTab", {500, 250}}, {"RssTab", {}}};
+    } cases[] = {
+        {"DictTab", {}}, {"TransTab", {500, 250}}, {"SearchTab", {500, 250}}, {"RssTab", {}}};
     for (const auto& c : cases) {
         const PrefWindowSizes sizes = prefWindowSizes(c.tab, QSize(500, 220), 30, 40);
         EXPECT_EQ(sizes.frame, QSize(500, 290)) << c.tab;
@@ -223,7 +217,8 @@ TEST_F(PanelViews, ThePreferencesWindowSizesItselfForTheChosenTab) {
     EXPECT_EQ(design->geometry(), preferences->transTabView()->designRect());
 
     preferences->showAllTab();
-    EXPECT_FALSE(savePicture(*preferences->window(), "preferences-window").isEmpty());
+    EXPECT_FALSE(
+        testsupport::saveWindowPicture(*preferences->window(), "preferences-window").empty());
 }
 
 TEST_F(PanelViews, TheCellDrawsStringsOnlyAndTheSplitViewAnnouncesItsSize) {
