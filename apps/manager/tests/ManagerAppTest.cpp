@@ -22,7 +22,7 @@ struct ManagerRun {
 // Starts the program with its own home and runtime folder; ends it with SIGTERM once `ready`
 // holds (or after the wait).
 ManagerRun runManager(const QString& root, const std::function<bool(const QString& home, const QByteArray& err)>& ready) {
-    testApplication();
+    mgtest::application();
     static QTemporaryDir homes;
     static int count = 0;
     ManagerRun run;

@@ -8,10 +8,12 @@
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/tests/TestSupport.h"
+#include "platform/testing/support/TestApplication.h"
 #include "platform/appkit/AppBundle.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -34,9 +36,12 @@ inline manager::ManagerResources resources(QMap<QString, QString> overrides = {}
     return r;
 }
 
+// The one application object of the program: the view tests share it, so it has widgets.
+inline QApplication& application() { return testsupport::testApplication<QApplication>(); }
+
 // The path and style registries of the sample installation, once per test program.
 inline void loadRegistries() {
-    testApplication();
+    application();
     if (gZelkoCommonModule) return;
     gZelkoCommonModule = new ZelkoCommonModule();
     zelkoPathInitialize();

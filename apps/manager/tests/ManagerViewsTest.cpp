@@ -8,6 +8,7 @@
 #include "apps/manager/tests/ManagerTestSupport.h"
 
 #include "platform/appkit/AppDefaults.h"
+#include "platform/testing/support/WindowPictures.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -25,8 +26,7 @@ using namespace manager;
 namespace {
 
 void savePicture(QWidget* w, const QString& name) {
-    const QString path = QStringLiteral(ORVANTIDE_BINARY_DIR "/apps/manager/") + name + ".png";
-    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+    EXPECT_FALSE(testsupport::saveWindowPicture(*w, name.toStdString()).empty()) << name.toStdString();
 }
 
 class ManagerViewsTest : public ::testing::Test {
