@@ -11,6 +11,8 @@
 #include "platform/testing/support/TestApplication.h"
 #include "platform/appkit/AppBundle.h"
 
+#include "platform/testing/support/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,14 +67,7 @@ public:
     std::vector<std::pair<QString, QString>> posted;
 };
 
-inline QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-inline void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
+using testsupport::readAll;
+using testsupport::writeAll;
 
 }  // namespace mgtest
