@@ -309,6 +309,19 @@ QString attribute(const xmlChar** atts, const char* name)
     return {};
 }
 
+// The base-word column of the English block being read, or 0.
+int baseColumn(const ImportState& st)
+{
+    const int pos = st.posParse;
+    if (pos == 1 || pos == 2 || pos == 3)
+        return S(st.verbBlock() ? 17 : 7);
+    if (pos == 4)
+        return S(10);
+    if (pos == 5 || pos == 6 || pos == 7 || pos == 9)
+        return S(st.adverbBlock() ? 11 : 5);
+    return 0;
+}
+
 // The first item's title of the pop-ups whose columns get starting values.
 void startingValues(ImportState& st)
 {
@@ -379,6 +392,10 @@ void startElement(void* user, const xmlChar* rawName, const xmlChar** atts)
         } else if (posName == QLatin1String("det")) {
             st.set(S(6), st.labelStd("TJKANSHI"));
         }
+        // Every block with a base word gets one, the last word unless TJKATSUYOUGO says otherwise.
+        if (!st.langParse && st.known() && posName != QLatin1String("det") && posName != QLatin1String("quant"))
+            if (const int column = baseColumn(st))
+                st.baseSeen[column] = true;
     } else if (name == QLatin1String("Language")) {
         st.langParse = attribute(atts, "Name") == QLatin1String("Japanese");
     } else if (name == QLatin1String("Base-Form")) {
@@ -443,11 +460,8 @@ void applyFeature(ImportState& st, const QString& key, const std::string& v)
         else if (column && v == "V")
             st.set(S(column), st.labelStd("Boon"));
     } else if (key == QLatin1String("TJKATSUYOUGO")) {
-        int column = noun ? (st.verbBlock() ? 17 : 7) : pos == 4 ? 10 : adjective ? (st.adverbBlock() ? 11 : 5) : 0;
-        if (column) {
-            st.basePosition[S(column)] = v;
-            st.baseSeen[S(column)] = true;
-        }
+        if (const int column = baseColumn(st))
+            st.basePosition[column] = v;
     } else if (key == QLatin1String("TJFUKUSUKEI")) {
         if (noun) {
             if (v == "U")
