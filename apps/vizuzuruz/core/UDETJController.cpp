@@ -7,6 +7,7 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace vizuzuruz {
@@ -585,6 +586,8 @@ TJImportResult UDETJController::importDocument(const QByteArray& xml)
     state.controller = this;
     if (xml.isEmpty())
         return state.result;
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.startElement = startElement;

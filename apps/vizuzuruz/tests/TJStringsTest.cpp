@@ -1,6 +1,7 @@
 // The labels below are stored in .jud2 rows and exchanged with the service: a change to any
 // of them makes existing dictionaries and documents unreadable, so they are pinned here.
 #include "TJTestSupport.h"
+#include "apps/vizuzuruz/core/TJStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,15 @@ TEST(TJStrings, LabelsThatAreStoredOrExchangedStayAsWritten)
 
 TEST(TJStrings, EveryStatusHasAMessageAndLabelsAreDistinctWhereTheyAreCompared)
 {
-    for (const char* key : {"TJDuplicateEntryError", "TJMidashiEmptyError", "TJJapaneseFieldIsTooLong",
-                            "TJEnglishEmptyError", "TJEnglishFieldIsTooLong", "TJLongWordExistInEnglish",
-                            "TJIlligalJapaneseVerb5Gobi", "TJIlligalJapaneseVerb1Gobi", "TJIlligalJapaneseVerb1Gokan",
-                            "TJIlligalJapaneseVerbKAGobi", "TJIlligalJapaneseVerbSAGobi", "TJIlligalJapaneseAdjGobi",
-                            "TJIlligalJapaneseNominalAdjGobi", "TJFukusuEmptyError", "TJFukusuFieldTooLong",
-                            "TJVerbEnglishEmptyError", "TJVerbEnglishFieldIsTooLong", "TJ3pEmptyError",
-                            "TJ3pFieldIsTooLong", "TJGenzaiEmptyError", "TJGenzaiFieldIsTooLong", "TJKakoEmptyError",
-                            "TJKakoFieldIsTooLong", "TJBunshiEmptyError", "TJBunshiFieldIsTooLong",
-                            "TJAdjEnglishEmptyError", "TJAdjEnglishFieldIsTooLong"})
-        EXPECT_FALSE(strings()(QString::fromLatin1(key)).isEmpty()) << key;
+    struct Case { int status; const char* key; };
+    const Case cases[] = {{1, "TJDuplicateEntryError"}, {2, "TJMidashiEmptyError"}, {6, "TJLongWordExistInEnglish"},
+                          {13, "TJIlligalJapaneseNominalAdjGobi"}, {27, "TJAdjEnglishFieldIsTooLong"}};
+    for (const Case& k : cases)
+        EXPECT_STREQ(vizuzuruz::tjStatusMessageKey(k.status), k.key);
+    for (int status = 1; status <= 27; ++status)
+        EXPECT_FALSE(vizuzuruz::tjStatusMessage(strings(), status).isEmpty()) << status;
+    for (int status : {0, 28, -1})
+        EXPECT_TRUE(vizuzuruz::tjStatusMessage(strings(), status).isEmpty()) << status;
     // Pop-up choices are told apart by their labels, so two choices of one pop-up never share one.
     QSet<QString> parts;
     for (const auto& pos : vizuzuruz::kTJPartsOfSpeech)
