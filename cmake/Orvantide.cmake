@@ -18,15 +18,17 @@ function(orvantide_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
-# orvantide_tests(NAME [SOURCES ...] LIBS ...)
+# orvantide_tests(NAME [LABEL label] [SOURCES ...] LIBS ...)
 # One GoogleTest executable per directory; without SOURCES, every tests/*.cpp belongs to it.
+# With LABEL, every test's name starts with "<label>." and carries the label, so that
+# `ctest -R <label>` or `ctest -L <label>` picks the directory's tests.
 # Tests run with the staged sample installation as their root and a private HOME (the shared
 # test main sets them).
 function(orvantide_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   endif()
@@ -39,9 +41,14 @@ function(orvantide_tests name)
     ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
     ORVANTIDE_TEST_HOME="${test_home}")
+  set(labelled)
+  if(A_LABEL)
+    set(labelled TEST_PREFIX "${A_LABEL}." PROPERTIES LABELS "${A_LABEL}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${labelled})
 endfunction()
 
 # Adds every direct subdirectory of the calling directory that has a CMakeLists.txt.
@@ -52,4 +59,181 @@ function(orvantide_add_subdirectories)
       add_subdirectory("${dir}")
     endif()
   endforeach()
+endfunction()
+
+# The value of <Dict>/<Key> (for example "ApplicationPath/TE") in a path plist of the sample
+# installation; empty when the plist or the entry is missing.
+function(_orvantide_path_plist_entry plist entry out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT EXISTS "${plist}")
+    return()
+  endif()
+  string(REPLACE "/" ";" parts "${entry}")
+  list(GET parts 0 dict)
+  list(GET parts 1 key)
+  file(READ "${plist}" text)
+  string(FIND "${text}" "<key>${dict}</key>" at)
+  if(at EQUAL -1)
+    return()
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" "</dict>" end)
+  string(SUBSTRING "${text}" 0 ${end} text)
+  if(text MATCHES "<key>${key}</key>[ \t\r\n]*<string>([^<]*)</string>")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# orvantide_app(Name
+#   SOURCES ... [LIBS ...]
+#   SIGNATURE <medical> [<general>]  creator code(s): one per edition, or one for both
+#   [IDENTIFIER <id>]                reverse-domain identifier, "jp.orvantide.<Name>" by default
+#   [PATH_KEY <Dict>/<Key>]          staged where the path plists place it ("ApplicationPath/TE",
+#                                    "HelperPath/PathTextTranslation"): one bundle per edition
+#   [DESTINATION <folder>]           or in that folder (test programs and tools)
+#   [STRINGS <file>]                 the string table, staged as Resources/Localizable.plist
+#   [RESOURCES <file> ...]           staged into Resources under their own names
+#   [ICON <file>]                    the application's image, staged into Resources too
+#   [SUMMARY <text>]                 the .desktop file's comment
+#   [FACELESS])                      a background application: hidden from menus
+#
+# Builds the program as <bundle>/<Name>.app/Contents/MacOS/<Name> and stages beside it
+# Contents/Info.plist (CFBundleExecutable, CFBundleIdentifier, CFBundleName, CFBundleSignature,
+# CFBundlePackageType, version) and Contents/Resources with the string table, the resources
+# and <Name>.desktop (the entry a desktop menu needs; an installer copies it to
+# share/applications). AppBundle (platform/appkit) reads all of it back at run time. The target's
+# property ORVANTIDE_BUNDLE holds the (first) bundle's path, for tests:
+#   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
+function(orvantide_app name)
+  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON"
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES" ${ARGN})
+  if(NOT A_SIGNATURE OR NOT A_SOURCES)
+    message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
+  endif()
+  if(NOT A_IDENTIFIER)
+    set(A_IDENTIFIER "jp.orvantide.${name}")
+  endif()
+  list(GET A_SIGNATURE 0 medical_signature)
+  list(GET A_SIGNATURE -1 general_signature)
+
+  # (bundle folder, signature) per staged copy.
+  set(bundles)
+  set(signatures)
+  if(A_PATH_KEY)
+    set(plists "${PROJECT_SOURCE_DIR}/data/root/Library/Application Support/Orvantide/Hesperon/HesperonPath.plist"
+               "${PROJECT_SOURCE_DIR}/data/root/Library/Application Support/Orvantide/ZelkoEiwa/ZelkoPath.plist")
+    foreach(plist signature IN ZIP_LISTS plists A_SIGNATURE)
+      if(NOT signature)
+        set(signature "${general_signature}")
+      endif()
+      _orvantide_path_plist_entry("${plist}" "${A_PATH_KEY}" place)
+      if(place)
+        get_filename_component(file_name "${place}" NAME)
+        if(NOT file_name STREQUAL "${name}.app")
+          message(FATAL_ERROR "orvantide_app(${name}): ${A_PATH_KEY} names ${place}, not ${name}.app")
+        endif()
+        list(APPEND bundles "${ORVANTIDE_SAMPLE_ROOT}${place}")
+        list(APPEND signatures "${signature}")
+      endif()
+    endforeach()
+    if(NOT bundles)
+      message(FATAL_ERROR "orvantide_app(${name}): no path plist has ${A_PATH_KEY}")
+    endif()
+  elseif(A_DESTINATION)
+    list(APPEND bundles "${A_DESTINATION}/${name}.app")
+    list(APPEND signatures "${medical_signature}")
+  else()
+    message(FATAL_ERROR "orvantide_app(${name}): give PATH_KEY or DESTINATION")
+  endif()
+
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  list(GET bundles 0 first)
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME "${name}"
+    RUNTIME_OUTPUT_DIRECTORY "${first}/Contents/MacOS"
+    ORVANTIDE_BUNDLE "${first}")
+
+  set(icon_line "")
+  if(A_ICON)
+    get_filename_component(icon_name "${A_ICON}" NAME)
+    list(APPEND A_RESOURCES "${A_ICON}")
+  endif()
+  set(no_display false)
+  if(A_FACELESS)
+    set(no_display true)
+  endif()
+  set(version "${PROJECT_VERSION}")
+  set(staged)
+  set(index 0)
+  foreach(bundle signature IN ZIP_LISTS bundles signatures)
+    set(generated "${CMAKE_CURRENT_BINARY_DIR}/${name}.bundle/${index}")
+    math(EXPR index "${index} + 1")
+    file(CONFIGURE OUTPUT "${generated}/Info.plist" @ONLY CONTENT [[
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleExecutable</key>
+	<string>@name@</string>
+	<key>CFBundleIdentifier</key>
+	<string>@A_IDENTIFIER@</string>
+	<key>CFBundleName</key>
+	<string>@name@</string>
+	<key>CFBundlePackageType</key>
+	<string>APPL</string>
+	<key>CFBundleShortVersionString</key>
+	<string>@version@</string>
+	<key>CFBundleSignature</key>
+	<string>@signature@</string>
+	<key>CFBundleVersion</key>
+	<string>@version@</string>
+</dict>
+</plist>
+]])
+    if(A_ICON)
+      set(icon_line "Icon=${bundle}/Contents/Resources/${icon_name}")
+    endif()
+    # Exec is quoted: staged paths may hold blanks ("Application Support").
+    file(CONFIGURE OUTPUT "${generated}/${name}.desktop" @ONLY CONTENT [[
+[Desktop Entry]
+Type=Application
+Name=@name@
+Comment=@A_SUMMARY@
+Exec="@bundle@/Contents/MacOS/@name@"
+@icon_line@
+Terminal=false
+NoDisplay=@no_display@
+Categories=Office;Dictionary;
+StartupWMClass=@name@
+]])
+    set(copies "${generated}/Info.plist=>${bundle}/Contents/Info.plist"
+               "${generated}/${name}.desktop=>${bundle}/Contents/Resources/${name}.desktop")
+    if(A_STRINGS)
+      get_filename_component(strings "${A_STRINGS}" ABSOLUTE)
+      list(APPEND copies "${strings}=>${bundle}/Contents/Resources/Localizable.plist")
+    endif()
+    foreach(resource IN LISTS A_RESOURCES)
+      get_filename_component(resource "${resource}" ABSOLUTE)
+      get_filename_component(resource_name "${resource}" NAME)
+      list(APPEND copies "${resource}=>${bundle}/Contents/Resources/${resource_name}")
+    endforeach()
+    foreach(copy IN LISTS copies)
+      string(REPLACE "=>" ";" pair "${copy}")
+      list(GET pair 0 from)
+      list(GET pair 1 to)
+      add_custom_command(OUTPUT "${to}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${from}" "${to}"
+        DEPENDS "${from}" VERBATIM)
+      list(APPEND staged "${to}")
+    endforeach()
+    if(NOT bundle STREQUAL first)
+      add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/Contents/MacOS"
+        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${name}>" "${bundle}/Contents/MacOS/${name}"
+        VERBATIM)
+    endif()
+  endforeach()
+  add_custom_target(${name}_bundle DEPENDS ${staged})
+  add_dependencies(${name} ${name}_bundle)
 endfunction()

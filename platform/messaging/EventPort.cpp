@@ -77,9 +77,9 @@ void EventPort::removeHandler(FourCC eventClass, FourCC eventID) { handlers_.era
 
 AppleEvent EventPort::dispatch(const AppleEvent& event) {
     auto it = handlers_.find({event.eventClass, event.eventID});
-    if (it == handlers_.end()) return replyWithError(kEventNotHandled);
+    if (it == handlers_.end() && !fallback_) return replyWithError(kEventNotHandled);
     // A copy: the handler may replace itself while it runs.
-    const Handler handler = it->second;
+    const Handler handler = it != handlers_.end() ? it->second : fallback_;
     AppleEvent reply;
     try {
         handler(event, reply);

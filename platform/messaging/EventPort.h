@@ -39,6 +39,9 @@ public:
 
     void setHandler(FourCC eventClass, FourCC eventID, Handler handler);
     void removeHandler(FourCC eventClass, FourCC eventID);
+    // Runs for every event that has no handler of its own (without one, such an event is
+    // answered with kEventNotHandled).
+    void setFallbackHandler(Handler handler) { fallback_ = std::move(handler); }
 
     // Runs the handler of the event here and gives its reply.
     AppleEvent dispatch(const AppleEvent& event);
@@ -52,6 +55,7 @@ private:
     FourCC creator_;
     QLocalServer* server_ = nullptr;
     std::map<std::pair<FourCC, FourCC>, Handler> handlers_;
+    Handler fallback_;
     bool open_ = false;
     QString error_;
 };

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/messaging/tests/MessagingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@
 
 #include <functional>
 #include <memory>
-
-// Runs the event loop until `done` holds or `ms` pass; answers `done`.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class MessagingTest : public ::testing::Test {
 protected:

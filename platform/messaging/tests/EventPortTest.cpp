@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace messaging;
 
@@ -36,6 +37,14 @@ TEST(EventPort, EventsToOurselvesRunTheirHandler) {
 
     event.eventID = fourCC("none");
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kEventNotHandled);
+    // A fallback takes what has no handler of its own, and only that.
+    std::vector<FourCC> fallen;
+    port.setFallbackHandler([&](const AppleEvent& e, AppleEvent&) { fallen.push_back(e.eventID); });
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kNoErr);
+    event.eventID = fourCC("echo");
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kNoErr);
+    EXPECT_EQ(fallen, std::vector<FourCC>{fourCC("none")});
+    port.setFallbackHandler({});
     event.eventID = fourCC("fail");
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kEventFailed);
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::NoReply), kNoErr);

@@ -3,10 +3,20 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+
+// Runs the event loop until `done` holds or `ms` pass; answers `done`.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 class PrivateRuntimeFolder {
 public:

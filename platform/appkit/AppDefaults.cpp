@@ -1,0 +1,102 @@
+#include "platform/appkit/AppDefaults.h"
+
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace appkit {
+
+AppDefaults::AppDefaults(const QString& identifier, QObject* parent)
+    : QObject(parent), file_(fileFor(identifier)) {}
+
+fs::path AppDefaults::fileFor(const QString& identifier) {
+    return platform::resolveInstallPath("~/Library/Preferences/" + identifier.toStdString() + ".plist");
+}
+
+bool AppDefaults::load() {
+    values_ = platform::PlistValue();
+    modified_ = false;
+    unreadable_ = false;
+    error_.clear();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file_, ec))) return true;
+    try {
+        platform::PlistValue read = platform::readPlistFile(file_);
+        if (!read.isDict()) throw platform::PlistError(file_.string() + ": not a dictionary");
+        values_ = std::move(read);
+        return true;
+    } catch (const std::exception& e) {
+        unreadable_ = true;
+        error_ = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+bool AppDefaults::save() {
+    if (unreadable_) {
+        error_ = QStringLiteral("%1: left as it is, it could not be read").arg(QString::fromStdString(file_.string()));
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    // A new file is private to the user: made empty with that mode first, since the replacing
+    // write keeps the mode of the file it replaces.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    try {
+        platform::writePlistFile(file_, values_);
+    } catch (const std::exception& e) {
+        if (fd >= 0) fs::remove(file_, ec);  // no empty file that would read as damaged
+        error_ = QString::fromStdString(e.what());
+        return false;
+    }
+    modified_ = false;
+    error_.clear();
+    return true;
+}
+
+QString AppDefaults::string(std::string_view key, const QString& fallback) const {
+    if (auto s = values_.stringAt(key)) return QString::fromStdString(*s);
+    return fallback;
+}
+
+std::int64_t AppDefaults::integer(std::string_view key, std::int64_t fallback) const {
+    const platform::PlistValue* v = values_.find(key);
+    return v && v->isNumber() ? v->integer() : fallback;
+}
+
+double AppDefaults::real(std::string_view key, double fallback) const {
+    const platform::PlistValue* v = values_.find(key);
+    return v && v->isNumber() ? v->real() : fallback;
+}
+
+bool AppDefaults::boolean(std::string_view key, bool fallback) const {
+    return values_.booleanAt(key).value_or(fallback);
+}
+
+platform::PlistValue AppDefaults::entry(std::string_view key) const {
+    const platform::PlistValue* v = values_.find(key);
+    return v ? *v : platform::PlistValue();
+}
+
+void AppDefaults::set(std::string_view key, platform::PlistValue value) {
+    if (const platform::PlistValue* old = values_.find(key); old && *old == value) return;
+    values_[key] = std::move(value);
+    modified_ = true;
+    emit changed(QString::fromUtf8(key.data(), qsizetype(key.size())));
+}
+
+void AppDefaults::remove(std::string_view key) {
+    auto& dict = values_.dict();
+    const auto it = dict.find(key);
+    if (it == dict.end()) return;
+    dict.erase(it);
+    modified_ = true;
+    emit changed(QString::fromUtf8(key.data(), qsizetype(key.size())));
+}
+
+}  // namespace appkit
