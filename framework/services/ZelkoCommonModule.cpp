@@ -86,28 +86,32 @@ QString madeOrHome(const QString& path) {
 
 }  // namespace
 
-ZelkoCommonModule::ZelkoCommonModule() {
-    const QString file = hesperonResourcePath(QStringLiteral("Entity.plist"));
-    if (!QFileInfo::exists(file)) {
+ZelkoCommonModule::ZelkoCommonModule()
+    : entityArray_(readEntityTable(hesperonResourcePath(QStringLiteral("Entity.plist")))) {}
+
+QList<QPair<QString, QString>> ZelkoCommonModule::readEntityTable(const QString& file) {
+    QList<QPair<QString, QString>> table;
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
         qWarning("Error file:Entity.plist");
-        return;
+        return table;
     }
     const auto plist = platform::tryReadPlistFile(file.toStdString());
-    if (!plist) {
+    if (!plist || !plist->isDict()) {
         qWarning("Error read:Entity.plist");
-        return;
+        return table;
     }
     const platform::PlistArray* entities = plist->arrayAt("Entity");
     if (!entities) {
         qWarning("Error item:Entity.plist");
-        return;
+        return table;
     }
     for (const platform::PlistValue& e : *entities) {
         const auto entity = e.stringAt("entity");
         const auto character = e.stringAt("character");
         if (entity && character && !entity->empty())
-            entityArray_.append({QString::fromStdString(*entity), QString::fromStdString(*character)});
+            table.append({QString::fromStdString(*entity), QString::fromStdString(*character)});
     }
+    return table;
 }
 
 QString ZelkoCommonModule::sjisToNSString(const char* bytes) {
@@ -376,9 +380,11 @@ QColor ZelkoCommonModule::stringToNSColor(const QString& text) const {
     return QColor::fromRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-QString ZelkoCommonModule::convertEntities(const QString& text) const {
+QString ZelkoCommonModule::convertEntities(const QString& text) const { return replaceEntities(text, entityArray_); }
+
+QString ZelkoCommonModule::replaceEntities(const QString& text, const QList<QPair<QString, QString>>& table) {
     if (text.isNull()) return {};
     QString out = text;
-    for (const auto& [entity, character] : entityArray_) out.replace(entity, character);
+    for (const auto& [entity, character] : table) out.replace(entity, character);
     return out;
 }

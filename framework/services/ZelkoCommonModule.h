@@ -77,6 +77,10 @@ public:
     QColor stringToNSColor(const QString& text) const;
     // Every entity of the table replaced, in table order; null for null.
     QString convertEntities(const QString& text) const;
+    static QString replaceEntities(const QString& text, const QList<QPair<QString, QString>>& table);
+    // The "Entity" array of an entity plist ("entity" text, "character" replacement); a missing
+    // file, an unreadable one and one without the array are logged and give an empty table.
+    static QList<QPair<QString, QString>> readEntityTable(const QString& file);
 
     const QList<QPair<QString, QString>>& entityArray() const { return entityArray_; }
 

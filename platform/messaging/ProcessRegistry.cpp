@@ -133,9 +133,15 @@ std::vector<RegisteredProcess> ProcessRegistry::list() {
     return live;
 }
 
+bool creatorAnswersTo(FourCC registered, FourCC asked) {
+    if (registered == asked) return true;
+    // 'ZXts' is the translation server's old name: the medical or the general edition's.
+    return asked == fourCC("ZXts") && (registered == fourCC("zUV8") || registered == fourCC("zTS8"));
+}
+
 std::optional<RegisteredProcess> ProcessRegistry::find(FourCC creator, FourCC type) {
     for (const auto& p : list())
-        if (p.creator == creator && p.type == type) return p;
+        if (creatorAnswersTo(p.creator, creator) && p.type == type) return p;
     return std::nullopt;
 }
 

@@ -31,6 +31,10 @@ struct RegisteredProcess {
     std::filesystem::path socket;
 };
 
+// True when a process registered under `registered` is the one asked for by `asked`: the same
+// code, or an alias of it.
+bool creatorAnswersTo(FourCC registered, FourCC asked);
+
 class ProcessRegistry {
 public:
     static std::filesystem::path directory();
@@ -43,6 +47,7 @@ public:
 
     // Live entries only; stale ones met on the way are removed.
     static std::vector<RegisteredProcess> list();
+    // The first live process under the creator code or one it is an alias of.
     static std::optional<RegisteredProcess> find(FourCC creator, FourCC type = typeApplication);
     static std::optional<RegisteredProcess> lookup(pid_t pid);
 

@@ -266,12 +266,13 @@ TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
     const std::string sources = std::string(ORVANTIDE_TEST_DATA) + "/../../../../data/dictionaries/";
     const std::string installed = "/Library/Application Support/Orvantide/Hesperon/";
     struct Case { const char* source; const char* file; } cases[] = {
-        {"system.dict", "Dictionaries/SystemEJ.dic"},       {"system2.dict", "Dictionaries/SystemEJ2.dic"},
+        {ORVANTIDE_GENERAL_DICTIONARY_SOURCE, "Dictionaries/SystemEJ.dic"}, {"system2.dict", "Dictionaries/SystemEJ2.dic"},
         {"propernoun.dict", "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
         {"technical.dict", "TechnicalDictionary/Clinical Medicine.dic"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.source);
-        SourceDictionary source = LoadDictionarySource(sources + c.source);
+        const std::string path = c.source[0] == '/' ? c.source : sources + c.source;
+        SourceDictionary source = LoadDictionarySource(path);
         int fd = ::open(platform::resolveInstallPath(installed + c.file).c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         CompiledDictionaryFile50 file(fd);

@@ -359,8 +359,14 @@ TEST_F(WebServices, EngineOfTheDirectionAndFailedFeedJob) {
     const QString dataPath = rss.path() + "/a.plist";
     const platform::PlistValue before = platform::readPlistFile(dataPath.toStdString());
 
-    // Mode 9 started with 9 runs the Japanese-to-English engine, which has no text engine in
-    // this installation: the job ends with the alert and the feed as it was.
+    // Mode 9 started with 9 runs the Japanese-to-English engine; with its text engine missing
+    // from the path plist's place, the job ends with the alert and the feed as it was.
+    platform::PlistValue paths =
+        platform::readPlistFile(platform::resolveInstallPath(std::string(kZelkoMedicalPathPlist) + ".plist"));
+    paths["ModulePath"]["PathTJModule"] = (cache.path() + "/no-such-engine").toStdString();
+    QDir(cache.path()).mkpath("Hesperon");
+    platform::writePlistFile((cache.path() + "/Hesperon/HesperonPath.plist").toStdString(), paths);
+    ASSERT_EQ(zelkoPathLoadDictAndHelper(cache.path() + "/Hesperon/HesperonPath"), 0);
     ASSERT_TRUE(controller->setTranslationParam(2, {}, {}, dataPath, 9, 0, false, true, 0, std::nullopt, 4, ""));
     ASSERT_TRUE(controller->startTranslate(9));
     EXPECT_TRUE(controller->translationArray().front().task->arguments()[0].endsWith("/htmlengineJE"));

@@ -137,3 +137,18 @@ TEST(ProcessRegistry, WaitsForALateRegistrationWithoutBlockingTheLoop) {
     while (wait.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(calls, 0);
 }
+
+TEST(ProcessRegistry, TranslationServerIsFoundByItsOldNameToo) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    EventPort port(fourCC("zUV8"), typeApplication, QStringLiteral("Rezovarev"));
+    ASSERT_TRUE(port.isOpen()) << port.errorString().toStdString();
+    const auto found = ProcessRegistry::find(fourCC("ZXts"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, ::getpid());
+    EXPECT_EQ(found->creator, fourCC("zUV8"));
+    // The alias goes one way only.
+    EXPECT_FALSE(ProcessRegistry::find(fourCC("zTS8")));
+    EXPECT_TRUE(creatorAnswersTo(fourCC("zTS8"), fourCC("ZXts")));
+    EXPECT_FALSE(creatorAnswersTo(fourCC("ZXts"), fourCC("zUV8")));
+}

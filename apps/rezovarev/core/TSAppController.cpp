@@ -1,0 +1,401 @@
+// Start-up, the locks and the request handlers of the translation server. The engine runs
+// behind the requests are in TSEngineRuns.cpp.
+#include "apps/rezovarev/core/TSAppController.h"
+
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
+#include "framework/services/ZelkoStyle.h"
+
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/messaging/ProcessRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+using messaging::AppleEvent;
+using messaging::Descriptor;
+using messaging::keyDirectObject;
+
+TSAppController* gTSAppController = nullptr;
+
+namespace {
+
+void replyStatus(AppleEvent& reply, int status) { reply.setParam(keyDirectObject, Descriptor::integer(status)); }
+
+void replyEmptyList(AppleEvent& reply) {
+    reply.setParam(keyDirectObject, Descriptor::list({Descriptor::integer(0), Descriptor::text({})}));
+}
+
+void logCatch(const char* id) { qInfo("catch '%s'", id); }
+
+}  // namespace
+
+TSAppController::TSAppController(const TSResources& resources) : resources_(resources) {
+    zelkoPathInitialize();
+    zelkoPathLoadDictAndHelper(resources.defaultPath);
+    zelkoStyleInitialize();
+    zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL());
+    zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(), zelkoPathTechnicalDicJpnFolderURL());
+    zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
+    entityArray_ = ZelkoCommonModule::readEntityTable(resources.entityPlist);
+    gTSAppController = this;
+}
+
+TSAppController::~TSAppController() {
+    if (gTSAppController == this) gTSAppController = nullptr;
+    zelkoStyleTerminate();
+    zelkoPathTerminate();
+}
+
+void TSAppController::applicationDidFinishLaunching() {
+    flagProgressPanel = true;
+    if (!resources_.settingsPlist.isEmpty()) {
+        if (const auto settings = platform::tryReadPlistFile(resources_.settingsPlist.toStdString()))
+            if (const auto allowed = settings->booleanAt("ProgressPanel")) flagProgressPanel = *allowed;
+    }
+
+    cachePath_ = zelkoPathCacheFolderURL();
+    if (cachePath_.isEmpty() || !QDir().mkpath(cachePath_)) cachePath_ = privateFallbackFolder();
+    sourcePath_ = cachePath_ + QStringLiteral("/SourceFileTS.txt");
+    resultPath_ = cachePath_ + QStringLiteral("/ResultFileTS.plist");
+    ejEnginePath_ = zelkoPathTextEtoJEngine();
+    jeEnginePath_ = zelkoPathTextJtoEEngine();
+    dictPath_ = QStringLiteral("%1/ZP.plist").arg(zelkoPathPreferencesFolderURL());
+    qInfo("%s", qUtf8Printable(dictPath_));
+    stylePath_ = QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL());
+    qInfo("%s", qUtf8Printable(stylePath_));
+    if (!QFileInfo::exists(stylePath_)) stylePath_ = QStringLiteral("%1.plist").arg(zelkoStyleBaseURL());
+}
+
+// Where the engine files go when the cache folder cannot be made: a folder only this user can
+// reach, never fixed names in the shared temporary folder.
+QString TSAppController::privateFallbackFolder() {
+    try {
+        const QString folder = QString::fromStdString((platform::runtimeDirectory() / "Rezovarev").string());
+        if (QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return folder;
+    } catch (const std::exception&) {
+    }
+    return QDir::homePath();
+}
+
+QString TSAppController::utf16CopyPath() const { return cachePath_ + QStringLiteral("/ejdata.txt"); }
+
+// ---- senders ---------------------------------------------------------------------------------
+
+std::optional<TSProcess> TSAppController::senderProcess(const AppleEvent& event) {
+    if (event.senderPid <= 0) return std::nullopt;
+    const auto started = messaging::ProcessRegistry::processStartTime(event.senderPid);
+    if (!started) return std::nullopt;
+    return TSProcess{event.senderPid, *started};
+}
+
+bool TSAppController::isSameSender(const AppleEvent& event, const TSProcess& holder) {
+    const auto sender = senderProcess(event);
+    return sender && !holder.isNull() && *sender == holder;
+}
+
+bool TSAppController::checkPSN(const TSProcess& holder) {
+    if (holder.isNull()) return false;
+    const auto started = messaging::ProcessRegistry::processStartTime(holder.pid);
+    return started && *started == holder.started;
+}
+
+// ---- direct translation ----------------------------------------------------------------------
+
+void TSAppController::appleEventDirect(const AppleEvent& event, AppleEvent& reply, int direction, int code,
+                                       const char* logFormat) {
+    const Descriptor* parameter = event.param(keyDirectObject);
+    if (!parameter) {
+        replyEmptyList(reply);
+        return;
+    }
+    const QByteArray payload = parameter->bytes();
+    qInfo(logFormat, int(payload.size()));
+    if (!loadTSM(event)) {
+        replyEmptyList(reply);
+        return;
+    }
+    mProgressLine = 0;
+    mTotalLine = 0;
+    if (direction == 0) direction = judgeTextEorJ(payload, code);
+    translateDirect(direction, payload, code, reply, QStringLiteral("ZM"));
+}
+
+static constexpr const char* kAutoLog = "appleEventAuto data size -> %d";
+static constexpr const char* kEtoJLog = "appleEventEtoJ data size -> %d";
+static constexpr const char* kJtoELog = "appleEventJtoE data size -> %d";
+
+void TSAppController::handleAppleEventsBA(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svBA");
+    appleEventDirect(e, r, 0, kTSShiftJIS, kAutoLog);
+}
+void TSAppController::handleAppleEventsBE(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svBE");
+    appleEventDirect(e, r, kTSEnglishToJapanese, kTSShiftJIS, kEtoJLog);
+}
+void TSAppController::handleAppleEventsBJ(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svBJ");
+    appleEventDirect(e, r, kTSJapaneseToEnglish, kTSShiftJIS, kJtoELog);
+}
+void TSAppController::handleAppleEventsUA(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svUA");
+    appleEventDirect(e, r, 0, kTSUTF16, kAutoLog);
+}
+void TSAppController::handleAppleEventsUE(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svUE");
+    appleEventDirect(e, r, kTSEnglishToJapanese, kTSUTF16, kEtoJLog);
+}
+void TSAppController::handleAppleEventsUJ(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svUJ");
+    appleEventDirect(e, r, kTSJapaneseToEnglish, kTSUTF16, kJtoELog);
+}
+
+// ---- the application lock's translations -----------------------------------------------------
+
+void TSAppController::applicationTranslation(const AppleEvent& event, AppleEvent& reply, const char* id,
+                                             int direction) {
+    if (!mApplicationLock || !isSameSender(event, mAppLockPSN)) {
+        replyEmptyList(reply);
+        return;
+    }
+    logCatch(id);
+    appleEventDirect(event, reply, direction, kTSShiftJIS,
+                     direction == 0 ? kAutoLog : direction == kTSEnglishToJapanese ? kEtoJLog : kJtoELog);
+}
+
+void TSAppController::handleAppleEventsTA(const AppleEvent& e, AppleEvent& r) { applicationTranslation(e, r, "svTA", 0); }
+void TSAppController::handleAppleEventsTE(const AppleEvent& e, AppleEvent& r) {
+    applicationTranslation(e, r, "svTE", kTSEnglishToJapanese);
+}
+void TSAppController::handleAppleEventsTJ(const AppleEvent& e, AppleEvent& r) {
+    applicationTranslation(e, r, "svTJ", kTSJapaneseToEnglish);
+}
+
+// ---- files -----------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<QByteArray> readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+}
+
+}  // namespace
+
+void TSAppController::translateFile(const AppleEvent& event, AppleEvent& reply, int direction) {
+    if (mTranslateLock || mOfficeLock) {
+        replyStatus(reply, 0);
+        return;
+    }
+    const auto name = cacheFileNameAlloc(event, 0);
+    if (!name) {
+        replyStatus(reply, 0);
+        return;
+    }
+    const auto source = readWholeFile(*name);
+    qInfo("cache file size = %d", source ? int(source->size()) : 0);
+    if (!loadTSM(event)) {
+        replyStatus(reply, 0);
+        return;
+    }
+    mProgressLine = 0;
+    mTotalLine = 0;
+    if (direction == 0) direction = judgeTextEorJ(source.value_or(QByteArray()), kTSShiftJIS);
+    replyStatus(reply, translateCache(direction, source, *name, QStringLiteral("ZM")));
+}
+
+void TSAppController::handleAppleEventsCA(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svCA");
+    translateFile(e, r, 0);
+}
+void TSAppController::handleAppleEventsCE(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svCE");
+    translateFile(e, r, kTSEnglishToJapanese);
+}
+void TSAppController::handleAppleEventsCJ(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svCJ");
+    translateFile(e, r, kTSJapaneseToEnglish);
+}
+
+void TSAppController::translateOfficeFile(const AppleEvent& event, AppleEvent& reply, int officeType) {
+    if (!mOfficeLock) {
+        qInfo("Other");
+        replyStatus(reply, 0);
+        return;
+    }
+    // A run in progress owns the source and result files.
+    if (mTranslateLock) {
+        replyStatus(reply, 0);
+        return;
+    }
+    const auto name = cacheFileNameAlloc(event, officeType);
+    if (!name) {
+        qInfo("Unknown");
+        replyStatus(reply, 0);
+        return;
+    }
+    std::optional<QByteArray> converted;
+    if (const auto bytes = readWholeFile(*name)) {
+        const QString text = convertEntities(ZelkoCommonModule::sjisDataToNSString(*bytes));
+        if (!text.isNull()) converted = sjisLossy(text);
+    }
+    qInfo("cache file size = %d", converted ? int(converted->size()) : 0);
+    if (!loadTSM(event)) {
+        replyStatus(reply, 0);
+        return;
+    }
+    mProgressLine = 0;
+    mTotalLine = 0;
+    const int direction = judgeTextEorJ(converted.value_or(QByteArray()), kTSShiftJIS);
+    replyStatus(reply, translateCache(direction, converted, *name, QStringLiteral("ADD")));
+}
+
+void TSAppController::handleAppleEventsOT(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svOT");
+    translateOfficeFile(e, r, 0);
+}
+void TSAppController::handleAppleEventsET(const AppleEvent& e, AppleEvent& r) {
+    logCatch("svET");
+    translateOfficeFile(e, r, 2);
+}
+
+// ---- the office lock -------------------------------------------------------------------------
+
+void TSAppController::handleAppleEventsOS(const AppleEvent& event, AppleEvent& reply) {
+    if (mOfficeLock) {
+        if (!checkPSN(mOfficePSN)) {
+            mOfficeLock = false;
+            mOfficePSN = {};
+        } else if (!isSameSender(event, mOfficePSN)) {
+            replyStatus(reply, 0);
+            return;
+        }
+    }
+    takeLock(event, reply, mOfficeLock, mOfficePSN, "svOS");
+}
+
+void TSAppController::takeLock(const AppleEvent& event, AppleEvent& reply, bool& lock, TSProcess& holder,
+                               const char* id) {
+    holder = {};
+    const auto sender = senderProcess(event);
+    if (!sender) {
+        replyStatus(reply, 0);
+        return;
+    }
+    holder = *sender;
+    lock = true;
+    qInfo("Set Lock (%s)", id);
+    replyStatus(reply, 1);
+}
+
+void TSAppController::handleAppleEventsOE(const AppleEvent&, AppleEvent& reply) {
+    replyStatus(reply, 1);
+    if (mOfficeLock) {
+        mOfficeLock = false;
+        mOfficePSN = {};
+        qInfo("Set Unlock (svOE)");
+    }
+}
+
+// ---- the application lock --------------------------------------------------------------------
+
+void TSAppController::handleAppleEventsOL(const AppleEvent& event, AppleEvent& reply) {
+    if (mApplicationLock) {
+        if (checkPSN(mAppLockPSN)) {
+            replyStatus(reply, 0);
+            return;
+        }
+        mApplicationLock = false;
+        mAppLockPSN = {};
+    }
+    if (mTranslateLock || mOfficeLock) {
+        replyStatus(reply, 0);
+        return;
+    }
+    takeLock(event, reply, mApplicationLock, mAppLockPSN, "svOL");
+}
+
+void TSAppController::handleAppleEventsOR(const AppleEvent& event, AppleEvent&) {
+    if (mApplicationLock && isSameSender(event, mAppLockPSN)) {
+        mApplicationLock = false;
+        qInfo("Set Unlock (svOR)");
+        mAppLockPSN = {};
+    }
+}
+
+// ---- queries, log-only events, quit ----------------------------------------------------------
+
+void TSAppController::handleAppleEventsBS(const AppleEvent&, AppleEvent& reply) {
+    logCatch("svBS");
+    replyStatus(reply, mOfficeLock || mTranslateLock ? 1 : 0);
+}
+
+void TSAppController::handleAppleEventsOB(const AppleEvent&, AppleEvent& reply) {
+    logCatch("svOB");
+    replyStatus(reply, mTranslateLock ? 1 : 0);
+}
+
+void TSAppController::handleAppleEventsLK(const AppleEvent&, AppleEvent&) { logCatch("svLK"); }
+void TSAppController::handleAppleEventsRL(const AppleEvent&, AppleEvent&) { logCatch("svRL"); }
+
+void TSAppController::handleAppleEventsQT(const AppleEvent&, AppleEvent&) {
+    logCatch("svQT");
+    if (mTranslateLock || mOfficeLock || mApplicationLock) return;
+    if (quit_) quit_();
+}
+
+// ---- look-up ---------------------------------------------------------------------------------
+
+void TSAppController::handleAppleEventsJS(const AppleEvent& event, AppleEvent& reply) {
+    logCatch("svJS");
+    int status = mOfficeLock || mTranslateLock ? 0 : 1;
+    QByteArray text;
+    if (status == 1) {
+        if (event.params.size() != 1) {
+            status = 0;
+        } else if (!loadTSM(event)) {
+            // The sender's applet has no style: refused like any request (the alert is shown).
+            status = 0;
+        } else {
+            const Descriptor* parameter = event.param(keyDirectObject);
+            const QByteArray query = parameter ? parameter->bytes() : event.params.begin()->second.bytes();
+            if (!zelkoStyleLoadTranslationStyleWithApp(ZELKO_APPLET_ZM)) {
+                status = -1;
+            } else if (!lookup(query, false, QStringLiteral("ZM"))) {
+                status = -2;
+            } else {
+                text = allocLookupResult().value_or(QByteArray());
+            }
+        }
+    }
+    if (status != 1) text.clear();
+    reply.setParam(keyDirectObject, Descriptor::list({Descriptor::integer(status), Descriptor::text(text)}));
+}
+
+// ---- progress --------------------------------------------------------------------------------
+
+void TSAppController::startByTranslate(int totalLines) {
+    mTotalLine = totalLines;
+    qInfo("Total line %d", totalLines);
+    if (flagProgressPanel && mTotalLine > 1 && progressView_) progressView_->showProgress();
+}
+
+void TSAppController::pickerByTranslate() {
+    if (pickerBusy_) return;
+    pickerBusy_ = true;
+    ++mProgressLine;
+    const double percent = mTotalLine != 0 ? mProgressLine * 100.0 / mTotalLine : 0.0;
+    qInfo("%d %% progressed", int(percent));
+    if (flagProgressPanel && mTotalLine > 1 && progressView_) progressView_->setProgress(percent);
+    pickerBusy_ = false;
+}
+
+void TSAppController::endByTranslate() {
+    qInfo("Idle");
+    if (flagProgressPanel && mTotalLine > 1 && progressView_) progressView_->hideProgress();
+}

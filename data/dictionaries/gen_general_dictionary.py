@@ -1,0 +1,832 @@
+#!/usr/bin/env python3
+"""Builds the source of the general system dictionary from open lexical data.
+
+    gen_general_dictionary.py EDICT WORDNET_DIR OVERRIDES OUTPUT AUTHORED.dict...
+
+EDICT is the Japanese-English dictionary in EDICT format (EUC-JP), WORDNET_DIR the WordNet 3.0
+database directory (index.*, data.*, *.exc, cntlist.rev). OVERRIDES is the authored table of
+translations that win over the automatic choice. The first AUTHORED source is the system
+dictionary: OUTPUT is that source followed by the imported entries. Every headword an authored
+source has is left to it: the import adds only words and forms none of them holds.
+
+The English words are WordNet's lemmas with a translation in EDICT (or in the override table),
+multiword entries and phrasal verbs included; their forms come from spelling rules and WordNet's
+exception lists. Closed-class words are never imported: the authored sources write them with
+their grammar features.
+"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+
+class ImportDataError(Exception):
+    """A package file that is missing or does not read as what it should be."""
+
+
+# ---- EDICT ------------------------------------------------------------------------------
+
+# EDICT part-of-speech tags that name a Japanese word class the engine can inflect.
+VERB_CLASSES = {
+    "v1": "VV", "v5k": "VCk", "v5k-s": "VCik", "v5g": "VCg", "v5s": "VCs", "v5t": "VCt",
+    "v5n": "VCn", "v5b": "VCb", "v5m": "VCm", "v5r": "VCr", "v5u": "VCw",
+}
+POS_TAGS = set(VERB_CLASSES) | {
+    "n", "n-adv", "n-t", "n-suf", "n-pref", "n-pr", "vs", "vs-i", "vs-s", "vs-c", "vk", "vz",
+    "v5r-i", "v5u-s", "v5aru", "v5uru", "v5k-s", "v2a-s", "v4r", "v4h", "v4k", "v4s", "v4t",
+    "v2r-s", "v2h-s", "v2g-s", "v2k-k", "v2r-k", "v2y-s", "v2m-s", "v2t-k", "v2b-k", "v2h-k",
+    "v2y-k", "v2s-s", "v2d-s", "v2z-s", "v2a", "vn", "vr", "adj-i", "adj-ix", "adj-na",
+    "adj-no", "adj-pn", "adj-t", "adj-f", "adj-ku", "adj-shiku", "adj-nari", "adj-kari",
+    "adv", "adv-to", "aux", "aux-v", "aux-adj", "conj", "cop", "cop-da", "ctr", "exp", "int",
+    "pn", "pref", "suf", "prt", "num", "unc", "vt", "vi",
+}
+MISC_TAGS = {
+    "P", "uk", "uK", "ik", "iK", "ok", "oK", "io", "ateji", "gikun", "med", "anat", "sl", "arch",
+    "abbr", "hon", "hum", "pol", "col", "male", "fem", "vulg", "obs", "obsc", "id", "X", "on-mim",
+    "poet", "sens", "rare", "joc", "derog", "fam", "chn", "m-sl", "MA", "Buddh", "Shinto",
+    "comp", "food", "geom", "gram", "ling", "math", "mil", "physics", "chem", "biol", "bot",
+    "zool", "astron", "baseb", "bus", "econ", "engr", "finc", "geol", "law", "mahj", "music",
+    "shogi", "sports", "sumo", "archit", "tsug", "yoji", "proverb", "aphorism", "quote",
+    "male-sl", "hist", "dated", "net-sl", "pathol", "physiol", "pharm", "dent", "psych",
+    "psy", "surg", "vet", "genet", "biochem", "anat", "embryo", "ent", "gardn", "go", "print",
+    "rail", "stat", "telec", "tv", "cards", "film", "fish", "hanaf", "horse", "kabuki",
+    "manga", "noh", "ornith", "paleo", "photo", "prowres", "ski", "boxing", "cloth", "elec",
+    "electr", "golf", "grmyth", "internet", "jpmyth", "min", "mining", "motor", "mech",
+    "audvid", "aviat", "agric", "cryst", "dei", "ecol", "exp", "form", "KSB", "ksb", "kyb",
+    "kyu", "nab", "osb", "rkb", "thb", "tsb", "hob", "char", "creat", "ev", "fict", "group",
+    "leg", "myth", "obj", "organization", "oth", "person", "place", "product", "relig",
+    "serv", "ship", "station", "surname", "unclass", "work", "given", "company",
+}
+MEDICAL_TAGS = {"med", "anat", "pathol", "physiol", "pharm", "dent", "surg"}
+TAG_GROUP = re.compile(r"^\(([A-Za-z0-9\-]+(?:,[A-Za-z0-9\-]+)*)\)\s*")
+SENSE_NUMBER = re.compile(r"^\((\d+)\)\s*")
+PARENTHESES = re.compile(r"\s*\([^()]*\)")
+
+
+class Sense:
+    __slots__ = ("number", "pos", "tags", "glosses")
+
+    def __init__(self, number, pos):
+        self.number, self.pos, self.tags, self.glosses = number, set(pos), set(), []
+
+
+class Word:
+    """One EDICT line: a written form, its reading, its senses and whether it is common."""
+    __slots__ = ("kanji", "kana", "senses", "common", "line", "gloss_count")
+
+    def __init__(self, kanji, kana, line):
+        self.kanji, self.kana, self.line = kanji, kana, line
+        self.senses, self.common, self.gloss_count = [], False, 0
+
+    def usually_kana(self, sense):
+        return "uk" in sense.tags
+
+
+def parse_edict_line(text, number):
+    """A Word, or None for a line that is no entry."""
+    head, sep, body = text.partition(" /")
+    if not sep or not body.endswith("/"):
+        return None
+    head = head.strip()
+    m = re.match(r"^(\S+)(?:\s+\[(\S+)\])?$", head)
+    if not m:
+        return None
+    kanji, kana = m.group(1), m.group(2) or m.group(1)
+    word = Word(kanji, kana, number)
+    pos, sense = [], None
+    for field in body[:-1].split("/"):
+        field = field.strip()
+        if field == "(P)":
+            word.common = True
+            continue
+        tags, number_seen = [], None
+        while field.startswith("("):
+            m = TAG_GROUP.match(field)
+            if m and all(t in POS_TAGS or t in MISC_TAGS for t in m.group(1).split(",")):
+                tags.extend(m.group(1).split(","))
+                field = field[m.end():]
+                continue
+            m = SENSE_NUMBER.match(field)
+            if m:
+                number_seen = int(m.group(1))
+                field = field[m.end():]
+                continue
+            break
+        new_pos = [t for t in tags if t in POS_TAGS]
+        if new_pos:
+            pos = new_pos
+        if sense is None or number_seen is not None:
+            sense = Sense(number_seen or 1, pos)
+            word.senses.append(sense)
+        elif new_pos:
+            sense.pos |= set(new_pos)
+        if tags:
+            sense.tags.update(t for t in tags if t in MISC_TAGS)
+        if field:
+            sense.glosses.append(field)
+            word.gloss_count += 1
+    return word if word.senses else None
+
+
+def read_edict(path):
+    """The EDICT file's words; a clear error when the file is missing or does not read as EDICT."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise ImportDataError(f"{path}: cannot be read ({e.strerror}); install the Debian package edict")
+    words, bad = [], 0
+    lines = data.split(b"\n")
+    for number, raw in enumerate(lines, 1):
+        if not raw.strip():
+            continue
+        try:
+            text = raw.decode("euc_jp")
+        except UnicodeDecodeError:
+            bad += 1
+            continue
+        word = parse_edict_line(text, number)
+        if word is None:
+            bad += 1
+        elif number > 1:
+            words.append(word)
+    if not words or bad > len(words) // 20:
+        raise ImportDataError(f"{path}: not an EDICT file in EUC-JP ({len(words)} entries read, "
+                              f"{bad} lines refused)")
+    return words
+
+
+# ---- WordNet -----------------------------------------------------------------------------
+
+WN_POS = {"noun": "n", "verb": "v", "adj": "a", "adv": "r"}
+SS_TYPE_POS = {"1": "n", "2": "v", "3": "a", "4": "r", "5": "a", "n": "n", "v": "v", "a": "a",
+               "s": "a", "r": "r"}
+LEXFILES = {5: "animal", 8: "body", 13: "food", 18: "person", 27: "substance", 28: "time"}
+# Verb frames with a direct object, and frames without one.
+TRANSITIVE_FRAMES = {8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 30, 31}
+INTRANSITIVE_FRAMES = {1, 2, 3, 4, 6, 7, 12, 13, 22, 23, 27}
+
+
+class Lemma:
+    __slots__ = ("text", "pos", "senses", "lexfile", "transitive", "intransitive", "count")
+
+    def __init__(self, text, pos):
+        self.text, self.pos, self.senses = text, pos, []
+        self.lexfile, self.transitive, self.intransitive, self.count = None, False, False, 0
+
+
+def wordnet_file(directory, name):
+    path = os.path.join(directory, name)
+    try:
+        with open(path, encoding="latin-1") as f:
+            return path, f.read().splitlines()
+    except OSError as e:
+        raise ImportDataError(f"{path}: cannot be read ({e.strerror}); install the Debian package wordnet-base")
+
+
+def read_wordnet(directory):
+    """Lemmas by (lower-case text, pos) with their senses' lexicographer file, transitivity, tag
+    count and written case; and the exception lists by pos, form -> bases."""
+    lemmas = {}
+    for name, pos in WN_POS.items():
+        path, lines = wordnet_file(directory, "index." + name)
+        read = 0
+        for line in lines:
+            if line.startswith(" ") or not line.strip():
+                continue
+            f = line.split()
+            try:
+                synsets, pointers = int(f[2]), int(f[3])
+                offsets = f[6 + pointers:6 + pointers + synsets]
+            except (ValueError, IndexError):
+                raise ImportDataError(f"{path}: line \"{line[:60]}\" is no WordNet index line")
+            if len(offsets) != synsets:
+                raise ImportDataError(f"{path}: line \"{line[:60]}\" is no WordNet index line")
+            lemma = Lemma(f[0].replace("_", " "), pos)
+            lemma.senses = offsets
+            lemmas[(lemma.text, pos)] = lemma
+            read += 1
+        if read == 0:
+            raise ImportDataError(f"{path}: no WordNet index lines")
+    case = {}
+    for name, pos in WN_POS.items():
+        path, lines = wordnet_file(directory, "data." + name)
+        synsets = {}
+        for line in lines:
+            if line.startswith(" ") or not line.strip():
+                continue
+            head = line.split(" | ", 1)[0].split()
+            try:
+                lexfile, count = int(head[1]), int(head[3], 16)
+                words = [re.sub(r"\(.*\)$", "", head[4 + 2 * i]) for i in range(count)]
+                rest = 4 + 2 * count
+                pointers = int(head[rest])
+                rest += 1 + 4 * pointers
+                frames = []
+                if pos == "v" and rest < len(head):
+                    for i in range(int(head[rest])):
+                        frames.append((int(head[rest + 2 + 3 * i]), int(head[rest + 3 + 3 * i], 16)))
+            except (ValueError, IndexError):
+                raise ImportDataError(f"{path}: line \"{line[:60]}\" is no WordNet data line")
+            synsets[head[0]] = (lexfile, words, frames)
+            for w in words:
+                key = w.lower()
+                if key not in case or (case[key] != key and w == key):
+                    case[key] = w
+        if not synsets:
+            raise ImportDataError(f"{path}: no WordNet data lines")
+        for (text, p), lemma in lemmas.items():
+            if p != pos:
+                continue
+            first = synsets.get(lemma.senses[0]) if lemma.senses else None
+            if first is None:
+                raise ImportDataError(f"{path}: synset {lemma.senses[0]} of \"{text}\" is missing")
+            lemma.lexfile = LEXFILES.get(first[0])
+            if pos == "v":
+                for offset in lemma.senses[:2]:
+                    _, words, frames = synsets.get(offset, (0, [], []))
+                    index = next((i + 1 for i, w in enumerate(words) if w.lower().replace("_", " ") == text), 0)
+                    for frame, word in frames:
+                        if word in (0, index):
+                            lemma.transitive |= frame in TRANSITIVE_FRAMES
+                            lemma.intransitive |= frame in INTRANSITIVE_FRAMES
+    path, lines = wordnet_file(directory, "cntlist.rev")
+    for line in lines:
+        f = line.split()
+        if len(f) != 3 or "%" not in f[0]:
+            raise ImportDataError(f"{path}: line \"{line[:60]}\" is no sense-count line")
+        text, key = f[0].split("%", 1)
+        lemma = lemmas.get((text.replace("_", " "), SS_TYPE_POS.get(key[:1], "")))
+        if lemma:
+            lemma.count += int(f[2])
+    for lemma in lemmas.values():
+        written = case.get(lemma.text.replace(" ", "_"), lemma.text).replace("_", " ")
+        lemma.text = written if written.lower() == lemma.text else lemma.text
+    exceptions = {}
+    for name, pos in WN_POS.items():
+        path, lines = wordnet_file(directory, name + ".exc")
+        table = defaultdict(list)
+        for line in lines:
+            f = line.split()
+            if not f:
+                continue
+            if len(f) < 2:
+                raise ImportDataError(f"{path}: line \"{line[:60]}\" is no exception line")
+            for base in f[1:]:
+                table[base.replace("_", " ")].append(f[0].replace("_", " "))
+        exceptions[pos] = table
+    return lemmas, exceptions
+
+
+# ---- Authored sources and the override table ------------------------------------------------
+
+class AuthoredEntry:
+    def __init__(self, headword):
+        self.headword, self.finepos = headword, []  # (pos, base?, [tr lines])
+
+
+def read_authored(path):
+    entries = []
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("@"):
+                    entries.append(AuthoredEntry(line[1:].strip()))
+                elif line.startswith("pos ") and entries:
+                    words = line.split()
+                    entries[-1].finepos.append([words[1], "base=" in line, []])
+                elif line.startswith("tr ") and entries and entries[-1].finepos:
+                    entries[-1].finepos[-1][2].append(line)
+    except OSError as e:
+        raise ImportDataError(f"{path}: cannot be read ({e.strerror})")
+    return entries
+
+
+OVERRIDE_POS = {"n", "v", "vt", "vi", "a", "r"}
+CONJUGATION = set(VERB_CLASSES) | {"vs", "adj-i", "adj-na", "adj-no", "n", "adv"}
+
+
+VERB_OR_SURU = set(VERB_CLASSES) | {"vs"}
+CLASSES_OF_POS = {"n": {"n"}, "v": VERB_OR_SURU, "vt": VERB_OR_SURU, "vi": VERB_OR_SURU,
+                  "a": {"adj-i", "adj-na", "adj-no"}, "r": {"adv"}}
+
+
+class Override:
+    def __init__(self, headword, pos, choices, sem):
+        self.headword, self.pos, self.choices, self.sem = headword, pos, choices, sem
+
+
+def read_overrides(path):
+    """headword | pos | japanese class; japanese class ... [| sem=class]: the translations that
+    win over the automatic choice; "-" leaves the word out of that part of speech."""
+    table = {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise ImportDataError(f"{path}: cannot be read ({e.strerror})")
+    for number, line in enumerate(lines, 1):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        where = f"{path}:{number}"
+        fields = [x.strip() for x in line.split("|")]
+        if len(fields) not in (3, 4):
+            raise ImportDataError(f"{where}: an override is \"headword | pos | japanese class\"")
+        headword, pos, japanese = fields[:3]
+        if pos not in OVERRIDE_POS:
+            raise ImportDataError(f"{where}: unknown part of speech \"{pos}\" (n, v, vt, vi, a, r)")
+        sem = None
+        if len(fields) == 4:
+            if not fields[3].startswith("sem="):
+                raise ImportDataError(f"{where}: the fourth field is sem=<class>")
+            sem = fields[3][4:]
+        choices = []
+        if japanese != "-":
+            for choice in japanese.split(";"):
+                parts = choice.split()
+                if len(parts) != 2 or parts[1] not in CONJUGATION:
+                    raise ImportDataError(f"{where}: \"{choice.strip()}\" is no \"japanese class\" pair")
+                if parts[1] not in CLASSES_OF_POS[pos]:
+                    raise ImportDataError(f"{where}: class {parts[1]} is no translation of a word of pos {pos}")
+                if not parts[0].endswith(LAST_KANA.get(parts[1], "")):
+                    raise ImportDataError(f"{where}: \"{parts[0]}\" does not end as a word of class {parts[1]}")
+                if not shift_jis_safe(parts[0]):
+                    raise ImportDataError(f"{where}: \"{parts[0]}\" has a character without a Shift-JIS form")
+                choices.append((parts[0], parts[1]))
+        key = (headword.lower(), "v" if pos in ("vt", "vi") else pos)
+        if key in table:
+            raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
+        table[key] = Override(headword, pos, choices, sem)
+    return table
+
+
+# ---- Choosing the Japanese ----------------------------------------------------------------
+
+def cooked(japanese, klass):
+    """The cooked translation and Japanese part of speech of a dictionary form of a class."""
+    if klass in VERB_CLASSES:
+        if klass == "v1":
+            return "{" + japanese[:-1] + "}-", "VV"
+        ending = {"v5k": "k", "v5k-s": "k", "v5g": "g", "v5s": "s", "v5t": "t", "v5n": "n",
+                  "v5b": "b", "v5m": "m", "v5r": "r", "v5u": "w"}[klass]
+        return "{" + japanese[:-1] + "}" + ending + "-", VERB_CLASSES[klass]
+    if klass == "vs":
+        return "{" + japanese + "}s-", "Vsus"
+    if klass == "adj-i":
+        return "{" + japanese[:-1] + "}-", "ADJ"
+    return "{" + japanese + "}", {"adj-na": "NAna", "adj-no": "NAno", "n": "N", "adv": "ADV"}[klass]
+
+
+def shift_jis_safe(text):
+    try:
+        text.encode("shift_jis")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+# The class a translation of an English part of speech takes from a sense's EDICT tags, best
+# first.
+LAST_KANA = {"v1": "る", "v5k": "く", "v5k-s": "く", "v5g": "ぐ", "v5s": "す", "v5t": "つ", "v5n": "ぬ",
+             "v5b": "ぶ", "v5m": "む", "v5r": "る", "v5u": "う", "adj-i": "い"}
+
+
+def classes_for(pos, sense_pos, verb_gloss):
+    out = []
+    if pos == "n":
+        if sense_pos & {"n", "n-adv", "n-t"}:
+            out.append("n")
+    elif pos == "v":
+        if verb_gloss:
+            out += [t for t in sense_pos if t in VERB_CLASSES]
+        if "vs" in sense_pos and "n" in sense_pos:
+            out.append("vs")
+    elif pos == "a":
+        out += [t for t in ("adj-i", "adj-na", "adj-no") if t in sense_pos]
+    elif pos == "r":
+        if "adv" in sense_pos:
+            out.append("adv")
+    return out
+
+
+class Candidate:
+    __slots__ = ("key", "japanese", "klass", "medical")
+
+    def __init__(self, key, japanese, klass, medical):
+        self.key, self.japanese, self.klass, self.medical = key, japanese, klass, medical
+
+
+def gloss_index(words):
+    """(gloss without parentheses, lower case, "to " kept) -> [(word, sense, position, exact)]."""
+    index = defaultdict(list)
+    for word in words:
+        for sense in word.senses:
+            for i, gloss in enumerate(sense.glosses):
+                plain = PARENTHESES.sub("", gloss).strip()
+                if plain and len(plain) < 40:
+                    index[plain.lower()].append((word, sense, i, plain == gloss))
+    return index
+
+
+def candidates(index, text, pos):
+    key = text.lower()
+    found = []
+    for gloss, verb_gloss in ((("to " + key, True), (key, False)) if pos == "v" else ((key, False),)):
+        for word, sense, position, exact in index.get(gloss, ()):
+            for rank, klass in enumerate(classes_for(pos, sense.pos, verb_gloss)):
+                japanese = word.kana if word.usually_kana(sense) else word.kanji
+                if not shift_jis_safe(japanese) or not re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", japanese):
+                    continue
+                if not japanese.endswith(LAST_KANA.get(klass, "")):
+                    continue
+                found.append(Candidate(
+                    (not word.common, not verb_gloss if pos == "v" else False, sense.number, position,
+                     not exact, rank, -word.gloss_count, word.line),
+                    japanese, klass, bool(sense.tags & MEDICAL_TAGS)))
+    found.sort(key=lambda c: c.key)
+    return found
+
+
+# ---- Forms --------------------------------------------------------------------------------
+
+VOWELS = "aeiou"
+
+
+def syllables(word):
+    return len(re.findall(r"[aeiouy]+", word.lower().rstrip("e"))) or 1
+
+
+def doubles(word):
+    """Whether a final consonant doubles before -ed, -ing, -er: one syllable, consonant-vowel-consonant."""
+    w = word.lower()
+    return (len(w) >= 3 and syllables(w) == 1 and w[-1] not in VOWELS + "wxy"
+            and w[-2] in VOWELS and w[-3] not in VOWELS)
+
+
+def s_form(word, sibilants=r"(s|x|z|ch|sh)$"):
+    """A plural or third-person form: -es after a sibilant, -ies after a consonant and y."""
+    if re.search(sibilants, word):
+        return word + "es"
+    if re.search(r"[^aeiou]y$", word):
+        return word[:-1] + "ies"
+    return word + "s"
+
+
+def plural(noun):
+    return s_form(noun)
+
+
+def third_person(verb):
+    return s_form(verb, r"(s|x|z|ch|sh|o)$")
+
+
+def past(verb):
+    if verb.endswith("e"):
+        return verb + "d"
+    if re.search(r"[^aeiou]y$", verb):
+        return verb[:-1] + "ied"
+    return verb + verb[-1] + "ed" if doubles(verb) else verb + "ed"
+
+
+def present_participle(verb):
+    if verb.endswith("ie"):
+        return verb[:-2] + "ying"
+    if verb.endswith("e") and not re.search(r"(ee|ye|oe)$", verb):
+        return verb[:-1] + "ing"
+    return verb + verb[-1] + "ing" if doubles(verb) else verb + "ing"
+
+
+def graded(adjective, suffix):
+    if adjective.endswith("e"):
+        return adjective + suffix[1:]
+    if re.search(r"[^aeiou]y$", adjective):
+        return adjective[:-1] + "i" + suffix
+    return adjective + adjective[-1] + suffix if doubles(adjective) else adjective + suffix
+
+
+def derived_verb_features(form, base):
+    """The features the compiler reads from a regular verb form; [] for an irregular one."""
+    if form == base:
+        return ["B0M"]
+    if form.endswith("ing") and len(form) > 3:
+        return ["G0M"]
+    y = base[:-1] if base.endswith("y") else base
+    if form in (base + "s", base + "es", y + "ies"):
+        return ["R3S"]
+    if form in (base + "ed", base + "d", y + "ied", base + base[-1:] + "ed"):
+        return ["P0M", "E0M"]
+    return []
+
+
+PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
+# Verbs whose participle is the base form: their one exception form is the past only.
+PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
+
+
+def verb_forms(verb, exceptions):
+    """(form, [features] or None for the compiler's own) of a verb, exceptions first."""
+    head, _, rest = verb.partition(" ")
+    tail = " " + rest if rest else ""
+    forms = []
+    irregular = [f for f in exceptions.get(head, []) if " " not in f]
+    pasts, participles = [], []
+    for f in irregular:
+        if f.endswith("ing"):
+            forms.append((f + tail, None if derived_verb_features(f, head) else ["G0M"]))
+        elif derived_verb_features(f, head) == ["R3S"]:
+            forms.append((f + tail, None))
+        elif derived_verb_features(f, head):
+            pasts.append(f)
+        elif PARTICIPLE_ONLY.search(f) and len(irregular) > 1:
+            participles.append(f)
+        else:
+            pasts.append(f)
+    for f in pasts:
+        regular = derived_verb_features(f, head)
+        both = not participles and head not in PARTICIPLE_IS_BASE
+        forms.append((f + tail, None if regular and both else ["P0M", "E0M"] if both else ["P0M"]))
+    for f in participles:
+        forms.append((f + tail, ["E0M"]))
+    if not any(f.endswith("ing") for f in irregular):
+        forms.append((present_participle(head) + tail, None))
+    if not pasts and not participles:
+        forms.append((past(head) + tail, None))
+    forms.append((third_person(head) + tail, None))
+    seen, out = set(), []
+    for form, features in forms:
+        if form not in seen and form != verb:
+            seen.add(form)
+            out.append((form, features))
+    return out
+
+
+def noun_forms(noun, exceptions):
+    words = noun.split(" ")
+    last = words[-1]
+    irregular = [f for f in exceptions.get(last, []) if " " not in f] or \
+        [f for f in exceptions.get(noun, [])]
+    plurals = [f if noun in exceptions and f in exceptions[noun] else " ".join(words[:-1] + [f])
+               for f in irregular]
+    # The exception lists also hold rare plurals beside the usual one ("brethren"): the
+    # regular plural is always made.
+    regular = " ".join(words[:-1] + [plural(last)])
+    if regular not in plurals:
+        plurals.append(regular)
+    return [p for p in plurals if p != noun]
+
+
+def adjective_forms(adjective, exceptions, other_lemmas):
+    irregular = exceptions.get(adjective, [])
+    if irregular:
+        return [(f, "C" if f.endswith("er") or f in ("worse", "less") else "S") for f in irregular]
+    if " " in adjective or not (syllables(adjective) == 1 or (syllables(adjective) == 2 and adjective.endswith("y"))):
+        return []
+    out = []
+    for suffix, feature in (("er", "C"), ("est", "S")):
+        form = graded(adjective, suffix)
+        if form not in other_lemmas or form == adjective:
+            out.append((form, None if derived_grade(form, adjective) == feature else feature))
+    return out
+
+
+def derived_grade(form, base):
+    return "C" if form.endswith("er") else "S" if form.endswith("st") else ""
+
+
+# ---- Writing ------------------------------------------------------------------------------
+
+# Closed-class words are authored by hand with their grammar features; the import never
+# adds them, even where WordNet lists them under an open class ("all" as an adverb).
+CLOSED_CLASS = set("""
+a about above across after against ago all almost along already also although always am among an
+and another any anybody anyone anything anywhere are around as at away back be because been before
+behind being below beneath beside besides between beyond both but by can cannot could did do does
+doing done down during each either else enough even ever every everybody everyone everything
+everywhere except few for from had has have having he her here hers herself him himself his how
+however i if in inside into is it its itself just less like many may me might mine more most much
+must my myself near neither never no nobody none noone nor not nothing now nowhere of off often on
+once one only onto or other others otherwise our ours ourselves out outside over own per please
+quite rather same several shall she should since so some somebody someone something sometimes
+somewhere still such than that the their theirs them themselves then there these they this those
+though through throughout thus till to too toward towards under underneath unless unlike until up
+upon us very via was we were what whatever when whenever where wherever whether which while who
+whoever whom whose why will with within without would yet you your yours yourself yourselves
+""".split())
+
+# The particles of phrasal verbs. A verb with a preposition ("play in", "look at") is left to
+# the grammar, which builds it as a verb and a prepositional phrase: as one word it would take
+# "played in the park" for a phrasal verb.
+PARTICLES = {"up", "down", "out", "off", "back", "away", "forward", "out of", "up with", "away with"}
+PREPOSITIONS = {"in", "on", "at", "to", "for", "with", "from", "of", "into", "about", "over", "through",
+                "around", "by", "after", "like", "onto", "upon", "across", "against", "along", "as"}
+
+SEM = {"person": "human", "body": "body_part", "food": "food", "substance": "substance"}
+
+
+def write_block(lines, headword, finepos):
+    lines.append(f"@ {headword}")
+    for pos_line, feat, trs in finepos:
+        lines.append(pos_line)
+        if feat:
+            lines.append(f"feat {feat}")
+        lines.extend(trs)
+
+
+def tr_lines(choices, sem):
+    out = []
+    for i, (japanese, klass, medical) in enumerate(choices):
+        text, jpos = cooked(japanese, klass)
+        extra = f' sem="N {sem}"' if sem and jpos == "N" else ""
+        extra += " domains=medical" if medical else ""
+        extra += " altonly" if i else ""
+        out.append(f"tr {text} jpos={jpos}{extra}")
+    return out
+
+
+def choose(index, overrides, text, pos):
+    """The translations of a lemma as [(japanese, class, medical)], best first, and the override
+    that gave them (None for the automatic choice)."""
+    override = overrides.get((text.lower(), pos))
+    if override is not None:
+        return [(j, k, False) for j, k in override.choices], override
+    found = candidates(index, text, pos)
+    chosen, seen = [], set()
+    for c in found:
+        if c.japanese in seen:
+            continue
+        seen.add(c.japanese)
+        chosen.append((c.japanese, c.klass, c.medical))
+        if len(chosen) == 2:
+            break
+    return chosen, None
+
+
+def acceptable_headword(text):
+    return re.fullmatch(r"[A-Za-z][A-Za-z0-9'\-. ]*", text) is not None and len(text) < 60
+
+
+def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
+    """The imported entries as source lines, given the authored sources (the system one first)."""
+    authored = {}
+    for k, entries in enumerate(authored_sources):
+        for e in entries:
+            authored.setdefault(e.headword.lower(), (k, e))
+    index = gloss_index(edict_words)
+    # Phrasal verbs EDICT knows whose verb WordNet has: "to run out of".
+    for gloss, hits in list(index.items()):
+        m = re.fullmatch(r"to ([a-z]+) (.+)", gloss)
+        if m and m.group(2) in PARTICLES and (m.group(1), "v") in lemmas and (gloss[3:], "v") not in lemmas:
+            if any(w.common and classes_for("v", s.pos, True) for w, s, _, _ in hits):
+                lemma = Lemma(gloss[3:], "v")
+                lemma.transitive = True
+                lemma.count = 0
+                lemmas[(lemma.text, "v")] = lemma
+    for (text, pos), o in overrides.items():
+        if (text, pos) not in lemmas and o.choices:
+            lemma = Lemma(o.headword, pos)
+            lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi"
+            lemmas[(text, pos)] = lemma
+    other_lemmas = {t for (t, p) in lemmas}
+    entries = {}  # headword -> [fine POS] for lemmas
+    order = []
+    forms = defaultdict(list)  # headword -> [fine POS] for inflected forms
+    form_order = []
+
+    def add(table, seq, headword, fine):
+        if headword.lower() in authored:
+            return False
+        if headword not in table:
+            seq.append(headword)
+            table[headword] = []
+        table[headword].append(fine)
+        return True
+
+    def add_form(headword, fine):
+        if headword.lower() in authored or headword.lower() in CLOSED_CLASS:
+            return
+        if headword not in forms:
+            form_order.append(headword)
+        forms[headword].append(fine)
+
+    ranked = sorted(lemmas.values(), key=lambda l: (-l.count, l.text, l.pos))
+    for lemma in ranked:
+        text, pos = lemma.text, lemma.pos
+        if not acceptable_headword(text):
+            continue
+        base_entry = authored.get(text.lower())
+        if base_entry is not None:
+            # An authored word: its translations stay; the import adds only its missing forms.
+            add_authored_forms(lemma, base_entry, exceptions, other_lemmas, add_form)
+            continue
+        if text.lower() in CLOSED_CLASS:
+            continue
+        if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS \
+                and text.split(" ", 1)[1].lower() not in PARTICLES:
+            continue
+        choices, override = choose(index, overrides, text, pos)
+        if not choices:
+            continue
+        sem = (override.sem if override and override.sem else SEM.get(lemma.lexfile)) if pos == "n" else None
+        trs = tr_lines(choices, sem)
+        if pos == "n":
+            time = lemma.lexfile == "time" and not text[0].isupper()
+            fine = ("pos N", "S3 | -+" if time else None, trs)
+            if not add(entries, order, text, fine):
+                continue
+            number = len(entries[text])
+            for p in noun_forms(text, exceptions["n"]):
+                add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
+        elif pos == "v":
+            kinds = verb_kinds(lemma, override)
+            for kind in kinds:
+                if not add(entries, order, text, (f"pos {kind}", None, trs)):
+                    break
+                number = len(entries[text])
+                for form, features in verb_forms(text, exceptions["v"]):
+                    for feat in features or [None]:
+                        add_form(form, (f'pos {kind} base="{text}#{number}"', feat, []))
+        elif pos == "a":
+            if not add(entries, order, text, ("pos ADJ", None, trs)):
+                continue
+            number = len(entries[text])
+            for form, feature in adjective_forms(text, exceptions["a"], other_lemmas):
+                add_form(form, (f'pos ADJ base="{text}#{number}"', feature, []))
+        elif pos == "r":
+            add(entries, order, text, ("pos ADV", None, trs))
+    lines = ["# ---- Imported from EDICT and WordNet ----"]
+    for headword in order:
+        write_block(lines, headword, entries[headword])
+    for headword in form_order:
+        write_block(lines, headword, forms[headword])
+    return lines
+
+
+def verb_kinds(lemma, override):
+    if override is not None and override.pos in ("vt", "vi"):
+        return ["VT01" if override.pos == "vt" else "VI01"]
+    kinds = []
+    if lemma.transitive:
+        kinds.append("VT01")
+    if lemma.intransitive or not kinds:
+        kinds.append("VI01")
+    return kinds
+
+
+AUTHORED_KIND = {"n": ("N",), "v": ("VT01", "VI01", "VT02"), "a": ("ADJ",), "r": ()}
+
+
+def add_authored_forms(lemma, authored_entry, exceptions, other_lemmas, add_form):
+    """The missing forms of an authored word: in the system source they name its fine POS as their
+    base; in another source (another dictionary) they copy its translations."""
+    k, entry = authored_entry
+    if entry.headword != lemma.text and entry.headword.lower() != lemma.text.lower():
+        return
+    for number, (pos, inflected, trs) in enumerate(entry.finepos, 1):
+        if inflected or pos not in AUTHORED_KIND[lemma.pos]:
+            continue
+        if k == 0:
+            line, copied = f'pos {pos} base="{entry.headword}#{number}"', []
+        else:
+            line, copied = f"pos {pos}", trs
+            if not trs:
+                continue
+        if lemma.pos == "n":
+            time = " | -+" if lemma.lexfile == "time" and not entry.headword[0].isupper() else ""
+            for p in noun_forms(entry.headword, exceptions["n"]):
+                add_form(p, (line, "P3" + time if copied else None, copied))
+        elif lemma.pos == "v":
+            for form, features in verb_forms(entry.headword, exceptions["v"]):
+                if copied and not features:
+                    features = derived_verb_features(form.split(" ")[0], entry.headword.split(" ")[0])
+                for feat in features or [None]:
+                    add_form(form, (line, feat, copied))
+        elif lemma.pos == "a":
+            for form, feature in adjective_forms(entry.headword, exceptions["a"], other_lemmas):
+                add_form(form, (line, feature or derived_grade(form, entry.headword) if copied else feature, copied))
+
+
+def main(argv):
+    if len(argv) < 6:
+        sys.exit(__doc__)
+    edict, wordnet, overrides_path, output = argv[1:5]
+    try:
+        words = read_edict(edict)
+        lemmas, exceptions = read_wordnet(wordnet)
+        overrides = read_overrides(overrides_path)
+        authored = [read_authored(p) for p in argv[5:]]
+        with open(argv[5], encoding="utf-8") as f:
+            system = f.read()
+        lines = generate(words, lemmas, exceptions, overrides, authored)
+    except ImportDataError as e:
+        sys.exit(f"gen_general_dictionary: {e}")
+    if len(lines) < 2:
+        sys.exit("gen_general_dictionary: the import found no words: check the EDICT and WordNet files")
+    tmp = output + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(system.rstrip("\n") + "\n" + "\n".join(lines) + "\n")
+    os.replace(tmp, output)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Checks the general-vocabulary import on small EDICT and WordNet files. Run by ctest."""
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen_general_dictionary as gen  # noqa: E402
+
+EDICT = """\
+　？？？ /EDICT, EDICT_SUB(P), EDICT2 Japanese-English Electronic Dictionary Files/
+取る [とる] /(v5r,vt) (1) to take/to pick up/(v5r,vt) (2) to get/(P)/
+獲る [とる] /(v5r,vt) to take/to catch/
+鍵 [かぎ] /(n) key/(P)/
+キー /(n) key/(P)/
+素早い [すばやい] /(adj-i) quick/fast/(P)/
+急 [きゅう] /(adj-na,n) (1) sudden/(2) quick/(P)/
+迅速 [じんそく] /(adj-na) quick/
+流石 [さすが] /(adv) (uk) as expected/(n) (2) (uk) quick/
+歩く [あるく] /(v5k,vi) to walk/(P)/
+散歩 [さんぽ] /(n,vs) walk/stroll/(P)/
+鼠 [ねずみ] /(n) (uk) mouse/rat/(P)/
+全て [すべて] /(n-adv,n) all/everything/(P)/
+諦める [あきらめる] /(v1,vt) to give up/to abandon/(P)/
+切らす [きらす] /(v5s,vt) to run out of/(P)/
+走る [はしる] /(v5r,vi) to run/(P)/
+出る [でる] /(v1,vi) to leave/to play in/(P)/
+与える [あたえる] /(v1,vt) to give/(P)/
+生検 [せいけん] /(n) (med) biopsy/
+患者 [かんじゃ] /(n) patient/(P)/
+良い [よい] /(adj-i) good/(P)/
+月曜日 [げつようび] /(n-adv,n) Monday/(P)/
+兄弟 [きょうだい] /(n) brother/(P)/
+"""
+
+# index lines: lemma pos synsets pointers [ptr] senses tagged offsets
+INDEX = {
+    "noun": ["key n 1 0 1 1 00000001", "mouse n 1 0 1 1 00000002", "walk n 1 0 1 0 00000003",
+             "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
+             "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009"],
+    "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
+             "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015"],
+    "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021"],
+    "adv": ["fast r 1 0 1 0 00000030"],
+}
+DATA = {
+    "noun": ["00000001 06 n 01 key 0 000 | a key", "00000002 05 n 01 mouse 0 000 | a mouse",
+             "00000003 04 n 01 walk 0 000 | a walk", "00000004 03 n 01 all 0 000 | all",
+             "00000005 04 n 01 biopsy 0 000 | a biopsy", "00000006 18 n 01 patient 0 000 | a patient",
+             "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh",
+             "00000009 18 n 01 brother 0 000 | a brother"],
+    "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
+             "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
+             "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play"],
+    "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good"],
+    "adv": ["00000030 02 r 01 fast 0 000 | fast"],
+}
+EXC = {"noun": ["mice mouse", "brethren brother"],
+       "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
+       "adj": ["better good", "best good"], "adv": []}
+CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
+           "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
+           "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2"]
+AUTHORED = "dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
+OTHER = "dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
+
+
+def write(path, text, encoding="utf-8"):
+    with open(path, "w", encoding=encoding) as f:
+        f.write(text)
+
+
+def fixture(tmp, edict=EDICT, overrides=""):
+    wordnet = os.path.join(tmp, "wordnet")
+    os.makedirs(wordnet, exist_ok=True)
+    for name in ("noun", "verb", "adj", "adv"):
+        write(os.path.join(wordnet, "index." + name), "  licence text\n" + "\n".join(INDEX[name]) + "\n")
+        write(os.path.join(wordnet, "data." + name), "  licence text\n" + "\n".join(DATA[name]) + "\n")
+        write(os.path.join(wordnet, name + ".exc"), "\n".join(EXC[name]) + "\n")
+    write(os.path.join(wordnet, "cntlist.rev"), "\n".join(CNTLIST) + "\n")
+    write(os.path.join(tmp, "edict"), edict, "euc_jp")
+    write(os.path.join(tmp, "overrides.txt"), overrides)
+    write(os.path.join(tmp, "system.dict"), AUTHORED)
+    write(os.path.join(tmp, "medical.dict"), OTHER)
+    return [os.path.join(tmp, n) for n in ("edict", "wordnet", "overrides.txt")]
+
+
+def imported(edict=EDICT, overrides=""):
+    """The generated source: headword -> list of its blocks' lines (forms and lemmas apart)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        edict_path, wordnet, table = fixture(tmp, edict, overrides)
+        out = os.path.join(tmp, "out.dict")
+        gen.main(["gen", edict_path, wordnet, table, out, os.path.join(tmp, "system.dict"),
+                  os.path.join(tmp, "medical.dict")])
+        with open(out, encoding="utf-8") as f:
+            text = f.read()
+    blocks = {}
+    for block in text.split("\n@ ")[1:]:
+        head, _, body = block.partition("\n")
+        blocks.setdefault(head, []).append(body.strip())
+    return text, blocks
+
+
+class Choice(unittest.TestCase):
+    def test_translations(self):
+        text, blocks = imported()
+        cases = [
+            # word, the block that must be there
+            ("take", "pos VT01\ntr {取}r- jpos=VCr"),  # (P) and more senses before the rare entry
+            ("key", "pos N\ntr {鍵} jpos=N"),  # the kanji entry, earlier in the file, wins the tie
+            ("quick", "pos ADJ\ntr {素早}- jpos=ADJ\ntr {急} jpos=NAna altonly\n"
+                      "pos N\ntr {急} jpos=N sem=\"N body_part\"\ntr {さすが} jpos=N sem=\"N body_part\" altonly"),
+            ("walk", "pos VI01\ntr {歩}k- jpos=VCk\ntr {散歩}s- jpos=Vsus altonly"),  # a true verb first
+            ("mouse", "pos N\ntr {ねずみ} jpos=N"),  # usually written in kana
+            ("Monday", None),  # authored in another source
+            ("biopsy", "pos N\ntr {生検} jpos=N domains=medical"),
+            ("brother", "pos N\ntr {兄弟} jpos=N sem=\"N human\""),  # a person
+            ("give up", "pos VT01\ntr {諦め}- jpos=VV"),
+            ("run out of", "pos VT01\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
+            ("play in", None),  # a verb and a preposition: left to the grammar
+        ]
+        for word, block in cases:
+            with self.subTest(word):
+                if block is None:
+                    self.assertNotIn(word, blocks)
+                    continue
+                self.assertIn(word, blocks, text)
+                self.assertIn(block, "\n".join(blocks[word]))
+
+    def test_part_of_speech_agrees(self):
+        _, blocks = imported()
+        # "walk" the noun has 散歩 (a noun); the verb never takes a noun without a suru form.
+        self.assertIn("pos N\ntr {散歩} jpos=N", blocks["walk"][0])
+        self.assertNotIn("jpos=NAna", blocks["take"][0])
+
+    def test_override_wins(self):
+        _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n")
+        self.assertIn("pos ADJ\ntr {速}- jpos=ADJ", blocks["quick"][0])
+        self.assertNotIn("key", blocks)
+        self.assertIn("pos VT01\ntr {連れて行}k- jpos=VCk", blocks["take"][0])
+
+
+class Skipped(unittest.TestCase):
+    def test_authored_and_closed_class_words(self):
+        text, blocks = imported()
+        self.assertNotIn("\n@ all\n", text)  # closed class: authored by hand
+        self.assertNotIn("{患者}", text)  # "patient" is authored
+        self.assertNotIn("{月曜日}", text)  # so is "Monday", in another source
+        self.assertEqual(text.count("\n@ patient\n"), 1)
+
+
+class Forms(unittest.TestCase):
+    def test_forms(self):
+        _, blocks = imported()
+        cases = [
+            ("took", 'pos VT01 base="take#1"\nfeat P0M'),
+            ("taken", 'pos VT01 base="take#1"\nfeat E0M'),
+            ("takes", 'pos VT01 base="take#1"'),
+            ("taking", 'pos VT01 base="take#1"'),
+            ("mice", 'pos N base="mouse#1"'),
+            ("brothers", 'pos N base="brother#1"'),  # a rare plural in the exceptions keeps the usual one
+            ("walked", 'pos VI01 base="walk#1"'),
+            ("gave up", 'pos VT01 base="give up#1"\nfeat P0M'),
+            ("given up", 'pos VT01 base="give up#1"\nfeat E0M'),
+            ("ran out of", 'pos VT01 base="run out of#1"\nfeat P0M'),  # never "has ran out of"
+            ("better", 'pos ADJ base="good#1"\nfeat C'),
+            ("quicker", 'pos ADJ base="quick#1"'),
+            ("patients", 'pos N base="patient#1"'),  # a form of an authored word of this source
+            ("Mondays", "pos N\nfeat P3\ntr {月曜} jpos=N"),  # of another source: copied
+        ]
+        for form, block in cases:
+            with self.subTest(form):
+                self.assertIn(form, blocks)
+                self.assertIn(block, "\n".join(blocks[form]))
+        self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
+
+
+class Errors(unittest.TestCase):
+    def run_main(self, damage):
+        with tempfile.TemporaryDirectory() as tmp:
+            edict, wordnet, table = fixture(tmp)
+            damage(tmp, edict, wordnet, table)
+            out = os.path.join(tmp, "out.dict")
+            with self.assertRaises(SystemExit) as caught:
+                gen.main(["gen", edict, wordnet, table, out, os.path.join(tmp, "system.dict")])
+            self.assertFalse(os.path.exists(out))
+            return str(caught.exception.code)
+
+    def test_bad_or_missing_files(self):
+        cases = [
+            ("missing EDICT", lambda t, e, w, o: os.remove(e), "edict: cannot be read"),
+            ("EDICT in UTF-8", lambda t, e, w, o: write(e, EDICT.replace("/(P)/", "/(P)/\n") * 3), "not an EDICT file"),
+            ("empty EDICT", lambda t, e, w, o: write(e, ""), "not an EDICT file"),
+            ("missing index", lambda t, e, w, o: os.remove(os.path.join(w, "index.verb")), "index.verb: cannot be read"),
+            ("bad data line", lambda t, e, w, o: write(os.path.join(w, "data.noun"), "00000001 xx\n"), "no WordNet data line"),
+            ("empty index", lambda t, e, w, o: write(os.path.join(w, "index.adj"), ""), "no WordNet index lines"),
+            ("bad count line", lambda t, e, w, o: write(os.path.join(w, "cntlist.rev"), "take 1\n"), "no sense-count line"),
+            ("bad override", lambda t, e, w, o: write(o, "quick | x | 速い adj-i\n"), "unknown part of speech"),
+            ("bad override class", lambda t, e, w, o: write(o, "quick | a | 速い\n"), "no \"japanese class\" pair"),
+            ("class of another pos", lambda t, e, w, o: write(o, "quick | r | 速い adj-i\n"), "no translation of a word of pos r"),
+            ("ending of another class", lambda t, e, w, o: write(o, "take | vt | 取る v5k\n"), "does not end as a word of class v5k"),
+        ]
+        for name, damage, message in cases:
+            with self.subTest(name):
+                self.assertIn(message, self.run_main(damage))
+
+
+if __name__ == "__main__":
+    unittest.main()
