@@ -1,10 +1,6 @@
-#include "engine/lookup/ByteCursor.h"
+#include "engine/lookup/ByteWriter.h"
 
 #include "engine/tokens/FileUtils.h"
-
-std::uint32_t ByteCursor::BigEndian(const std::uint8_t* p, int n) {
-    return n == 2 ? BufToUSHORT(p) : BufToULONG(p);
-}
 
 ByteWriter& ByteWriter::U16(std::uint16_t v) {
     unsigned char b[2];

@@ -1,16 +1,9 @@
-#include "framework/services/WebActionMenuControllerFW.h"
+#include "framework/services/views/WebActionMenuControllerFW.h"
 
 #include "framework/services/FrameworkResources.h"
-#include "framework/services/WebTranslationKeys.h"
-#include "framework/services/ZelkoNotificationCenter.h"
 
-#include "platform/MacJapanese.h"
-
-#include <QDragEnterEvent>
 #include <QFile>
 #include <QIcon>
-#include <QMimeData>
-#include <QStringDecoder>
 
 namespace {
 
@@ -41,7 +34,8 @@ QString WebActionMenuControllerFW::ianaNameOfEncoding(unsigned number) {
 
 WebActionMenuControllerFW::WebActionMenuControllerFW() { build(); }
 
-WebActionMenuControllerFW::WebActionMenuControllerFW(WebViewPreferenceOwner* ownerTarget) : ownerTarget_(ownerTarget) {
+WebActionMenuControllerFW::WebActionMenuControllerFW(WebViewPreferenceOwner* ownerTarget)
+    : ownerTarget_(ownerTarget) {
     build();
 }
 
@@ -51,12 +45,15 @@ void WebActionMenuControllerFW::build() {
     actionMenu_ = std::make_unique<QMenu>();
     // Item 0 is the pull-down's face; the others sit at positions 1, 2, 4, 5 and 6.
     QAction* face = actionMenu_->addAction(QString());
-    if (const QString icon = hesperonResourcePath(QStringLiteral("ActionIcon.tif")); QFile::exists(icon))
+    if (const QString icon = hesperonResourcePath(QStringLiteral("ActionIcon.tif"));
+        QFile::exists(icon))
         face->setIcon(QIcon(icon));
-    const auto add = [this](const QString& title, int tag, void (WebActionMenuControllerFW::*action)(int)) {
+    const auto add = [this](const QString& title, int tag,
+                            void (WebActionMenuControllerFW::*action)(int)) {
         QAction* item = actionMenu_->addAction(title);
         item->setData(tag);
-        QObject::connect(item, &QAction::triggered, item, [this, tag, action] { (this->*action)(tag); });
+        QObject::connect(item, &QAction::triggered, item,
+                         [this, tag, action] { (this->*action)(tag); });
     };
     add(QStringLiteral("Back"), Back, &WebActionMenuControllerFW::goBack);
     add(QStringLiteral("Forward"), Forward, &WebActionMenuControllerFW::goForward);
@@ -68,7 +65,8 @@ void WebActionMenuControllerFW::build() {
     encodingMenu_ = actionMenu_->addMenu(QStringLiteral("Text Encoding"));
     QAction* automatic = encodingMenu_->addAction(QStringLiteral("Default"));
     automatic->setData(0u);
-    QObject::connect(automatic, &QAction::triggered, automatic, [this, automatic] { changeEncoding(automatic); });
+    QObject::connect(automatic, &QAction::triggered, automatic,
+                     [this, automatic] { changeEncoding(automatic); });
     encodingMenu_->addSeparator();
     for (const Encoding& e : kEncodings) {
         if (!e.iana) {
@@ -117,7 +115,9 @@ void WebActionMenuControllerFW::reload(int senderTag) {
 
 void WebActionMenuControllerFW::makeTextLarger(int senderTag) { changeTextSize(senderTag, Larger); }
 
-void WebActionMenuControllerFW::makeTextSmaller(int senderTag) { changeTextSize(senderTag, Smaller); }
+void WebActionMenuControllerFW::makeTextSmaller(int senderTag) {
+    changeTextSize(senderTag, Smaller);
+}
 
 void WebActionMenuControllerFW::changeTextSize(int senderTag, int wanted) {
     if (!webView_ || senderTag != wanted) return;
@@ -136,85 +136,12 @@ void WebActionMenuControllerFW::changeEncoding(const QAction* item) {
 bool WebActionMenuControllerFW::validateMenuItem(int tag) const {
     if (!webView_) return tag < Back || tag > Smaller;
     switch (tag) {
-    case Back: return webView_->canGoBack();
-    case Forward: return webView_->canGoForward();
-    case Stop: return nowLoading_;
-    case Reload: return webView_->hasData();
-    case Larger: return webView_->canMakeTextLarger();
-    case Smaller: return webView_->canMakeTextSmaller();
-    default: return true;
+        case Back: return webView_->canGoBack();
+        case Forward: return webView_->canGoForward();
+        case Stop: return nowLoading_;
+        case Reload: return webView_->hasData();
+        case Larger: return webView_->canMakeTextLarger();
+        case Smaller: return webView_->canMakeTextSmaller();
+        default: return true;
     }
-}
-
-ZelkoWebView::ZelkoWebView(QWidget* parent) : QTextBrowser(parent) { setOpenExternalLinks(true); }
-
-void ZelkoWebView::makeTextLarger() {
-    if (!canMakeTextLarger()) return;
-    zoomIn();
-    ++zoom_;
-}
-
-void ZelkoWebView::makeTextSmaller() {
-    if (!canMakeTextSmaller()) return;
-    zoomOut();
-    --zoom_;
-}
-
-void ZelkoWebView::setCustomTextEncodingName(const QString& ianaName) {
-    encoding_ = ianaName;
-    if (!source().isEmpty()) QTextBrowser::reload();
-}
-
-QVariant ZelkoWebView::loadResource(int type, const QUrl& name) {
-    if (type != QTextDocument::HtmlResource || !name.isLocalFile() || encoding_.isEmpty())
-        return QTextBrowser::loadResource(type, name);
-    QFile file(name.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    if (encoding_ == QLatin1String("Shift_JIS"))
-        return QString::fromStdString(platform::macjapanese::toUtf8(bytes.toStdString()));
-    QStringDecoder decoder(encoding_.toLatin1().constData());
-    if (!decoder.isValid()) return QString::fromUtf8(bytes);
-    return QString(decoder.decode(bytes));
-}
-
-RssWebView::RssWebView(QWidget* parent) : ZelkoWebView(parent) {
-    setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
-}
-
-void RssWebView::dragEnterEvent(QDragEnterEvent* event) {
-    hasString_ = event->mimeData() && event->mimeData()->hasText() && !event->mimeData()->hasUrls();
-    pbString_ = hasString_ ? event->mimeData()->text() : QString();
-    if (hasString_) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void RssWebView::dragMoveEvent(QDragMoveEvent* event) {
-    if (hasString_) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void RssWebView::dragLeaveEvent(QDragLeaveEvent* event) {
-    hasString_ = false;
-    pbString_.clear();
-    event->accept();
-}
-
-void RssWebView::dropEvent(QDropEvent* event) {
-    if (!hasString_) return event->ignore();
-    const QString text = pbString_;
-    hasString_ = false;
-    pbString_.clear();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    zelkoPostNotification(RWVPerformDragNotification, text);
 }

@@ -1,4 +1,4 @@
-#include "framework/ejdict/ByteCursor.h"
+#include "framework/ejdict/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,12 +15,16 @@ int ChangeLoHi(void* p, std::size_t size, std::size_t count) {
     return 1;
 }
 
-std::string_view ByteCursor::cstringAt(std::size_t off, std::size_t max) const {
-    need(off, 0);
-    std::size_t limit = std::min(max + 1, data_.size() - off);
-    for (std::size_t i = 0; i < limit; ++i)
-        if (data_[off + i] == 0) return {reinterpret_cast<const char*>(data_.data() + off), i};
-    throw FormatError(what_ + ": string at " + std::to_string(off) + " has no end");
+namespace {
+
+[[noreturn]] void raiseFormatError(const std::string& file, const std::string& detail) {
+    throw FormatError(detail, file);
+}
+
+}  // namespace
+
+ByteCursor libraryCursor(std::span<const unsigned char> data, std::string what) {
+    return ByteCursor(data, std::move(what), &raiseFormatError);
 }
 
 }  // namespace ejdict
