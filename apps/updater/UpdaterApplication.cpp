@@ -64,7 +64,9 @@ UpdaterApplication::~UpdaterApplication() {
 
 void UpdaterApplication::start() {
     window_->show();
-    controller_->applicationDidFinishLaunching();
+    // Once the event loop runs, as launching finishes: a quit meanwhile (SIGTERM while the
+    // companion starts) then ends the loop instead of coming before it.
+    QTimer::singleShot(0, controller_.get(), &AppController::applicationDidFinishLaunching);
 }
 
 void UpdaterApplication::jumpHelp() {

@@ -25,7 +25,8 @@ public:
     UpdaterApplication(const appkit::AppBundle& bundle, appkit::AppDefaults& defaults, QObject* parent = nullptr);
     ~UpdaterApplication() override;
 
-    // Shows the window and finishes launching (versions, settings, a check when asked for).
+    // Shows the window; launching finishes (versions, settings, a check when asked for) as the
+    // event loop starts.
     void start();
 
     AppController& controller() { return *controller_; }

@@ -5,11 +5,14 @@
 #include "platform/appkit/AppBundle.h"
 #include "platform/messaging/ProcessRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <chrono>
@@ -50,12 +53,27 @@ bool ownedByUs(pid_t pid) {
     return ::stat(proc.constData(), &info) == 0 && info.st_uid == ::getuid();
 }
 
+// Until the companion just started has registered (or has ended), for a few seconds at most, so
+// that a stop that follows at once finds it. The event loop runs meanwhile.
+void awaitRegistration(pid_t pid) {
+    for (int look = 0; look < 100; ++look) {
+        if (messaging::ProcessRegistry::lookup(pid) || !messaging::ProcessRegistry::processStartTime(pid)) return;
+        if (QCoreApplication::instance()) {
+            QEventLoop pause;
+            QTimer::singleShot(50, &pause, &QEventLoop::quit);
+            pause.exec();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+}
+
 }  // namespace
 
-bool launchApplicationBundle(const QString& path, const QStringList& arguments) {
+bool launchApplicationBundle(const QString& path, const QStringList& arguments, qint64* pid) {
     const QString program = bundleProgram(path);
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) return false;
-    return QProcess::startDetached(program, arguments, QDir::homePath());
+    return QProcess::startDetached(program, arguments, QDir::homePath(), pid);
 }
 
 CompanionControl::CompanionControl(const QString& resourcesFolder, const QString& bundleName)
@@ -80,10 +98,14 @@ bool CompanionControl::start() const {
     }
     if (pidLaunchedApplication(processName()) != 0) return true;
     const QString bundle = path();
+    qint64 pid = 0;
     // A bundle that could not be started is tried once more, as a workspace does.
-    if (launchApplicationBundle(bundle)) return true;
-    if (QFileInfo::exists(QDir(bundle).filePath(QStringLiteral("Contents/Info.plist"))) && launchApplicationBundle(bundle))
+    if (launchApplicationBundle(bundle, {}, &pid) ||
+        (QFileInfo::exists(QDir(bundle).filePath(QStringLiteral("Contents/Info.plist"))) &&
+         launchApplicationBundle(bundle, {}, &pid))) {
+        awaitRegistration(pid_t(pid));
         return true;
+    }
     qWarning("Error launsh damon");
     return false;
 }

@@ -16,8 +16,9 @@ class AppBundle;
 namespace updater {
 
 // Starts the program of the application bundle at `path` ("<Name>.app", its program named by
-// CFBundleExecutable), detached. False when it is no bundle or the program cannot be started.
-bool launchApplicationBundle(const QString& path, const QStringList& arguments = {});
+// CFBundleExecutable), detached; its process id into `pid`. False when it is no bundle or the
+// program cannot be started.
+bool launchApplicationBundle(const QString& path, const QStringList& arguments = {}, qint64* pid = nullptr);
 
 class CompanionControl {
 public:
@@ -32,8 +33,8 @@ public:
     // Its bundle name less the extension: the name it registers under.
     QString processName() const;
 
-    // Starts the companion unless it runs already. False, logged as "Error launsh damon", when
-    // it cannot be started.
+    // Starts the companion unless it runs already, and waits a few seconds at most for it to
+    // register. False, logged as "Error launsh damon", when it cannot be started.
     bool start() const;
     // Ends the running companion; nothing when none runs.
     void stop() const;

@@ -36,7 +36,7 @@ QGroupBox* recordBox(const QString& title, const Localizer& localize, QLabel* ve
     form->addRow(localize(QStringLiteral("VersionLabel")), version);
     form->addRow(localize(QStringLiteral("BuildLabel")), build);
     if (details) {
-        details->setMinimumHeight(90);
+        details->setFixedHeight(96);
         details->setOpenLinks(false);
         form->addRow(localize(QStringLiteral("DetailsLabel")), details);
     }
