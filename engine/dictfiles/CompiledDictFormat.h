@@ -4,20 +4,37 @@
 #pragma once
 
 #include "engine/tokens/FileUtils.h"
+#include "platform/ByteCursor.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // A compiled dictionary that a reader refuses, or a dictionary that does not fit the format.
-// Carries no file name and code 0, like the rest of the engine's format errors; the message
-// that names the file is made by whoever opened it.
-class CorruptDictionary : public FileException {
+// Code 0, like the rest of the engine's format errors. It names the file where the reader
+// knows it; a dictionary read from an open descriptor does not, and whoever opened it names
+// the file in its own message.
+class CorruptDictionary : public FileException, public platform::FileDataError {
 public:
-    CorruptDictionary() : FileException(nullptr, 0) {}
+    explicit CorruptDictionary(const std::string& file = {},
+                               const std::string& detail = "not a compiled dictionary of format 50 or 40")
+        : FileException(file.empty() ? nullptr : file.c_str(), 0), platform::FileDataError(file, detail) {}
 };
 [[noreturn]] void ThrowBadFileFormat();
 
 namespace dictfile {
+
+using platform::ByteCursor;
+// A cursor over a compiled dictionary's bytes: reads that leave them raise CorruptDictionary.
+ByteCursor DictionaryCursor(std::span<const unsigned char> bytes, std::string file = {});
+
+// Little-endian writers of the compilers.
+inline void PutU16(unsigned char* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+inline void PutU32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
 
 // Every offset of a file fits in 25 bits; the high 7 bits of an offset word carry flags.
 inline constexpr std::uint32_t kOffsetMask = 0x01FFFFFF;

@@ -11,6 +11,18 @@ void ThrowBadFileFormat() { throw CorruptDictionary(); }
 
 namespace dictfile {
 
+namespace {
+
+[[noreturn]] void RaiseCorrupt(const std::string& file, const std::string& detail) {
+    throw CorruptDictionary(file, detail);
+}
+
+}  // namespace
+
+ByteCursor DictionaryCursor(std::span<const unsigned char> bytes, std::string file) {
+    return ByteCursor(bytes, std::move(file), &RaiseCorrupt);
+}
+
 const char Dictionary_50Compiled_Header::kMagicCookie[64] = "Orvantide E2J 5.0 CompiledDictFormat";
 const char Dictionary_40Compiled_Header::kMagicCookie[64] = "Orvantide E2J 4.0 CompiledDictFormat";
 static constexpr std::size_t kMagicCompared = 36;
@@ -72,28 +84,28 @@ CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd) : fFd(fd) {
         off_t end = ::lseek(fd, 0, SEEK_END);
         if (end < off_t(Format::kHeaderSize) || std::uint64_t(end) > 0xFFFFFFFFull) ThrowBadFileFormat();
         fMapping = std::make_unique<MappedFile>(fd, std::size_t(end));
-        fBytes = ByteCursor(fMapping->bytes());
+        fBytes = DictionaryCursor(fMapping->bytes());
 
         using F = HeaderField;
-        std::uint32_t tag = fBytes.U32(F::tag);
-        fID = fBytes.U16(F::id);
-        fIteration = off(fBytes.U32(F::iterationTable));
-        fEntryCount = fBytes.U32(F::entryCount);
-        fEntryIndex = off(fBytes.U32(F::entryIndex));
-        fSlots = fBytes.U32(F::indexSlots);
-        fAlmighty = off(fBytes.U32(F::almightyDirectory));
-        fStringIndex = off(fBytes.U32(F::stringIndex));
-        fGramTable = off(fBytes.U32(F::grammaticalForms));
-        fGramCount = fBytes.U32(F::grammaticalFormCount);
+        std::uint32_t tag = fBytes.u32leAt(F::tag);
+        fID = fBytes.u16leAt(F::id);
+        fIteration = off(fBytes.u32leAt(F::iterationTable));
+        fEntryCount = fBytes.u32leAt(F::entryCount);
+        fEntryIndex = off(fBytes.u32leAt(F::entryIndex));
+        fSlots = fBytes.u32leAt(F::indexSlots);
+        fAlmighty = off(fBytes.u32leAt(F::almightyDirectory));
+        fStringIndex = off(fBytes.u32leAt(F::stringIndex));
+        fGramTable = off(fBytes.u32leAt(F::grammaticalForms));
+        fGramCount = fBytes.u32leAt(F::grammaticalFormCount);
         if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) ThrowBadFileFormat();
 
         // Tables must lie inside the file, terminators included; the records they name are
         // checked when they are read.
-        fBytes.Require(fIteration, 4ull * fEntryCount + 4);
-        fBytes.Require(fEntryIndex, 4ull * fSlots + 4);
-        fBytes.Require(fStringIndex, 4ull * fSlots + 4);
-        fBytes.Require(fGramTable, 4ull * fGramCount);
-        if (fAlmighty) fBytes.Require(fAlmighty, kAlmightyDirectorySize);
+        fBytes.require(fIteration, 4ull * fEntryCount + 4);
+        fBytes.require(fEntryIndex, 4ull * fSlots + 4);
+        fBytes.require(fStringIndex, 4ull * fSlots + 4);
+        fBytes.require(fGramTable, 4ull * fGramCount);
+        if (fAlmighty) fBytes.require(fAlmighty, kAlmightyDirectorySize);
         fCacheSlot = 0;
     } catch (...) {
         ::close(fd);
@@ -109,13 +121,13 @@ CompiledDictionaryFile<Format>::~CompiledDictionaryFile() {
 template <class Format>
 DomainIDSet CompiledDictionaryFile<Format>::GetDomainIDSet() const {
     std::uint32_t words[3] = {};
-    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.U32(HeaderField::domains + 4 * i);
+    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.u32leAt(HeaderField::domains + 4 * i);
     return DomainsFromFileWords(words, Format::kDomainWords);
 }
 
 template <class Format>
 std::string_view CompiledDictionaryFile<Format>::SlotText(std::uint32_t slot) const {
-    return fBytes.Text(IndexWord(fStringIndex, slot));
+    return fBytes.textAt(IndexWord(fStringIndex, slot), kMaxStoredText);
 }
 
 template <class Format>
@@ -177,19 +189,19 @@ std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_vi
 
 template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::IterationWord(std::uint32_t i) const {
-    return fBytes.U32(fIteration + 4ull * i);
+    return fBytes.u32leAt(fIteration + 4ull * i);
 }
 
 template <class Format>
 std::string_view CompiledDictionaryFile<Format>::Headword(std::uint32_t entry) const {
-    return fBytes.Text(off(fBytes.U32(entry)));
+    return fBytes.textAt(off(fBytes.u32leAt(entry)), kMaxStoredText);
 }
 
 template <class Format>
 std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::FinePOSList(std::uint32_t entry) const {
-    std::uint32_t w0 = fBytes.U32(entry), w4 = fBytes.U32(std::size_t(entry) + 4);
+    std::uint32_t w0 = fBytes.u32leAt(entry), w4 = fBytes.u32leAt(std::size_t(entry) + 4);
     std::uint32_t n = Format::FinePOSCount(w0, w4), start = off(w4);
-    fBytes.Require(start, 4ull * n);
+    fBytes.require(start, 4ull * n);
     return {start, n};
 }
 
@@ -240,15 +252,15 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
     std::uint32_t b = off(FinePOSWord(f, 8));
     auto fields = [&](std::size_t width) {
         for (int i = 0; i < 3; ++i) {
-            auto raw = fBytes.Bytes(b + width * i, width);
+            auto raw = fBytes.bytesAt(b + width * i, width);
             std::string text(reinterpret_cast<const char*>(raw.data()), strnlen(reinterpret_cast<const char*>(raw.data()), width));
             sets.Set(i, text.c_str());
         }
     };
-    if (Format::kVersion == 50 && fBytes.U8(b) == kPackedFeatureMark) {
+    if (Format::kVersion == 50 && fBytes.u8At(b) == kPackedFeatureMark) {
         std::size_t at = std::size_t(b) + 1;
         for (int i = 0; i < 3; ++i) {
-            std::string_view text = fBytes.Text(at, FeatureSets_E_Source::kMaxTextLength + 1);
+            std::string_view text = fBytes.textAt(at, FeatureSets_E_Source::kMaxTextLength + 1);
             if (text.size() > FeatureSets_E_Source::kMaxTextLength) ThrowBadFileFormat();
             sets.Set(i, std::string(text).c_str());
             at += text.size() + 1;
@@ -259,9 +271,9 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
         // The wide form is told by the third field of the narrow one not starting with "____".
         // A narrow block whose third text is empty is all zeros there (and its first field ends
         // in a NUL, which a wide block's longer first text does not): it stays narrow.
-        auto third = fBytes.Bytes(b + 2 * kFeatureField40, kFeatureField40);
+        auto third = fBytes.bytesAt(b + 2 * kFeatureField40, kFeatureField40);
         bool shortForm = std::all_of(third.begin(), third.begin() + 4, [](unsigned char c) { return c == '_'; }) ||
-                         (fBytes.U8(b + kFeatureField40 - 1) == 0 &&
+                         (fBytes.u8At(b + kFeatureField40 - 1) == 0 &&
                           std::all_of(third.begin(), third.end(), [](unsigned char c) { return c == 0; }));
         fields(shortForm ? kFeatureField40 : kFeatureField40Bug2001);
     }
@@ -272,7 +284,7 @@ template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::DomainWeightsCount(std::uint32_t f) const {
     std::uint32_t r = BaseRecord(f);
     if (!bit(FinePOSWord(r, 8), Format::kWeightsBit)) return 0;
-    return fBytes.U8(FinePOSWord(r, 20));
+    return fBytes.u8At(FinePOSWord(r, 20));
 }
 
 template <class Format>
@@ -281,11 +293,11 @@ std::vector<DomainWeightInfoRecord> CompiledDictionaryFile<Format>::DomainWeight
     std::uint32_t r = BaseRecord(f);
     if (!bit(FinePOSWord(r, 8), Format::kWeightsBit)) return weights;
     std::size_t d = FinePOSWord(r, 20);
-    std::size_t k = fBytes.U8(d);
-    fBytes.Require(d + 1, k * kDomainWeightRecordSize);
+    std::size_t k = fBytes.u8At(d);
+    fBytes.require(d + 1, k * kDomainWeightRecordSize);
     for (std::size_t i = 0; i < k; ++i) {
         std::size_t at = d + 1 + i * kDomainWeightRecordSize;
-        weights.push_back({std::int32_t(fBytes.U32(at)), fBytes.U16(at + 4)});
+        weights.push_back({std::int32_t(fBytes.u32leAt(at)), fBytes.u16leAt(at + 4)});
     }
     return weights;
 }
@@ -295,7 +307,7 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::Paraphra
     std::uint32_t r = BaseRecord(f);
     std::uint32_t m = (FinePOSWord(r, 12) >> kParaCountShift) & kMaxParaphrases;
     std::uint32_t start = FinePOSWord(r, 16);
-    fBytes.Require(start, 4ull * m);
+    fBytes.require(start, 4ull * m);
     return {start, m};
 }
 
@@ -314,7 +326,7 @@ Dict_Semantics_E_Source CompiledDictionaryFile<Format>::Semantics(std::uint32_t 
     std::uint32_t s = OptionalWord(p, kHasSemanticsBit);
     if (s == 0) return value;
     unsigned char bytes[kSemanticsSize];
-    fBytes.CopyClipped(s, bytes, sizeof bytes);
+    fBytes.copyClippedAt(s, bytes, sizeof bytes);
     std::memcpy(&value, bytes, sizeof bytes);
     std::size_t stored = StoredSemanticsLength(value);
     std::memset(bytes + stored, 0, sizeof bytes - stored);
@@ -325,7 +337,7 @@ Dict_Semantics_E_Source CompiledDictionaryFile<Format>::Semantics(std::uint32_t 
 template <class Format>
 std::string CompiledDictionaryFile<Format>::Transplant(std::uint32_t p) const {
     std::uint32_t t = OptionalWord(p, kHasTransplantBit);
-    return t ? std::string(fBytes.Text(t)) : std::string();
+    return t ? std::string(fBytes.textAt(t, kMaxStoredText)) : std::string();
 }
 
 template <class Format>
@@ -333,7 +345,7 @@ DomainIDSet CompiledDictionaryFile<Format>::ParaphraseDomains(std::uint32_t p) c
     std::uint32_t d = OptionalWord(p, kHasDomainsBit);
     if (d == 0) return {};
     std::uint32_t words[3] = {};
-    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.U32(std::size_t(d) + 4 * i);
+    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.u32leAt(std::size_t(d) + 4 * i);
     return DomainsFromFileWords(words, Format::kDomainWords);
 }
 
@@ -347,11 +359,11 @@ std::vector<AlmightyIdiomEntry> CompiledDictionaryFile<Format>::AlmightyIdiomLis
     std::vector<AlmightyIdiomEntry> list;
     if (fAlmighty == 0 || tag < 0 || tag > 7) return list;
     std::size_t record = fAlmighty + 8ull * tag;
-    std::size_t at = fBytes.U32(record), k = fBytes.U32(record + 4);
-    fBytes.Require(at, 8ull * k);
+    std::size_t at = fBytes.u32leAt(record), k = fBytes.u32leAt(record + 4);
+    fBytes.require(at, 8ull * k);
     list.reserve(k);
     for (std::size_t i = 0; i < k; ++i)
-        list.push_back({std::string(fBytes.Text(fBytes.U32(at + 8 * i))), fBytes.U32(at + 8 * i + 4)});
+        list.push_back({std::string(fBytes.textAt(fBytes.u32leAt(at + 8 * i), kMaxStoredText)), fBytes.u32leAt(at + 8 * i + 4)});
     return list;
 }
 
@@ -360,7 +372,7 @@ bool CompiledDictionaryFile<Format>::IsGrammaticalFormWord(const char* word) con
     std::string key(word);
     ToLower(&key, 0);
     std::uint32_t first = 0, count = fGramCount;
-    auto text = [&](std::uint32_t i) { return fBytes.Text(fBytes.U32(fGramTable + 4ull * i)); };
+    auto text = [&](std::uint32_t i) { return fBytes.textAt(fBytes.u32leAt(fGramTable + 4ull * i), kMaxStoredText); };
     while (count > 0) {
         std::uint32_t half = count / 2, middle = first + half;
         if (CompareWhole(text(middle), key) < 0) {

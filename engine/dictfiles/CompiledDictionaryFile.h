@@ -4,7 +4,6 @@
 // interfaces) are thin layers over this.
 #pragma once
 
-#include "engine/dictfiles/ByteCursor.h"
 #include "engine/dictfiles/CompiledDictFormat.h"
 #include "engine/dictfiles/MappedFile.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
@@ -65,10 +64,10 @@ public:
     std::string_view Headword(std::uint32_t entry) const;
     // Start and count of the entry's fine-POS offset list.
     std::pair<std::uint32_t, std::uint32_t> FinePOSList(std::uint32_t entry) const;
-    std::uint32_t ListWord(std::uint32_t position) const { return fBytes.U32(position); }
+    std::uint32_t ListWord(std::uint32_t position) const { return fBytes.u32leAt(position); }
 
     // Fine-POS records, by record offset.
-    std::uint32_t FinePOSWord(std::uint32_t f, std::size_t w) const { return fBytes.U32(std::size_t(f) + w); }
+    std::uint32_t FinePOSWord(std::uint32_t f, std::size_t w) const { return fBytes.u32leAt(std::size_t(f) + w); }
     std::uint32_t OwningEntry(std::uint32_t f) const { return off(FinePOSWord(f, 0)); }
     std::uint32_t BaseRecord(std::uint32_t f) const;
     bool HasOtherBaseForm(std::uint32_t f) const { return bit(FinePOSWord(f, 8), Format::kBaseFormBit); }
@@ -76,7 +75,7 @@ public:
     POS_E_Source FinePOS(std::uint32_t f) const { return POS_E_Source(FinePOSWord(f, 12) & kFinePOSMask); }
     std::uint8_t StoredIdiomType(std::uint32_t f) const { return (FinePOSWord(f, 0) >> kIdiomTypeShift) & 7; }
     std::uint8_t IdiomType(std::uint32_t f) const;
-    std::int16_t StoredPValue(std::uint32_t f) const { return std::int16_t(fBytes.U16(std::size_t(f) + 4)); }
+    std::int16_t StoredPValue(std::uint32_t f) const { return std::int16_t(fBytes.u16leAt(std::size_t(f) + 4)); }
     std::int16_t PValue(std::uint32_t f) const;
     bool Primed(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kPrimedBit); }
     bool Quoted(std::uint32_t f) const { return bit(FinePOSWord(f, 0), kQuotedBit); }
@@ -95,10 +94,12 @@ public:
     std::pair<std::uint32_t, std::uint32_t> ParaphraseList(std::uint32_t f) const;
 
     // Paraphrase records, by record offset.
-    std::uint32_t ParaphraseWord(std::uint32_t p, std::size_t w) const { return fBytes.U32(std::size_t(p) + w); }
+    std::uint32_t ParaphraseWord(std::uint32_t p, std::size_t w) const { return fBytes.u32leAt(std::size_t(p) + w); }
     std::int32_t ParaID(std::uint32_t p) const { return std::int32_t(ParaphraseWord(p, 0)); }
     std::uint32_t OwningFinePOS(std::uint32_t p) const { return off(ParaphraseWord(p, 4)); }
-    std::string CookedTranslation(std::uint32_t p) const { return std::string(fBytes.Text(off(ParaphraseWord(p, 8)))); }
+    std::string CookedTranslation(std::uint32_t p) const {
+        return std::string(fBytes.textAt(off(ParaphraseWord(p, 8)), kMaxStoredText));
+    }
     POS_J_Target TransPOS(std::uint32_t p) const {
         return POS_J_Target((ParaphraseWord(p, 12) >> kTransPOSShift) & kTransPOSMask);
     }
@@ -124,7 +125,7 @@ public:
 
 private:
     std::uint32_t OptionalWord(std::uint32_t p, int flagBit) const;
-    std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.U32(table + 4ull * slot); }
+    std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.u32leAt(table + 4ull * slot); }
 
     int fFd;
     std::unique_ptr<MappedFile> fMapping;

@@ -1,6 +1,5 @@
 #include "engine/dictfiles/DictionaryCompiler.h"
 
-#include "engine/dictfiles/ByteCursor.h"
 #include "engine/dictfiles/CompiledDictionaryFile.h"
 #include "engine/linguistics/AlmightyIdioms.h"
 
@@ -134,7 +133,7 @@ struct DictionaryCompiler<Format>::Context {
     }
     std::uint32_t EntryIDVector(const std::vector<std::uint32_t>& words) { return Blob(Words(words, true)); }
     void Put32(std::uint32_t at, std::uint32_t value) { PutU32(image.data() + at, value); }
-    std::uint32_t Get32(std::uint32_t at) const { return ByteCursor({image.data(), image.size()}).U32(at); }
+    std::uint32_t Get32(std::uint32_t at) const { return DictionaryCursor({image.data(), image.size()}).u32leAt(at); }
 
     std::string FeatureBlob(const FeatureSets_E_Source& sets) {
         std::string blob;

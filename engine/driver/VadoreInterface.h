@@ -6,6 +6,7 @@
 // Operations that run engine code catch every exception and answer 0, -1 or an id.
 #pragma once
 
+#include "engine/dictfiles/UserDictionary.h"  // gFixedType
 #include "engine/driver/DictionaryServices.h"
 #include "engine/driver/TranslationOptions.h"
 
@@ -60,7 +61,6 @@ extern std::vector<DictionaryHandle> dictsVector;
 extern std::vector<TBE_Archive> gTBEList;
 extern bool haveSD;
 extern bool gStop;       // cancel request, read by the chains' source producers
-extern bool gFixedType;  // user dictionary entries report the fixed preference value
 
 class VadoreIF {
 public:

@@ -1,6 +1,7 @@
 #include "engine/lookup/TBEFileLayout.h"
 
-#include "engine/lookup/ByteCursor.h"
+#include "engine/lookup/ByteWriter.h"
+#include "platform/ByteCursor.h"
 
 namespace tma {
 
@@ -30,13 +31,13 @@ std::vector<std::uint8_t> EncodeNode(const TBEFile_Node& n) {
 }
 
 TBEFile_Node DecodeNode(std::span<const std::uint8_t> bytes) {
-    ByteCursor c(bytes);
+    platform::ByteCursor c(bytes);
     TBEFile_Node n;
-    n.entryOffset = c.U32();
-    n.parentOffset = c.U32();
-    n.leftOffset = c.U32();
-    n.rightOffset = c.U32();
-    n.bitIndex = c.U32();
+    n.entryOffset = c.u32be();
+    n.parentOffset = c.u32be();
+    n.leftOffset = c.u32be();
+    n.rightOffset = c.u32be();
+    n.bitIndex = c.u32be();
     return n;
 }
 
@@ -61,15 +62,15 @@ std::vector<std::uint8_t> EncodeRecord(const RecordTexts& t, std::uint32_t node,
 namespace {
 
 // Reads the text that lies `offset - englishOffset` bytes after the English text.
-std::string TextAt(ByteCursor& c, unsigned long textsAt, std::uint16_t englishOffset,
+std::string TextAt(platform::ByteCursor& c, unsigned long textsAt, std::uint16_t englishOffset,
                    std::uint16_t offset) {
-    if (offset < englishOffset) throw ByteCursor::Overrun("text before the English text");
-    c.Seek(textsAt + (offset - englishOffset));
-    return std::string(c.CString(c.Remaining()));
+    if (offset < englishOffset) c.fail("text before the English text");
+    c.seek(textsAt + (offset - englishOffset));
+    return std::string(c.cstring(c.remaining()));
 }
 
 // The four texts, located relative to the English text at textsAt.
-void ReadTexts(ByteCursor& c, unsigned long textsAt, const std::uint16_t (&offsets)[4], RecordTexts& t) {
+void ReadTexts(platform::ByteCursor& c, unsigned long textsAt, const std::uint16_t (&offsets)[4], RecordTexts& t) {
     std::string* fields[] = {&t.english, &t.formal, &t.polite, &t.informal};
     for (int i = 0; i < 4; ++i) *fields[i] = TextAt(c, textsAt, offsets[0], offsets[i]);
 }
@@ -78,17 +79,17 @@ void ReadTexts(ByteCursor& c, unsigned long textsAt, const std::uint16_t (&offse
 
 RecordFault DecodeRecord(std::span<const std::uint8_t> bytes, Record& out) {
     try {
-        ByteCursor c(bytes);
-        out.size = c.U16();
-        out.inUse = c.U16();
+        platform::ByteCursor c(bytes);
+        out.size = c.u16be();
+        out.inUse = c.u16be();
         if (out.size < kRecMinSize || out.size > bytes.size()) return RecordFault::Inconsistent;
         if (out.inUse != 1) return RecordFault::NotInUse;
-        out.nodeOffset = c.U32();
-        out.nodeOffsetRevIdx = c.U32();
-        c.Skip(4);
-        std::uint16_t english = c.U16(), formal = c.U16(), polite = c.U16(), informal = c.U16();
+        out.nodeOffset = c.u32be();
+        out.nodeOffsetRevIdx = c.u32be();
+        c.skip(4);
+        std::uint16_t english = c.u16be(), formal = c.u16be(), polite = c.u16be(), informal = c.u16be();
         if (english < kRecTextsAt) return RecordFault::Inconsistent;
-        ByteCursor texts(bytes.first(out.size));
+        platform::ByteCursor texts(bytes.first(out.size));
         ReadTexts(texts, kRecTextsAt, {english, formal, polite, informal}, out.texts);
         const RecordTexts& t = out.texts;
         if (t.english.size() + 1 != static_cast<unsigned long>(formal - english) ||
@@ -98,25 +99,25 @@ RecordFault DecodeRecord(std::span<const std::uint8_t> bytes, Record& out) {
             t.english.empty() || (t.formal.empty() && t.polite.empty() && t.informal.empty()))
             return RecordFault::Inconsistent;
         return RecordFault::None;
-    } catch (const ByteCursor::Overrun&) {
+    } catch (const platform::FileDataError&) {
         return RecordFault::Inconsistent;
     }
 }
 
 RecordFault DecodeOldRecord(std::span<const std::uint8_t> bytes, Record& out) {
     try {
-        ByteCursor c(bytes);
-        out.size = c.U16();
-        out.inUse = c.U16();
+        platform::ByteCursor c(bytes);
+        out.size = c.u16be();
+        out.inUse = c.u16be();
         if (out.size < kOldRecMinSize || out.size > bytes.size()) return RecordFault::Inconsistent;
-        out.nodeOffset = c.U32();
+        out.nodeOffset = c.u32be();
         out.nodeOffsetRevIdx = 0;
-        c.Seek(kOldRecEnglishOffAt);
-        std::uint16_t offsets[4] = {c.U16(), c.U16(), c.U16(), c.U16()};
-        ByteCursor texts(bytes.first(out.size));
+        c.seek(kOldRecEnglishOffAt);
+        std::uint16_t offsets[4] = {c.u16be(), c.u16be(), c.u16be(), c.u16be()};
+        platform::ByteCursor texts(bytes.first(out.size));
         ReadTexts(texts, kOldRecTextsAt, offsets, out.texts);
         return RecordFault::None;
-    } catch (const ByteCursor::Overrun&) {
+    } catch (const platform::FileDataError&) {
         return RecordFault::Inconsistent;
     }
 }

@@ -2,7 +2,7 @@
 // node area with its free list and the entry area with its free list.
 #include "engine/lookup/TBE_File.h"
 
-#include "engine/lookup/ByteCursor.h"
+#include "engine/lookup/ByteWriter.h"
 #include "engine/lookup/TBE_FileInternal.h"
 
 #include <cerrno>

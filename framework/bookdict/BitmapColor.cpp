@@ -1,12 +1,14 @@
 #include "framework/bookdict/BitmapColor.h"
 
 #include "framework/bookdict/BookLayout.h"
-#include "framework/bookdict/ByteCursor.h"
 #include "framework/bookdict/JapaneseCode.h"
+#include "platform/ByteCursor.h"
 
 #include <cstring>
 
 namespace bookdict {
+
+using platform::ByteCursor;
 
 using layout::media::kBitmapHeader;
 

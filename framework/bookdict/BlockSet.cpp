@@ -1,12 +1,14 @@
 #include "framework/bookdict/BlockSet.h"
 
 #include "framework/bookdict/BookLayout.h"
-#include "framework/bookdict/ByteCursor.h"
+#include "platform/ByteCursor.h"
 
 #include <cstring>
 #include <vector>
 
 namespace bookdict {
+
+using platform::ByteCursor;
 
 using namespace layout;
 

@@ -2,8 +2,8 @@
 // Storage (where a block comes from) is left to the concrete book class.
 #pragma once
 
-#include "framework/bookdict/ByteCursor.h"
 #include "framework/bookdict/CSSingleDicObject.h"
+#include "platform/ByteCursor.h"
 
 #include <array>
 #include <map>
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace bookdict {
+
+using platform::ByteCursor;
+// Raised when a book's data is shorter or shaped otherwise than its own sizes claim.
+using BookDataError = platform::FileDataError;
 
 struct _EPBOOKCONTROLENTRY {
     uint16_t type = 0;

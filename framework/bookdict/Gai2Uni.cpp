@@ -1,6 +1,6 @@
 #include "framework/bookdict/Gai2Uni.h"
+#include "platform/ByteCursor.h"
 
-#include "framework/bookdict/ByteCursor.h"
 
 #include <cstring>
 #include <fstream>
@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 namespace bookdict {
+
+using platform::ByteCursor;
 
 namespace {
 

@@ -250,7 +250,7 @@ int GetIdxUser(int kind, const std::string& key, std::uint32_t* offset) {
 }
 
 std::string_view Index3Block::remainder(std::size_t i) const {
-    ByteCursor area({keyArea.data(), keyArea.size()}, "third-level key area");
+    ByteCursor area = libraryCursor({keyArea.data(), keyArea.size()}, "third-level key area");
     std::size_t off = keyOffsets.at(i);
     std::uint16_t len = area.u16leAt(off);
     if (area.u8At(off + 2 + len) != 0) throw FormatError("third-level key without its end");
@@ -283,7 +283,7 @@ int ReadIndex3Block(int kind, int selector, std::uint32_t offset, Index3Block& b
     if (static_cast<std::uint64_t>(offset) + block.s > *fileSize) return kReadFailed;
     std::vector<unsigned char> bytes(block.s - kBlockHeader);
     if (!stream->readExact(bytes.data(), bytes.size())) return kReadFailed;
-    ByteCursor cur({bytes.data(), bytes.size()}, stream->path());
+    ByteCursor cur = libraryCursor({bytes.data(), bytes.size()}, stream->path());
     block.keyOffsets.resize(block.n);
     for (auto& k : block.keyOffsets) k = cur.u16le();
     auto area = cur.bytes(blockKeyAreaSize(block.n, block.s));

@@ -3,7 +3,7 @@
 // agreement searches inside a block that give the offsets of records.
 #pragma once
 
-#include "framework/ejdict/ByteCursor.h"
+#include "framework/ejdict/ByteOrder.h"
 
 #include <cstdint>
 #include <string>

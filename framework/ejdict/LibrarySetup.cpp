@@ -273,11 +273,11 @@ void ClearIdxInfo(idx_info_ptr* slot) {
 ByteCursor tableEntries(const idx_info_ptr& slot, char which) {
     const unsigned char* table = which == 'A' ? slot.tableA : which == 'B' ? slot.tableB : slot.tableC;
     if (!slot.block || !table) throw FormatError("index table missing");
-    ByteCursor block({slot.block, slot.blockSize}, "first-level index");
+    ByteCursor block = libraryCursor({slot.block, slot.blockSize}, "first-level index");
     std::size_t start = static_cast<std::size_t>(table - slot.block);
     std::uint32_t len = block.u32leAt(start);
     std::size_t header = which == 'C' ? kTableHeaderC : kTableHeaderAB;
-    return block.sub(start + header, len);
+    return block.subAt(start + header, len);
 }
 
 int OpenFsObjsKihonE(bool readOnly) {
@@ -369,12 +369,12 @@ int LoadIndex1(FsObj* stream, const char* blockName, idx_info_ptr* slot, int dic
 
     // Every table must lie inside the file before anything reads its entries.
     try {
-        ByteCursor file({block, size}, stream->path());
+        ByteCursor file = libraryCursor({block, size}, stream->path());
         std::size_t pos = user ? kUserHeaderSize : 0;
         auto table = [&](std::size_t header, unsigned char*& address) {
             std::uint32_t len = file.u32leAt(pos);
             std::uint32_t next = header == kTableHeaderAB ? file.u32leAt(pos + 4) : 0;
-            file.sub(pos + header, len);  // throws when the table runs past the end of the file
+            file.subAt(pos + header, len);  // throws when the table runs past the end of the file
             address = block + pos;
             pos = next;
         };

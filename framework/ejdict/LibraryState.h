@@ -3,7 +3,7 @@
 // named blocks. One set-up at a time per process.
 #pragma once
 
-#include "framework/ejdict/ByteCursor.h"
+#include "framework/ejdict/ByteOrder.h"
 #include "framework/ejdict/FsObj.h"
 
 #include <cstdint>

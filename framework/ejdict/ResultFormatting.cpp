@@ -2,7 +2,7 @@
 // layout of a meaning text with its coloured and bold style runs, and the result file.
 #include "framework/ejdict/TarselDictionaryManager.h"
 
-#include "framework/ejdict/ByteCursor.h"
+#include "framework/ejdict/ByteOrder.h"
 #include "framework/ejdict/UserDictionary.h"
 
 #include "platform/MacJapanese.h"

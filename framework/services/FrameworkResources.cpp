@@ -42,3 +42,8 @@ QString hesperonMainBundleIdentifier() {
     }
     return QLatin1String(kOrvantideMakerIdentifier) + QLatin1Char('.') + program;
 }
+
+QString hesperonLocalizedStringOrKey(const QString& key) {
+    const QString text = hesperonLocalizedString(key);
+    return text.isNull() ? key : text;
+}

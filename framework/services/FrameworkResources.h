@@ -13,6 +13,8 @@ QString hesperonResourcePath(const QString& fileName);
 // The framework's text for a key of its string table "Localizable.plist"; a null string when
 // the table or the key is missing.
 QString hesperonLocalizedString(const QString& key);
+// The same, or the key itself where the table has no text for it: what an alert shows.
+QString hesperonLocalizedStringOrKey(const QString& key);
 
 // The reverse-domain identifier of the running application: the application's organisation
 // domain reversed and its name when it has set both, else "jp.orvantide." and the program's

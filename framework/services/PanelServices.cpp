@@ -6,8 +6,6 @@
 #include "framework/services/TranslationController2.h"
 #include "framework/services/WTModule.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QProcess>
 #include <QtDebug>
 
@@ -28,11 +26,6 @@ URLOpener& urlOpener() {
     return opener;
 }
 
-QString localized(const QString& key) {
-    const QString text = hesperonLocalizedString(key);
-    return text.isNull() ? key : text;
-}
-
 }  // namespace
 
 void setRSSCoreFactory(RSSCoreFactory factory) { rssFactory() = std::move(factory); }
@@ -46,13 +39,7 @@ void setAlertPresenter(AlertPresenter presenter) { alertPresenter() = std::move(
 
 void showFrameworkAlert(const QString& header, const QString& contents, const QString& button) {
     if (alertPresenter()) return alertPresenter()(header, contents, button);
-    qWarning().noquote() << localized(header) + ": " + localized(contents);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QMessageBox box(QMessageBox::Warning, localized(header), localized(contents));
-        box.addButton(localized(button), QMessageBox::AcceptRole);
-        box.exec();
-    }
+    qWarning().noquote() << hesperonLocalizedStringOrKey(header) + ": " + hesperonLocalizedStringOrKey(contents);
 }
 
 void setURLOpener(URLOpener opener) { urlOpener() = std::move(opener); }
@@ -71,7 +58,7 @@ void openURLInBrowserApplet(const QString& url) {
 }
 
 void zelkoMakeWebServices(const QString& ownerPath, const QString& translationCachePath, const QString& rssPath,
-                          std::optional<QColor> color) {
+                          std::optional<ZelkoColor> color) {
     if (!gTranslationController2) {
         gTranslationController2 = new TranslationController2();
         gTranslationController2->setOwnserPath(ownerPath);

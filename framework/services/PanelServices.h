@@ -4,9 +4,10 @@
 // their own RSS core with setRSSCoreFactory; until then the framework's FeedCore serves.
 #pragma once
 
+#include "framework/services/ZelkoColor.h"
+
 #include "platform/PropertyList.h"
 
-#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -33,7 +34,8 @@ std::shared_ptr<RSSCore> makeRSSCore();
 
 // Alert panels: header, contents and button are keys of the framework's string table.
 using AlertPresenter = std::function<void(const QString& header, const QString& contents, const QString& button)>;
-void setAlertPresenter(AlertPresenter presenter);  // empty: the default (a modal box, or a log line)
+// The default is a line on the log; the views library installs a modal box.
+void setAlertPresenter(AlertPresenter presenter);  // empty: the default
 void showFrameworkAlert(const QString& header, const QString& contents, const QString& button);
 
 // Opens a web address or file URL in the user's browser (xdg-open, no shell).
@@ -47,4 +49,4 @@ void openURLInBrowserApplet(const QString& url);
 // Makes the process-wide translation controller and RSS subscriber where no host has made
 // them, in that order, as the panels' controller does at its start.
 void zelkoMakeWebServices(const QString& ownerPath, const QString& translationCachePath, const QString& rssPath,
-                          std::optional<QColor> color);
+                          std::optional<ZelkoColor> color);

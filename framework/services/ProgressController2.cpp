@@ -1,17 +1,27 @@
 #include "framework/services/ProgressController2.h"
 
+#include "framework/services/SettingValue.h"
 #include "framework/services/WebTranslationKeys.h"
 
-#include <QApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QProgressBar>
-#include <QSettings>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include <QStringList>
+
+namespace {
+
+ProgressViewFactory& viewFactory() {
+    static ProgressViewFactory factory;
+    return factory;
+}
+
+SettingValue<QString> windowFrame() { return SettingValue<QString>(ProgressWindowFrame2); }
+
+}  // namespace
 
 QString progressFrameString(const QRect& frame) {
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
 }
 
 QRect progressFrameFromString(const QString& text) {
@@ -27,79 +37,14 @@ QRect progressFrameFromString(const QString& text) {
     return QRect(v[0], v[1], v[2], v[3]);
 }
 
-ProgressCell2::ProgressCell2(QWidget* parent) : QWidget(parent), title_(new QLabel(this)), bar_(new QProgressBar(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 2, 4, 2);
-    layout->addWidget(title_);
-    layout->addWidget(bar_);
-    bar_->setRange(0, 1000);
-    bar_->setTextVisible(false);
-    bar_->setMaximumHeight(12);
-}
+QRect savedProgressWindowFrame() { return progressFrameFromString(windowFrame().get()); }
 
-void ProgressCell2::setTitleName(const QString& name) { title_->setText(name); }
-QString ProgressCell2::titleName() const { return title_->text(); }
+void saveProgressWindowFrame(const QRect& frame) { windowFrame().set(progressFrameString(frame)); }
 
-void ProgressCell2::setProgress(const TranslationProgress2& progress) {
-    setTitleName(progress.titleName());
-    if (progress.isIndeterminate()) {
-        bar_->setRange(0, 0);  // a busy bar
-    } else {
-        bar_->setRange(0, 1000);
-        bar_->setValue(int(progress.value() * 1000));
-    }
-}
-
-ProgressWindow2::ProgressWindow2() : table_(new QTableWidget(0, 1, this)) {
-    setWindowTitle(QStringLiteral("Translation"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
-    table_->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("progress")));
-    table_->horizontalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    const QRect frame = progressFrameFromString(QSettings().value(ProgressWindowFrame2).toString());
-    restoring_ = true;
-    if (frame.isValid()) setGeometry(frame);
-    else resize(360, 160);
-    restoring_ = false;
-}
-
-void ProgressWindow2::reload(const std::vector<std::shared_ptr<TranslationProgress2>>& rows) {
-    table_->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        auto* cell = dynamic_cast<ProgressCell2*>(table_->cellWidget(i, 0));
-        if (!cell) {
-            cell = new ProgressCell2();
-            table_->setCellWidget(i, 0, cell);
-            table_->setRowHeight(i, 40);
-        }
-        cell->setProgress(*rows[std::size_t(i)]);
-    }
-}
-
-void ProgressWindow2::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    saveFrame();
-}
-
-void ProgressWindow2::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    saveFrame();
-}
-
-void ProgressWindow2::saveFrame() {
-    if (restoring_) return;
-    QSettings settings;
-    settings.setValue(ProgressWindowFrame2, progressFrameString(geometry()));
-    settings.sync();
-}
+void setProgressViewFactory(ProgressViewFactory factory) { viewFactory() = std::move(factory); }
 
 ProgressController2::ProgressController2() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) window_ = std::make_unique<ProgressWindow2>();
+    if (viewFactory()) view_ = viewFactory()();
 }
 
 ProgressController2::~ProgressController2() = default;
@@ -142,16 +87,13 @@ TranslationProgress2* ProgressController2::progressWithProgressID(const QString&
 }
 
 void ProgressController2::showWindow() {
-    if (!window_) return;
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (view_) view_->showView();
 }
 
 void ProgressController2::hideWindow() {
-    if (window_) window_->hide();
+    if (view_) view_->hideView();
 }
 
 void ProgressController2::reload() {
-    if (window_) window_->reload(rows_);
+    if (view_) view_->reload(rows_);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/services/ChildProcess.h"
+#include "framework/services/ServiceNotifications.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -21,9 +22,6 @@ public:
     virtual void processFinished() = 0;
 };
 
-// Posted for every child of TaskWrapper2 that has ended; the object is a map with
-// "ProcessID" (the child's process ID) and "Status" (its exit status).
-inline constexpr const char* kTaskDidTerminateNotification = "ZelkoTaskDidTerminate";
 
 using TaskLaunchError = ChildLaunchError;
 

@@ -75,7 +75,7 @@ QString TranslationController2::baseURLOf(const QString& url) {
     return url;
 }
 
-QString TranslationController2::fontColorTag(const QColor& color) {
+QString TranslationController2::fontColorTag(const ZelkoColor& color) {
     const auto component = [](double v) { return QStringLiteral("%1").arg(int(v * 255) & 0xff, 2, 16, QChar('0')); };
     return QStringLiteral("<FONT COLOR=\"%1%2%3\">")
         .arg(component(color.redF()), component(color.greenF()), component(color.blueF()));
@@ -92,7 +92,7 @@ QString TranslationController2::makeProgressID() {
 
 bool TranslationController2::setTranslationParam(int documentID, const QString& url, const QString& htmlData,
                                                  const QString& xmlFile, int mode, int style, bool rssForceTranslate,
-                                                 bool indicatorMode, int tableLayout, std::optional<QColor> fontColor,
+                                                 bool indicatorMode, int tableLayout, std::optional<ZelkoColor> fontColor,
                                                  int targetBrowser, const QString& sender) {
     const QString progressID = makeProgressID();
     if (isFeedMode(mode)) {
@@ -283,7 +283,7 @@ void TranslationController2::showResultToLocalApplet(int browser, int mode, cons
 }
 
 void TranslationController2::panelTranslation(int mode, int target, int style, int tableLayout,
-                                              std::optional<QColor> fontColor) {
+                                              std::optional<ZelkoColor> fontColor) {
     if (target == 2 || target == 3 || target == 5) {
         const QString source = getSourceFromOuterBrowser(target);
         const QString url = getURLFromOuterBrowser(target);

@@ -8,10 +8,10 @@
 #include "framework/services/ProgressController2.h"
 #include "framework/services/RequestController2.h"
 #include "framework/services/TaskWrapper2.h"
+#include "framework/services/ZelkoColor.h"
 
 #include "platform/PropertyList.h"
 
-#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -40,12 +40,11 @@ public:
     const QString& translationCachePath() const { return translationCachePath_; }
     void setTranslationRSSPath(const QString& folder) { translationRSSPath_ = folder; }
     const QString& translationRSSPath() const { return translationRSSPath_; }
-    void setTranslationColor(std::optional<QColor> color) { translationColor_ = color; }
-    std::optional<QColor> translationColor() const { return translationColor_; }
+    void setTranslationColor(std::optional<ZelkoColor> color) { translationColor_ = color; }
+    std::optional<ZelkoColor> translationColor() const { return translationColor_; }
     const QString& baseParameterFilePath() const { return wtTranslationParamPath_; }
     const platform::PlistValue& translationParamData() const { return wtTranslationParam_; }
     const QString& parameterFilePath() const { return paramPath_; }
-    QWidget* window() const { return progress_.window(); }
     ProgressController2& progressController() { return progress_; }
     RequestController2& pageDownloader() { return request_; }
     void showProgress() { progress_.showWindow(); }
@@ -55,11 +54,11 @@ public:
     // page or text job, `xmlFile` the feed file of modes 8 and 9.
     bool setTranslationParam(int documentID, const QString& url, const QString& htmlData, const QString& xmlFile,
                              int mode, int style, bool rssForceTranslate, bool indicatorMode, int tableLayout,
-                             std::optional<QColor> fontColor, int targetBrowser, const QString& sender);
+                             std::optional<ZelkoColor> fontColor, int targetBrowser, const QString& sender);
     // Starts the engine on the last prepared job: mode 9 the Japanese-to-English engine, any
     // other value the English-to-Japanese one. False when the engine cannot be started.
     bool startTranslate(int mode);
-    void panelTranslation(int mode, int target, int style, int tableLayout, std::optional<QColor> fontColor);
+    void panelTranslation(int mode, int target, int style, int tableLayout, std::optional<ZelkoColor> fontColor);
     void translationSearch(const QString& url, int documentID, int style, int target, const QString& sender);
     void doPanelTranslateRSS(int mode, const QString& path, int style, int viewID);
     // Stops the job of the given row, rows counted in task-list order.
@@ -86,7 +85,7 @@ public:
 
     // The parts of a job's parameters, for callers and tests.
     static QString baseURLOf(const QString& url);
-    static QString fontColorTag(const QColor& color);
+    static QString fontColorTag(const ZelkoColor& color);
     static QString makeProgressID();
 
 private:
@@ -109,7 +108,7 @@ private:
     bool findRunning_ = false;
     int tsE_ = 0;
     RequestController2 request_;
-    std::optional<QColor> translationColor_;
+    std::optional<ZelkoColor> translationColor_;
     bool live_ = true;
 };
 

@@ -1,7 +1,9 @@
-// Keys of the HTML engines' parameter file, of the task list and of the result dictionaries,
-// and the names of the notifications the web, text and feed translations post. Hosts and
-// panels use these constants, never the literal texts.
+// Keys of the HTML engines' parameter file, of the task list and of the result dictionaries;
+// the names of the notifications the web, text and feed translations post are in
+// ServiceNotifications.h. Hosts and panels use these constants, never the literal texts.
 #pragma once
+
+#include "framework/services/ServiceNotifications.h"
 
 // Parameter file keys.
 inline constexpr const char* WTDocumentID2 = "WTDocumentID";
@@ -34,18 +36,6 @@ inline constexpr const char* ProcessID2 = "ProcessID";
 inline constexpr const char* kWTResultIDKey = "ID";
 inline constexpr const char* kWTResultKey = "Result";
 
-// Notifications.
-inline constexpr const char* kQKTransTerminateNote = "QKTransTerminateNote";
-inline constexpr const char* NCFinishWebSearchTranslatin2 = "NCFinishWebSearchTranslatin2";
-inline constexpr const char* NCFinishTextTranslation2 = "NCFinishTextTranslation2";
-inline constexpr const char* RSSTranslateFinishProcess2 = "RSSTranslateFinishProcess2";
-inline constexpr const char* NCFinishWebSearchTransWithDictionary2 = "NCFinishWebSearchTransWithDictionary2";
-inline constexpr const char* NCFinishPageTransWithDictionary2 = "NCFinishPageTransWithDictionary2";
-inline constexpr const char* NCFinishTextTransWithDictionary2 = "NCFinishTextTransWithDictionary2";
-inline constexpr const char* ReloadSite2 = "ReloadSite2";
-inline constexpr const char* NCFinishDownloadHTML2 = "NCFinishDownloadHTML2";
-inline constexpr const char* NCSiteIsUpdated2 = "NCSiteIsUpdated2";
-inline constexpr const char* RWVPerformDragNotification = "rwvPerformDragNotification";
 
 // User default holding the progress window's frame.
 inline constexpr const char* ProgressWindowFrame2 = "ProgressWindowFrame2";

@@ -368,7 +368,7 @@ OSStatus ZelkoCommonModule::getPSN2Name(const QString& name, ProcessSerialNumber
 
 bool ZelkoCommonModule::getNextPSN(ProcessSerialNumber& psn) const { return qkcGetNextPSN(psn); }
 
-QColor ZelkoCommonModule::stringToNSColor(const QString& text) const {
+ZelkoColor ZelkoCommonModule::stringToNSColor(const QString& text) const {
     const QStringList fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() < 4) return {};
     float rgba[4];
@@ -377,7 +377,7 @@ QColor ZelkoCommonModule::stringToNSColor(const QString& text) const {
         rgba[i] = std::clamp(fields[i].toFloat(&ok), 0.0f, 1.0f);
         if (!ok) return {};
     }
-    return QColor::fromRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
+    return ZelkoColor::fromRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 QString ZelkoCommonModule::convertEntities(const QString& text) const { return replaceEntities(text, entityArray_); }

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "framework/services/QkcTypes.h"
+#include "framework/services/ZelkoColor.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -74,7 +74,7 @@ public:
     bool getNextPSN(ProcessSerialNumber& psn) const;
 
     // "red green blue alpha" (0.0 to 1.0); an invalid colour for fewer than four numbers.
-    QColor stringToNSColor(const QString& text) const;
+    ZelkoColor stringToNSColor(const QString& text) const;
     // Every entity of the table replaced, in table order; null for null.
     QString convertEntities(const QString& text) const;
     static QString replaceEntities(const QString& text, const QList<QPair<QString, QString>>& table);

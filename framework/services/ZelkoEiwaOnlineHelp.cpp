@@ -6,9 +6,7 @@
 
 #include "platform/Paths.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QtGlobal>
 
 #include <curl/curl.h>
@@ -37,13 +35,7 @@ constexpr HelpKey kHelpKeys[] = {
 std::chrono::milliseconds gProbeTimeout{10000};
 
 void defaultAlert(const QString& header, const QString& contents) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Warning, header, header, QMessageBox::Ok);
-        box.setInformativeText(contents);
-        box.exec();
-    } else {
-        qWarning("%s: %s", qPrintable(header), qPrintable(contents));
-    }
+    qWarning("%s: %s", qPrintable(header), qPrintable(contents));
 }
 
 ZelkoEiwaOnlineHelp::AlertPresenter& alertPresenter() {

@@ -22,8 +22,8 @@ public:
     // The key of the applet's page name in the framework's strings; null when it has none.
     static QString helpKey(std::int32_t applet);
 
-    // How the missing-page alert reaches the user: a message box by default when the process
-    // shows widgets, else a line on the log.
+    // How the missing-page alert reaches the user: a line on the log by default; the views
+    // library installs a message box. An empty presenter restores the default.
     using AlertPresenter = std::function<void(const QString& header, const QString& contents)>;
     static void setAlertPresenter(AlertPresenter presenter);
     static void setProbeTimeout(std::chrono::milliseconds timeout);

@@ -1,6 +1,8 @@
-// The in-process notification centre through which the framework's controllers, its panels and
-// their host talk: a poster names a notification and hands an object along, every observer of
-// that name is called at once, in the order it registered. Nothing crosses processes.
+// The in-process notification centre through which the framework's controllers, its views, its
+// panels and their host talk: a poster names a notification and hands an object and a user-info
+// dictionary along, every observer of that name is called at once, in the order it registered.
+// Nothing crosses processes. The names are constants, one header per area
+// (ServiceNotifications.h, bookdict/BookNotifications.h, ...).
 // Main thread only; an observer may add or remove observers from inside its callback.
 #pragma once
 
@@ -14,6 +16,7 @@
 struct ZelkoNotification {
     QString name;
     QVariant object;
+    QVariantMap userInfo;
 };
 
 class ZelkoNotificationCenter {
@@ -26,7 +29,7 @@ public:
     void addObserver(const void* owner, const QString& name, Callback callback);
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, const QString& name);
-    void post(const QString& name, const QVariant& object = {});
+    void post(const QString& name, const QVariant& object = {}, const QVariantMap& userInfo = {});
 
 private:
     struct Entry {
@@ -38,6 +41,7 @@ private:
 };
 
 // Convenience for the common case.
-inline void zelkoPostNotification(const QString& name, const QVariant& object = {}) {
-    ZelkoNotificationCenter::defaultCenter().post(name, object);
+inline void zelkoPostNotification(const QString& name, const QVariant& object = {},
+                                  const QVariantMap& userInfo = {}) {
+    ZelkoNotificationCenter::defaultCenter().post(name, object, userInfo);
 }

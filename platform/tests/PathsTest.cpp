@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/testing/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,7 @@
 
 using namespace platform;
 
-namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_.empty() ? ::unsetenv(name_) : ::setenv(name_, old_.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::string old_;
-};
-
-}  // namespace
+using testsupport::ScopedEnv;
 
 TEST(Paths, InstallPathsResolveUnderTheRoot) {
     ScopedEnv root("ORVANTIDE_ROOT", "/srv/orv");

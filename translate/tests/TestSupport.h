@@ -6,6 +6,8 @@
 #include "translate/client/ServiceSettings.h"
 #include "translate/client/SoapTransport.h"
 
+#include "platform/testing/support/TempDir.h"
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -83,16 +85,7 @@ private:
     int port_ = 0;
 };
 
-// A fresh private directory under the system's temporary directory, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 std::string readFile(const std::filesystem::path& file);
 

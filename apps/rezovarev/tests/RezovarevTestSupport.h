@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,7 +38,8 @@ namespace rztest {
 using ::ScopedEnv;
 using ::spinUntil;
 
-inline QCoreApplication* application() { return testApplication(); }
+// Its progress panel is a widget: the test program's application object is a QApplication.
+inline QCoreApplication* application() { return &testsupport::testApplication<QApplication>(); }
 
 inline QByteArray sjis(const std::string& utf8) {
     const auto e = platform::macjapanese::fromUtf8(utf8);

@@ -4,6 +4,7 @@
 #include "engine/dictfiles/tests/DictFileFixture.h"
 #include "engine/dictfiles/tests/FuzzReader.h"
 #include "engine/linguistics/tests/TestText.h"
+#include "platform/testing/support/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -308,8 +309,8 @@ TEST(DictionarySourceText, ErrorsNameTheLine) {
 TEST(CompiledDictionaryModel, FuzzFindingsReadSafely) {
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANTIDE_TEST_DATA) + "/fuzz")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        if (entry.path().extension() != ".hex") continue;
+        const std::vector<unsigned char> bytes = testsupport::readHexFile(entry.path());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_NO_THROW(ReadEverything(bytes.data(), bytes.size()));
         ++files;

@@ -1,5 +1,6 @@
 // The fuzzer's starting point and its findings, replayed on every test run.
 #include "TmaFuzzExercise.h"
+#include "platform/testing/support/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,18 @@ TEST(TmaFuzzFindings, TheCommittedSeedIsWhatOurWriterMakes) {
     if (std::getenv("ORVANTIDE_WRITE_FUZZ_SEED")) {
         std::ofstream(kFuzzData / "seed-compact.hex")
             << "# A valid translation memory with room for three entries' nodes, from our writer.\n"
-            << tmafuzz::ToHex(tmafuzz::CompactSeedFile());
+            << testsupport::toHexText(tmafuzz::CompactSeedFile());
     }
     std::string text = Slurp(kFuzzData / "seed-compact.hex");
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(tmafuzz::FromHex(text), tmafuzz::CompactSeedFile());
+    EXPECT_EQ(testsupport::fromHexText(text), tmafuzz::CompactSeedFile());
 }
 
 TEST(TmaFuzzFindings, EveryKeptInputRunsToTheEnd) {
     int replayed = 0;
     for (auto& entry : std::filesystem::directory_iterator(kFuzzData)) {
         if (entry.path().extension() != ".hex") continue;
-        auto bytes = tmafuzz::FromHex(Slurp(entry.path()));
+        auto bytes = testsupport::fromHexText(Slurp(entry.path()));
         SCOPED_TRACE(entry.path().filename().string());
         tmafuzz::ExerciseTmaBytes(bytes.data(), bytes.size());
         ++replayed;

@@ -2,7 +2,6 @@
 // growth of the node area, and the refusal of inconsistent records.
 #include "TmaTestSupport.h"
 
-#include "engine/lookup/ByteCursor.h"
 #include "engine/lookup/TBEFileLayout.h"
 
 #include <gtest/gtest.h>
@@ -173,17 +172,4 @@ TEST(TmaFile, AnEntryTooLongForOneRecordIsRefusedBeforeAnyWrite) {
     EXPECT_FALSE(f->Add(e.GetEnglish(), e));
     f->DoCleanup();
     EXPECT_EQ(ReadBytes(dir / "big.tma"), before);
-}
-
-TEST(ByteCursor, ReadsBigEndianAndStopsAtTheEnd) {
-    const std::uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0xFF, 0x01, 'h', 'i', 0, 'x'};
-    ByteCursor c(bytes);
-    EXPECT_EQ(c.U32(), 0x12345678u);
-    EXPECT_EQ(c.U16(), 0xFF01);
-    EXPECT_EQ(c.CString(10), "hi");
-    EXPECT_THROW(c.CString(10), ByteCursor::Overrun);  // no terminator before the end
-    EXPECT_THROW(c.U16(), ByteCursor::Overrun);
-    ByteCursor d(bytes);
-    d.Seek(6);
-    EXPECT_THROW(d.CString(1), ByteCursor::Overrun);  // longer than allowed
 }

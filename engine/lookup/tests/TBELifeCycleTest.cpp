@@ -2,7 +2,7 @@
 // conversion of old-format files.
 #include "TmaTestSupport.h"
 
-#include "engine/lookup/ByteCursor.h"
+#include "engine/lookup/ByteWriter.h"
 #include "engine/lookup/TBEDictionary.h"
 #include "engine/lookup/TBEFileLayout.h"
 

@@ -125,40 +125,4 @@ std::vector<std::uint8_t> CompactSeedFile() {
     return bytes;
 }
 
-std::vector<std::uint8_t> FromHex(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    int high = -1;
-    bool comment = false;
-    for (char c : text) {
-        if (comment) {
-            comment = c != '\n';
-            continue;
-        }
-        if (c == '#') {
-            comment = true;
-            continue;
-        }
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0) continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<std::uint8_t>(high << 4 | v));
-            high = -1;
-        }
-    }
-    return out;
-}
-
-std::string ToHex(const std::vector<std::uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-        out += (i % 32 == 31 || i + 1 == bytes.size()) ? '\n' : ' ';
-    }
-    return out;
-}
-
 }  // namespace tmafuzz

@@ -17,7 +17,5 @@ void ExerciseTmaBytes(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> CompactSeedFile();
 
 // Hex text (two digits a byte, white space and '#' comments ignored) and back.
-std::vector<std::uint8_t> FromHex(const std::string& text);
-std::string ToHex(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace tmafuzz

@@ -7,6 +7,7 @@
 #include "engine/lookup/TBE_Matcher.h"
 #include "engine/tokens/FileUtils.h"
 #include "platform/MacJapanese.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,19 +23,7 @@ namespace tmatest {
 
 inline std::string SJ(const char* utf8) { return platform::macjapanese::fromUtf8(utf8).bytes; }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tma-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

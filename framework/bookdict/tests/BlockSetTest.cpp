@@ -24,7 +24,7 @@ std::vector<uint8_t> sectionFile(const std::vector<std::array<uint8_t, 3>>& toke
 
 std::vector<uint8_t> decode(const std::vector<uint8_t>& file, int* ok = nullptr, uint32_t set = 0) {
     TempDir dir;
-    auto p = dir.path / "S";
+    auto p = dir.path() / "S";
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::FILE* f = std::fopen(p.c_str(), "rb");
     std::vector<uint8_t> out(layout::kSetSize, 0xEE);
@@ -86,7 +86,7 @@ TEST(BlockSet, CompressorRoundTrips) {
 
 TEST(BlockSet, ReadsAcrossBlockEndsThroughTheCache) {
     TempDir dir;
-    writer::BookWriter w(dir.path);
+    writer::BookWriter w(dir.path());
     std::vector<uint8_t> body(21 * layout::kBlockSize);  // 21 blocks: the second set ends at its 5th block
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i / layout::kBlockSize * 7 + i % 251);
     auto section = w.addSection(0x0000, "HONMON", body);
@@ -116,7 +116,7 @@ TEST(BlockSet, ReadsAcrossBlockEndsThroughTheCache) {
 
     // A section file that disappears after the open makes its reads fail.
     ASSERT_TRUE(book->Fp_ReadBook({first + 20, 0}, 8, out.data()));
-    std::filesystem::remove(dir.path / "HONMON");
+    std::filesystem::remove(dir.path() / "HONMON");
     EXPECT_TRUE(book->Fp_ReadBook({first + 20, 0}, 8, out.data()));  // still cached
     EXPECT_FALSE(book->Fp_ReadBook({first, 0}, 8, out.data()));
 }

@@ -31,7 +31,7 @@ TEST(GaijiTable, BothRecordFormsAnswerAlikeAndTheFirstRecordWins) {
     TempDir dir;
     std::vector<unitable::Record> narrow{{0xA121, 0x0041, 0}}, wide{{0xA122, 0x2665, 0x2661}, {0xA122, 0x1234, 0}};
     for (bool v2 : {false, true}) {
-        auto file = dir.path / (v2 ? "v2.UNI" : "v1.UNI");
+        auto file = dir.path() / (v2 ? "v2.UNI" : "v1.UNI");
         writeUniFile(file, narrow, wide, v2);
         Gai2Uni t;
         t.initUniPath(file);
@@ -43,7 +43,7 @@ TEST(GaijiTable, BothRecordFormsAnswerAlikeAndTheFirstRecordWins) {
         EXPECT_EQ(t.map2Uni(0xA121, true), 0u);
     }
     Gai2Uni missing;
-    missing.initUniPath(dir.path / "none.UNI");
+    missing.initUniPath(dir.path() / "none.UNI");
     EXPECT_EQ(missing.map2Uni(0xA121, true), 0u);
 }
 
@@ -138,7 +138,7 @@ TEST(BrowserPreferences, ListColoursAndLimit) {
     EXPECT_EQ(sample.headColor(), (RGBA{0, 0, 0.6, 1}));
 
     TempDir dir;
-    auto bare = dir.path / "bare.plist";
+    auto bare = dir.path() / "bare.plist";
     platform::PlistValue v;
     v["DictList"] = platform::PlistArray{};
     platform::writePlistFile(bare, v);
@@ -147,14 +147,14 @@ TEST(BrowserPreferences, ListColoursAndLimit) {
     EXPECT_EQ(plain.referenceMaxCount(), 400);
     EXPECT_EQ(plain.headColor(), (RGBA{0, 0, 1, 1}));
 
-    platform::writePlistFile(dir.path / "nolist.plist", platform::PlistValue(platform::PlistDict{}));
-    EXPECT_FALSE(QkedModule(dir.path / "nolist.plist").loadDictListWithPlist());
-    EXPECT_FALSE(QkedModule(dir.path / "absent.plist").loadDictListWithPlist());
+    platform::writePlistFile(dir.path() / "nolist.plist", platform::PlistValue(platform::PlistDict{}));
+    EXPECT_FALSE(QkedModule(dir.path() / "nolist.plist").loadDictListWithPlist());
+    EXPECT_FALSE(QkedModule(dir.path() / "absent.plist").loadDictListWithPlist());
 }
 
 TEST(BrowserPreferences, MissingPluginGivesNoConverter) {
     TempDir dir;
-    ZelkoQkedPlugin plugins(dir.path);
+    ZelkoQkedPlugin plugins(dir.path());
     bool already = true;
     EXPECT_EQ(plugins.pluginWithDictName("MEDICAL", 0x1102, &already), nullptr);
     EXPECT_FALSE(already);
@@ -196,7 +196,7 @@ TEST(Cipher, RoundTripAndWrongKey) {
 
 TEST(BookManager, OpensSampleBooksByNameOnce) {
     TempDir dir;
-    auto s = ZelkoQkedEngine::defaultSettings(dir.path / "QKED", dir.path / "Caches");
+    auto s = ZelkoQkedEngine::defaultSettings(dir.path() / "QKED", dir.path() / "Caches");
     s.browserPreferences = samplePreferences();
     ZelkoQkedEngine manager(s);
     SDICHANDLE h = manager.loadEngine("MEDICAL");

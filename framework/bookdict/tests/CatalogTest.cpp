@@ -45,7 +45,7 @@ std::filesystem::path smallBook(const std::filesystem::path& folder,
 
 TEST(Catalog, DamagedOrMissingCatalogs) {
     TempDir dir;
-    auto catalog = smallBook(dir.path);
+    auto catalog = smallBook(dir.path());
     uint32_t rc = 1;
     EXPECT_TRUE(openBook(catalog, &rc)->isOpen());
     EXPECT_EQ(rc, 0u);
@@ -91,12 +91,12 @@ TEST(Catalog, DamagedOrMissingCatalogs) {
 
     EXPECT_EQ(openBook("CATALOGS", &rc)->isOpen(), false);
     EXPECT_EQ(rc, SDIC_ERR_NO_FOLDER);
-    openBook(dir.path / "MISSING", &rc);
+    openBook(dir.path() / "MISSING", &rc);
     EXPECT_EQ(rc, SDIC_ERR_ERRNO_BASE + ENOENT);
     openBook("/" + std::string(1100, 'a'), &rc);
     EXPECT_EQ(rc, SDIC_ERR_BAD_ARGUMENT);
     auto noBody = std::make_unique<CSPrivateDicV2>();
-    std::filesystem::remove(dir.path / "HONMON");
+    std::filesystem::remove(dir.path() / "HONMON");
     EXPECT_EQ(noBody->Fn_OpenDictionary(catalog.c_str(), nullptr, false, true, nullptr, false, nullptr), 0u);
     EXPECT_TRUE(noBody->isOpen());
 }
@@ -104,7 +104,7 @@ TEST(Catalog, DamagedOrMissingCatalogs) {
 TEST(Catalog, SectionsFoldersAndFonts) {
     TempDir dir, pictures, bodies;
     std::vector<uint8_t> glyph(32, 0x5A);
-    auto catalog = smallBook(dir.path, [&](writer::BookWriter& w) {
+    auto catalog = smallBook(dir.path(), [&](writer::BookWriter& w) {
         w.addRecord(0x00D2, "PICTURE", w.nextBlock(), w.nextBlock());
         w.addFont(0x00F1, "FONT1", 0xA121, {glyph});
         w.addFont(0x00F3, "FONT3", 0xA221, {glyph, glyph});
@@ -113,13 +113,13 @@ TEST(Catalog, SectionsFoldersAndFonts) {
         w.exinfo["SRCINFO"] = "Publisher";
     });
     // The picture section lives in the alternative folder only.
-    writer::BookWriter elsewhere(pictures.path);
+    writer::BookWriter elsewhere(pictures.path());
     elsewhere.addSection(0x00D2, "PICTURE", std::vector<uint8_t>(2048, 0x33));
 
     auto book = openBook(catalog);
     ASSERT_TRUE(book->isOpen());
     EXPECT_FALSE(book->Fp_ExistEntry(0x00D2));
-    EXPECT_EQ(book->fontSlot(0).path, (dir.path / "FONT3").string());
+    EXPECT_EQ(book->fontSlot(0).path, (dir.path() / "FONT3").string());
     EXPECT_EQ(book->fontSlot(0).firstCode, 0xA221);
     EXPECT_EQ(book->fontSlot(0).count, 2);
     EXPECT_TRUE(book->fontSlot(4).present);
@@ -127,7 +127,7 @@ TEST(Catalog, SectionsFoldersAndFonts) {
     _SDICADDRESS picture{book->sections().back().lastBlock + 1, 0};
 
     auto withPictures = std::make_unique<CSPrivateDicV2>();
-    ASSERT_EQ(withPictures->Fn_OpenDictionary(catalog.c_str(), nullptr, false, false, pictures.path.c_str(), false,
+    ASSERT_EQ(withPictures->Fn_OpenDictionary(catalog.c_str(), nullptr, false, false, pictures.path().c_str(), false,
                                               nullptr),
               0u);
     EXPECT_TRUE(withPictures->Fp_ExistEntry(0x00D2));
@@ -142,15 +142,15 @@ TEST(Catalog, SectionsFoldersAndFonts) {
     EXPECT_EQ(withPictures->Fn_IsValidAddress(nullptr, 1), SDIC_ERR_BAD_ARGUMENT);
 
     // Sounds likewise come from their alternative folder.
-    writer::BookWriter soundBook(dir.path / "withsound");
+    writer::BookWriter soundBook(dir.path() / "withsound");
     auto sb = soundBook.addSection(0x0000, "HONMON", std::vector<uint8_t>(2048, 0x20));
     soundBook.addRecord(0x00D8, "SOUND", sb.lastBlock + 1, sb.lastBlock + 1);
     auto soundCatalog = soundBook.finish();
-    writer::BookWriter sounds(bodies.path);
+    writer::BookWriter sounds(bodies.path());
     sounds.addSection(0x00D8, "PLACEHOLDER", std::vector<uint8_t>(2048, 0));
     sounds.addSection(0x00D8, "SOUND", std::vector<uint8_t>(2048, 0x44));
     auto withSound = std::make_unique<CSPrivateDicV2>();
-    ASSERT_EQ(withSound->Fn_OpenDictionary(soundCatalog.c_str(), bodies.path.c_str(), false, false, nullptr, false,
+    ASSERT_EQ(withSound->Fn_OpenDictionary(soundCatalog.c_str(), bodies.path().c_str(), false, false, nullptr, false,
                                            nullptr),
               0u);
     _SDICADDRESS clip{sb.lastBlock + 1, 10};
@@ -165,23 +165,23 @@ TEST(Catalog, SectionsFoldersAndFonts) {
 
 TEST(Catalog, BodyFromTheBodyFolder) {
     TempDir dir, bodies;
-    writer::BookWriter w(dir.path);
+    writer::BookWriter w(dir.path());
     writer::BodyText body(w.nextBlock());
     body.unit(0x1F02);
     body.entry(jis("ねこ"), {jis("猫")});
     body.unit(0x1F03);
     auto s = w.addSection(0x0000, "HONMON.DIN", body.bytes());
-    std::filesystem::rename(dir.path / "HONMON.DIN", bodies.path / "HONMON.DIC");
+    std::filesystem::rename(dir.path() / "HONMON.DIN", bodies.path() / "HONMON.DIC");
     auto catalog = w.finish();
     auto book = std::make_unique<CSPrivateDicV2>();
-    ASSERT_EQ(book->Fn_OpenDictionary(catalog.c_str(), nullptr, false, false, nullptr, false, bodies.path.c_str()), 0u);
+    ASSERT_EQ(book->Fn_OpenDictionary(catalog.c_str(), nullptr, false, false, nullptr, false, bodies.path().c_str()), 0u);
     EXPECT_EQ(headword(*book, {s.firstBlock, 2}), "ねこ");
     EXPECT_EQ(openBook(catalog)->isOpen(), false);  // no body folder: no body
 }
 
 TEST(Catalog, HeaderFacts) {
     TempDir dir;
-    auto catalog = smallBook(dir.path);
+    auto catalog = smallBook(dir.path());
     auto bytes = readAll(catalog);
     struct Case {
         uint32_t version;
@@ -223,7 +223,7 @@ TEST(Catalog, HeaderFacts) {
     EXPECT_TRUE(dummy->sections().empty());
     EXPECT_EQ(dummy->recordCount(), 2);
     auto missing = std::make_unique<CSPrivateDicV2>();
-    EXPECT_EQ(missing->Fn_OpenDummyDictionary((dir.path / "NONE").c_str(), nullptr, false, false, nullptr, false), 0u);
+    EXPECT_EQ(missing->Fn_OpenDummyDictionary((dir.path() / "NONE").c_str(), nullptr, false, false, nullptr, false), 0u);
     EXPECT_FALSE(missing->isOpen());
 }
 
@@ -241,13 +241,13 @@ TEST(Catalog, IconBitmaps) {
     EXPECT_EQ(small.get()[22], 15);
     EXPECT_EQ(small.get()[54 + 4 * 15], 255);  // white, the last colour of the palette
     TempDir dir;
-    EXPECT_EQ(GFnGetDicIconBitmap(smallBook(dir.path).c_str(), true), nullptr);  // no icon stored
-    EXPECT_EQ(GFnGetDicIconBitmap((dir.path / "NONE").c_str(), true), nullptr);
+    EXPECT_EQ(GFnGetDicIconBitmap(smallBook(dir.path()).c_str(), true), nullptr);  // no icon stored
+    EXPECT_EQ(GFnGetDicIconBitmap((dir.path() / "NONE").c_str(), true), nullptr);
 }
 
 TEST(Catalog, MultiSearchNames) {
     TempDir dir;
-    auto catalog = smallBook(dir.path, [](writer::BookWriter& w) {
+    auto catalog = smallBook(dir.path(), [](writer::BookWriter& w) {
         w.addMultiSearch("M0", {{jis("ひとつ"), {}}});
         w.addMultiSearch("M1", {});
         w.exinfo["MUL1NAME"] = "Second";
@@ -267,7 +267,7 @@ TEST(Catalog, MultiSearchNames) {
     uint8_t entries = 0;
     EXPECT_EQ(book->Fn_GetMultiSearchEntryCount(0, &entries), 0u);
     EXPECT_EQ(entries, 1);
-    auto plain = openBook(smallBook(dir.path));
+    auto plain = openBook(smallBook(dir.path()));
     EXPECT_EQ(plain->Fn_GetMultiSearchName(0, &name), SDIC_ERR_NOT_AVAILABLE);
 }
 
@@ -277,7 +277,7 @@ TEST(Catalog, SectionListFromAnIndexTableInTheBook) {
     table[1] = 2;  // two entries from offset 16
     table[16] = 0x00, table[18 + 3] = 5, table[22 + 3] = 3;             // body: blocks 5 to 7
     table[32] = 0x30, table[34 + 3] = 8, table[38 + 3] = 1, table[43] = 0x40;  // kana index: block 8, flags A
-    writer::BookWriter w(dir.path);
+    writer::BookWriter w(dir.path());
     auto s = w.addSection(0x0000, "TABLE", table);
     auto book = openBook(w.finish());
     ASSERT_EQ(book->Fp_InitEntryInfo(s.firstBlock), 0u);

@@ -31,7 +31,7 @@ struct RawBook {
     TempDir dir;
     std::unique_ptr<CSPrivateDicV2> book;
     RawBook(const std::string& text, uint32_t id = 7, bool menu = false) {
-        writer::BookWriter w(dir.path);
+        writer::BookWriter w(dir.path());
         w.bookID = id;
         w.addSection(0x0000, "HONMON", std::vector<uint8_t>(text.begin(), text.end()));
         if (menu) w.addSection(0x0001, "MENU", std::vector<uint8_t>(text.begin(), text.end()));

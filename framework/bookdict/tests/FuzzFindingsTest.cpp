@@ -36,8 +36,8 @@ TEST(FuzzFindings, ReplayWithoutCrashing) {
         if (e.path().extension() != ".hex") continue;
         auto bytes = fromHex(e.path());
         SCOPED_TRACE(e.path().filename().string());
-        fuzz::unpackBook(bytes.data(), bytes.size(), dir.path / "book");
-        fuzz::exerciseBook(dir.path / "book");
+        fuzz::unpackBook(bytes.data(), bytes.size(), dir.path() / "book");
+        fuzz::exerciseBook(dir.path() / "book");
         ++replayed;
     }
     SUCCEED() << replayed << " findings replayed";
@@ -48,13 +48,13 @@ TEST(FuzzFindings, SampleBooksCutShortOrFlipped) {
     auto packed = fuzz::packBook(sampleBook("MEDICAL").parent_path());
     ASSERT_GT(packed.size(), 1000u);
     for (std::size_t cut = 7; cut < packed.size(); cut = cut * 3 / 2 + 1) {
-        fuzz::unpackBook(packed.data(), cut, dir.path / "book");
-        fuzz::exerciseBook(dir.path / "book");
+        fuzz::unpackBook(packed.data(), cut, dir.path() / "book");
+        fuzz::exerciseBook(dir.path() / "book");
     }
     for (std::size_t at = 5; at < packed.size(); at += 997) {
         auto flipped = packed;
         flipped[at] ^= 0xFF;
-        fuzz::unpackBook(flipped.data(), flipped.size(), dir.path / "book");
-        fuzz::exerciseBook(dir.path / "book");
+        fuzz::unpackBook(flipped.data(), flipped.size(), dir.path() / "book");
+        fuzz::exerciseBook(dir.path() / "book");
     }
 }

@@ -25,7 +25,7 @@ struct Book {
 
     Book(const std::vector<std::string>& heads,
          const std::function<void(writer::BookWriter&, const std::vector<_SDICADDRESS>&)>& indexes, uint32_t id = 7) {
-        writer::BookWriter w(dir.path);
+        writer::BookWriter w(dir.path());
         w.bookID = id;
         writer::BodyText body(w.nextBlock());
         body.unit(0x1F02);

@@ -131,12 +131,12 @@ TEST(JapaneseCode, PathsAndTemporaryFiles) {
     EXPECT_EQ(p, "/a/b/");
     TempDir dir;
     std::string first, second;
-    std::FILE* a = GFnCreateTmpFile(dir.path.string() + "/", "tmp", "txt", first);
-    std::FILE* b = GFnCreateTmpFile(dir.path.string(), "tmp", "txt", second);
+    std::FILE* a = GFnCreateTmpFile(dir.path().string() + "/", "tmp", "txt", first);
+    std::FILE* b = GFnCreateTmpFile(dir.path().string(), "tmp", "txt", second);
     ASSERT_TRUE(a && b);
     std::fclose(a);
     std::fclose(b);
-    EXPECT_EQ(first, dir.path.string() + "/tmp0.txt");
-    EXPECT_EQ(second, dir.path.string() + "/tmp1.txt");
+    EXPECT_EQ(first, dir.path().string() + "/tmp0.txt");
+    EXPECT_EQ(second, dir.path().string() + "/tmp1.txt");
     EXPECT_EQ(GFnCreateTmpFile("/nonexistent-folder", "tmp", "txt", first), nullptr);
 }

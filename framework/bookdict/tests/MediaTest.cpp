@@ -18,7 +18,7 @@ std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>
 class Media : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = writeMediaBook(dir.path);
+        book = writeMediaBook(dir.path());
         ASSERT_EQ(SDicOpenDictionary(book.catalog.c_str(), &h, nullptr, false, false, nullptr, false, nullptr), 0u);
         clip = book.clip;
         colorFirst = book.colorFirst;

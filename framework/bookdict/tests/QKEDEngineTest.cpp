@@ -156,7 +156,7 @@ TEST(QKEDEngine, PictureSoundAndCandidateLevels) {
     EXPECT_EQ(size, 44u + 2205);
 
     TempDir dir;
-    auto book = writeMediaBook(dir.path);
+    auto book = writeMediaBook(dir.path());
     QKEDEngine m;
     ASSERT_TRUE(m.OpenDictionary(book.catalog.c_str()));
     EXPECT_EQ(m.CountMultiSearchLevel(0, 0), 2);

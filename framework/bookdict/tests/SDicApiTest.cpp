@@ -97,13 +97,13 @@ TEST(SDicApi, OpenCloseAndBookFacts) {
 
 TEST(SDicApi, BadCatalogLeavesABookThatIsNotOpen) {
     TempDir dir;
-    std::filesystem::copy(sampleBook("MEDICAL").parent_path(), dir.path, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(sampleBook("MEDICAL").parent_path(), dir.path(), std::filesystem::copy_options::recursive);
     {
-        std::fstream f(dir.path / "CATALOGS", std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream f(dir.path() / "CATALOGS", std::ios::in | std::ios::out | std::ios::binary);
         f.write("XXXXXXXX", 8);
     }
     SDICHANDLE h = nullptr;
-    EXPECT_NE(SDicOpenDictionary((dir.path / "CATALOGS").c_str(), &h, nullptr, false, false, nullptr, false, nullptr),
+    EXPECT_NE(SDicOpenDictionary((dir.path() / "CATALOGS").c_str(), &h, nullptr, false, false, nullptr, false, nullptr),
               0u);
     EXPECT_EQ(h, nullptr);
 }
@@ -273,7 +273,7 @@ TEST(SDicApi, PictureAndSoundOfTheSampleBook) {
     EXPECT_EQ(Little2BigUL(data + 40), 2205u);
 
     TempDir dir;
-    auto wav = dir.path / "murmur.wav";
+    auto wav = dir.path() / "murmur.wav";
     {
         std::ofstream f(wav, std::ios::binary);
         f.write(reinterpret_cast<const char*>(data), length);

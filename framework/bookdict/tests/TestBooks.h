@@ -7,6 +7,7 @@
 #include "framework/bookdict/tools/BookWriter.h"
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,15 +44,7 @@ inline std::filesystem::path sampleBook(const char* folder) {
                                         "/CATALOGS");
 }
 
-// A fresh folder under the build tree, removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bookdict-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using testsupport::TempDir;
 
 inline std::unique_ptr<CSPrivateDicV2> openBook(const std::filesystem::path& catalog, uint32_t* rc = nullptr) {
     auto book = std::make_unique<CSPrivateDicV2>();

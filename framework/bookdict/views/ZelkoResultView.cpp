@@ -1,7 +1,8 @@
 #include "framework/bookdict/views/ZelkoResultView.h"
 
-#include "framework/bookdict/views/BookNotificationCenter.h"
+#include "framework/bookdict/BookNotifications.h"
 #include "framework/services/FrameworkResources.h"
+#include "framework/services/ZelkoNotificationCenter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
@@ -56,12 +57,13 @@ ZelkoResultView::ZelkoResultView(QWidget* parent) : QTextEdit(parent) {
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     setAcceptRichText(false);
-    connect(&BookNotificationCenter::defaultCenter(), &BookNotificationCenter::posted, this,
-            &ZelkoResultView::handleHonmon);
+    ZelkoNotificationCenter::defaultCenter().addObserver(this, kQKHonmonNote, [this](const ZelkoNotification& note) {
+        handleHonmon(note.name, note.object, note.userInfo);
+    });
 }
 
 // The picture windows go with their records.
-ZelkoResultView::~ZelkoResultView() = default;
+ZelkoResultView::~ZelkoResultView() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
 
 const QCursor& ZelkoResultView::handCursor() {
     static const QCursor hand(Qt::PointingHandCursor);
@@ -195,20 +197,20 @@ bool ZelkoResultView::followLinkAt(const QPoint& viewportPoint) {
     const LinkData* link = linkAt(index);
     if (!link) return false;
     QVariantMap info;
-    info.insert(QStringLiteral("QKPostMySelf"), QVariant::fromValue(static_cast<QObject*>(this)));
-    BookNotificationCenter::defaultCenter().post(QStringLiteral("QKHonmonNote"), QVariant::fromValue(*link), info);
+    info.insert(kQKPostMySelfKey, QVariant::fromValue(static_cast<QObject*>(this)));
+    zelkoPostNotification(kQKHonmonNote, QVariant::fromValue(*link), info);
     return true;
 }
 
 bool ZelkoResultView::dropReference(const QString& text) {
     if (text.isEmpty()) return false;
-    BookNotificationCenter::defaultCenter().post(QStringLiteral("QKDropReferenceNote"), QVariant(text));
+    zelkoPostNotification(kQKDropReferenceNote, QVariant(text));
     return true;
 }
 
 void ZelkoResultView::handleHonmon(const QString& name, const QVariant& object, const QVariantMap& info) {
-    if (name != QLatin1String("QKHonmonNote")) return;
-    if (info.value(QStringLiteral("QKPostMySelf")).value<QObject*>() != this) return;
+    if (name != QLatin1String(kQKHonmonNote)) return;
+    if (info.value(kQKPostMySelfKey).value<QObject*>() != this) return;
     LinkData link = object.value<LinkData>();
     auto* sender = static_cast<ResultLinkHandler*>(link.sender());
     if (!sender) return;

@@ -1,5 +1,7 @@
 #include "framework/services/TaskWrapper2.h"
 
+#include "framework/bookdict/BookNotifications.h"
+#include "framework/services/ServiceNotifications.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "TestSupport.h"
 
@@ -67,4 +69,46 @@ TEST(ZelkoNotificationCenter, ObserversByNameAndRemovalWhilePosting) {
     center.post("One", "x");
     center.post("One", "y");
     EXPECT_EQ(heard, (QStringList{"all:Two", "a:x", "a:y"}));
+}
+
+// Every notification of the framework goes through the one centre, under the name its observers
+// (panels, hosts, the other process's side) spell, with its object and user info intact.
+TEST(ZelkoNotificationCenter, CarriesEveryFrameworkNotification) {
+    const struct {
+        const char* constant;
+        const char* spelled;
+    } names[] = {
+        {kTaskDidTerminateNotification, "ZelkoTaskDidTerminate"},
+        {kQKTransTerminateNote, "QKTransTerminateNote"},
+        {NCFinishWebSearchTranslatin2, "NCFinishWebSearchTranslatin2"},
+        {NCFinishTextTranslation2, "NCFinishTextTranslation2"},
+        {RSSTranslateFinishProcess2, "RSSTranslateFinishProcess2"},
+        {NCFinishWebSearchTransWithDictionary2, "NCFinishWebSearchTransWithDictionary2"},
+        {NCFinishPageTransWithDictionary2, "NCFinishPageTransWithDictionary2"},
+        {NCFinishTextTransWithDictionary2, "NCFinishTextTransWithDictionary2"},
+        {ReloadSite2, "ReloadSite2"},
+        {NCFinishDownloadHTML2, "NCFinishDownloadHTML2"},
+        {NCSiteIsUpdated2, "NCSiteIsUpdated2"},
+        {RWVPerformDragNotification, "rwvPerformDragNotification"},
+        {bookdict::kQKHonmonNote, "QKHonmonNote"},
+        {bookdict::kQKDropReferenceNote, "QKDropReferenceNote"},
+    };
+    int all = 0, byName = 0;
+    std::vector<ZelkoNotification> heard;
+    auto& center = ZelkoNotificationCenter::defaultCenter();
+    center.addObserver(&all, {}, [&](const ZelkoNotification& n) { heard.push_back(n); });
+    for (const auto& n : names) {
+        int hits = 0;
+        center.addObserver(&byName, n.spelled, [&](const ZelkoNotification&) { ++hits; });
+        zelkoPostNotification(n.constant, QString(n.spelled).toLower(), {{bookdict::kQKPostMySelfKey, n.spelled}});
+        center.removeObserver(&byName);
+        EXPECT_EQ(hits, 1) << n.spelled;
+    }
+    center.removeObserver(&all);
+    ASSERT_EQ(heard.size(), std::size(names));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].name, names[i].spelled);
+        EXPECT_EQ(heard[i].object.toString(), QString(names[i].spelled).toLower());
+        EXPECT_EQ(heard[i].userInfo.value("QKPostMySelf").toString(), names[i].spelled);
+    }
 }

@@ -1,30 +1,13 @@
 // Shared by the services tests: environment overrides and a private home folder.
 #pragma once
 
-#include <QApplication>
+#include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TestApplication.h"
+
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-#include <string>
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { had_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 // A fresh, empty home folder for the length of a test, so that folders the suite makes under
 // "~" land there.
@@ -38,13 +21,5 @@ private:
     ScopedEnv env_;
 };
 
-// The event loop the child-process tests need, with widgets for the window tests (on the
-// offscreen platform); made once for the whole test program.
-inline QCoreApplication* testApplication() {
-    static int argc = 1;
-    static char name[] = "services_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QApplication(argc, argv);
-    return app;
-}
+// The event loop the child-process tests need; the core of the framework needs no widgets.
+inline QCoreApplication* testApplication() { return &testsupport::testApplication<QCoreApplication>(); }

@@ -187,7 +187,7 @@ TEST_F(WebServices, PageJobForTheDesktopBrowserAndPageWithoutDocument) {
     // A page job with document -1 for the host opens the result; one without a document in it
     // ends with the alert and no announcement.
     ASSERT_TRUE(controller->setTranslationParam(-1, "http://example.test/a/b.html", "<p>Take one tablet.</p>", {}, 0,
-                                                0, false, true, 0, QColor(255, 0, 0), 0, ""));
+                                                0, false, true, 0, ZelkoColor::fromRgb(255, 0, 0), 0, ""));
     EXPECT_EQ(controller->translationParamData().stringAt(WTFontColorTag2), "<FONT COLOR=\"ff0000\">");
     ASSERT_TRUE(controller->startTranslate(-1));
     ASSERT_TRUE(waitFor([&] { return !alerts.opened.isEmpty() || !alerts.headers.isEmpty(); }));

@@ -188,9 +188,9 @@ TEST(ZelkoCommonModule, ClassicPaths) {
 
 TEST(ZelkoCommonModule, ColoursAndEntities) {
     const ZelkoCommonModule module;
-    const QColor red = module.stringToNSColor("1 0 0 1");
+    const ZelkoColor red = module.stringToNSColor("1 0 0 1");
     ASSERT_TRUE(red.isValid());
-    EXPECT_EQ(red, QColor::fromRgbF(1, 0, 0, 1));
+    EXPECT_EQ(red, ZelkoColor::fromRgbF(1, 0, 0, 1));
     EXPECT_NEAR(module.stringToNSColor("0.0 0.5 1.0 0.25 9").alphaF(), 0.25, 0.001);
     EXPECT_FALSE(module.stringToNSColor("1 0 0").isValid());
     EXPECT_FALSE(module.stringToNSColor("").isValid());

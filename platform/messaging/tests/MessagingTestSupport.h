@@ -2,11 +2,13 @@
 // never meet, and the event loop the port needs.
 #pragma once
 
+#include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TestApplication.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -20,25 +22,11 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
 
 class PrivateRuntimeFolder {
 public:
-    PrivateRuntimeFolder() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old, had_ = true;
-        ::setenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit().constData(), 1);
-    }
-    ~PrivateRuntimeFolder() { had_ ? ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR"); }
-    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
-    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder() : env_("XDG_RUNTIME_DIR", dir_.path().toStdString()) {}
 
 private:
     QTemporaryDir dir_;
-    std::string old_;
-    bool had_ = false;
+    testsupport::ScopedEnv env_;
 };
 
-inline QCoreApplication* messagingTestApplication() {
-    static int argc = 1;
-    static char name[] = "messaging_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
-    return app;
-}
+inline QCoreApplication* messagingTestApplication() { return &testsupport::testApplication<QCoreApplication>(); }

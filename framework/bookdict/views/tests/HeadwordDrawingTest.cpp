@@ -65,7 +65,7 @@ struct RuleBooks {
 
     void add(const std::string& name, uint32_t id, uint16_t fontFirst, std::size_t glyphs,
              std::vector<unitable::Record> narrow = {}, std::vector<unitable::Record> wide = {}) {
-        writer::BookWriter w(dir.path / name);
+        writer::BookWriter w(dir.path() / name);
         w.bookID = id;
         w.addFont(0x00F1, "GAIJI16F", fontFirst, std::vector<std::vector<uint8_t>>(glyphs, std::vector<uint8_t>(32, 0xFF)));
         writer::BodyText body(w.nextBlock());
@@ -74,7 +74,7 @@ struct RuleBooks {
         body.unit(0x1F03);
         w.addSection(0x0000, "HONMON", body.bytes());
         auto catalog = w.finish();
-        if (!narrow.empty() || !wide.empty()) writeUniFile(dir.path / name / "CATALOGS.UNI", narrow, wide, true);
+        if (!narrow.empty() || !wide.empty()) writeUniFile(dir.path() / name / "CATALOGS.UNI", narrow, wide, true);
         catalogs[name] = catalog;
         platform::PlistDict entry;
         entry["Name"] = name;
@@ -85,8 +85,8 @@ struct RuleBooks {
     ZelkoWordDataDrawEngine& open() {
         platform::PlistDict prefs;
         prefs["DictList"] = list;
-        platform::writePlistFile(dir.path / "prefs.plist", prefs);
-        manager = std::make_unique<ZelkoQkedEngine>(settings(dir.path / "temp", dir.path / "prefs.plist"));
+        platform::writePlistFile(dir.path() / "prefs.plist", prefs);
+        manager = std::make_unique<ZelkoQkedEngine>(settings(dir.path() / "temp", dir.path() / "prefs.plist"));
         drawer = std::make_unique<ZelkoWordDataDrawEngine>(manager.get());
         return *drawer;
     }
@@ -206,7 +206,7 @@ TEST(HeadwordDrawing, CachedPicturesOfTheirBookAndBitmapsWhereThereIsNone) {
     RuleBooks books;
     books.add("CACHED", 0x2BD, 0xB229, 2);
     auto& drawer = books.open();
-    const auto cache = books.dir.path / "cache";
+    const auto cache = books.dir.path() / "cache";
     writePng(cache / "000002BD" / "b229.png", {16, 16});
     drawer.setCacheFolder([cache] { return cache; });
 
@@ -320,5 +320,5 @@ TEST(ResultListCell, DrawsBookHitsAndLibraryHitsAndLeavesOtherRowsBlank) {
     list.setCurrentIndex(model.index(1, 0));
     list.show();
     app().processEvents();
-    ASSERT_TRUE(list.grab().toImage().save(QString::fromStdString((outputFolder() / "list.png").string())));
+    ASSERT_FALSE(saveWindowPicture(list, "list").empty());
 }

@@ -4,10 +4,10 @@
 #include "framework/bookdict/tests/TestBooks.h"
 #include "framework/bookdict/tools/BookWriter.h"
 #include "framework/bookdict/views/BookLinkActions.h"
-#include "framework/bookdict/views/BookNotificationCenter.h"
 #include "framework/bookdict/views/SoundPlayer.h"
 #include "framework/bookdict/views/ZelkoResultView.h"
 #include "framework/bookdict/views/tests/ViewTestSupport.h"
+#include "framework/services/ZelkoNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,11 @@ namespace {
 
 struct Recorder {
     std::vector<std::pair<QString, QVariant>> notes;
-    QMetaObject::Connection c;
     Recorder() {
-        c = QObject::connect(&BookNotificationCenter::defaultCenter(), &BookNotificationCenter::posted,
-                             [this](const QString& n, const QVariant& o, const QVariantMap&) { notes.emplace_back(n, o); });
+        ZelkoNotificationCenter::defaultCenter().addObserver(
+            this, {}, [this](const ZelkoNotification& n) { notes.emplace_back(n.name, n.object); });
     }
-    ~Recorder() { QObject::disconnect(c); }
+    ~Recorder() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
 };
 
 // Stands in for the look-up panel: counts the requests and answers pictures and sounds the way
@@ -173,7 +172,7 @@ TEST(ResultView, AClickedPictureLinkOpensOneListedWindowThatClearViewCloses) {
     // The first window opens at the top-left of the view's window.
     EXPECT_EQ(window->pos(), e.view.window()->frameGeometry().topLeft());
     app().processEvents();
-    ASSERT_TRUE(window->grab().toImage().save(QString::fromStdString((outputFolder() / "picture-window.png").string())));
+    ASSERT_FALSE(saveWindowPicture(*window, "picture-window").empty());
 
     // The same picture again brings the same window forward.
     window->hide();

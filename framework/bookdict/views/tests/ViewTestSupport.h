@@ -4,6 +4,8 @@
 
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "platform/Paths.h"
+#include "platform/testing/support/TestApplication.h"
+#include "platform/testing/support/WindowPictures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,20 +14,10 @@
 
 namespace bookdict::viewtest {
 
-inline QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bookdict_views_tests";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the widgets' statics outlive the tests.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
+inline QApplication& app() { return testsupport::testApplication<QApplication>(); }
 
-inline std::filesystem::path outputFolder() {
-    auto dir = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::saveWindowPicture;
+inline std::filesystem::path outputFolder() { return testsupport::pictureFolder(); }
 
 inline std::filesystem::path samplePreferences() {
     return platform::resolveInstallPath(

@@ -1,0 +1,68 @@
+// Handkit put together: the shell and the three tools with their views in one window, the
+// events of other applications, and the settings they keep.
+#pragma once
+
+#include "apps/handkit/core/HandkitSupport.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+
+namespace appkit {
+class AppDefaults;
+}
+namespace messaging {
+class EventPort;
+}
+
+namespace handkit {
+
+class AppController;
+class CLDControll;
+class CVTControll;
+class WCLControll;
+class HandkitWindow;
+class RateSources;
+
+class HandkitApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        DefaultsStore& defaults;
+        Localizer localize;
+        std::filesystem::path resources;        // CVTData.plist, WCLData.plist, the faces, GetRate
+        std::filesystem::path preferencesFile;  // Handkit's own defaults file
+    };
+    HandkitApplication(Setup setup, messaging::EventPort& port, QObject* parent = nullptr);
+    // Stores the tools' settings: the calendar's, then the converter's.
+    ~HandkitApplication() override;
+
+    // Shows the window with the last tool and starts the world clock's timers.
+    void start();
+
+    AppController& shell() { return *shell_; }
+    CLDControll& calendar() { return *calendar_; }
+    CVTControll& converter() { return *converter_; }
+    WCLControll& worldClock() { return *worldClock_; }
+    HandkitWindow& window() { return *window_; }
+
+private:
+    // The help page: on the maker's site when it can be reached, else the installed one.
+    void showHelp();
+
+    messaging::EventPort& port_;
+    bool ownsCommonModule_ = false;
+    bool ownsCommunication_ = false;
+    std::unique_ptr<AppController> shell_;
+    std::unique_ptr<CLDControll> calendar_;
+    std::unique_ptr<CVTControll> converter_;
+    std::unique_ptr<WCLControll> worldClock_;
+    std::unique_ptr<HandkitWindow> window_;
+    RateSources* rates_ = nullptr;
+};
+
+// The application's defaults as the tools' settings store.
+std::unique_ptr<DefaultsStore> makeDefaultsStore(appkit::AppDefaults& defaults);
+
+}  // namespace handkit
