@@ -6,6 +6,7 @@
 
 #include "framework/services/ZelkoEiwaOnlineHelp.h"
 #include "framework/services/ZelkoPath.h"
+#include "framework/services/views/HesperonViews.h"
 #include "platform/Paths.h"
 #include "platform/appkit/AppBundle.h"
 #include "platform/appkit/AppDefaults.h"
@@ -26,6 +27,8 @@ constexpr std::int32_t kUpdaterHelpApplet = 15;
 
 UpdaterApplication::UpdaterApplication(const appkit::AppBundle& bundle, appkit::AppDefaults& defaults, QObject* parent)
     : QObject(parent) {
+    // The help command's alert as a box.
+    installHesperonViews();
     // The path registry, for help and the home page.
     if (!gZelkoPath) {
         zelkoPathInitialize();

@@ -341,3 +341,28 @@ TEST(PackageFile, NamesAreOursWithACheckedExtension) {
     EXPECT_TRUE(updater::digestMatches("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", sha256("abc")));
     EXPECT_FALSE(updater::digestMatches("", sha256("")));
 }
+
+TEST_F(UpdaterTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
+    const QByteArray package = "package";
+    serveVersions(serverPlist(server_, {"2.1.4", "51"}, {"2.1.3", "50"}, package));
+    server_.redirect("/packages/app.deb", server_.url("/mirror/app.deb").toUtf8());
+    server_.serve("/mirror/app.deb", package, "application/octet-stream");
+    launchAndCheck();
+    downloadToEnd();
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(QFileInfo(opened_[0]).fileName(), "Hesperon2016-2.1.4-51.deb");
+
+    // A redirect to plain HTTP elsewhere ends the download.
+    controller_.reset();
+    alerts_.clear();
+    opened_.clear();
+    server_.redirect("/packages/app.deb", "http://downloads.orvantide.example/app.deb");
+    const QStringList kept = QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);  // the first package
+    launchAndCheck();
+    downloadToEnd();
+    EXPECT_TRUE(opened_.empty());
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].title, tr("AlertTitle3"));
+    EXPECT_TRUE(alerts_[0].message.contains("http://downloads.orvantide.example/app.deb")) << alerts_[0].message.toStdString();
+    EXPECT_EQ(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), kept);
+}

@@ -14,10 +14,12 @@
 #include "platform/appkit/AppDefaults.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/messaging/tests/MessagingTestSupport.h"
+#include "platform/testing/support/TestApplication.h"
 #include "platform/testing/peers/TestPeers.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,7 +33,8 @@
 
 namespace updatertest {
 
-inline QApplication& application() { return *static_cast<QApplication*>(testApplication()); }
+// Widgets for the window tests; the core's tests run under it as well.
+inline QApplication& application() { return testsupport::testApplication<QApplication>(); }
 
 // The shipped string table.
 inline updater::Localizer stringTable() {

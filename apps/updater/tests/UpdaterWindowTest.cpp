@@ -4,6 +4,8 @@
 #include "apps/updater/views/CycleWindow.h"
 #include "apps/updater/views/UpdaterWindow.h"
 
+#include "platform/testing/support/WindowPictures.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -13,17 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <filesystem>
 
 using namespace updatertest;
 
 namespace {
 
-bool savePicture(QWidget& widget, const char* name) {
-    const auto dir = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return widget.grab().save(QString::fromStdString((dir / name).string()));
-}
+bool savePicture(QWidget& widget, const char* name) { return !testsupport::saveWindowPicture(widget, name).empty(); }
 
 }  // namespace
 
@@ -35,7 +32,7 @@ TEST_F(UpdaterTest, WindowShowsTheUpdateTabSizedToItAndAlertsEndTheApplication) 
     controller().applicationDidFinishLaunching();
     const QSize currentSize = window.size();
     EXPECT_EQ(window.currentTab(), "CurrentVersion");
-    EXPECT_TRUE(savePicture(window, "updater-current-version.png"));
+    EXPECT_TRUE(savePicture(window, "updater-current-version"));
 
     controller().updaterCheck();
     EXPECT_TRUE(window.progressSheet()->isVisible());
@@ -45,13 +42,13 @@ TEST_F(UpdaterTest, WindowShowsTheUpdateTabSizedToItAndAlertsEndTheApplication) 
     EXPECT_NE(window.size(), currentSize);
     EXPECT_EQ(window.titlebarHeight() >= 0, true);
     EXPECT_EQ(window.toolbarHeight(), 0);
-    EXPECT_TRUE(savePicture(window, "updater-update-tab.png"));
+    EXPECT_TRUE(savePicture(window, "updater-update-tab"));
 
     // The download button starts the download under the progress sheet; its cancel ends it all.
     window.startDownloadButton()->click();
     EXPECT_TRUE(window.progressSheet()->isVisible());
     ASSERT_TRUE(spinUntil([&] { return server_.requests() == 2; }));
-    EXPECT_TRUE(savePicture(*window.progressSheet(), "updater-progress-sheet.png"));
+    EXPECT_TRUE(savePicture(*window.progressSheet(), "updater-progress-sheet"));
     window.progressSheet()->findChild<QPushButton*>()->click();
     EXPECT_FALSE(window.progressSheet()->isVisible());
     ASSERT_NE(window.alertSheet(), nullptr);
@@ -59,7 +56,7 @@ TEST_F(UpdaterTest, WindowShowsTheUpdateTabSizedToItAndAlertsEndTheApplication) 
     EXPECT_EQ(window.alertSheet()->informativeText(), tr("AlertMessage2"));
     EXPECT_EQ(window.alertSheet()->buttons().size(), 1);
     EXPECT_EQ(window.alertSheet()->buttons()[0]->text(), tr("Terminate"));
-    EXPECT_TRUE(savePicture(*window.alertSheet(), "updater-alert.png"));
+    EXPECT_TRUE(savePicture(*window.alertSheet(), "updater-alert"));
     EXPECT_EQ(quits_, 1);
     window.alertSheet()->buttons()[0]->click();
     EXPECT_EQ(quits_, 2);  // dismissing asks again; quitting twice is harmless
@@ -84,7 +81,7 @@ TEST_F(UpdaterTest, SettingsWindowFollowsAndChangesTheSettings) {
     EXPECT_EQ(window.cycleTime()->currentIndex(), 1);
     EXPECT_EQ(window.cycleMode()->checkedId(), 1);
     EXPECT_TRUE(window.cycleTime()->isEnabled());
-    EXPECT_TRUE(savePicture(window, "updater-settings.png"));
+    EXPECT_TRUE(savePicture(window, "updater-settings"));
 
     window.cycleMode()->button(0)->click();
     EXPECT_FALSE(window.cycleTime()->isEnabled());
