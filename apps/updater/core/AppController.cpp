@@ -86,6 +86,7 @@ void AppController::showAlert(const char* titleKey, const QString& message) {
     emit alertRequested(text(titleKey), message, text("Terminate"));
 }
 
+// Ends what runs, drops a partial or refused package, and shows the alert.
 void AppController::fail(const char* titleKey, const QString& message) {
     endTransfer();
     if (package_) {
@@ -316,15 +317,8 @@ void AppController::endTransfer() {
 
 void AppController::processCancel() {
     if (communicationMode_ == Idle) return;
-    endTransfer();
-    if (package_) {
-        package_->discard();
-        package_.reset();
-        dstPath_.clear();
-    }
-    emit progressEnded();
-    showAlert("AlertTitle2", text("AlertMessage2"));
-    emit quitRequested();
+    fail("AlertTitle2", text("AlertMessage2"));
+    emit quitRequested();  // at once, not when the alert is dismissed
 }
 
 void AppController::sheetDidEnd() { emit quitRequested(); }

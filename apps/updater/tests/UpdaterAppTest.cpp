@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kCompanion = "OrvantideUpdaterDaemon";
 
-class StagedUpdater : public ::testing::Test {
+class StagedUpdater : public UpdaterEnvironment {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -54,13 +54,6 @@ protected:
     }
     static pid_t registered(const char* name) { return CompanionControl::pidLaunchedApplication(name); }
 
-    struct ApplicationFirst {
-        ApplicationFirst() { application(); }
-    } applicationFirst_;
-    TemporaryHome home_;
-    PrivateRuntimeFolder runtime_;
-    QTemporaryDir dir_;
-    LocalHttpServer server_;
     QString bundle_;
 };
 

@@ -115,7 +115,21 @@ struct AlertRecord {
 // the local server, the installed plist at "<dir>/Hesperon.plist", downloads into
 // "<dir>/downloads", a private home and runtime folder, and the companion looked for in
 // "<dir>/Resources".
-class UpdaterTest : public ::testing::Test {
+// The application object, a private home and runtime folder, a scratch folder and the local
+// web server, for the controller's tests and the staged application's.
+class UpdaterEnvironment : public ::testing::Test {
+protected:
+    // The application object before the server and the sockets.
+    struct ApplicationFirst {
+        ApplicationFirst() { application(); }
+    } applicationFirst_;
+    TemporaryHome home_;
+    PrivateRuntimeFolder runtime_;
+    QTemporaryDir dir_;
+    LocalHttpServer server_;
+};
+
+class UpdaterTest : public UpdaterEnvironment {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -203,14 +217,6 @@ protected:
     }
     static bool alive(pid_t pid) { return messaging::ProcessRegistry::processStartTime(pid).has_value(); }
 
-    // The application object before the server and the sockets.
-    struct ApplicationFirst {
-        ApplicationFirst() { application(); }
-    } applicationFirst_;
-    TemporaryHome home_;
-    PrivateRuntimeFolder runtime_;
-    QTemporaryDir dir_;
-    LocalHttpServer server_;
     QString bundle_;
     std::unique_ptr<appkit::AppDefaults> defaults_;
     std::unique_ptr<updater::AppController> controller_;
