@@ -1,10 +1,10 @@
 #include "platform/MacJapanese.h"
 
+#include "platform/MacJapaneseTables.h"
 #include "platform/Unicode.h"
 
 #include <array>
 #include <cstdint>
-#include <iconv.h>
 #include <stdexcept>
 #include <vector>
 
@@ -25,75 +25,34 @@ constexpr MacByte kMacBytes[] = {
     {0xFF, 0x2026},  // horizontal ellipsis
 };
 
+// The tables live in the program's constant data: nothing is built at start-up.
 class Table {
 public:
-    Table() : pair_(65536, 0), reverse_(65536, 0) {
-        iconv_t toU = iconv_open("UTF-32LE", "CP932");
-        iconv_t fromU = iconv_open("CP932", "UTF-32LE");
-        if (toU == reinterpret_cast<iconv_t>(-1) || fromU == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("the CP932 converter is not available");
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!isTrailByte(static_cast<unsigned char>(trail))) continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                char32_t out = 0;
-                char* ip = in;
-                char* op = reinterpret_cast<char*>(&out);
-                size_t il = 2, ol = 4;
-                iconv(toU, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(toU, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0 && out < 0x10000)
-                    pair_[(lead << 8) | trail] = static_cast<char16_t>(out);
-            }
-        }
-        // The encoding of each character is CP932's own preferred one, so characters that
-        // CP932 has twice (NEC and IBM extensions) always come out the same way.
-        for (unsigned index = 0; index < 65536; ++index) {
-            char32_t code = pair_[index];
-            if (!code || reverse_[code]) continue;
-            char32_t in = code;
-            char out[4] = {};
-            char* ip = reinterpret_cast<char*>(&in);
-            char* op = out;
-            size_t il = 4, ol = 4;
-            iconv(fromU, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(fromU, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || ol != 2) continue;
-            auto b0 = static_cast<unsigned char>(out[0]), b1 = static_cast<unsigned char>(out[1]);
-            if (isLeadByte(b0) && pair_[(b0 << 8) | b1] == code)
-                reverse_[code] = static_cast<char16_t>((b0 << 8) | b1);
-        }
-        for (unsigned b = 0xA1; b <= 0xDF; ++b) reverse_[0xFF61 + (b - 0xA1)] = static_cast<char16_t>(b);
-        iconv_close(toU);
-        iconv_close(fromU);
-        for (unsigned b = 0; b < 0x80; ++b) single_[b] = b;
-        for (unsigned b = 0xA1; b <= 0xDF; ++b) single_[b] = 0xFF61 + (b - 0xA1);
-        for (const auto& m : kMacBytes) {
-            single_[m.byte] = m.code;
-            if (m.code >= 0x80 && reverse_[m.code] == 0) reverse_[m.code] = m.byte;
-        }
-        // The yen sign has no place of its own; Japanese Mac text writes it as 0x5C.
-        reverse_[0x00A5] = 0x5C;
-    }
-
     std::optional<char32_t> single(unsigned char b) const {
         if (b == 0) return 0;
-        return single_[b] ? std::optional<char32_t>(single_[b]) : std::nullopt;
+        if (b < 0x80) return b;
+        if (b >= 0xA1 && b <= 0xDF) return 0xFF61 + (b - 0xA1);
+        for (const MacByte& m : kMacBytes)
+            if (m.byte == b) return m.code;
+        return std::nullopt;
     }
+    // Lead and trail bytes only.
     std::optional<char32_t> pair(unsigned char lead, unsigned char trail) const {
-        char16_t c = pair_[(unsigned(lead) << 8) | trail];
+        char16_t c = tables::kPairRows[tables::LeadRow(lead)][tables::TrailColumn(trail)];
         return c ? std::optional<char32_t>(c) : std::nullopt;
     }
     // 0 when the code point has no form; otherwise one byte (< 0x100) or a pair.
     unsigned form(char32_t c) const {
         if (c < 0x80) return c == 0 ? 0x100 /* marker for NUL */ : c;
         if (c >= 0x10000) return 0;
-        return reverse_[c];
+        // The yen sign has no place of its own; Japanese Mac text writes it as 0x5C.
+        if (c == 0x00A5) return 0x5C;
+        if (c >= 0xFF61 && c <= 0xFF9F) return 0xA1 + (c - 0xFF61);
+        if (unsigned pair = tables::kPreferredPair[c]) return pair;
+        for (const MacByte& m : kMacBytes)
+            if (m.code == c) return m.byte;
+        return 0;
     }
-
-private:
-    std::array<char32_t, 256> single_{};
-    std::vector<char16_t> pair_;
-    std::vector<char16_t> reverse_;
 };
 
 const Table& table() {

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Measures textengine on the sample installation of a build tree.
+"""Measures textengine on the sample installation of a build tree, or compares two build trees.
 
-    python3 scripts/bench_engine.py [BUILD_DIR]
+    python3 scripts/bench_engine.py [BUILD_DIR] [--base BASE_BUILD_DIR]
 
 Reports start-up time (an empty source, with the sample dictionaries and again with a large
 generated technical dictionary added: the dictionaries are memory-mapped, so start-up should not
 grow with their size), sentences per second and peak memory on the sample corpus, and how the
 time per sentence grows with its length (10, 20, 40 and 80 words).
+
+With --base, every case runs on both trees with the same options, the runs of the two taking
+turns, and each line ends with the ratio of the base's figure to this tree's (above 1: faster
+or smaller here). The machines are shared: only figures taken side by side in one run compare.
 """
+import argparse
 import os
 import plistlib
 import random
@@ -19,54 +24,79 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
-ENGINE = os.path.join(BUILD, "engine", "driver", "textengine")
-COMPILER = os.path.join(BUILD, "engine", "dictfiles", "compile_dictionary")
 SUPPORT = "Library/Application Support/Orvantide/Hesperon"
 
 
-def run(args, root):
-    """Runs textengine; returns the seconds it took."""
-    env = dict(os.environ, ORVANTIDE_ROOT=root)
-    start = time.perf_counter()
-    subprocess.run([ENGINE] + args, env=env, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
+class Tree:
+    """One build tree: its textengine and dictionary compiler, and the installation it runs on."""
+
+    def __init__(self, build):
+        self.build = os.path.abspath(build)
+        self.engine = os.path.join(self.build, "engine", "driver", "textengine")
+        self.compiler = os.path.join(self.build, "engine", "dictfiles", "compile_dictionary")
+        self.root = os.path.join(self.build, "root")
+        if not os.access(self.engine, os.X_OK):
+            sys.exit(f"no textengine at {self.engine}: build first")
+
+    def run(self, args, root=None):
+        """Runs textengine; returns the seconds it took."""
+        env = dict(os.environ, ORVANTIDE_ROOT=root or self.root)
+        start = time.perf_counter()
+        subprocess.run([self.engine] + args, env=env, stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+    def peak(self, args, root=None):
+        """Peak memory of one run in kilobytes, as /usr/bin/time reads it."""
+        env = dict(os.environ, ORVANTIDE_ROOT=root or self.root)
+        out = subprocess.run(["/usr/bin/time", "-f", "%M", self.engine] + args, env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+        return int(out.stderr.strip().splitlines()[-1])
 
 
-def peak_of(args, root):
-    """Peak memory of one run in kilobytes, as /usr/bin/time reads it."""
-    env = dict(os.environ, ORVANTIDE_ROOT=root)
-    out = subprocess.run(["/usr/bin/time", "-f", "%M", ENGINE] + args, env=env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
-    return int(out.stderr.strip().splitlines()[-1])
+def medians(trees, args, repeat, roots=None):
+    """Median seconds of each tree over `repeat` runs, the trees taking turns."""
+    times = [[] for _ in trees]
+    for _ in range(repeat):
+        for i, tree in enumerate(trees):
+            times[i].append(tree.run(args, roots[i] if roots else None))
+    return [statistics.median(t) for t in times]
 
 
-def median_time(args, root, repeat):
-    return statistics.median(run(args, root) for _ in range(repeat))
+def show(label, values, unit, scale=1.0, smaller_is_better=True):
+    """One line: this tree's figure, then the base's and their ratio when there is a base."""
+    text = f"  {label:<44}{values[0] * scale:9.2f} {unit}"
+    if len(values) > 1:
+        ratio = values[1] / values[0] if smaller_is_better else values[0] / values[1]
+        text += f"   base {values[1] * scale:9.2f} {unit}   x{ratio:.2f}"
+    print(text)
 
 
-def style_with_technical(work, name):
-    with open(os.path.join(BUILD, "root", SUPPORT, "TranslationStyle.plist"), "rb") as f:
+def style_with_technical(tree, work, name):
+    """The sample translation style; with a name, its technical dictionaries are that one."""
+    with open(os.path.join(tree.root, SUPPORT, "TranslationStyle.plist"), "rb") as f:
         styles = plistlib.load(f)
-    for style in styles["Style"]:
-        style["EJ"]["TD"] = [name]
-    path = os.path.join(work, "style.plist")
+    if name:
+        for style in styles["Style"]:
+            style["EJ"]["TD"] = [name]
+    path = os.path.join(work, f"style-{name or 'sample'}.plist")
     with open(path, "wb") as f:
         plistlib.dump(styles, f)
     return path
 
 
-def big_dictionary(work, entries):
-    """A root like the sample one with a generated technical dictionary of `entries` words."""
-    root = os.path.join(work, "root")
-    shutil.copytree(os.path.join(BUILD, "root"), root, symlinks=True)
+def big_dictionary(tree, work, entries, label):
+    """A root like the tree's sample one with a generated technical dictionary of `entries`
+    words; returns the root and the dictionary's size."""
+    root = os.path.join(work, f"root-{label}")
+    shutil.copytree(tree.root, root, symlinks=True)
     source = os.path.join(work, "big.dict")
-    with open(source, "w", encoding="utf-8") as f:
-        f.write("dictionary id=101\n")
-        for i in range(entries):
-            f.write(f"@ zq{i:07d}word\npos N\ntr {{語}} jpos=N\n")
+    if not os.path.exists(source):
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("dictionary id=101\n")
+            for i in range(entries):
+                f.write(f"@ zq{i:07d}word\npos N\ntr {{語}} jpos=N\n")
     target = os.path.join(root, SUPPORT, "TechnicalDictionary", "Big.dic")
-    subprocess.run([COMPILER, source, target], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([tree.compiler, source, target], check=True, stdout=subprocess.DEVNULL)
     return root, os.path.getsize(target)
 
 
@@ -97,31 +127,47 @@ def sentence_of(words, rng):
 
 
 def main():
-    if not os.access(ENGINE, os.X_OK):
-        sys.exit(f"no textengine at {ENGINE}: build first")
-    sample_root = os.path.join(BUILD, "root")
+    parser = argparse.ArgumentParser(description="Measures textengine; with --base, against another build.")
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--base", help="a build tree to compare with, e.g. a Release build of main")
+    options = parser.parse_args()
+    trees = [Tree(options.build)] + ([Tree(options.base)] if options.base else [])
+
     with tempfile.TemporaryDirectory() as work:
         empty = os.path.join(work, "empty.txt")
         open(empty, "w").close()
 
         print("Start-up (empty source, median of 20 runs)")
-        base = median_time(["-m", "-e", empty], sample_root, 20)
-        print(f"  sample dictionaries:                    {base * 1000:7.1f} ms")
-        root, size = big_dictionary(work, 300_000)
-        style = style_with_technical(work, "Big.dic")
-        big = median_time(["-m", "-i", style, "-e", empty], root, 20)
-        print(f"  plus a technical dictionary of {size / 1e6:5.1f} MB: {big * 1000:7.1f} ms")
+        # The same options on both: a style file of the sample's own, then one naming the
+        # technical dictionary.
+        styles = [style_with_technical(trees[0], work, None)]
+        base = medians(trees, ["-m", "-i", styles[0], "-e", empty], 20)
+        show("sample dictionaries:", base, "ms", 1000)
+        bigs = [big_dictionary(tree, work, 300_000, str(i)) for i, tree in enumerate(trees)]
+        style = style_with_technical(trees[0], work, "Big.dic")
+        big = medians(trees, ["-m", "-i", style, "-e", empty], 20, [root for root, _ in bigs])
+        show(f"plus a technical dictionary of {bigs[0][1] / 1e6:5.1f} MB:", big, "ms", 1000)
 
         sentences = corpus_sentences()
         corpus = os.path.join(work, "corpus.txt")
         with open(corpus, "wb") as f:
             f.write("\n\n".join(sentences).encode("cp932"))
         result = os.path.join(work, "out.plist")
-        seconds = median_time(["-m", "-e", corpus, "-r", result], sample_root, 5)
-        peak = peak_of(["-m", "-e", corpus, "-r", result], sample_root)
-        print(f"\nSample corpus: {len(sentences)} sentences")
-        print(f"  {seconds:.3f} s in all, {len(sentences) / (seconds - base):.0f} sentences/s after start-up,"
-              f" peak memory {peak / 1024:.1f} MB")
+        args = ["-m", "-e", corpus, "-r", result]
+        seconds = medians(trees, args, 5)
+        rates = [len(sentences) / (s - b) for s, b in zip(seconds, base)]
+        words = sum(len(s.split()) for s in sentences)
+        print(f"\nSample corpus: {len(sentences)} sentences, {words} words")
+        show("whole run:", seconds, "s")
+        show("sentences/s after start-up:", rates, "/s", smaller_is_better=False)
+        show("words/s after start-up:", [r * words / len(sentences) for r in rates], "/s", smaller_is_better=False)
+        show("peak memory:", [tree.peak(args) for tree in trees], "MB", 1 / 1024)
+        for times in (8, 32):
+            longer = os.path.join(work, f"corpus{times}.txt")
+            with open(longer, "wb") as f:
+                f.write("\n\n".join(sentences * times).encode("cp932"))
+            show(f"peak memory, corpus x{times}:", [tree.peak(["-m", "-e", longer, "-r", result]) for tree in trees],
+                 "MB", 1 / 1024)
 
         print("\nTime per sentence by length (20 sentences each, median of 3 runs)")
         rng = random.Random(5)
@@ -130,11 +176,11 @@ def main():
             text = os.path.join(work, f"len{words}.txt")
             with open(text, "w") as f:
                 f.write("\n\n".join(sentence_of(words, rng) for _ in range(20)))
-            seconds = median_time(["-m", "-e", text, "-r", result], sample_root, 3)
-            per = (seconds - base) / 20 * 1000
-            growth = f"  x{per / previous:.1f}" if previous else ""
-            print(f"  {words:3d} words: {per:8.2f} ms{growth}")
-            previous = per
+            seconds = medians(trees, ["-m", "-e", text, "-r", result], 3)
+            per = [(s - b) / 20 for s, b in zip(seconds, base)]
+            growth = f" (x{per[0] / previous:.1f} per doubling here)" if previous else ""
+            show(f"{words:3d} words{growth}:", per, "ms", 1000)
+            previous = per[0]
 
 
 if __name__ == "__main__":

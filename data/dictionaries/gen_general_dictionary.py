@@ -724,6 +724,9 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS \
                 and text.split(" ", 1)[1].lower() not in PARTICLES:
             continue
+        # "be quiet", "be full": the grammar builds "be" with its adjective, noun or phrase.
+        if pos == "v" and text.lower().startswith("be "):
+            continue
         choices, override = choose(index, overrides, text, pos)
         if not choices:
             continue

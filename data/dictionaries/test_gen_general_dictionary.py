@@ -27,6 +27,7 @@ EDICT = """\
 切らす [きらす] /(v5s,vt) to run out of/(P)/
 走る [はしる] /(v5r,vi) to run/(P)/
 出る [でる] /(v1,vi) to leave/to play in/(P)/
+落ち着く [おちつく] /(v5k,vi) to be quiet/to calm down/(P)/
 与える [あたえる] /(v1,vt) to give/(P)/
 生検 [せいけん] /(n) (med) biopsy/
 患者 [かんじゃ] /(n) patient/(P)/
@@ -41,7 +42,8 @@ INDEX = {
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
-             "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015"],
+             "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
+             "be_quiet v 1 0 1 0 00000016"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021"],
     "adv": ["fast r 1 0 1 0 00000030"],
 }
@@ -53,7 +55,8 @@ DATA = {
              "00000009 18 n 01 brother 0 000 | a brother"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
-             "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play"],
+             "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
+             "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast"],
 }
@@ -120,6 +123,8 @@ class Choice(unittest.TestCase):
             ("give up", "pos VT01\ntr {諦め}- jpos=VV"),
             ("run out of", "pos VT01\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
             ("play in", None),  # a verb and a preposition: left to the grammar
+            ("be quiet", None),  # "be" and an adjective: left to the grammar
+            ("is quiet", None),
         ]
         for word, block in cases:
             with self.subTest(word):

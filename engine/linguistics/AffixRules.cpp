@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kMaxStem = 81;
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 std::string categoryName(const char* name) {
     std::string text(name);
@@ -116,6 +117,7 @@ struct Tables {
     AffixPattern prefixes[kPrefixPatternCount];
     AffixPattern suffixes[kSuffixPatternCount];
     AffixPattern firstWordSuffixes[kFirstWordSuffixPatternCount];
+    AffixPatternIndex prefixIndex, suffixIndex, firstWordSuffixIndex;
 
     Tables() {
         makeSuffixActions();
@@ -149,6 +151,9 @@ struct Tables {
         }
         if (filled != kPrefixPatternCount) throw std::logic_error("prefix table incomplete");
         makeSuffixPatterns();
+        prefixIndex = AffixPatternIndex(prefixes, kPrefixPatternCount);
+        suffixIndex = AffixPatternIndex(suffixes, kSuffixPatternCount);
+        firstWordSuffixIndex = AffixPatternIndex(firstWordSuffixes, kFirstWordSuffixPatternCount);
     }
 
     void makeSuffixActions() {
@@ -309,7 +314,8 @@ class AffixRuleIteratorRep : public ForwardIteratorRep_<RuleApplicationResult<En
 public:
     AffixRuleIteratorRep(const char* key, const AffixPattern* patterns, int count, MaybeAnyLongerCallback* callback,
                          bool firstWordOnly)
-        : fKey(key), fPatterns(patterns), fCount(count), fCallback(callback), fFirstWordOnly(firstWordOnly) {
+        : fKey(key), fPatterns(patterns), fIndex(&PatternIndexOf(patterns)), fCount(count), fBlanks(countBlanks(key)),
+          fCallback(callback), fFirstWordOnly(firstWordOnly) {
         if (firstWordOnly) {
             const char* cursor = key;
             fFirstWord = GetNextToken(cursor);
@@ -333,7 +339,7 @@ public:
         if (IsAtEnd()) return;
         if (fCallback) {
             const int speed = fCallback->GetCoreSpeed();
-            if (speed > 79 || (speed > 29 && countBlanks(fKey.c_str()) >= 2)) return End();
+            if (speed > 79 || (speed > 29 && fBlanks >= 2)) return End();
         }
         if (fAccepted) return End();
         if (fFirstWordOnly && !fMultiWord) return End();
@@ -342,7 +348,9 @@ public:
         if (fPosition > 0)
             while (next < fCount && !fPatterns[next].groupStart) ++next;
         char stem[AffixPattern::kStemSize];
-        for (; next < fCount; ++next) {
+        const std::vector<std::uint16_t>& candidates = fIndex->Candidates(text.c_str());
+        for (auto it = std::lower_bound(candidates.begin(), candidates.end(), next); it != candidates.end(); ++it) {
+            next = *it;
             if (fPatterns[next].action->IsMissingWordAction()) continue;
             if (!fPatterns[next].Apply(stem, text.c_str())) continue;
             fPosition = next + 1;
@@ -366,7 +374,9 @@ private:
     std::string fKey;
     std::string fStem;
     const AffixPattern* fPatterns;
+    const AffixPatternIndex* fIndex;
     int fCount;
+    int fBlanks;
     int fPosition = 0;
     bool fAccepted = false;
     MaybeAnyLongerCallback* fCallback;
@@ -472,6 +482,40 @@ bool AffixPattern::Apply(char* stem, const char* text) const {
     }
     if (dictlookdump) *dictlookdump << "     Did suffix substitution from |" << text << "| to yield stem |" << stem << "|\n";
     return true;
+}
+
+AffixPatternIndex::AffixPatternIndex(const AffixPattern* patterns, int count) : fPrefix(count > 0 && patterns[0].prefix) {
+    for (int n = 0; n < count; ++n) {
+        const AffixPattern& pattern = patterns[n];
+        if (pattern.prefix != fPrefix) throw std::logic_error("affix table mixes prefixes and suffixes");
+        const std::size_t length = std::strlen(pattern.pattern);
+        if (length == 0) throw std::logic_error("empty affix pattern");
+        // The character Apply compares first and without exception.
+        const char tested = fPrefix ? pattern.pattern[0] : pattern.pattern[length - 1];
+        const bool letterClass = !fPrefix && std::strchr("CDVW", tested) != nullptr;
+        for (int c = 1; c < 256; ++c) {
+            const bool matches = letterClass ? true
+                                 : fPrefix   ? static_cast<unsigned char>(tested) == c
+                                             : asciiLower(static_cast<unsigned char>(tested)) == asciiLower(c);
+            if (matches) fByChar[c].push_back(static_cast<std::uint16_t>(n));
+        }
+    }
+}
+
+const std::vector<std::uint16_t>& AffixPatternIndex::Candidates(const char* text) const {
+    const std::size_t length = std::strlen(text);
+    if (length == 0) return fByChar[0];
+    const unsigned char tested = static_cast<unsigned char>(fPrefix ? text[0] : text[length - 1]);
+    // Apply lowers the word's first letter the way the C library does.
+    return fByChar[fPrefix ? static_cast<unsigned char>(std::tolower(tested)) : tested];
+}
+
+const AffixPatternIndex& PatternIndexOf(const AffixPattern* patterns) {
+    const Tables& all = tables();
+    if (patterns == all.prefixes) return all.prefixIndex;
+    if (patterns == all.suffixes) return all.suffixIndex;
+    if (patterns == all.firstWordSuffixes) return all.firstWordSuffixIndex;
+    throw std::logic_error("not an affix table");
 }
 
 const AffixPattern* PrefixPatterns() { return tables().prefixes; }

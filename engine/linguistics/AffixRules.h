@@ -6,8 +6,10 @@
 
 #include "engine/linguistics/RewriteRules.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What an affix does to a stem's fine POS and paraphrases.
 struct AffixActionRule {
@@ -55,6 +57,23 @@ struct AffixPattern {
     bool Apply(char* stem, const char* text) const;
 };
 
+// The patterns of one table that can give a word a stem, found by the one character every
+// pattern of the table tests without fail: a prefix pattern's first letter against the word's
+// first, a suffix pattern's last against the word's last (a letter class there matches any).
+// Lists keep the table's order, so walking one is walking the table and skipping what cannot
+// apply.
+class AffixPatternIndex {
+public:
+    AffixPatternIndex() = default;
+    AffixPatternIndex(const AffixPattern* patterns, int count);
+    // Ascending indices of the patterns that may apply to the NUL-terminated word.
+    const std::vector<std::uint16_t>& Candidates(const char* text) const;
+
+private:
+    bool fPrefix = false;
+    std::array<std::vector<std::uint16_t>, 256> fByChar;
+};
+
 inline constexpr int kPrefixPatternCount = 236;
 inline constexpr int kSuffixPatternCount = 60;
 inline constexpr int kFirstWordSuffixPatternCount = 10;
@@ -64,6 +83,8 @@ const AffixPattern* PrefixPatterns();
 const AffixPattern* SuffixPatterns();
 const AffixPattern* FirstWordSuffixPatterns();
 const AffixActionRule* AffixActions();
+// The index of one of the three tables above.
+const AffixPatternIndex& PatternIndexOf(const AffixPattern* patterns);
 
 // The next pattern at or after `cursor` (prefix patterns 0-235, then suffix patterns from 236)
 // that gives `text` a stem; the cursor moves past it and the rest of its group. An empty stem

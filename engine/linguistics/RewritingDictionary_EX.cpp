@@ -34,7 +34,8 @@ bool MapEntryCompare::operator()(const Entry_EX& a, const Entry_EX& b) const {
 RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped,
                                                                  const Dictionary<Entry_EX>& rewritten,
                                                                  std::vector<RuleSet<Entry_EX>> ruleSets)
-    : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(std::move(ruleSets)) {}
+    : fWrapped(wrapped), fRewritten(rewritten),
+      fRuleSets(std::make_shared<std::vector<RuleSet<Entry_EX>>>(std::move(ruleSets))) {}
 
 RewritingDictionaryRep_<Dictionary_EX>::~RewritingDictionaryRep_() { delete fReverseMap; }
 
@@ -76,10 +77,10 @@ void RewritingDictionaryRep_<Dictionary_EX>::SetReverseMapping(bool on) {
 
 RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::EntryResultIteratorRep(
     const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
-    const std::vector<RuleSet<Entry_EX>>& ruleSets, const std::string& key, ReverseEntryMap* reverseMap,
-    MaybeAnyLongerCallback* callback)
+    const RuleSets& ruleSets, const std::string& key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
-    fFrames.push_front(SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str())));
+    fFrames.reserve(fRuleSets->size() + 1);
+    fFrames.push_back(SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str())));
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::GoForward() {
@@ -92,7 +93,7 @@ void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::FindNext() 
         if (fLookup) {
             if (fLookup->IsAtEnd()) {
                 fLookup.reset();
-                ++fFrames.front();
+                ++fFrames.back();
                 continue;
             }
             const bool accepted = PerformAcceptance();
@@ -100,18 +101,18 @@ void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::FindNext() 
             if (accepted) return;
             continue;
         }
-        if (fFrames.front().IsAtEnd()) {
+        if (fFrames.back().IsAtEnd()) {
             if (fDepth == 0) return;
             --fDepth;
-            fFrames.pop_front();
-            ++fFrames.front();
+            fFrames.pop_back();
+            ++fFrames.back();
             continue;
         }
-        const RuleApplicationResult<Entry_EX> candidate = *fFrames.front();
-        if (fDepth == fRuleSets.size()) {
+        const RuleApplicationResult<Entry_EX> candidate = *fFrames.back();
+        if (fDepth == fRuleSets->size()) {
             fLookup = fWrapped.Lookup(candidate.GetKey(), fCallback);
         } else {
-            fFrames.push_front(fRuleSets[fDepth].ApplyRule(candidate.GetKey(), fCallback));
+            fFrames.push_back((*fRuleSets)[fDepth].ApplyRule(candidate.GetKey(), fCallback));
             ++fDepth;
         }
     }
@@ -124,7 +125,8 @@ bool RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::PerformAcce
     // Each level's candidate is a copy: its acceptor is made private by the call, so what the
     // acceptor changes does not outlive it.
     std::vector<RuleApplicationResult<Entry_EX>> candidates;
-    for (const Level& level : fFrames) candidates.push_back(*level);
+    candidates.reserve(fFrames.size());
+    for (auto level = fFrames.rbegin(); level != fFrames.rend(); ++level) candidates.push_back(**level);
     for (RuleApplicationResult<Entry_EX>& candidate : candidates)
         if (!candidate.GetAcceptor().Accept(&entry, rewritten)) return false;
     for (RuleApplicationResult<Entry_EX>& candidate : candidates) candidate.GetAcceptor().NotifyAccepted();

@@ -12,8 +12,8 @@
 #include "engine/linguistics/Iterators.h"
 #include "engine/linguistics/RewriteRules.h"
 
-#include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +51,7 @@ public:
     const Dictionary<Entry_EX>& GetWrapped() const { return fWrapped; }
     const Dictionary<Entry_EX>& GetRewritten() const { return fRewritten; }
     void SetRewritten(const Dictionary<Entry_EX>& rewritten) { fRewritten = rewritten; }
-    std::size_t CountRuleSets() const { return fRuleSets.size(); }
+    std::size_t CountRuleSets() const { return fRuleSets->size(); }
 
     // Whether the entry belongs to the wrapped or the rewritten dictionary.
     bool IsFromDict(const Entry_EX& entry) const;
@@ -68,16 +68,20 @@ public:
 protected:
     [[noreturn]] void Refuse() const;
 
+    // Shared with the searches, which outlive neither the rule sets nor, through this, a copy
+    // of them: a rule set handle with one owner applies its rules without being cloned.
+    using RuleSets = std::shared_ptr<std::vector<RuleSet<Entry_EX>>>;
+
     Dictionary<Entry_EX> fWrapped;
     Dictionary<Entry_EX> fRewritten;
-    std::vector<RuleSet<Entry_EX>> fRuleSets;
+    RuleSets fRuleSets;
     ReverseEntryMap* fReverseMap = nullptr;
 };
 
 class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
 public:
     EntryResultIteratorRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
-                           const std::vector<RuleSet<Entry_EX>>& ruleSets, const std::string& key,
+                           const RuleSets& ruleSets, const std::string& key,
                            ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
 
     ForwardIteratorRep_* Clone() const override { return new EntryResultIteratorRep(*this); }
@@ -94,10 +98,10 @@ private:
 
     Dictionary<Entry_EX> fWrapped;
     Dictionary<Entry_EX> fRewritten;
-    std::vector<RuleSet<Entry_EX>> fRuleSets;
+    RuleSets fRuleSets;
     std::size_t fDepth = 0;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
-    std::list<Level> fFrames;  // newest first
+    std::vector<Level> fFrames;  // newest last
     std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;

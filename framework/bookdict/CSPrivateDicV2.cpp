@@ -6,7 +6,9 @@
 #include "framework/bookdict/Profile.h"
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
 #include <bit>
+#include <new>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -314,16 +316,63 @@ bool CSPrivateDicV2::Fp_CacheData(uint32_t block, int slot) {
     std::memset(s.buffer.get(), 0, kSetSize);
     std::string name = info->fileName;
     std::string folder = info->type == 0x0000 && m_hasBodyFolder ? m_bodyFolder : m_catalogFolder;
-    File file(std::fopen((folder + "/" + name).c_str(), "rb"));
+    std::string path = folder + "/" + name;
+    std::FILE* file = sectionFile(path);
     if (!file) {
-        if (info->type == 0x00D2 && m_hasPictureFolder)
-            file.reset(std::fopen((m_pictureFolder + "/" + name).c_str(), "rb"));
-        else if (info->type == 0x00D8 && m_hasSoundFolder)
-            file.reset(std::fopen((m_soundFolder + "/" + name).c_str(), "rb"));
+        if (info->type == 0x00D2 && m_hasPictureFolder) path = m_pictureFolder + "/" + name;
+        else if (info->type == 0x00D8 && m_hasSoundFolder) path = m_soundFolder + "/" + name;
+        file = sectionFile(path);
     }
-    if (!file || !SFDecodeBlockSet(s.buffer.get(), r >> 4, file.get())) return false;
+    if (!file || !decodeSet(path, file, r >> 4, s.buffer.get())) return false;
     s.first = info->firstBlock + (r & ~15u);
     s.last = std::min<uint64_t>(uint64_t(s.first) + 15, info->lastBlock);
+    return true;
+}
+
+std::FILE* CSPrivateDicV2::sectionFile(const std::string& path) {
+    struct stat now{};
+    const bool exists = ::stat(path.c_str(), &now) == 0;
+    for (auto open = m_sectionFiles.begin(); open != m_sectionFiles.end(); ++open) {
+        if (open->path != path) continue;
+        if (exists && open->device == now.st_dev && open->inode == now.st_ino) return open->file.get();
+        m_sectionFiles.erase(open);
+        std::erase_if(m_decodedSets, [&](const DecodedSet& decoded) { return decoded.path == path; });
+        break;
+    }
+    if (!exists) return nullptr;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    struct stat opened{};
+    if (!file || ::fstat(::fileno(file.get()), &opened) != 0) return nullptr;
+    m_sectionFiles.push_back({path, std::move(file), opened.st_dev, opened.st_ino});
+    return m_sectionFiles.back().file.get();
+}
+
+bool CSPrivateDicV2::decodeSet(const std::string& path, std::FILE* file, uint32_t set, uint8_t* out) {
+    ++m_setUses;
+    for (DecodedSet& decoded : m_decodedSets) {
+        if (decoded.set != set || decoded.path != path) continue;
+        decoded.lastUse = m_setUses;
+        std::memcpy(out, decoded.bytes.get(), kSetSize);
+        return true;
+    }
+    if (!SFDecodeBlockSet(out, set, file)) return false;
+    DecodedSet* slot = nullptr;
+    if (m_decodedSets.size() < kDecodedSets) {
+        m_decodedSets.push_back({});
+        slot = &m_decodedSets.back();
+        slot->bytes.reset(new (std::nothrow) uint8_t[kSetSize]);
+        if (!slot->bytes) {
+            m_decodedSets.pop_back();
+            return true;  // decoded all the same, only not kept
+        }
+    } else {
+        slot = &*std::min_element(m_decodedSets.begin(), m_decodedSets.end(),
+                                  [](const DecodedSet& a, const DecodedSet& b) { return a.lastUse < b.lastUse; });
+    }
+    slot->path = path;
+    slot->set = set;
+    slot->lastUse = m_setUses;
+    std::memcpy(slot->bytes.get(), out, kSetSize);
     return true;
 }
 

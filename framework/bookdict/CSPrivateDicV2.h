@@ -3,7 +3,11 @@
 
 #include "framework/bookdict/CEpwing.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace bookdict {
 
@@ -25,8 +29,35 @@ private:
     void Fp_AddMultiSearch(const _EPBOOKCONTROLENTRY& section);
     void Fp_InitCustomCharInformation(int slot);
     void finishOpen();
+    // The section file at `path`, opened once and kept open with the book while the path still
+    // names that file; null when it does not open (and it is tried again next time). A file gone
+    // or replaced takes its decoded sets with it.
+    std::FILE* sectionFile(const std::string& path);
+    // Decodes set `set` of the section file into `out`, or copies it from the few sets decoded
+    // last; false when it cannot be read.
+    bool decodeSet(const std::string& path, std::FILE* file, uint32_t set, uint8_t* out);
+
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    struct OpenSection {
+        std::string path;
+        std::unique_ptr<std::FILE, FileCloser> file;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    struct DecodedSet {
+        std::string path;
+        uint32_t set = 0;
+        uint64_t lastUse = 0;
+        std::unique_ptr<uint8_t[]> bytes;
+    };
+    static constexpr std::size_t kDecodedSets = 8;
 
     uint16_t m_recordCount = 0;
+    std::vector<OpenSection> m_sectionFiles;
+    std::vector<DecodedSet> m_decodedSets;
+    uint64_t m_setUses = 0;
 };
 
 // Heap (malloc) image of a 4-bit bitmap file of the catalog's large or small icon, or null.

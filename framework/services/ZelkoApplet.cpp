@@ -1,5 +1,7 @@
 #include "framework/services/ZelkoApplet.h"
 
+std::int32_t ownedApplet = ZELKO_APPLET_ZM;
+
 namespace {
 
 struct AppletKeys {

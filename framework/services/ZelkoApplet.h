@@ -29,3 +29,7 @@ enum ZELKO_TYPE : std::int32_t {
 const char* zelkoAppletPathKey(std::int32_t applet);
 // The applet's key in the style plist's "Selection", or null when it has none.
 const char* zelkoAppletStyleKey(std::int32_t applet);
+
+// The applet number of the application hosting the panels: 6 (the launcher) until the panel
+// window controller reads the host's bundle signature. It picks the host's cache folders.
+extern std::int32_t ownedApplet;

@@ -25,6 +25,7 @@ const QString kBundle = QStringLiteral(HANDKIT_BUNDLE);
 class HandkitAppTest : public MessagingTest {
 protected:
     void SetUp() override {
+        viewtest::app();  // the windows need a QApplication before the messaging set-up makes a core one
         MessagingTest::SetUp();
         loadPaths();
         port_ = std::make_unique<EventPort>(fourCC("zTL7"), typeApplication, QStringLiteral("Handkit"));

@@ -4,7 +4,7 @@
 
 #include "apps/handkit/core/HandkitSupport.h"
 
-#include "framework/services/tests/TestSupport.h"
+#include "platform/testing/support/TestApplication.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 namespace handkit::viewtest {
 
-inline QCoreApplication& app() { return *testApplication(); }
+inline QApplication& app() { return testsupport::testApplication<QApplication>(); }
 
 // The shipped string table.
 inline Localizer stringTable() {

@@ -17,6 +17,8 @@
 #include "framework/services/tests/TestSupport.h"
 #include "platform/messaging/tests/MessagingTestSupport.h"
 
+#include "platform/testing/support/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,16 +52,8 @@ inline QByteArray utf16le(const std::u16string& text) {
     return QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size() * 2));
 }
 
-inline QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
+using testsupport::readAll;
+using testsupport::writeAll;
 
 // The status of a status or list reply; nothing when the reply has no direct object.
 inline std::optional<int> replyStatus(const messaging::AppleEvent& reply) {

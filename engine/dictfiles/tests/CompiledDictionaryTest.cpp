@@ -268,7 +268,7 @@ TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
     struct Case { const char* source; const char* file; } cases[] = {
         {ORVANTIDE_GENERAL_DICTIONARY_SOURCE, "Dictionaries/SystemEJ.dic"}, {"system2.dict", "Dictionaries/SystemEJ2.dic"},
         {"propernoun.dict", "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
-        {"technical.dict", "TechnicalDictionary/Clinical Medicine.dic"}};
+        {"technical.dict", "TechnicalDictionary/Clinical Medicine.ZRet"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.source);
         const std::string path = c.source[0] == '/' ? c.source : sources + c.source;

@@ -172,3 +172,30 @@ TEST(AffixRules, AcceptorRefusesShortHeadwordsUserEntriesAndFailingFilters) {
     }
     EXPECT_EQ(count, 1);
 }
+
+// The index may only leave out patterns that cannot apply: for every table and a spread of words
+// (case, letter classes, short words, bytes above ASCII), each pattern that gives a stem is among
+// the word's candidates.
+TEST(AffixRules, IndexKeepsEveryPatternThatApplies) {
+    const std::vector<std::string> words = {"Autoconfigure", "MacDonald", "mcgill", "reexamine", "REWRITE",
+                                            "boys", "Boys", "wolves", "kingdom", "Picturesque", "clockwise",
+                                            "worldwide", "KINGDOM", "kisses", "analyses", "s", "", "\x82\xa0s", "Days"};
+    struct Table {
+        const AffixPattern* patterns;
+        int count;
+    };
+    for (const Table& table : {Table{PrefixPatterns(), kPrefixPatternCount}, Table{SuffixPatterns(), kSuffixPatternCount},
+                               Table{FirstWordSuffixPatterns(), kFirstWordSuffixPatternCount}}) {
+        const AffixPatternIndex& index = PatternIndexOf(table.patterns);
+        for (const std::string& word : words) {
+            const std::vector<std::uint16_t>& candidates = index.Candidates(word.c_str());
+            EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
+            for (int n = 0; n < table.count; ++n) {
+                char stem[AffixPattern::kStemSize];
+                if (!table.patterns[n].Apply(stem, word.c_str())) continue;
+                EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), n))
+                    << "pattern " << table.patterns[n].pattern << " on " << word;
+            }
+        }
+    }
+}

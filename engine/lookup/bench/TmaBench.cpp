@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
         memory.Open(FFSSpec(path), true, kRefuseOldFormat);
         for (unsigned i = 0; i < entries; ++i) {
             stored.push_back(Sentence(rng, i));
-            TBE_Entry e(&memory, 0, 0, stored.back().c_str(), "\x88\xe3\x8a\x77", "", "");
+            // The translation carries the sentence's numbers, so that a query with other
+            // numbers is answered by substituting them.
+            const std::string japanese = std::to_string(i % 997) + "\x8f\xf9\x81\x69" + std::to_string(i) + "\x81\x6a";
+            TBE_Entry e(&memory, 0, 0, stored.back().c_str(), japanese.c_str(), "", "");
             e.Add();
         }
         memory.Close();
@@ -78,9 +81,15 @@ int main(int argc, char** argv) {
     std::mt19937 pick(7);
     time("exact", [&](unsigned) { return stored[pick() % stored.size()]; });
     time("number substituted", [&](unsigned) {
+        // The count after the verb becomes one no stored sentence has.
         std::string s = stored[pick() % stored.size()];
-        auto open = s.rfind('(');
-        return s.substr(0, open) + "(" + std::to_string(entries + 17) + ")";
+        for (std::size_t at = s.find(' '); at != std::string::npos; at = s.find(' ', at + 1)) {
+            std::size_t end = s.find(' ', at + 1);
+            std::string word = s.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos)
+                return s.substr(0, at + 1) + "1" + word + "3" + s.substr(end);
+        }
+        return s;
     });
     time("approximate (extra word)", [&](unsigned) {
         std::string s = stored[pick() % stored.size()];

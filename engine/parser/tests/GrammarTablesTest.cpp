@@ -175,7 +175,8 @@ TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
 
     // Several rules for one pair stay together: the auxiliary before a verb phrase.
     RuleRun auxVP = BinaryRulesFor(Key("AUX"), Key("VP"));
-    EXPECT_EQ(auxVP.count, 5);  // do-support by tense and number, and the two commands "Do not ..."
+    // Do-support by tense and number, "have to" in its base form, and the two commands "Do not ...".
+    EXPECT_EQ(auxVP.count, 6);
     for (const RULE& r : auxVP) EXPECT_EQ(r.Child2Key(), Key("VP"));
 
     // Keys the list does not hold, past its end or before its start, give nothing.

@@ -120,3 +120,33 @@ TEST(BlockSet, ReadsAcrossBlockEndsThroughTheCache) {
     EXPECT_TRUE(book->Fp_ReadBook({first + 20, 0}, 8, out.data()));  // still cached
     EXPECT_FALSE(book->Fp_ReadBook({first, 0}, 8, out.data()));
 }
+
+// Section files stay open and decoded sets are kept, but a section file replaced after the open
+// is read anew: no set of the old file is served for it.
+TEST(BlockSet, AReplacedSectionFileIsReadAnew) {
+    auto bodyOf = [](uint8_t salt) {
+        std::vector<uint8_t> body(40 * layout::kBlockSize);  // three sets
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i / layout::kBlockSize * 7 + i % 251 + salt);
+        return body;
+    };
+    TempDir first, second;
+    writer::BookWriter w(first.path());
+    const std::vector<uint8_t> before = bodyOf(0);
+    w.addSection(0x0000, "HONMON", before);
+    auto book = openBook(w.finish());
+    ASSERT_TRUE(book->isOpen());
+    uint32_t start = 0, last = 0;
+    book->Fn_GetHonbunBlockInformation(&start, &last);
+    std::vector<uint8_t> out(8);
+    // Sets 0, 1 and 2 in turn, so that set 0 is no longer in the book's two block slots.
+    for (uint32_t block : {start, start + 16, start + 32}) ASSERT_TRUE(book->Fp_ReadBook({block, 0}, 8, out.data()));
+
+    writer::BookWriter other(second.path());
+    const std::vector<uint8_t> after = bodyOf(100);
+    other.addSection(0x0000, "HONMON", after);
+    other.finish();
+    std::filesystem::rename(second.path() / "HONMON", first.path() / "HONMON");
+    ASSERT_TRUE(book->Fp_ReadBook({start, 0}, 8, out.data()));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), after.begin()));
+    EXPECT_FALSE(std::equal(out.begin(), out.end(), before.begin()));
+}

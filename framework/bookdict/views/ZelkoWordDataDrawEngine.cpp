@@ -17,8 +17,6 @@
 
 namespace bookdict {
 
-int32_t ownedApplet = 6;
-
 namespace {
 
 // The pending text of a row holds this many Shift-JIS bytes.
@@ -265,7 +263,7 @@ struct Row {
 }  // namespace
 
 ZelkoWordDataDrawEngine::ZelkoWordDataDrawEngine(ZelkoQkedEngine* manager)
-    : manager_(manager), cacheFolder_([] { return cacheFolderForApplet(ownedApplet); }),
+    : manager_(manager), cacheFolder_([] { return cacheFolderForApplet(::ownedApplet); }),
       halfString_(QStringLiteral("#")), fullString_(hesperonLocalizedString(QStringLiteral("DoubleWord"))) {
     if (fullString_.isEmpty()) fullString_ = QString(QChar(0x6F22));
 }

@@ -22,10 +22,6 @@
 
 namespace bookdict {
 
-// The applet number (ZELKO_APPLET) of the application hosting the look-up panel: 6 until the
-// host is known. It picks the cache folder the pictures of some books are kept in.
-extern int32_t ownedApplet;
-
 // The row's text attributes: its font, and its colour (black when it has none).
 struct TextAttributes {
     QFont font;

@@ -1,0 +1,195 @@
+#include "apps/manager/views/ZManagerWindow.h"
+
+#include "apps/manager/views/ManagerAlerts.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace manager {
+
+namespace {
+
+// The size each pane asks of the window; the panes' own views fill them.
+constexpr QSize kPaneSizes[] = {{720, 520}, {560, 420}, {560, 420}, {520, 300}};
+
+QStyle::StandardPixmap paneIcon(int tag) {
+    switch (tag) {
+    case 0: return QStyle::SP_FileDialogDetailedView;
+    case 1: return QStyle::SP_DriveNetIcon;
+    case 2: return QStyle::SP_DirHomeIcon;
+    default: return QStyle::SP_ComputerIcon;
+    }
+}
+
+}  // namespace
+
+ZManagerWindow::ZManagerWindow(ZManagerController& controller, ManagerResources resources, QWidget* parent)
+    : QMainWindow(parent), controller_(controller), resources_(std::move(resources)) {
+    toolbar_ = addToolBar(QStringLiteral("zelkoToolbar"));
+    toolbar_->setObjectName(QStringLiteral("zelkoToolbar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setMovable(false);
+    group_ = new QActionGroup(this);
+    stack_ = new QStackedWidget(this);
+    for (const ManagerPane& pane : kManagerPanes) {
+        QAction* action = toolbar_->addAction(style()->standardIcon(paneIcon(pane.tag)),
+                                              resources_.text(QString::fromLatin1(pane.labelKey)));
+        action->setObjectName(QString::fromLatin1(pane.identifier));
+        action->setToolTip(resources_.text(QString::fromLatin1(pane.tipKey)));
+        action->setCheckable(true);
+        action->setData(pane.tag);
+        group_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, tag = pane.tag] { selectToolbarAction(tag); });
+
+        auto* view = new QWidget;
+        view->setObjectName(QString::fromLatin1(pane.identifier));
+        view->setMinimumSize(kPaneSizes[pane.tag]);
+        view->resize(kPaneSizes[pane.tag]);
+        auto* layout = new QVBoxLayout(view);
+        auto* title = new QLabel(resources_.text(QString::fromLatin1(pane.titleKey)));
+        layout->addWidget(title);
+        if (pane.tag > 0) {
+            infoFields_[std::size_t(pane.tag)] = new QTextEdit;
+            infoFields_[std::size_t(pane.tag)]->setReadOnly(true);
+            layout->addStretch(1);
+            layout->addWidget(infoFields_[std::size_t(pane.tag)]);
+        } else {
+            layout->addStretch(1);
+        }
+        panes_[std::size_t(pane.tag)] = view;
+        stack_->addWidget(view);
+    }
+    setCentralWidget(stack_);
+    // Ends the sheet's run whatever the controller does with it.
+    connect(&controller_, &ZManagerController::launchFlowFinished, this, [] {});
+}
+
+void ZManagerWindow::awakeFromNib() {
+    settingUp_ = true;
+    const QString frame = controller_.storedWindowFrame();
+    const QStringList parts = frame.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() == 4) setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    selectToolbarAction(controller_.initialPaneTag());
+    settingUp_ = false;
+}
+
+int ZManagerWindow::currentPane() const { return stack_->currentIndex(); }
+
+int ZManagerWindow::toolbarHeight() const { return toolbar_ && toolbar_->isVisible() ? toolbar_->sizeHint().height() : 0; }
+
+int ZManagerWindow::titlebarHeight() const {
+    // What the frame adds above the client area; nothing on a platform without decorations.
+    return std::max(0, frameGeometry().height() - geometry().height());
+}
+
+void ZManagerWindow::selectToolbarAction(int tag) {
+    if (tag < 0 || tag > 3) return;
+    stack_->setCurrentIndex(tag);
+    group_->actions().at(tag)->setChecked(true);
+    const QString titleKey = controller_.selectPane(tag);
+    setWindowTitle(resources_.text(titleKey));
+    if (infoFields_[std::size_t(tag)]) infoFields_[std::size_t(tag)]->clear();
+    const QSize size = panes_[std::size_t(tag)] ? kPaneSizes[tag] : QSize(0, 0);
+    // The content below the toolbar is the pane; the title bar is outside geometry() here.
+    const QRect frame = ZManagerController::paneFrame(geometry(), size, toolbarHeight(), 0);
+    setMinimumSize(0, 0);
+    setGeometry(frame);
+    resize(frame.size());
+}
+
+void ZManagerWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!settingUp_ && isVisible()) {
+        const QRect g = geometry();
+        controller_.windowDidMove(QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    }
+}
+
+void ZManagerWindow::showConnectSheet() {
+    auto* box = new QMessageBox(this);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(resources_.text(QStringLiteral("Cant connect internet Header")));
+    box->setInformativeText(resources_.text(QStringLiteral("Cant connect internet Contents")));
+    QPushButton* continueButton = box->addButton(resources_.text(QStringLiteral("ContinueS")), QMessageBox::AcceptRole);
+    box->addButton(resources_.text(QStringLiteral("CancelS")), QMessageBox::RejectRole);
+    box->setDefaultButton(continueButton);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, continueButton](QAbstractButton* b) {
+        controller_.connectSheetDidEnd(b == continueButton ? 1 : 0);
+    });
+    connectSheet_ = box;
+    connect(box, &QObject::destroyed, this, [this] { connectSheet_ = nullptr; });
+    box->open();
+}
+
+void ZManagerWindow::showConnectionNotice() {
+    if (!notice_) {
+        notice_ = new QDialog(this);
+        notice_->setObjectName(QStringLiteral("sslPanel"));
+        notice_->setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(notice_);
+        auto* text = new QLabel(resources_.text(QStringLiteral("ConnectNoticeText")));
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        sslCheck_ = new QCheckBox(resources_.text(QStringLiteral("ConnectNoticeCheck")));
+        layout->addWidget(sslCheck_);
+        auto* buttons = new QDialogButtonBox;
+        QPushButton* ok = buttons->addButton(resources_.text(QStringLiteral("ConnectNoticeOK")), QDialogButtonBox::AcceptRole);
+        layout->addWidget(buttons);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            notice_->done(1000);
+            controller_.actionPanel(sslCheck_->isChecked());
+        });
+        notice_->resize(420, 160);
+    }
+    notice_->open();
+}
+
+QDialog* ZManagerWindow::makeCautionWindow(int boxState, QCheckBox** boxOut) {
+    auto* window = new QDialog(this);
+    window->setObjectName(QStringLiteral("displayAlertWindow"));
+    auto* layout = new QVBoxLayout(window);
+    auto* text = new QLabel(resources_.text(QStringLiteral("SmallScreenCaution")));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* box = new QCheckBox(resources_.text(QStringLiteral("NoDialogCheck")));
+    box->setChecked(boxState != 0);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* close = buttons->addButton(resources_.text(QStringLiteral("AlertClose")), QDialogButtonBox::AcceptRole);
+    layout->addWidget(buttons);
+    connect(close, &QPushButton::clicked, window, &QDialog::accept);
+    window->resize(380, 140);
+    if (boxOut) *boxOut = box;
+    return window;
+}
+
+int ZManagerWindow::runSmallScreenCaution(int boxState) {
+    QCheckBox* box = nullptr;
+    QDialog* window = makeCautionWindow(boxState, &box);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->exec();
+    const int state = box->isChecked() ? 1 : 0;
+    window->deleteLater();
+    return state;
+}
+
+int ZManagerWindow::screenWidth() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+}  // namespace manager

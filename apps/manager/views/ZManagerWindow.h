@@ -1,0 +1,64 @@
+// The suite manager's main window: the toolbar of four panes over a stack of pane views, the
+// no-internet sheet, the connection notice and the small-screen caution. A thin view on
+// ZManagerController; the panes' contents come from their own views.
+#pragma once
+
+#include "apps/manager/core/ManagerResources.h"
+#include "apps/manager/core/ZManagerController.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QActionGroup;
+class QCheckBox;
+class QDialog;
+class QStackedWidget;
+class QTextEdit;
+class QToolBar;
+
+namespace manager {
+
+class ZManagerWindow : public QMainWindow, public ZManagerPrompts {
+    Q_OBJECT
+public:
+    ZManagerWindow(ZManagerController& controller, ManagerResources resources, QWidget* parent = nullptr);
+
+    // Window set-up: the stored frame and the first pane.
+    void awakeFromNib();
+    // Switches to pane `tag`, keeping the window's top edge.
+    void selectToolbarAction(int tag);
+    int currentPane() const;
+    QWidget* paneView(int tag) const { return panes_[std::size_t(tag)]; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QDialog* connectionNotice() const { return notice_; }
+    QWidget* connectSheet() const { return connectSheet_; }
+
+    void showConnectSheet() override;
+    void showConnectionNotice() override;
+    int runSmallScreenCaution(int boxState) override;
+    int screenWidth() const override;
+    // The caution window, for pictures of it.
+    QDialog* makeCautionWindow(int boxState, QCheckBox** box = nullptr);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    int toolbarHeight() const;
+    int titlebarHeight() const;
+
+    ZManagerController& controller_;
+    ManagerResources resources_;
+    QToolBar* toolbar_ = nullptr;
+    QActionGroup* group_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    std::array<QWidget*, 4> panes_{};
+    std::array<QTextEdit*, 4> infoFields_{};
+    QDialog* notice_ = nullptr;
+    QCheckBox* sslCheck_ = nullptr;
+    QWidget* connectSheet_ = nullptr;
+    bool settingUp_ = true;
+};
+
+}  // namespace manager

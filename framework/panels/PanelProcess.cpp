@@ -1,0 +1,106 @@
+#include "framework/panels/PanelProcess.h"
+
+#include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/ZFWPlistController.h"
+#include "framework/services/PanelServices.h"
+#include "framework/services/RSSSubscriber2.h"
+#include "framework/services/TranslationController2.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
+#include "framework/services/ZelkoPath.h"
+#include "framework/services/ZelkoStyle.h"
+
+int gCallCount = 0;
+QString gDictAndHelperPath;
+
+namespace {
+std::weak_ptr<PanelProcess> livingSet;
+}
+
+std::shared_ptr<PanelProcess> PanelProcess::current() { return livingSet.lock(); }
+
+std::shared_ptr<PanelProcess> PanelProcess::acquire() {
+    if (auto set = livingSet.lock()) return set;
+    std::shared_ptr<PanelProcess> set(new PanelProcess());
+    livingSet = set;
+    return set;
+}
+
+PanelProcess::PanelProcess() {
+    if (gZelkoCommonModule) {
+        // The host made the module and loaded the registries; remember which path plist, so a
+        // later set of ours loads the same one.
+        gDictAndHelperPath = zelkoPathDictAndHelper();
+    } else {
+        gZelkoCommonModule = new ZelkoCommonModule();
+        madeCommonModule_ = true;
+        zelkoPathInitialize();
+        zelkoPathLoadDictAndHelper(gDictAndHelperPath);
+        zelkoStyleInitialize();
+        zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL());
+        zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(),
+                                 zelkoPathTechnicalDicJpnFolderURL());
+        zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
+    }
+    if (!gZelkoCommunication) {
+        gZelkoCommunication = new ZelkoCommunication();
+        madeCommunication_ = true;
+    }
+    if (!gZFWPlist) {
+        new ZFWPlistController();  // registers itself in gZFWPlist
+        madePlist_ = true;
+    }
+}
+
+void PanelProcess::makeWebServices(int ownedApplet) {
+    if (gTranslationController2) {
+        if (!gRSSSubscriber2) zelkoMakeWebServices({}, {}, {}, std::nullopt);
+        return;
+    }
+    QString folder;
+    switch (ownedApplet) {
+        case ZELKO_APPLET_TE: folder = zelkoPathTECacheFolderURL(); break;
+        case ZELKO_APPLET_TMA: folder = zelkoPathAtokCacheFolderURL(); break;
+        case ZELKO_APPLET_ZM: folder = zelkoPathZMCacheFolderURL(); break;
+        case ZELKO_APPLET_SB: folder = zelkoPathSBCacheFolderURL(); break;
+        default: folder = zelkoPathCacheFolderURL(); break;
+    }
+    // Pages left by an earlier run of these hosts are of no more use.
+    if (!folder.isEmpty() && (ownedApplet == ZELKO_APPLET_TE || ownedApplet == ZELKO_APPLET_TMA ||
+                              ownedApplet == ZELKO_APPLET_ZM || ownedApplet == ZELKO_APPLET_SB))
+        ZelkoCommonModule::removeFileInDirectory(folder);
+    zelkoMakeWebServices(zelkoPathGetAppleyPath(ownedApplet), folder, zelkoPathRSSCacheFolderURL(),
+                         std::nullopt);
+    madeWebServices_ = true;
+}
+
+void PanelProcess::makeTarselModule(const QString& cacheName) {
+    if (gTarselModule) return;
+    gTarselModule = new TarselModule();
+    gTarselModule->load(cacheName);
+    madeTarsel_ = true;
+}
+
+PanelProcess::~PanelProcess() {
+    if (madeWebServices_) {
+        delete gRSSSubscriber2;  // writes the list back first
+        gRSSSubscriber2 = nullptr;
+        delete gTranslationController2;
+        gTranslationController2 = nullptr;
+    }
+    if (madeTarsel_) {
+        delete gTarselModule;
+        gTarselModule = nullptr;
+    }
+    if (madePlist_) delete gZFWPlist;  // clears gZFWPlist
+    if (madeCommunication_) {
+        delete gZelkoCommunication;
+        gZelkoCommunication = nullptr;
+    }
+    if (madeCommonModule_) {
+        zelkoPathTerminate();
+        zelkoStyleTerminate();
+        delete gZelkoCommonModule;
+        gZelkoCommonModule = nullptr;
+    }
+}

@@ -1,0 +1,42 @@
+// The objects one process shares among its panel window controllers: the common module with
+// the path and style registries, the messaging object, the HTML translation controller, the
+// RSS subscriptions, the dictionary-library front and the preference store. The first
+// controller makes what is still missing; every controller holds the set, and the last one to
+// go ends what the set made, and only that: objects and registries that a host made itself
+// stay with the host.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class PanelProcess {
+public:
+    // The living set, or a new one (which makes the missing objects and loads the registries).
+    static std::shared_ptr<PanelProcess> acquire();
+    // The living set, if any.
+    static std::shared_ptr<PanelProcess> current();
+    ~PanelProcess();
+    PanelProcess(const PanelProcess&) = delete;
+    PanelProcess& operator=(const PanelProcess&) = delete;
+
+    // The translation controller and RSS store, made when missing; `ownedApplet` names the
+    // host, whose cache folder takes the pages.
+    void makeWebServices(int ownedApplet);
+    // The dictionary-library front, made and loaded with the host's cache name when missing.
+    void makeTarselModule(const QString& cacheName);
+
+private:
+    PanelProcess();
+
+    bool madeCommonModule_ = false;
+    bool madeCommunication_ = false;
+    bool madePlist_ = false;
+    bool madeWebServices_ = false;
+    bool madeTarsel_ = false;
+};
+
+// Number of living panel window controllers.
+extern int gCallCount;
+// The path-plist path a host had loaded before the first controller; reloaded by a later set.
+extern QString gDictAndHelperPath;

@@ -1,0 +1,124 @@
+#include "framework/panels/views/ZelkoEiwaView.h"
+
+#include "framework/panels/ZelkoEiwaController.h"
+#include "framework/services/FrameworkResources.h"
+
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kSegmentWidth = 30;
+constexpr int kRowHeight = 24;
+
+QString localized(const char* key) {
+    const QString text = hesperonLocalizedString(QLatin1String(key));
+    return text.isNull() ? QString() : text;
+}
+
+// The segment's face: the framework's icon when installed, else a short label.
+void dress(QToolButton& button, PanelTab tab) {
+    const PanelTabInfo& info = panelTabInfo(tab);
+    const QString icon = hesperonResourcePath(QLatin1String(info.icon) + QStringLiteral(".tif"));
+    if (QFileInfo::exists(icon)) {
+        button.setIcon(QIcon(icon));
+        button.setIconSize(QSize(22, 20));
+    } else {
+        static const char* labels[] = {"Dic", "E⇄J", "Txt", "Web", "RSS", "Qk", "Lit", "Ex"};
+        button.setText(QString::fromUtf8(labels[static_cast<int>(tab)]));
+    }
+    button.setToolTip(localized(info.toolTipKey));
+}
+
+}  // namespace
+
+ZelkoEiwaView::ZelkoEiwaView(ZelkoEiwaController& controller)
+    : ZEFView(controller.frame()), controller_(controller) {
+    setObjectName(QStringLiteral("zelkoEiwaView"));
+    const QList<PanelTab> shown = controller.shownTabs();
+
+    strip_ = new QWidget(this);
+    modeControl_ = new QButtonGroup(this);
+    modeControl_->setExclusive(true);
+    for (int position = 0; position < shown.size(); ++position) {
+        auto* segment = new QToolButton(strip_);
+        segment->setCheckable(true);
+        segment->setAutoRaise(false);
+        segment->setGeometry(4 + position * kSegmentWidth, 0, kSegmentWidth, kRowHeight);
+        dress(*segment, shown[position]);
+        modeControl_->addButton(segment, position);
+    }
+    connect(modeControl_, &QButtonGroup::idClicked, this, [this](int position) {
+        controller_.selectSegment(position);
+        controller_.selectMode();
+    });
+    connect(&controller, &ZelkoEiwaController::segmentSelected, this, [this](int position) {
+        if (auto* segment = modeControl_->button(position)) segment->setChecked(true);
+    });
+
+    squareButton_ = new QPushButton(localized("DictList"), this);
+    QFont small = squareButton_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    squareButton_->setFont(small);
+    connect(squareButton_, &QPushButton::clicked, this, &ZelkoEiwaView::panelButton);
+
+    searchField_ = new QLineEdit(this);
+    bindSearchField(*searchField_, controller);
+
+    progressSpinning_ = new QProgressBar(this);
+    progressSpinning_->setObjectName(QStringLiteral("progressSpinning"));
+    progressSpinning_->setRange(0, 0);  // indeterminate
+    progressSpinning_->setTextVisible(false);
+    progressSpinning_->hide();  // shown while a panel works
+
+    tabView_ = new QStackedWidget(this);
+    tabView_->setFrameShape(QFrame::StyledPanel);
+    connect(&controller, &ZelkoEiwaController::panelsCreated, this, &ZelkoEiwaView::addPanels);
+    connect(&controller, &ZelkoEiwaController::panelShown, this,
+            [this](PanelTab tab) { tabView_->setCurrentIndex(static_cast<int>(tab)); });
+    layOut();
+}
+
+void ZelkoEiwaView::addPanels() {
+    // One page per panel in creation order, so a page's index is its tab.
+    for (int i = 0; i < kPanelTabCount; ++i) {
+        ZelkoPanel* panel = controller_.panel(static_cast<PanelTab>(i));
+        auto* view = panel ? qobject_cast<QWidget*>(panel->view()) : nullptr;
+        if (!view) view = new QWidget();  // a panel not built yet shows an empty page
+        view->setObjectName(QLatin1String(panelTabInfo(static_cast<PanelTab>(i)).identifier));
+        tabView_->addWidget(view);
+    }
+}
+
+void ZelkoEiwaView::resizeEvent(QResizeEvent* event) {
+    ZEFView::resizeEvent(event);
+    layOut();
+}
+
+void ZelkoEiwaView::layOut() {
+    // Top row: strip and button; second row: field and spinner; the tab view takes the rest.
+    const int stripWidth = controller_.modeStripWidth();
+    strip_->setGeometry(0, 1, stripWidth, kRowHeight);
+    squareButton_->setGeometry(stripWidth + 4, 3, 62, 20);
+    searchField_->setGeometry(4, 30, std::max(0, width() - 24 - 4), 22);
+    progressSpinning_->setGeometry(width() - 20, 33, 16, 16);
+    const QRect tabs = controller_.tabViewFrame();
+    tabView_->setGeometry(0, tabs.y(), width(), std::max(0, height() - 65));
+}
+
+void bindSearchField(QLineEdit& field, ZelkoEiwaController& controller) {
+    field.setText(controller.searchText());
+    QObject::connect(&field, &QLineEdit::textEdited, &controller,
+                     &ZelkoEiwaController::controlTextDidChange);
+    QObject::connect(&field, &QLineEdit::returnPressed, &controller,
+                     &ZelkoEiwaController::insertNewline);
+    QObject::connect(&controller, &ZelkoEiwaController::searchTextChanged, &field,
+                     [&field](const QString& text) {
+                         if (field.text() != text) field.setText(text);
+                     });
+}
