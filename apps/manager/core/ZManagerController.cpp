@@ -2,7 +2,9 @@
 
 #include "apps/manager/core/ManagerNotifications.h"
 
+#include "framework/services/PanelServices.h"
 #include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoEiwaOnlineHelp.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -35,9 +38,13 @@ ZManagerController::ZManagerController(appkit::AppDefaults& defaults, const QStr
     }
     ZelkoNotificationCenter::defaultCenter().addObserver(this, kChangeToolbar, [this](const ZelkoNotification&) {
         selectPane(0);
+        emit paneRequested(0);
     });
     ZelkoNotificationCenter::defaultCenter().addObserver(this, kChangeOfficeToolbar,
-                                                         [this](const ZelkoNotification&) { selectPane(1); });
+                                                         [this](const ZelkoNotification&) {
+                                                             selectPane(1);
+                                                             emit paneRequested(1);
+                                                         });
 }
 
 ZManagerController::~ZManagerController() {
@@ -92,6 +99,34 @@ std::optional<int> ZManagerController::toolPopupIndex() const {
     const qsizetype index = gAppCreatorArray().indexOf(defaults_.string(kToolPath));
     if (index < 0) return std::nullopt;
     return int(index);
+}
+
+QString ZManagerController::paneIdentifier(int tag) {
+    if (tag < 0 || tag >= int(kManagerPanes.size())) return {};
+    return QString::fromLatin1(kManagerPanes[std::size_t(tag)].identifier);
+}
+
+QStringList ZManagerController::toolbarConfiguration() const {
+    QStringList shown;
+    if (const platform::PlistValue* stored = defaults_.value(kToolbarConfiguration); stored && stored->isArray()) {
+        for (const platform::PlistValue& item : stored->array()) {
+            if (!item.isString()) continue;
+            const QString identifier = QString::fromStdString(item.string());
+            bool known = false;
+            for (const ManagerPane& p : kManagerPanes) known = known || identifier == QLatin1String(p.identifier);
+            if (known && !shown.contains(identifier)) shown << identifier;
+        }
+    }
+    if (shown.isEmpty())
+        for (const ManagerPane& p : kManagerPanes) shown << QString::fromLatin1(p.identifier);
+    return shown;
+}
+
+void ZManagerController::saveToolbarConfiguration(const QStringList& identifiers) {
+    platform::PlistArray items;
+    for (const QString& identifier : identifiers) items.emplace_back(identifier.toStdString());
+    defaults_.set(kToolbarConfiguration, platform::PlistValue(std::move(items)));
+    defaults_.save();
 }
 
 void ZManagerController::windowDidMove(const QString& frameString) {
@@ -170,6 +205,28 @@ void ZManagerController::actionPanel(bool checked) {
     defaults_.set(kConnectServer, platform::PlistValue(checked));
     defaults_.save();
     zelkoPostNotification(kSendPlistNoti);
+}
+
+QString ZManagerController::helpPage() {
+    bool internet = false;
+    const QString page =
+        ZelkoEiwaOnlineHelp::onlinehelp(kManagerHelpApplet, QString::fromLatin1(kManagerHelpPackage), &internet);
+    if (page.isEmpty()) return {};
+    return internet ? page : QUrl::fromLocalFile(page).toString();
+}
+
+void ZManagerController::showHelp() { showIndicatePage(helpPage()); }
+
+void ZManagerController::aboutOldEJTech(const QString& address) { showIndicatePage(address); }
+
+void ZManagerController::GotoOrvantidePage() { showIndicatePage(gZelkoPath ? zelkoPathHomepageURL() : QString()); }
+
+bool ZManagerController::showIndicatePage(const QString& url) {
+    // Only an absolute address reaches the opener: nothing it is handed can read as an option.
+    const QUrl parsed(url);
+    if (url.isEmpty() || !parsed.isValid() || parsed.isRelative() || url.startsWith(QLatin1Char('-'))) return false;
+    openURLInBrowser(url);
+    return true;
 }
 
 }  // namespace manager

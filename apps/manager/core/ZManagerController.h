@@ -45,6 +45,11 @@ inline constexpr const char* kToolPath = "Tool_Path";
 inline constexpr const char* kOffice = "Office";
 inline constexpr const char* kConnectServer = "ConnectServer";
 inline constexpr const char* kNoDialogState = "NoDialogState";
+// The toolbar's saved configuration: the identifiers it shows, in order.
+inline constexpr const char* kToolbarConfiguration = "NSToolbar Configuration zelkoToolbar";
+// The applet number and package the help pages are asked for.
+inline constexpr int kManagerHelpApplet = 16;
+inline constexpr const char* kManagerHelpPackage = "Hesperon2016";
 
 // What the launch flow asks of the window.
 class ZManagerPrompts {
@@ -89,6 +94,11 @@ public:
     // The tool pop-up item at start: the stored tool's index; nothing (left as it is) for an
     // unknown tool; 0 without one.
     std::optional<int> toolPopupIndex() const;
+    // The toolbar's items as the user arranged them: the stored identifiers that name a pane,
+    // each once, in their stored order; all four when nothing usable is stored.
+    QStringList toolbarConfiguration() const;
+    void saveToolbarConfiguration(const QStringList& identifiers);
+    static QString paneIdentifier(int tag);
     void windowDidMove(const QString& frameString);
     QString storedWindowFrame() const;
     // Stores the Office and Mail rows under "Office" and saves the defaults.
@@ -106,6 +116,17 @@ public:
     // The notice's button: "ConnectServer" from the box, then "SendPlistNoti".
     void actionPanel(bool checked);
 
+    // Help and web pages, each opened in the user's browser through the suite's URL opener with
+    // the address as one argument. An address that is missing or no absolute URL is ignored.
+    // The help page of the installation: its web address, or its local file as a file URL;
+    // empty when the installation has none.
+    static QString helpPage();
+    static void showHelp();
+    // `address` is the localized text of "oldEJTech".
+    static void aboutOldEJTech(const QString& address);
+    static void GotoOrvantidePage();
+    static bool showIndicatePage(const QString& url);
+
     // The connection test (QKTStyle::checkConnectionWithCurl unless replaced) and the delay
     // before the notice after "ContinueS" (2 seconds).
     void setConnectionTest(std::function<bool()> test) { connectionTest_ = std::move(test); }
@@ -114,6 +135,8 @@ public:
 signals:
     // The two connection tests are done and acted upon.
     void launchFlowFinished();
+    // "ChangeToolbar" (pane 0) or "ChangeOfficeToolbar" (pane 1) asked for a pane.
+    void paneRequested(int tag);
 
 private:
     void connectionTested(bool first, bool second);

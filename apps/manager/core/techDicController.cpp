@@ -4,6 +4,7 @@
 #include "apps/manager/core/ManagerNotifications.h"
 #include "apps/manager/core/ServerUDNameRelation.h"
 
+#include "framework/services/PanelServices.h"
 #include "framework/services/QkcProcess.h"
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoCommonModule.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -161,6 +163,22 @@ QString techDicController::displayName(const QString& fileName) const {
     }
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString techDicController::folderOfKind(int kind) const {
+    switch (kind) {
+    case 0: return isEJ_ ? zelkoPathTechnicalDicEngFolderURL() : zelkoPathTechnicalDicJpnFolderURL();
+    case 1: return zelkoPathUserDicFolderURL();
+    case 2: return zelkoPathUserTmaFolderURL();
+    default: return {};
+    }
+}
+
+bool techDicController::openFolder(int kind) const {
+    const QString folder = folderOfKind(kind);
+    if (folder.isEmpty()) return false;
+    openURLInBrowser(QUrl::fromLocalFile(folder).toString());
+    return true;
 }
 
 }  // namespace manager

@@ -73,6 +73,12 @@ public:
     // Whether the applet's application, at its registered path, is running.
     static bool isStartedApplication(int applet);
 
+    // The folder of a kind's files (0 technical, of the list's language; 1 user dictionaries;
+    // 2 memories), and the action of the list's "Open Folder" button: it opens that folder in
+    // the user's file browser. False when the folder is unknown.
+    QString folderOfKind(int kind) const;
+    bool openFolder(int kind) const;
+
     // The name a row shows: without its extension; the Pelmark files by their display name.
     QString displayName(const QString& fileName) const;
 

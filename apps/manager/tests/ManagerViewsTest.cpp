@@ -7,12 +7,20 @@
 
 #include "apps/manager/tests/ManagerTestSupport.h"
 
+#include "apps/manager/core/ManagerNotifications.h"
+
+#include "framework/services/PanelServices.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -49,7 +57,7 @@ TEST_F(ManagerViewsTest, MainWindowShowsEachPaneKeepingItsTopEdge) {
         const QRect before = window.geometry();
         window.selectToolbarAction(tag);
         EXPECT_EQ(window.geometry().topLeft(), before.topLeft());
-        EXPECT_EQ(window.geometry().width(), window.paneView(tag)->minimumWidth());
+        EXPECT_EQ(window.geometry().width(), window.paneView(tag)->minimumWidth()) << tag;
         EXPECT_EQ(defaults.string(kToolbarTag), names[tag]);
         savePicture(&window, QStringLiteral("manager-pane-%1").arg(names[tag]));
     }
@@ -65,6 +73,80 @@ TEST_F(ManagerViewsTest, MainWindowShowsEachPaneKeepingItsTopEdge) {
     savePicture(alert, "manager-installation-alert");
     delete alert;
     window.connectionNotice()->done(0);
+}
+
+TEST_F(ManagerViewsTest, MenuAndRequestsSwitchPanesAndTheToolbarKeepsItsArrangement) {
+    appkit::AppDefaults defaults(QStringLiteral("jp.orvantide.ManagerMenus"));
+    ZManagerController controller(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
+    {
+        ZManagerWindow window(controller, mgtest::resources());
+        window.awakeFromNib();
+        window.show();
+        QMenu* panes = window.menuBar()->findChild<QMenu*>("MenuWindow");
+        ASSERT_NE(panes, nullptr);
+        ASSERT_EQ(panes->actions().size(), 4);
+        panes->actions().at(3)->trigger();
+        EXPECT_EQ(window.currentPane(), 3);
+        EXPECT_TRUE(window.toolbarItem(3)->isChecked());
+        EXPECT_EQ(defaults.string(kToolbarTag), "SE");
+        zelkoPostNotification(kChangeOfficeToolbar);
+        EXPECT_EQ(window.currentPane(), 1);
+        EXPECT_TRUE(window.toolbarItem(1)->isChecked());
+        zelkoPostNotification(kChangeToolbar);
+        EXPECT_EQ(window.currentPane(), 0);
+
+        // Unticking an item in the toolbar's menu hides it; the last one stays.
+        window.toolbarMenu()->actions().at(2)->setChecked(false);
+        EXPECT_EQ(window.toolbarItems(), (QStringList{"Fashioner", "OA", "SE"}));
+        window.setToolbarItems({"SE"});
+        window.toolbarMenu()->actions().at(3)->setChecked(false);
+        EXPECT_EQ(window.toolbarItems(), QStringList{"SE"});
+        EXPECT_TRUE(window.toolbarMenu()->actions().at(3)->isChecked());
+        window.setToolbarItems({"SE", "Fashioner"});
+        QCoreApplication::processEvents();
+        savePicture(&window, "manager-toolbar-customised");
+    }
+    ZManagerWindow reopened(controller, mgtest::resources());
+    reopened.awakeFromNib();
+    EXPECT_EQ(reopened.toolbarItems(), (QStringList{"SE", "Fashioner"}));
+    EXPECT_FALSE(reopened.toolbarMenu()->actions().at(1)->isChecked());
+
+    QMenu* help = reopened.menuBar()->findChild<QMenu*>("MenuHelp");
+    ASSERT_NE(help, nullptr);
+    QStringList opened;
+    setURLOpener([&opened](const QString& url) { opened << url; });
+    help->actions().at(1)->trigger();
+    setURLOpener({});
+    EXPECT_EQ(opened, QStringList{mgtest::resources().text("oldEJTech")});
+}
+
+TEST_F(ManagerViewsTest, OpenFolderOpensTheFolderOfTheShownList) {
+    techDicController model(mgtest::resources());
+    TechDicWindow window(model, mgtest::resources());
+    QStringList opened;
+    setURLOpener([&opened](const QString& url) { opened << url; });
+    struct Case {
+        bool english;
+        int tab;
+        QString folder;
+    } cases[] = {
+        {true, 0, zelkoPathTechnicalDicEngFolderURL()},
+        {true, 1, zelkoPathUserDicFolderURL()},
+        {true, 2, zelkoPathUserTmaFolderURL()},
+    };
+    for (const Case& k : cases) {
+        ASSERT_FALSE(k.folder.isEmpty());
+        opened.clear();
+        window.prepare(k.english, 1);
+        window.tabs()->setCurrentIndex(k.tab);
+        window.openFolderButton()->click();
+        EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(k.folder).toString()}) << k.tab;
+    }
+    // The Japanese-to-English list has no button; its technical folder is the Japanese one.
+    model.setIsEJ(false);
+    EXPECT_EQ(model.folderOfKind(0), zelkoPathTechnicalDicJpnFolderURL());
+    EXPECT_FALSE(model.openFolder(3));
+    setURLOpener({});
 }
 
 TEST_F(ManagerViewsTest, DictionaryListWindowAndItsSheet) {

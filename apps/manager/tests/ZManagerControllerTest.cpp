@@ -3,6 +3,8 @@
 
 #include "apps/manager/tests/ManagerTestSupport.h"
 
+#include "framework/services/PanelServices.h"
+#include "framework/services/ZelkoPath.h"
 #include "framework/services/tests/LocalHttpServer.h"
 #include "platform/appkit/AppDefaults.h"
 #include "translate/client/ServiceSettings.h"
@@ -82,6 +84,67 @@ TEST_F(ZManagerControllerTest, PanesAndToolComeFromTheDefaults) {
     c.applicationWillTerminate({platform::PlistValue("word")}, {platform::PlistValue("mail")});
     ASSERT_NE(fresh.value(kOffice), nullptr);
     EXPECT_EQ(fresh.value(kOffice)->array().size(), 2u);
+}
+
+TEST_F(ZManagerControllerTest, ToolbarArrangementIsSavedAndReadBackSafely) {
+    ZManagerController c(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
+    const QStringList all{"Fashioner", "OA", "MT", "SE"};
+    EXPECT_EQ(c.toolbarConfiguration(), all);
+    c.saveToolbarConfiguration({"SE", "OA"});
+    appkit::AppDefaults reread(QStringLiteral("jp.orvantide.ManagerTest"));
+    reread.load();
+    ZManagerController again(reread, QString::fromLatin1(kZelkoMedicalPathPlist));
+    EXPECT_EQ(again.toolbarConfiguration(), (QStringList{"SE", "OA"}));
+
+    // A damaged entry keeps what it can name, each once; nothing usable gives all four.
+    struct Case {
+        platform::PlistValue stored;
+        QStringList shown;
+    } cases[] = {
+        {platform::PlistArray{"MT", "Nothing", platform::PlistValue(3), "MT", "Fashioner"}, {"MT", "Fashioner"}},
+        {platform::PlistArray{}, all},
+        {platform::PlistArray{"Nothing"}, all},
+        {platform::PlistValue("OA"), all},
+    };
+    for (const Case& k : cases) {
+        defaults.set(kToolbarConfiguration, k.stored);
+        EXPECT_EQ(c.toolbarConfiguration(), k.shown) << k.shown.join(',').toStdString();
+    }
+}
+
+TEST_F(ZManagerControllerTest, HelpAndWebPagesGoToTheOpenerAsOneAddress) {
+    QStringList opened;
+    setURLOpener([&opened](const QString& url) { opened << url; });
+    struct Case {
+        QString url;
+        bool opens;
+    } cases[] = {
+        {"https://www.orvantide.example/a?b=1&c=$(touch x)", true},
+        {"file:///Library/Help/manager page.html", true},
+        {"", false},
+        {"no address", false},
+        {"--help", false},
+    };
+    for (const Case& k : cases) {
+        opened.clear();
+        EXPECT_EQ(ZManagerController::showIndicatePage(k.url), k.opens) << k.url.toStdString();
+        EXPECT_EQ(opened, k.opens ? QStringList{k.url} : QStringList{}) << k.url.toStdString();
+    }
+
+    opened.clear();
+    ZManagerController::aboutOldEJTech(mgtest::resources().text("oldEJTech"));
+    EXPECT_EQ(opened, QStringList{"https://www.orvantide.example/support/tech-dictionaries"});
+    opened.clear();
+    ZManagerController::GotoOrvantidePage();
+    EXPECT_EQ(opened, zelkoPathHomepageURL().isEmpty() ? QStringList{} : QStringList{zelkoPathHomepageURL()});
+    opened.clear();
+    ZManagerController::showHelp();
+    const QString help = ZManagerController::helpPage();
+    EXPECT_EQ(opened, help.isEmpty() ? QStringList{} : QStringList{help});
+    if (!help.isEmpty()) {
+        EXPECT_TRUE(help.contains("://")) << help.toStdString();
+    }
+    setURLOpener({});
 }
 
 TEST_F(ZManagerControllerTest, PaneFrameKeepsTheTopEdge) {

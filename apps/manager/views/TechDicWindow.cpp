@@ -5,7 +5,6 @@
 #include "framework/services/ZelkoPath.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,13 +68,7 @@ TechDicWindow::TechDicWindow(techDicController& model, ManagerResources resource
     connect(newUDButton, &QPushButton::clicked, this, [this] { newUD(2); });
     connect(newTMAButton, &QPushButton::clicked, this, [this] { newUD(3); });
     connect(removeFileButton_, &QPushButton::clicked, this, &TechDicWindow::removeFileAction);
-    connect(openFolderButton_, &QPushButton::clicked, this, [this] {
-        const int kind = tabs_->currentIndex();
-        const QString folder = kind == 0 ? (model_.isEJ() ? zelkoPathTechnicalDicEngFolderURL() : zelkoPathTechnicalDicJpnFolderURL())
-                               : kind == 1 ? zelkoPathUserDicFolderURL()
-                                           : zelkoPathUserTmaFolderURL();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    });
+    connect(openFolderButton_, &QPushButton::clicked, this, [this] { model_.openFolder(tabs_->currentIndex()); });
     resize(520, 420);
 
     // The sheet that names a new dictionary.

@@ -30,6 +30,8 @@ public:
     void reloadTable(int kind);
     QTableWidget* table(int kind) const { return tables_[std::size_t(kind)]; }
     QDialog* newDicSheet() const { return newDicWindow_; }
+    QPushButton* openFolderButton() const { return openFolderButton_; }
+    QTabWidget* tabs() const { return tabs_; }
 
     // The new-dictionary sheet for button tag 2 (user dictionary) or 3 (memory).
     void newUD(int tag);

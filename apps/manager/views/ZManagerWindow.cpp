@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -72,8 +74,91 @@ ZManagerWindow::ZManagerWindow(ZManagerController& controller, ManagerResources 
         stack_->addWidget(view);
     }
     setCentralWidget(stack_);
+    // The window takes each pane's size, not the largest pane's: the stack sets no minimum.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    buildMenus();
     // Ends the sheet's run whatever the controller does with it.
     connect(&controller_, &ZManagerController::launchFlowFinished, this, [] {});
+    connect(&controller_, &ZManagerController::paneRequested, this, &ZManagerWindow::selectToolbarActionforMenu);
+}
+
+void ZManagerWindow::buildMenus() {
+    QMenu* panes = menuBar()->addMenu(resources_.text(QStringLiteral("MenuWindow")));
+    panes->setObjectName(QStringLiteral("MenuWindow"));
+    for (const ManagerPane& pane : kManagerPanes) {
+        QAction* item = panes->addAction(resources_.text(QString::fromLatin1(pane.labelKey)));
+        item->setData(pane.tag);
+        item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + pane.tag)));
+        connect(item, &QAction::triggered, this, [this, tag = pane.tag] { selectToolbarActionforMenu(tag); });
+    }
+    QMenu* help = menuBar()->addMenu(resources_.text(QStringLiteral("MenuHelp")));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    connect(help->addAction(resources_.text(QStringLiteral("MenuShowHelp"))), &QAction::triggered, this,
+            [] { ZManagerController::showHelp(); });
+    connect(help->addAction(resources_.text(QStringLiteral("MenuOldEJTech"))), &QAction::triggered, this,
+            [this] { ZManagerController::aboutOldEJTech(resources_.text(QStringLiteral("oldEJTech"))); });
+    connect(help->addAction(resources_.text(QStringLiteral("MenuOrvantidePage"))), &QAction::triggered, this,
+            [] { ZManagerController::GotoOrvantidePage(); });
+
+    // Customisation: the toolbar's context menu shows or hides each item; the arrangement is
+    // saved as it changes and restored at the next start.
+    toolbarMenu_ = new QMenu(this);
+    for (const ManagerPane& pane : kManagerPanes) {
+        QAction* shown = toolbarMenu_->addAction(resources_.text(QString::fromLatin1(pane.labelKey)));
+        shown->setCheckable(true);
+        shown->setData(QString::fromLatin1(pane.identifier));
+        connect(shown, &QAction::toggled, this, [this] {
+            QStringList identifiers;
+            for (QAction* a : toolbarMenu_->actions())
+                if (a->isChecked()) identifiers << a->data().toString();
+            if (identifiers.isEmpty())  // the last item stays
+                applyToolbarItems(toolbarItems());
+            else if (identifiers != toolbarItems())
+                setToolbarItems(identifiers);
+        });
+    }
+    toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolbar_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { toolbarMenu_->popup(toolbar_->mapToGlobal(at)); });
+    applyToolbarItems(controller_.toolbarConfiguration());
+}
+
+QAction* ZManagerWindow::toolbarItem(int tag) const { return group_->actions().at(tag); }
+
+QStringList ZManagerWindow::toolbarItems() const {
+    QStringList shown;
+    for (QAction* a : toolbar_->actions())
+        if (a->isVisible()) shown << a->objectName();
+    return shown;
+}
+
+void ZManagerWindow::applyToolbarItems(const QStringList& identifiers) {
+    // The toolbar holds the items in the given order, the hidden ones after them.
+    const QList<QAction*> all = group_->actions();
+    for (QAction* a : all) toolbar_->removeAction(a);
+    for (const QString& identifier : identifiers)
+        for (QAction* a : all)
+            if (a->objectName() == identifier) toolbar_->addAction(a);
+    for (QAction* a : all) {
+        const bool shown = identifiers.contains(a->objectName());
+        if (!shown) toolbar_->addAction(a);
+        a->setVisible(shown);
+    }
+    for (QAction* box : toolbarMenu_->actions()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(identifiers.contains(box->data().toString()));
+    }
+}
+
+void ZManagerWindow::setToolbarItems(const QStringList& identifiers) {
+    controller_.saveToolbarConfiguration(identifiers);
+    applyToolbarItems(controller_.toolbarConfiguration());
+}
+
+void ZManagerWindow::selectToolbarActionforMenu(int tag) {
+    if (tag < 0 || tag > 3) return;
+    selectToolbarAction(tag);
+    toolbarItem(tag)->setChecked(true);
 }
 
 void ZManagerWindow::awakeFromNib() {
@@ -87,7 +172,11 @@ void ZManagerWindow::awakeFromNib() {
 
 int ZManagerWindow::currentPane() const { return stack_->currentIndex(); }
 
-int ZManagerWindow::toolbarHeight() const { return toolbar_ && toolbar_->isVisible() ? toolbar_->sizeHint().height() : 0; }
+int ZManagerWindow::toolbarHeight() const {
+    // Everything above the pane: the window's menu bar and the toolbar when shown.
+    const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
+    return menu + (toolbar_ && toolbar_->isVisible() ? toolbar_->sizeHint().height() : 0);
+}
 
 int ZManagerWindow::titlebarHeight() const {
     // What the frame adds above the client area; nothing on a platform without decorations.

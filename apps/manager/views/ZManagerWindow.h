@@ -13,6 +13,7 @@
 class QActionGroup;
 class QCheckBox;
 class QDialog;
+class QMenu;
 class QStackedWidget;
 class QTextEdit;
 class QToolBar;
@@ -28,6 +29,13 @@ public:
     void awakeFromNib();
     // Switches to pane `tag`, keeping the window's top edge.
     void selectToolbarAction(int tag);
+    // A pane's menu item (tags 0 to 3): the switch, with its toolbar item marked as selected.
+    void selectToolbarActionforMenu(int tag);
+    // Shows only the toolbar items named, in that order, and saves the arrangement.
+    void setToolbarItems(const QStringList& identifiers);
+    QStringList toolbarItems() const;
+    QAction* toolbarItem(int tag) const;
+    QMenu* toolbarMenu() const { return toolbarMenu_; }
     int currentPane() const;
     QWidget* paneView(int tag) const { return panes_[std::size_t(tag)]; }
     QToolBar* toolbar() const { return toolbar_; }
@@ -45,6 +53,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void buildMenus();
+    void applyToolbarItems(const QStringList& identifiers);
     int toolbarHeight() const;
     int titlebarHeight() const;
 
@@ -52,6 +62,7 @@ private:
     ManagerResources resources_;
     QToolBar* toolbar_ = nullptr;
     QActionGroup* group_ = nullptr;
+    QMenu* toolbarMenu_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::array<QWidget*, 4> panes_{};
     std::array<QTextEdit*, 4> infoFields_{};
