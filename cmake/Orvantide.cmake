@@ -150,6 +150,7 @@ endfunction()
 #   [STRINGS <file>]                 the string table, staged as Resources/Localizable.plist
 #   [RESOURCES <file> ...]           staged into Resources under their own names
 #   [ICON <file>]                    the application's image, staged into Resources too
+#   [INFO <key> <string> ...]        further string entries of Info.plist
 #   [SUMMARY <text>]                 the .desktop file's comment
 #   [FACELESS])                      a background application: hidden from menus
 #
@@ -162,7 +163,7 @@ endfunction()
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
 function(orvantide_app name)
   cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON"
-                        "SOURCES;LIBS;SIGNATURE;RESOURCES" ${ARGN})
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES;INFO" ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
   endif()
@@ -220,6 +221,16 @@ function(orvantide_app name)
     set(no_display true)
   endif()
   set(version "${PROJECT_VERSION}")
+  set(extra_info "")
+  list(LENGTH A_INFO info_count)
+  math(EXPR info_odd "${info_count} % 2")
+  if(info_odd)
+    message(FATAL_ERROR "orvantide_app(${name}): INFO takes pairs of key and string")
+  endif()
+  while(A_INFO)
+    list(POP_FRONT A_INFO info_key info_value)
+    string(APPEND extra_info "\t<key>${info_key}</key>\n\t<string>${info_value}</string>\n")
+  endwhile()
   set(staged)
   set(index 0)
   foreach(bundle signature IN ZIP_LISTS bundles signatures)
@@ -244,7 +255,7 @@ function(orvantide_app name)
 	<string>@signature@</string>
 	<key>CFBundleVersion</key>
 	<string>@version@</string>
-</dict>
+@extra_info@</dict>
 </plist>
 ]])
     if(A_ICON)

@@ -5,6 +5,9 @@
 #include <plist/plist.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -216,10 +219,61 @@ PlistValue& PlistValue::operator[](std::string_view key) {
     return it->second;
 }
 
+namespace {
+
+std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t size) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < size; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Whether a string object of a binary list holds a NUL character. The library asserts on
+// such a string (its text length disagrees with strlen), so it must never see one. A list
+// whose tables cannot be followed is left to the library, which refuses it.
+bool binaryStringHoldsNul(std::string_view bytes) {
+    constexpr std::size_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer) return false;
+    const std::size_t trailer = bytes.size() - kTrailer;
+    const std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const std::uint64_t objects = bigEndian(bytes, trailer + 8, 8);
+    const std::uint64_t table = bigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table > trailer || objects > (trailer - table) / offsetSize) return false;
+    for (std::uint64_t i = 0; i < objects; ++i) {
+        std::uint64_t at = bigEndian(bytes, static_cast<std::size_t>(table + i * offsetSize), offsetSize);
+        if (at >= trailer) continue;
+        const unsigned char marker = static_cast<unsigned char>(bytes[at]);
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue;  // ASCII and UTF-16 strings
+        std::uint64_t count = marker & 0x0F, start = at + 1;
+        if (count == 0x0F) {
+            if (start >= trailer) continue;
+            const unsigned char intMarker = static_cast<unsigned char>(bytes[start]);
+            const std::size_t intSize = std::size_t(1) << (intMarker & 0x0F);
+            if ((intMarker >> 4) != 0x1 || intSize > 8 || start + 1 + intSize > trailer) continue;
+            count = bigEndian(bytes, static_cast<std::size_t>(start + 1), intSize);
+            start += 1 + intSize;
+        }
+        const std::uint64_t unit = kind == 0x6 ? 2 : 1;
+        if (count > (trailer - std::min<std::uint64_t>(start, trailer)) / unit) continue;
+        for (std::uint64_t k = 0; k < count; ++k) {
+            std::size_t p = static_cast<std::size_t>(start + k * unit);
+            if (bytes[p] == '\0' && (unit == 1 || bytes[p + 1] == '\0')) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 PlistValue parsePlist(std::string_view bytes) {
     if (bytes.size() < 8 || bytes.size() > UINT32_MAX) throw PlistError("not a property list");
+    const bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    // No string of a property list may hold a NUL character: refused before the library
+    // reads it. An XML list never has a NUL byte at all.
+    if (binary ? binaryStringHoldsNul(bytes) : bytes.find('\0') != std::string_view::npos)
+        throw PlistError("property list holds a NUL character in a string");
     plist_t root = nullptr;
-    if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
+    if (binary)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     else
         plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
@@ -228,21 +282,40 @@ PlistValue parsePlist(std::string_view bytes) {
     return fromNode(root, 0);
 }
 
-PlistValue readPlistFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw PlistError("cannot read property list " + file.string() + ": " + std::strerror(errno));
-    std::ostringstream buf;
-    buf << in.rdbuf();
+PlistValue readPlistFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
+    // Only a regular file, and no larger than the caller allows: a device or a pipe given as
+    // a property list would otherwise be read without end.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw PlistError("cannot read property list " + file.string() + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw PlistError("cannot read property list " + file.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw PlistError(file.string() + ": not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) throw PlistError(file.string() + ": too large for a property list");
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw PlistError("cannot read property list " + file.string() + ": " + std::strerror(errno));
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read stops at the limit too.
+        if (bytes.size() > maxBytes) throw PlistError(file.string() + ": too large for a property list");
+    }
     try {
-        return parsePlist(buf.str());
+        return parsePlist(bytes);
     } catch (const PlistError& e) {
         throw PlistError(file.string() + ": " + e.what());
     }
 }
 
-std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file) {
+std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
     try {
-        return readPlistFile(file);
+        return readPlistFile(file, maxBytes);
     } catch (const PlistError&) {
         return std::nullopt;
     }

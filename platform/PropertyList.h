@@ -94,10 +94,11 @@ private:
 
 // Parses XML or binary property list bytes. Throws PlistError when they are neither.
 PlistValue parsePlist(std::string_view bytes);
-// Reads a property list file; the message of a PlistError names the file.
-PlistValue readPlistFile(const std::filesystem::path& file);
-// Same, but answers nothing where the file is missing, unreadable or malformed.
-std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file);
+// Reads a property list file; the message of a PlistError names the file. Only a regular
+// file of at most maxBytes is read.
+PlistValue readPlistFile(const std::filesystem::path& file, std::uint64_t maxBytes = UINT32_MAX);
+// Same, but answers nothing where the file is missing, unreadable, too large or malformed.
+std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file, std::uint64_t maxBytes = UINT32_MAX);
 
 std::string toXmlPlist(const PlistValue& value);
 // Writes the XML form through a temporary file beside the target, then renames it, so a

@@ -6,7 +6,9 @@
 Reports start-up time (an empty source, with the sample dictionaries and again with a large
 generated technical dictionary added: the dictionaries are memory-mapped, so start-up should not
 grow with their size), sentences per second and peak memory on the sample corpus, and how the
-time per sentence grows with its length (10, 20, 40 and 80 words).
+time per sentence grows with its length (10, 20, 40 and 80 words), and time and peak memory
+for unusual texts at 1x, 2x and 4x their size (runs of blank lines, nested brackets, long
+plain text): each should grow no faster than its size.
 
 With --base, every case runs on both trees with the same options, the runs of the two taking
 turns, and each line ends with the ratio of the base's figure to this tree's (above 1: faster
@@ -181,6 +183,24 @@ def main():
             growth = f" (x{per[0] / previous:.1f} per doubling here)" if previous else ""
             show(f"{words:3d} words{growth}:", per, "ms", 1000)
             previous = per[0]
+
+        print("\nUnusual texts at 1x, 2x and 4x, this tree (one run each: seconds, peak MB)")
+        shapes = [
+            ("blank lines, judged", ["-j"], lambda n: "Rest." + "\n" * n + "Drink.", 20_000),
+            ("nested brackets, translated", ["-m"], lambda n: "Take " + "(" * n + "aspirin" + ")" * n + " daily.", 250),
+            ("plain text, judged", ["-j"],
+             lambda n: "The patient was given aspirin daily and rested in bed. " * n, 20_000),
+        ]
+        for name, shape_options, make, base_size in shapes:
+            cells = []
+            for factor in (1, 2, 4):
+                text = os.path.join(work, "shape.txt")
+                with open(text, "w") as f:
+                    f.write(make(base_size * factor))
+                seconds = trees[0].run(shape_options + ["-e", text])
+                peak = trees[0].peak(shape_options + ["-e", text])
+                cells.append(f"{factor}x {seconds:6.2f} s {peak / 1024:6.1f} MB")
+            print(f"  {name:28s} " + "   ".join(cells))
 
 
 if __name__ == "__main__":

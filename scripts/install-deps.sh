@@ -17,6 +17,7 @@ packages=(
   libssl-dev
   libpoppler-cpp-dev
   file
+  xdg-utils
   antiword
   alsa-utils
   edict wordnet-base

@@ -10,6 +10,14 @@ export ORVANTIDE_ROOT="$PWD/build/root"
 # Translates the sample medical text with the sample installation's medical style; -y prints
 # each sentence as it is finished (add -r FILE for the result property list). Extra arguments
 # go to textengine.
-exec build/engine/driver/textengine -m -y \
-  -i "$ORVANTIDE_ROOT/Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist" -s 0 \
-  -e data/samples/medical.txt "$@"
+demo=(build/engine/driver/textengine -m -y
+  -i "$ORVANTIDE_ROOT/Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist" -s 0
+  -e data/samples/medical.txt "$@")
+# textengine prints Shift-JIS (Mac Japanese), as its callers expect; a terminal in another
+# encoding gets the lines converted to its own.
+charmap=$(locale charmap 2>/dev/null || echo UTF-8)
+if [ -t 1 ] && [ "$charmap" != "SHIFT_JIS" ] && [ "$charmap" != "CP932" ]; then
+  "${demo[@]}" | iconv -c -f CP932 -t "$charmap"
+else
+  exec "${demo[@]}"
+fi

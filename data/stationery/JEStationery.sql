@@ -7,5 +7,5 @@ CREATE TABLE JEuser (
     str10 TEXT, str11 TEXT, str12 TEXT, str13 TEXT, str14 TEXT, str15 TEXT, str16 TEXT, str17 TEXT,
     UNIQUE(pos, src)
 );
-CREATE TABLE JEtime (time TEXT);
+CREATE TABLE JEtime (lastUpdate TEXT);
 INSERT INTO JEtime VALUES ('0');

@@ -141,8 +141,9 @@ UDEntryGroupInterface_EX_::Iterator GenericUDEntryGroupInterface_EX::Erase(Itera
     return result;
 }
 
-UDEntryGroupInterface_EX_::Iterator GenericUDEntryGroupInterface_EX::CreateNew(const UDEntryGroupInfo_EX&, bool) {
-    // Making an entry first and leaving it behind as a placeholder would put a word into the
-    // user's dictionary that the user never wrote.
-    throw NotSupportedOnDictionary<Dictionary_EX>(Dictionary_EX(fDict));
+UDEntryGroupInterface_EX_::Iterator GenericUDEntryGroupInterface_EX::CreateNew(const UDEntryGroupInfo_EX& info, bool) {
+    // This interface carries nothing from a record into a group: the new group is a
+    // placeholder entry whose text says what it is, for its caller to fill or delete.
+    Entry_EX entry = fDict->CreateNewEntry(kPlaceholderEntryText);
+    return UpdateEntryGroup(GetIterator_fromhere(entry), info);
 }

@@ -22,8 +22,10 @@ public:
     Iterator GetIterator_fromhere(const Entry_EX& entry) override;
     Iterator Erase(Iterator group) override;
     void ClearLearningData(Iterator) override {}
-    // No group can be made from the dictionary's operations alone: NotSupportedOnDictionary.
+    // Makes a placeholder entry (kPlaceholderEntryText) and answers its group; a dictionary
+    // that cannot make entries throws its NotSupportedOnDictionary.
     Iterator CreateNew(const UDEntryGroupInfo_EX& info, bool flag) override;
+    static constexpr const char* kPlaceholderEntryText = "<temporary entry, to be deleted>";
 
     // The group leader an iterator of this interface stands on.
     static Entry_EX GetCurrentEntryGroup(const Iterator& group);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dictfile {
@@ -87,13 +88,23 @@ StatsFile::~StatsFile() {
     if (fStream) std::fclose(fStream);
 }
 
-void StatsFile::LoadFromFile() {
-    std::lock_guard lock(fLock);
-    fLoading = true;
+std::string StatsFile::ReadText() {
+    std::fflush(fStream);
     long size = FileSize(fStream, fPath.c_str());
     std::string text(std::size_t(size < 0 ? 0 : size), '\0');
-    if (!text.empty() && std::fread(text.data(), 1, text.size(), fStream) != text.size())
-        FileException::ThrowLastError(fPath.c_str());
+    std::size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::pread(fileno(fStream), text.data() + got, text.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) FileException::ThrowLastError(fPath.c_str());
+        if (n == 0) break;  // shortened since its size was taken
+        got += std::size_t(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+void StatsFile::ParseLines(const std::string& text, Table& table) {
     std::size_t start = 0;
     for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
         std::string_view line(text.data() + start, lf - start);
@@ -114,15 +125,43 @@ void StatsFile::LoadFromFile() {
         float value = 0;
         auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
         if (ec != std::errc() || fields[0].empty() || fields[1].empty() || fields[2].empty()) continue;
-        SaveEntry({SJISToWide(std::string(fields[0])), SJISToWide(std::string(fields[1])), SJISToWide(std::string(fields[2]))},
-                  value);
+        table[{SJISToWide(std::string(fields[0])), SJISToWide(std::string(fields[1])), SJISToWide(std::string(fields[2]))}] =
+            value;
     }
+}
+
+void StatsFile::LockFile(short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    while (::fcntl(fileno(fStream), type == F_UNLCK ? F_SETLK : F_SETLKW, &fl) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOLCK || errno == EINVAL) return;  // a file system without locks
+        FileException::ThrowLastError(fPath.c_str());
+    }
+}
+
+void StatsFile::LoadFromFile() {
+    std::lock_guard lock(fLock);
+    fLoading = true;
+    // A shared lock, so that a half-written file of another process is never read.
+    if (!fReadOnly) LockFile(F_RDLCK);
+    std::string text;
+    try {
+        text = ReadText();
+    } catch (...) {
+        if (!fReadOnly) LockFile(F_UNLCK);
+        throw;
+    }
+    if (!fReadOnly) LockFile(F_UNLCK);
+    ParseLines(text, fTable);
     fLoading = false;
 }
 
 void StatsFile::SaveEntry(const Dict70CompiledLearningDataKey& key, float value) {
     std::lock_guard lock(fLock);
     if (fLoading || !fReadOnly) fTable[key] = value;
+    if (!fLoading && !fReadOnly) fChanges[key] = value;
 }
 
 bool StatsFile::GetLearningValue(const Dict70CompiledLearningDataKey& key, float* value) const {
@@ -135,7 +174,9 @@ bool StatsFile::GetLearningValue(const Dict70CompiledLearningDataKey& key, float
 
 void StatsFile::ClearLearningValue(const Dict70CompiledLearningDataKey& key) {
     std::lock_guard lock(fLock);
-    if (!fReadOnly) fTable.erase(key);
+    if (fReadOnly) return;
+    fTable.erase(key);
+    fChanges[key] = std::nullopt;
 }
 
 bool StatsFile::IsRecorded(const Dict70CompiledLearningDataKey& key) const {
@@ -147,7 +188,10 @@ void StatsFile::SetLearningValue(const Dict70CompiledLearningDataKey& key, float
 
 void StatsFile::DeleteAll() {
     std::lock_guard lock(fLock);
-    if (!fReadOnly) fTable.clear();
+    if (fReadOnly) return;
+    fTable.clear();
+    fChanges.clear();
+    fDeletedAll = true;
 }
 
 std::size_t StatsFile::Count() const {
@@ -173,13 +217,31 @@ std::string StatsFile::ExportAllEntries() const {
 
 void StatsFile::SaveToFile() {
     std::lock_guard lock(fLock);
-    if (fReadOnly) return;
-    std::string text = ExportAllEntries();
+    if (fReadOnly || (fChanges.empty() && !fDeletedAll)) return;
+    errno = 0;
+    LockFile(F_WRLCK);
+    struct Unlock {
+        StatsFile* file;
+        ~Unlock() { file->LockFile(F_UNLCK); }
+    } unlock{this};
+    Table merged;
+    if (!fDeletedAll) ParseLines(ReadText(), merged);
+    for (const auto& [key, value] : fChanges) {
+        if (value)
+            merged[key] = *value;
+        else
+            merged.erase(key);
+    }
+    std::string text;
+    for (const auto& [key, value] : merged) text += ExportEntry(key, value);
     errno = 0;
     if (std::fseek(fStream, 0, SEEK_SET) != 0) ThrowWriteError(fPath);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), fStream) != text.size()) ThrowWriteError(fPath);
     if (ReallyFlushFile(fStream) != 0) ThrowWriteError(fPath);
     if (::ftruncate(fileno(fStream), off_t(text.size())) != 0) ThrowWriteError(fPath);
+    fTable = std::move(merged);
+    fChanges.clear();
+    fDeletedAll = false;
 }
 
 StatsFileManager& StatsFileManager::Get() {

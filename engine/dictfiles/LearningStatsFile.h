@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,11 @@ public:
     void DeleteAll();
     std::size_t Count() const;
 
-    // Rewrites the whole file from the table (an empty table empties it). Throws the
+    // Writes this process's changes into the file. Under an exclusive lock on the file, what is
+    // in it now (other processes may have learned since it was read) is read again, the
+    // changes made here since the last save are laid over it, and the result is written whole;
+    // the table becomes that result. Nothing is written when nothing changed here. After
+    // DeleteAll the file's old lines are dropped (an empty result empties the file). Throws the
     // FileException family naming the file.
     void SaveToFile();
     std::string ExportAllEntries() const;
@@ -66,14 +71,23 @@ public:
     int fUseCount = 0;
 
 private:
+    using Table = std::map<Dict70CompiledLearningDataKey, float, Key_MapSorter>;
+
     void LoadFromFile();
     void SaveEntry(const Dict70CompiledLearningDataKey& key, float value);
+    // The file's whole text, read through its descriptor from the start.
+    std::string ReadText();
+    static void ParseLines(const std::string& text, Table& table);
+    void LockFile(short type);
 
     std::string fPath;
     bool fReadOnly = false;
     bool fLoading = false;
     std::FILE* fStream = nullptr;
-    std::map<Dict70CompiledLearningDataKey, float, Key_MapSorter> fTable;
+    Table fTable;
+    // What this process changed since the last save: a value, or nothing for a removed pair.
+    std::map<Dict70CompiledLearningDataKey, std::optional<float>, Key_MapSorter> fChanges;
+    bool fDeletedAll = false;
     mutable std::recursive_mutex fLock;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/Paths.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -83,7 +84,9 @@ const PlistValue* styleEntry(const PlistValue& styles, int styleId) {
 }  // namespace
 
 std::optional<platform::PlistValue> qkcPlistFromXMLFile(const std::string& path) {
-    return platform::tryReadPlistFile(path);
+    // Styles, path lists and requests are a few kilobytes; far more is no such file.
+    constexpr std::uint64_t kMaxSettingsPlist = 64u << 20;
+    return platform::tryReadPlistFile(path, kMaxSettingsPlist);
 }
 
 int qkcPlistToXMLFile(const platform::PlistValue& plist, const std::string& path) {
@@ -250,15 +253,23 @@ bool preTranslation(const std::optional<std::string>& stylePlistPath, int styleI
     if (d.medicalPath && !d.searchTrans && !d.notUseTMA && ej) {
         std::string folder = folderAt(*dictionaryPath, "UserTMAFolder").value_or("") + "/";
         if (const PlistArray* names = ej->arrayAt("UserTMA")) {
+            std::vector<std::string> loaded;
             for (std::size_t i = 0; i < names->size() && i < kMaxTranslationMemories; ++i) {
                 std::string name = (*names)[i].isString() ? (*names)[i].string() : std::string();
                 std::string path = folder + name;
                 int id = engine->AddUserTMA(onThisMachine(path));
-                if (id < 1)
+                if (id < 1) {
                     printLine("User TMA(" + std::to_string(i) + ") load error");
-                else
+                } else {
                     record(id, path);
+                    loaded.push_back(name);
+                }
             }
+            // The engine holds one translation memory: each one added replaces the one before.
+            // The style asked for more, so the user hears which one answers.
+            if (loaded.size() > 1)
+                std::fprintf(stderr, "%zu translation memories named, only the last is used: %s\n", loaded.size(),
+                             loaded.back().c_str());
         }
     }
 

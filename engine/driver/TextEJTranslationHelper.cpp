@@ -53,18 +53,25 @@ void releaseJob() {
 
 }  // namespace
 
-void doTranslation() {
+bool doTranslation() {
     DriverState& d = gDriver;
     std::vector<ScanIF*> spans;
-    d.gEJEngine->JudgeTranslate(&d.sourceBuffer, &spans);
+    const bool scanned = d.gEJEngine->JudgeTranslate(&d.sourceBuffer, &spans) != 0;
     for (ScanIF* span : spans) d.scanIF.emplace_back(span);
+    if (!scanned) {
+        // The spans found before the failure do not cover the text: translating them would
+        // pass off part of the text as the whole.
+        d.scanIF.clear();
+        printLine("Sentence scan error");
+        return false;
+    }
     if (d.judgeOnly) {
         doJudgeOutput();
-        return;
+        return true;
     }
     if (d.altTransOnly) {
         doAlternateTranslation();
-        return;
+        return true;
     }
     printLine(std::to_string(d.scanIF.size()));
     const auto size = static_cast<std::uint32_t>(d.sourceBuffer.size());
@@ -88,6 +95,7 @@ void doTranslation() {
         const std::size_t before = d.sentencesReported;
         if (!d.gEJEngine->Translation(&d.sourceScan) && d.sentencesReported == before) reportUntranslatedSentence();
     }
+    return true;
 }
 
 void doAlternateTranslation() {
@@ -190,12 +198,16 @@ int textEngineMain(int argc, char** argv) {
         return kExitConfiguration;
     }
     beginResults();
-    if (d.searchTrans)
+    if (d.searchTrans) {
         doSearch();
-    else if (d.learnOnly)
+    } else if (d.learnOnly) {
         doLearning();
-    else
-        doTranslation();
+    } else if (!doTranslation()) {
+        d.gEJEngine->RemoveAllDict();
+        d.results.reset();
+        releaseJob();
+        return kExitSentenceScan;
+    }
 
     bool written = afterTranslation();
     releaseJob();

@@ -8,11 +8,15 @@ constexpr int kExitUsage = -1;
 constexpr int kExitConfiguration = -2;
 constexpr int kExitSourceFile = -3;
 constexpr int kExitResultFile = -4;
+// The sentence scan failed: nothing was translated and no result file was written.
+constexpr int kExitSentenceScan = -5;
 
 // Runs the job of the command line; the value is the program's exit value.
 int textEngineMain(int argc, char** argv);
 
-void doTranslation();
+// The translate job (or the judge or alternate job it branches to). False, after the message
+// "Sentence scan error", when the text could not be split into sentences.
+bool doTranslation();
 void doAlternateTranslation();
 void doLearning();
 void doSearch();

@@ -53,6 +53,13 @@ public:
         fShared.GetRep()->GoForward();
         return static_cast<Handle&>(*this);
     }
+    // The result keeps the old position, sharing the old representation; this handle takes
+    // a representation of its own as it moves.
+    Handle operator++(int) {
+        Handle old = static_cast<Handle&>(*this);
+        ++*this;
+        return old;
+    }
     T operator*() const { return fShared.GetRep()->Current(); }
     bool IsAtEnd() const { return fShared.GetRep()->IsAtEnd(); }
     bool operator==(const IteratorHandle_& other) const { return fShared.GetRep()->Equal(*other.fShared.GetRep()); }
@@ -80,6 +87,11 @@ public:
     BidirectionalIterator& operator--() {
         this->fShared.GetRep()->GoBack();
         return *this;
+    }
+    BidirectionalIterator operator--(int) {
+        BidirectionalIterator old = *this;
+        --*this;
+        return old;
     }
     bool IsAtStart() const { return this->fShared.GetRep()->IsAtStart(); }
 };

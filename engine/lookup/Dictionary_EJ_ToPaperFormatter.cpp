@@ -178,10 +178,8 @@ std::vector<Dictionary_EJ_ToPaperFormatter::PAPER_INFL> Dictionary_EJ_ToPaperFor
         if (c.GetHidden()) continue;
         std::string form = HeadwordOf(c);
         if (name == "VI01") form = WithoutParticle(form);
-        // A form of two readings (a regular past that is also the participle) is two fine
-        // POSes of one entry; the headline names it once.
-        if (c != r && std::any_of(forms.begin(), forms.end(), [&](const PAPER_INFL& f) { return f.form == form; }))
-            continue;
+        // Every form that is not hidden is named, also when it is spelled like another: the
+        // past and the participle of "read" are forms of their own.
         forms.push_back({type, subType, c == r, form});
     }
     return forms;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 TBE_BusyIndicator sDefaultTBE_BusyIndicator;
@@ -44,9 +45,21 @@ void TBE_File::ThrowNotOpen() const {
     throw TBEFileNotOpenErrorException("translation memory " + path_ + " is not open");
 }
 
+// Other processes may use the same file: readers share it, a writer has it alone. A file lock
+// taken anew means that another process may have written meanwhile, so what the stream had
+// buffered is dropped and the node area read again.
+void TBE_File::HoldFileLock(int operation) {
+    if (!stream_) return;
+    // Pushes pending output out for the next holder, and empties the input buffer.
+    if (std::fflush(stream_) == 0) pendingWrites_ = false;
+    while (::flock(::fileno(stream_), operation) != 0)
+        if (errno != EINTR) return;  // a file system without locks: as before, one process at a time
+}
+
 void TBE_File::AcquireReadSide() {
     std::lock_guard guard(lockMutex_);
     if (readCount_ == 0) {
+        if (writeCount_ == 0) HoldFileLock(LOCK_SH);
         RefreshNodeArea();
         DoAcquiredReadLock(0);
     }
@@ -55,18 +68,30 @@ void TBE_File::AcquireReadSide() {
 
 void TBE_File::ReleaseReadSide() {
     std::lock_guard guard(lockMutex_);
-    if (--readCount_ == 0) DoReleaseReadLock();
+    if (--readCount_ == 0) {
+        DoReleaseReadLock();
+        if (writeCount_ == 0) HoldFileLock(LOCK_UN);
+    }
 }
 
 void TBE_File::AcquireWriteSide() {
     std::lock_guard guard(lockMutex_);
-    if (writeCount_ == 0) DoAcquiredWriteLock(0);
+    if (writeCount_ == 0) {
+        if (writable_) {
+            HoldFileLock(LOCK_EX);
+            RefreshNodeArea();
+        }
+        DoAcquiredWriteLock(0);
+    }
     ++writeCount_;
 }
 
 void TBE_File::ReleaseWriteSide() {
     std::lock_guard guard(lockMutex_);
-    if (--writeCount_ == 0) DoReleaseWriteLock();
+    if (--writeCount_ == 0) {
+        DoReleaseWriteLock();
+        HoldFileLock(readCount_ > 0 ? LOCK_SH : LOCK_UN);
+    }
 }
 
 void TBE_File::RefreshNodeArea() {

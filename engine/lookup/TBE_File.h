@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,11 @@ private:
     unsigned long nodeAreaStart_ = 0;
     unsigned long nodeAreaEnd_ = 0;
     std::recursive_mutex lockMutex_;
+    void HoldFileLock(int operation);
+    void KnownRecordStarts(unsigned long firstEntry);
+    bool RecordStartsAt(unsigned long record, unsigned long end);
+    // Record offsets the index held before a rebuild began.
+    std::set<unsigned long> knownRecords_;
     unsigned long readCount_ = 0;
     unsigned long writeCount_ = 0;
     // Records before this offset have been handled by the running rebuild; the node area may

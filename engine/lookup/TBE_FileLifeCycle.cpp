@@ -160,6 +160,7 @@ bool TBE_File::RebuildIndex() {
     }
     unsigned long first = FindFirstNonEmptyEntry(start);
     Running running{*this, busyIndicator_->Begin()};
+    KnownRecordStarts(first);
 
     InitializeHeader();
     ResetAndStartUpdate();
@@ -194,6 +195,35 @@ void TBE_File::WriteFreeTail(unsigned long from, unsigned long end) {
     SetSavedFileSize(GetEnd());
 }
 
+// Where the old index says records start: after a damaged record the rebuild goes on from the
+// next of these that still holds a record, so that one bad record costs no later entry.
+void TBE_File::KnownRecordStarts(unsigned long firstEntry) {
+    knownRecords_.clear();
+    unsigned long from = nodeAreaStart_, to = std::min(nodeAreaEnd_, GetEnd());
+    if (from < tma::kHeaderSize || to <= from) return;
+    std::vector<std::uint8_t> nodes(to - from);
+    try {
+        Seek(from);
+        Read(nodes.data(), nodes.size());
+    } catch (const FileException&) {
+        return;
+    }
+    for (std::size_t at = 0; at + tma::kNodeSize <= nodes.size(); at += tma::kNodeSize) {
+        const std::uint8_t* p = nodes.data() + at + tma::kNodeEntryAt;
+        unsigned long record = static_cast<unsigned long>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        if (record >= firstEntry) knownRecords_.insert(record);
+    }
+}
+
+bool TBE_File::RecordStartsAt(unsigned long record, unsigned long end) {
+    if (record + 4 > end) return false;
+    unsigned long size = ReadEntrySize(record);
+    if (size < tma::kRecMinSize || size > end - record) return false;
+    // Free room in between is taken into the free record; bytes that only look free are not
+    // trusted.
+    return !ReadIsEntryEmpty(record) && VerifyEntryInFile(record);
+}
+
 bool TBE_File::AddFileEntriesToIndex(unsigned long count, unsigned long record) {
     unsigned long end = GetEnd();
     if (count == 0 || record >= end) {
@@ -222,13 +252,25 @@ bool TBE_File::AddFileEntriesToIndex(unsigned long count, unsigned long record) 
             if (fileHelper_->HandleError(TBEFile_Helper::kUnreadableRecordDuringRebuild, done.c_str(),
                                          saved.c_str(), nullptr, nullptr) != 1)
                 return false;
+            // The damaged record becomes free room up to the next record that can be read:
+            // the one its size names, or one the old index knew.
+            unsigned long next = end;
+            auto candidate = [&](unsigned long at) {
+                if (at >= record + tma::kRecMinSize && at < next && RecordStartsAt(at, end)) next = at;
+            };
+            if (size >= tma::kRecMinSize && size <= end - record) candidate(record + size);
+            for (auto it = knownRecords_.upper_bound(record); it != knownRecords_.end() && *it < next; ++it) candidate(*it);
             try {
-                SetSavedEntryCount(indexed);
-                WriteFreeTail(record, end);
+                WriteFreeTail(record, next);
             } catch (...) {
                 return false;
             }
-            return true;
+            if (next >= end) {
+                SetSavedEntryCount(indexed);
+                return true;
+            }
+            record = next;
+            continue;
         }
         if (indexed >= count || record + size >= end) {
             SetSavedEntryCount(indexed);

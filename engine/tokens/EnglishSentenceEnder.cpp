@@ -135,11 +135,13 @@ bool EnglishSentenceEnder::EnsureSentenceTokens(unsigned long i) {
 }
 
 void EnglishSentenceEnder::InsertWindowToken(unsigned long i, Token t) {
+    ForgetFollowingWord();
     fWindow.insert(fWindow.begin() + static_cast<long>(i), t);
     if (i < fTextCache.size()) fTextCache.insert(fTextCache.begin() + static_cast<long>(i), kNotLookedUp);
 }
 
 void EnglishSentenceEnder::RetypeWindowToken(unsigned long i, TokenTypeID type) {
+    ForgetFollowingWord();
     fWindow[i] = (fWindow[i] & ~Token(0xFF)) | type;
 }
 
@@ -190,14 +192,25 @@ bool EnglishSentenceEnder::PreceededByNewline(unsigned long i) {
 }
 
 bool EnglishSentenceEnder::FollowingWord(unsigned long i, unsigned long* out) {
-    for (unsigned long k = i + 1; EnsureSentenceTokens(k); ++k) {
-        const TokenTypeID type = TokenType(fWindow[k]);
-        if (type == kEndOfSentence) return false;
-        if (!EnglishTokens::IsTextToken(type) || IsWhiteType(type)) continue;
-        *out = k;
-        return true;
+    if (fFollowValid && i >= fFollowFrom && i < fFollowStop) {
+        if (fFollowFound) *out = fFollowStop;
+        return fFollowFound;
     }
-    return false;
+    unsigned long k = i + 1;
+    bool found = false;
+    for (; EnsureSentenceTokens(k); ++k) {
+        const TokenTypeID type = TokenType(fWindow[k]);
+        if (type == kEndOfSentence) break;
+        if (!EnglishTokens::IsTextToken(type) || IsWhiteType(type)) continue;
+        found = true;
+        break;
+    }
+    fFollowValid = true;
+    fFollowFrom = i;
+    fFollowStop = k;
+    fFollowFound = found;
+    if (found) *out = k;
+    return found;
 }
 
 bool EnglishSentenceEnder::FollowedBy(unsigned long i, TokenTypeID type) {
@@ -442,6 +455,7 @@ bool EnglishSentenceEnder::EndOfSentence(unsigned long i, unsigned long* out) {
 }
 
 void EnglishSentenceEnder::AtEndOfSentence(unsigned long* e) {
+    ForgetFollowingWord();
     if (fQuoteCloser) fQuoteCloser->MatchQuotesWithinSentence(&fWindow, *e);
 }
 
@@ -469,6 +483,7 @@ void EnglishSentenceEnder::ReleaseSentenceTokens(unsigned long n) {
         released = k + 1;
     }
     fWindow.erase(fWindow.begin(), fWindow.begin() + static_cast<long>(released));
+    ForgetFollowingWord();
     ClearSentenceTokenStrings();
     fAtLineStart = lineStart;
     if (fQuoteCloser) fQuoteCloser->Reset(fWindow);

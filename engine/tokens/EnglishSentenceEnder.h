@@ -113,6 +113,12 @@ protected:
 
     std::deque<Token> fOutput;
     std::vector<Token> fWindow;
+    // The last FollowingWord scan: from every position in [fFollowFrom, fFollowStop) the next
+    // word is the same (fFollowFound at fFollowStop) or there is none. Each change of the
+    // window forgets it. It keeps a long run of white space from being scanned once per token.
+    unsigned long fFollowFrom = 0, fFollowStop = 0;
+    bool fFollowValid = false, fFollowFound = false;
+    void ForgetFollowingWord() { fFollowValid = false; }
     ChapterHeadingSet* fChapterHeadings = nullptr;
     MarkupTags* fMarkupTags = nullptr;
     int fSemicolonState = kIdle;

@@ -257,7 +257,12 @@ int arrangeFrame(bool english) {
         CheckOutMP(op);
         return kNotSetUp;
     }
-    status = openUser(english);
+    // Compaction rewrites every file of the side: no other process may write meanwhile, and
+    // the indexes must be those on disk.
+    UserWriteLock lock;
+    status = lock.acquire(english);
+    if (status == kOk) status = openUser(english);
+    if (status == kOk) status = ReloadUserIndexes(english);
     if (status == kOk) {
         try {
             status = arrange(english);

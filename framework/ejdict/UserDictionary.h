@@ -161,8 +161,32 @@ int guardedUserCall(F f) {
     }
 }
 
+// One side's user dictionary held for writing against every other process: an exclusive
+// lock on its record file, taken again when a compaction has replaced the file meanwhile.
+// While it is held the first-level indexes in memory are those on disk: they are read again
+// after the lock is taken, since another process may have written them since.
+class UserWriteLock {
+public:
+    UserWriteLock() = default;
+    UserWriteLock(const UserWriteLock&) = delete;
+    UserWriteLock& operator=(const UserWriteLock&) = delete;
+    ~UserWriteLock() { release(); }
+    // kOk, or kReadFailed when the record file cannot be opened or locked.
+    int acquire(bool english);
+    void release();
+
+private:
+    int fd_ = -1;
+};
+
+// Reads one side's first-level indexes again from its files (which must be open).
+int ReloadUserIndexes(bool english);
+
 // The frame of a user-dictionary operation: checks in with its operation number and opens one
-// side's user files; closes them and checks out again when it goes.
+// side's user files; closes them and checks out again when it goes. A writing frame also holds
+// the side's write lock with its indexes fresh from disk, and `finish` writes the changed
+// first-level indexes before the operation answers, so that an acknowledged change survives
+// the process.
 class UserFileFrame {
 public:
     UserFileFrame(int op, bool english, bool readOnly) : op_(op), english_(english), readOnly_(readOnly) {}
@@ -170,11 +194,14 @@ public:
     UserFileFrame& operator=(const UserFileFrame&) = delete;
     ~UserFileFrame();
     int begin();
+    // The operation's status, or the failure of writing its indexes.
+    int finish(int status);
 
 private:
     int op_;
     bool english_, readOnly_;
     bool checkedIn_ = false, opened_ = false;
+    UserWriteLock lock_;
 };
 
 // Compaction: restores the files of an interrupted compaction from its backups (called at

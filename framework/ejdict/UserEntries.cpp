@@ -5,7 +5,12 @@
 #include "framework/ejdict/LibraryState.h"
 #include "framework/ejdict/UserDictionary.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ejdict {
 
@@ -148,8 +153,41 @@ int RenewIndex(int kind, index_info* info, std::uint32_t record, int mode, const
 
 }  // namespace
 
+int UserWriteLock::acquire(bool english) {
+    release();
+    if (!g_ProcessInfo) return kNotSetUp;
+    const std::string path =
+        std::string(english ? g_ProcessInfo->userEnglish : g_ProcessInfo->userJapanese) + (english ? files::kUserEjDic : files::kUserJeDic);
+    for (;;) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return kReadFailed;
+        while (::flock(fd_, LOCK_EX) != 0)
+            if (errno != EINTR) {
+                release();
+                return kReadFailed;
+            }
+        // A compaction renames a new file over the old one: the lock must be on the file that
+        // now carries the name.
+        struct stat held {}, named {};
+        if (::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return kOk;
+        release();
+    }
+}
+
+void UserWriteLock::release() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    fd_ = -1;
+}
+
+int ReloadUserIndexes(bool english) {
+    return (english ? CreateShMemUserE(true) : CreateShMemUserJ(true)) == kOk ? kOk : kIndexNotLoaded;
+}
+
 UserFileFrame::~UserFileFrame() {
     if (opened_) english_ ? CloseFsObjsUserE() : CloseFsObjsUserJ();
+    lock_.release();
     if (checkedIn_) CheckOutMP(op_);
 }
 
@@ -157,9 +195,18 @@ int UserFileFrame::begin() {
     if (english_ ? !userEnglishLoaded() : !userJapaneseLoaded()) return english_ ? kUserEnglishMissing : kUserJapaneseMissing;
     int status = CheckInMP(op_);
     if (status != kOk) return status;
-    checkedIn_ = opened_ = true;
-    if (english_) return OpenFsObjsUserE(false, readOnly_) == kOk ? kOk : kUserEnglishMissing;
-    return OpenFsObjsUserJ(false, readOnly_);
+    checkedIn_ = true;
+    if (!readOnly_ && (status = lock_.acquire(english_)) != kOk) return status;
+    opened_ = true;
+    if (english_) status = OpenFsObjsUserE(false, readOnly_) == kOk ? kOk : kUserEnglishMissing;
+    else status = OpenFsObjsUserJ(false, readOnly_);
+    if (status == kOk && !readOnly_) status = ReloadUserIndexes(english_);
+    return status;
+}
+
+int UserFileFrame::finish(int status) {
+    if (status != kOk || readOnly_) return status;
+    return SaveIdx1s();
 }
 
 namespace {
@@ -179,7 +226,7 @@ int addE(add_dic_e* e) {
     std::uint32_t record = 0;
     status = WriteImiData(SetImiDataE(e), 1, &record);
     if (status != kOk) return status;
-    return RenewIndex(kKindEJ, &w.kana, record, mode, e->sikibetu);
+    return frame.finish(RenewIndex(kKindEJ, &w.kana, record, mode, e->sikibetu));
 }
 
 int addJ(add_dic_j* e) {
@@ -200,10 +247,10 @@ int addJ(add_dic_j* e) {
     index_info kept = w.kana;
     kept.key = nullptr;
     status = RenewIndex(kKindKNA, &w.kana, record, kanaMode, e->sikibetu_kna);
-    if (status != kOk || !e->kanji) return status;
+    if (status != kOk || !e->kanji) return frame.finish(status);
     status = RenewIndex(kKindKJI, &w.kanji, record, kanjiMode, e->sikibetu_kji);
     if (status != kOk) RenewIdx1(&kept, kKindKNA);  // the entry must not stay half indexed
-    return status;
+    return frame.finish(status);
 }
 
 index_info infoFrom(const sikibetu_data& id) {
@@ -232,7 +279,7 @@ int delE(sikibetu_data* id) {
     status = DeleteIdx3(kKindEJ, &work);
     if (status != kOk) return status;
     index_info info = infoFrom(work);
-    return RenewIdx1(&info, kKindEJ);
+    return frame.finish(RenewIdx1(&info, kKindEJ));
 }
 
 int delJ(sikibetu_data* kana, sikibetu_data* kanji) {
@@ -248,7 +295,7 @@ int delJ(sikibetu_data* kana, sikibetu_data* kanji) {
     if (status != kOk) return status;
     index_info info = infoFrom(workKana);
     status = RenewIdx1(&info, kKindKNA);
-    if (status != kOk || kanji->idx_a == 0xFFFF) return status;
+    if (status != kOk || kanji->idx_a == 0xFFFF) return frame.finish(status);
     sikibetu_data workKanji = *kanji;
     status = DeleteIdx3(kKindKJI, &workKanji);
     if (status == kOk) {
@@ -259,7 +306,7 @@ int delJ(sikibetu_data* kana, sikibetu_data* kanji) {
         info.ix3_offset = keptOffset;
         RenewIdx1(&info, kKindKNA);
     }
-    return status;
+    return frame.finish(status);
 }
 
 }  // namespace

@@ -340,8 +340,16 @@ int search(bool english, char* headword, char* exact, unsigned short* count, Han
         if (position >= blockOffsets.size()) return kNotSetUp;
         e.id = sikibetu_data{0, 0, info.idx_a, info.idx_b, info.idx_c, info.ix3_offset, info.block_size,
                              info.block_count, static_cast<std::uint16_t>(position), 0, blockOffsets[position]};
-        // Only the entries whose own headword is the one asked for.
-        if (exact && e.headword != exact) continue;
+        // Only the entries whose label, as the index lists it, is the one asked for: for a
+        // Japanese entry with a notation that is "reading [notation]".
+        if (exact) {
+            std::string label;
+            std::uint32_t labelLength = 0;
+            status = GetIndexWord(kind, e.id.dic_offset, kUser, label, &labelLength);
+            if (status != kOk) return status;
+            if (!english) InformMidasiJ(label, kind);
+            if (label != exact) continue;
+        }
         if (!english) {
             if (!e.hasKanji) {
                 e.kanjiId = sikibetu_data{0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0};

@@ -3,7 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -13,11 +16,25 @@ struct DocFree {
 
 QString name(const xmlNode* n) { return QString::fromUtf8(reinterpret_cast<const char*>(n->name)); }
 
+// No field of a feed is longer than this; the rest of a longer one is dropped.
+constexpr std::size_t kMaxFieldBytes = std::size_t(1) << 20;
+
+// The text and CDATA under a node, in order. Entity references are not followed: a feed's
+// own entities could otherwise expand a few bytes into gigabytes.
+void collectText(const xmlNode* n, std::string& out, int depth) {
+    for (const xmlNode* c = n->children; c && out.size() < kMaxFieldBytes; c = c->next) {
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            out.append(reinterpret_cast<const char*>(c->content),
+                       std::min(std::strlen(reinterpret_cast<const char*>(c->content)), kMaxFieldBytes - out.size()));
+        else if (c->type == XML_ELEMENT_NODE && depth < 64)
+            collectText(c, out, depth + 1);
+    }
+}
+
 QString text(const xmlNode* n) {
-    xmlChar* content = xmlNodeGetContent(n);
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(content)).trimmed();
-    xmlFree(content);
-    return s;
+    std::string content;
+    collectText(n, content, 0);
+    return QString::fromUtf8(content.data(), qsizetype(content.size())).trimmed();
 }
 
 QString attribute(const xmlNode* n, const char* key) {

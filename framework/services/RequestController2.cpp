@@ -42,6 +42,10 @@ void RequestController2::requestURL(const QString& url) {
     current_ = network_->get(request);
     QNetworkReply* reply = current_;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { finished(reply); });
+    const qint64 limit = maxBytes_;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+        if (received > limit || total > limit) reply->abort();
+    });
 }
 
 void RequestController2::cancel() {
@@ -55,7 +59,7 @@ void RequestController2::finished(QNetworkReply* reply) {
     if (reply == current_) current_ = nullptr;
     // A time-out also ends as a cancellation; only the user's own stays quiet.
     if (reply->error() == QNetworkReply::OperationCanceledError && cancelled_) return;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes_) {
         showFrameworkAlert(QStringLiteral("HTML Alert Header"), QStringLiteral("HTML Alert Contents"),
                            QStringLiteral("AlertClose"));
         return;

@@ -27,6 +27,8 @@ public:
 
     // How long a download may take, in milliseconds.
     void setTimeout(int milliseconds) { timeout_ = milliseconds; }
+    // A page longer than this is stopped and reported like a failed download.
+    void setMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
 
 private:
     void finished(QNetworkReply* reply);
@@ -39,5 +41,6 @@ private:
     int targetOwnser_ = 0;
     QString senderObject_;
     int timeout_ = 30000;
+    qint64 maxBytes_ = qint64(32) << 20;
     bool cancelled_ = false;
 };

@@ -25,6 +25,8 @@ std::atomic<std::uint32_t> gNextTransaction{1};
 struct Connection {
     QByteArray buffer;
     pid_t peer = 0;
+    qint64 counted = 0;  // bytes of the buffer counted against the port's bound
+    bool gone = false;
 };
 
 AppleEvent replyWithError(int error) {
@@ -100,9 +102,36 @@ void EventPort::acceptConnections() {
         auto connection = std::make_shared<Connection>();
         connection->peer = peer->pid;
         QPointer<QLocalSocket> guard(socket);
-        auto pump = [this, guard, connection] {
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [guard] {
+            if (guard) guard->abort();
+        });
+        idle->start(idleTimeoutMs_);
+        // What the connection holds counts against the port's bound until it is gone.
+        connect(socket, &QObject::destroyed, this, [this, connection] {
+            bufferedBytes_ -= connection->counted;
+            connection->counted = 0;
+            connection->gone = true;
+        });
+        auto pump = [this, guard, connection, idle] {
             if (!guard) return;
-            connection->buffer += guard->readAll();
+            const QByteArray incoming = guard->readAll();
+            if (!incoming.isEmpty()) idle->start(idleTimeoutMs_);
+            if (bufferedBytes_ + incoming.size() > kMaxBufferedBytes) {
+                guard->abort();
+                return;
+            }
+            connection->buffer += incoming;
+            struct Count {
+                EventPort* port;
+                Connection& c;
+                ~Count() {
+                    if (c.gone) return;
+                    port->bufferedBytes_ += c.buffer.size() - c.counted;
+                    c.counted = c.buffer.size();
+                }
+            } count{this, *connection};
             try {
                 while (auto body = wire::takeFrame(connection->buffer)) {
                     wire::Message message = wire::decode(*body);

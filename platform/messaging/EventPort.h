@@ -49,6 +49,13 @@ public:
     // The open port of this process, if any.
     static EventPort* current();
 
+    // A connection that sends nothing for this long is closed, with any frame it left half
+    // sent. Bytes of unfinished frames held for all connections together stay below
+    // kMaxBufferedBytes: a connection that would pass it is closed.
+    void setIdleTimeout(int milliseconds) { idleTimeoutMs_ = milliseconds; }
+    static constexpr qint64 kMaxBufferedBytes = qint64(64) << 20;
+    qint64 bufferedBytes() const { return bufferedBytes_; }
+
 private:
     void acceptConnections();
 
@@ -58,6 +65,8 @@ private:
     Handler fallback_;
     bool open_ = false;
     QString error_;
+    int idleTimeoutMs_ = 30000;
+    qint64 bufferedBytes_ = 0;
 };
 
 enum class SendMode { NoReply, WaitReply };

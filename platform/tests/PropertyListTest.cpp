@@ -56,6 +56,44 @@ TEST(PropertyList, ReadsBinaryPropertyLists) {
     EXPECT_EQ(v.integerAt("a"), 1);
 }
 
+namespace {
+std::string FromHex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+}  // namespace
+
+// A NUL character inside a string made the library abort the whole program: such a list is
+// refused like any other bad list.
+TEST(PropertyList, AStringHoldingANulIsRefused) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"binary UTF-16 value", FromHex("62706c6973743030d1010251616300e900000079080b0d00000000000001010000000000000003"
+                                        "00000000000000000000000000000014")},
+        {"binary UTF-16 key", FromHex("62706c6973743030d101026300e900000062527879080b1200000000000001010000000000000003"
+                                      "00000000000000000000000000000015")},
+        {"binary ASCII value", FromHex("62706c6973743030d10102516153780079080b0d000000000000010100000000000000030000"
+                                       "0000000000000000000000000011")},
+        {"XML value", std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x\0y"
+                                  "</string></dict></plist>",
+                                  95)},
+    };
+    for (const auto& c : cases) EXPECT_THROW(parsePlist(c.bytes), PlistError) << c.what;
+}
+
+TEST(PropertyList, OnlyRegularFilesWithinTheLimitAreRead) {
+    EXPECT_THROW(readPlistFile("/dev/zero"), PlistError);
+    EXPECT_THROW(readPlistFile(std::filesystem::temp_directory_path()), PlistError);
+    auto big = scratch("big.plist");
+    writePlistFile(big, PlistValue(std::string(4000, 'x')));
+    EXPECT_THROW(readPlistFile(big, 1000), PlistError);
+    EXPECT_FALSE(tryReadPlistFile(big, 1000).has_value());
+    EXPECT_EQ(readPlistFile(big, 8000).string().size(), 4000u);
+}
+
 TEST(PropertyList, BadFilesGiveErrorsNamingTheFile) {
     auto missing = scratch("missing.plist");
     std::filesystem::remove(missing);

@@ -124,7 +124,9 @@ std::optional<PlistValue> QKTEngine::translate(std::string_view text, int styleN
         result = failureResult(text, reply);
     } else if (reply.status == Reply::Status::Success && reply.text) {
         std::string plist = std::move(*reply.text);
-        if (!alternatives) changeEncode(plist);
+        // Alternatives carry the same engine texts as translations ("BP <140"): their signs
+        // need the same escaping, or one of them makes the whole list unreadable.
+        changeEncode(plist);
         try {
             PlistValue parsed = platform::parsePlist(plist);
             // Anything but a dictionary is no result the editor could store.

@@ -5,6 +5,7 @@
 // may replace the process-wide settings before they make their first client object.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct ServiceSettings {
     // "Timeout" and "ConnectTimeout", in seconds: no request waits longer than these.
     long timeoutSeconds = 60;
     long connectTimeoutSeconds = 15;
+    // The largest reply taken from the service or the site: a longer one is no reply, rather
+    // than memory without end.
+    std::size_t maxReplyBytes = std::size_t(256) << 20;
 };
 
 // Reads a settings file; missing keys keep their defaults. A missing or unreadable file gives

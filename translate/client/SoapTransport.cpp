@@ -30,9 +30,18 @@ struct CurlHeaders {
     void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
 };
 
+struct Body {
+    std::string text;
+    std::size_t limit;
+};
+
+// Taking less than was offered makes curl stop the transfer with an error.
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* body = static_cast<Body*>(user);
+    const std::size_t n = size * count;
+    if (n > body->limit - std::min(body->limit, body->text.size())) return 0;
+    body->text.append(data, n);
+    return n;
 }
 
 // Settings shared by the service's POSTs and the site check.
@@ -103,7 +112,7 @@ std::optional<std::string> CurlTransport::post(const HttpRequest& request) {
     // Only the two headers the service expects: no 100-continue round trip, no Accept.
     headers.add("Expect:");
     headers.add("Accept:");
-    std::string body;
+    Body body{{}, settings_.maxReplyBytes};
     curl_easy_setopt(curl.handle, CURLOPT_URL, request.url.c_str());
     applyCommonOptions(curl.handle, settings_);
     curl_easy_setopt(curl.handle, CURLOPT_POST, 1L);
@@ -114,8 +123,8 @@ std::optional<std::string> CurlTransport::post(const HttpRequest& request) {
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &body);
     CURLcode rc = curl_easy_perform(curl.handle);
     // A body cut short by a time-out or a dropped connection is no reply either.
-    if (rc != CURLE_OK || body.empty()) return std::nullopt;
-    return body;
+    if (rc != CURLE_OK || body.text.empty()) return std::nullopt;
+    return std::move(body.text);
 }
 
 bool siteAnswers(std::string_view url, const ServiceSettings& settings) {
@@ -124,7 +133,7 @@ bool siteAnswers(std::string_view url, const ServiceSettings& settings) {
     CurlEasy curl;
     if (!curl.handle) return false;
     std::string text(url);
-    std::string body;
+    Body body{{}, settings.maxReplyBytes};
     curl_easy_setopt(curl.handle, CURLOPT_URL, text.c_str());
     applyCommonOptions(curl.handle, settings);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, collectBody);

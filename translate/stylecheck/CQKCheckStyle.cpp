@@ -290,7 +290,11 @@ int CQKCheckStyle::Check11(const std::wstring&, const Analysis& a, QKCheckedList
     for (int i = 2; i < a.count(); ++i) {
         if (a.codes[i] != 208 || a.forms1[i] != L"なる" || a.surfaces[i - 1] != L"に" || a.codes[i - 2] == 103)
             continue;
-        if (IsIgnore11(a.surfaces[i - 2] + a.surfaces[i - 1] + a.surfaces[i])) continue;
+        // The fixed expressions are listed in their dictionary form; an inflected "なり" of
+        // 「気になります」 is the same expression.
+        if (IsIgnore11(a.surfaces[i - 2] + a.surfaces[i - 1] + a.surfaces[i]) ||
+            IsIgnore11(a.surfaces[i - 2] + a.surfaces[i - 1] + a.forms1[i]))
+            continue;
         int start = i;
         while (start > 0 && (a.codes[start - 1] == 0 || a.codes[start - 1] == 1100)) --start;
         int end = i;
@@ -427,7 +431,19 @@ int CQKCheckStyle::Rule07(const std::wstring& text, const Analysis& a, QKChecked
 int CQKCheckStyle::Rule11(const std::wstring& text, const Analysis& a, QKCheckedList&, std::wstring& out) {
     QKCheckedList own;
     int result = Check11(text, a, own);
-    out = result ? replaceSpans(text, own, [](const std::wstring&) { return std::wstring(L"です"); }) : text;
+    // The copula takes the place of 「になる」 in the sentence's own politeness and tense; an
+    // ending not listed is left as it is rather than turned into something else.
+    static const std::pair<const wchar_t*, const wchar_t*> kEndings[] = {
+        {L"になります", L"です"}, {L"になりました", L"でした"}, {L"になりません", L"ではありません"},
+        {L"になる", L"だ"},       {L"になった", L"だった"},     {L"にならない", L"ではない"},
+    };
+    out = result ? replaceSpans(text, own,
+                                [](const std::wstring& span) {
+                                    for (const auto& [from, to] : kEndings)
+                                        if (span == from) return std::wstring(to);
+                                    return span;
+                                })
+                 : text;
     return result;
 }
 
@@ -438,9 +454,14 @@ int CQKCheckStyle::Rule13(const std::wstring& text, const Analysis& a, QKChecked
         out = text;
         return 0;
     }
+    // The span ends one morpheme after 「行う」, so a polite ending shows as its first piece:
+    // 「を行いまし」 of 「を行いました」.
     static const std::pair<const wchar_t*, const wchar_t*> kTable[] = {
         {L"を行う", L"する"},   {L"を行わない", L"しない"}, {L"を行った", L"した"}, {L"を行おう", L"しよう"},
         {L"を行ったら", L"すれば"}, {L"を行えば", L"すれば"}, {L"を行え", L"しろ"},
+        {L"を行います", L"します"}, {L"を行いまし", L"しまし"}, {L"を行いませ", L"しませ"},
+        {L"を行いましょ", L"しましょ"}, {L"を行って", L"して"}, {L"を行い", L"し"},
+        {L"を行われ", L"され"}, {L"を行わ", L"さ"},
     };
     out = replaceSpans(text, own, [](const std::wstring& span) {
         std::wstring rest = span, mark;
@@ -448,10 +469,10 @@ int CQKCheckStyle::Rule13(const std::wstring& text, const Analysis& a, QKChecked
             mark = rest.substr(rest.size() - 1);
             rest.pop_back();
         }
-        std::wstring replacement = L"し";
+        // A form not listed keeps its words: a proposal must not break the sentence.
         for (const auto& [from, to] : kTable)
-            if (rest == from) replacement = to;
-        return replacement + mark;
+            if (rest == from) return std::wstring(to) + mark;
+        return span;
     });
     return result;
 }

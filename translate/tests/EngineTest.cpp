@@ -187,9 +187,12 @@ TEST(Translation, UnusableRepliesGiveNothing) {
     EXPECT_FALSE(engine.translatingSentencesJ("熱。", 0));
     service.reply(plistReply("QKOTrans", "0", "<plist version=\"1.0\"><array/></plist>"));
     EXPECT_FALSE(engine.translatingSentencesJ("熱。", 0));
-    // Alternatives are parsed as they come: a sign inside a value makes them unreadable.
+    // Alternatives are escaped like translations: a sign inside a value leaves them readable.
     service.reply(plistReply("QKOTransAlt", "0", kResultPlist));
-    EXPECT_FALSE(engine.translatingAltSentencesJ("熱。", 0));
+    auto signs = engine.translatingAltSentencesJ("熱。", 0);
+    ASSERT_TRUE(signs);
+    EXPECT_EQ(signs->arrayAt("Sentence")->at(0).stringAt("Rst"), "BP <140 & normal.");
+    EXPECT_FALSE(signs->find("Checker"));
     service.reply(plistReply("QKOTransAlt", "0",
                              "<plist version=\"1.0\"><dict><key>Alternate</key><array><dict><key>Rst</key>"
                              "<string>Fever.</string></dict></array></dict></plist>"));

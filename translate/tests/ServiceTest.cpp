@@ -238,6 +238,16 @@ TEST_F(ServiceTest, TheMakersSiteAnswersOrNot) {
     EXPECT_FALSE(QKTStyle::checkConnectionWithCurl());
 }
 
+TEST_F(ServiceTest, AReplyLongerThanTheLimitIsNoReply) {
+    ServiceSettings settings = service.settings();
+    settings.maxReplyBytes = 1;
+    setServiceSettings(settings);
+    EXPECT_FALSE(QKTEngine(kAccount).translatingSentencesJ("患者は発熱を訴えた。", 0));
+    EXPECT_FALSE(QKTStyle::checkConnectionWithCurl());
+    setServiceSettings(service.settings());
+    EXPECT_TRUE(QKTEngine(kAccount).translatingSentencesJ("患者は発熱を訴えた。", 0));
+}
+
 TEST(ServiceTimeout, AServiceThatNeverAnswersIsNoReply) {
     SilentPort silent;
     ServiceSettings settings;

@@ -1,13 +1,12 @@
 // Shared fixtures of the Japanese-to-English tests: the application's string table and an
-// empty dictionary file with the stationery's tables.
+// empty dictionary copied from the stationery.
 #pragma once
 
 #include "apps/vizuzuruz/core/TJStrings.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
@@ -20,24 +19,16 @@ inline const TJStrings& strings()
     return table;
 }
 
-// The stationery's schema: twenty text columns, one entry per (pos, src), one time row "0".
+// A fresh copy of the built template of a new dictionary (JEStationery.jud2): its tables, no
+// entry, the time "0".
 inline std::string makeDictionary(const QTemporaryDir& dir, const char* name = "test.jud2")
 {
-    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot create " + path);
-    std::string sql = "CREATE TABLE JEuser (pos TEXT, src TEXT, trn TEXT";
-    for (int i = 1; i <= 17; ++i)
-        sql += ", str" + std::to_string(i) + " TEXT";
-    sql += ", UNIQUE(pos, src)); CREATE TABLE JEtime (lastUpdate TEXT); INSERT INTO JEtime VALUES ('0');";
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("cannot make the tables of " + path);
-    return path;
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile::remove(path);
+    if (!QFile::copy(QString::fromUtf8(VIZUZURUZ_STATIONERY), path))
+        throw std::runtime_error("cannot copy the stationery to " + path.toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path.toStdString();
 }
 
 }  // namespace vizuzuruz::testing

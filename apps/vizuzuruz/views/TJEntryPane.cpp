@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace vizuzuruz {
@@ -89,6 +90,8 @@ QLabel* TJEntryPane::caption(const QString& text, TJLabel* model)
 void TJEntryPane::addField(const QString& text, TJTextField& field, TJLabel* model)
 {
     auto* edit = new QLineEdit(this);
+    if (!midashi_)
+        midashi_ = edit;
     form_->addRow(caption(text, model), edit);
     connect(edit, &QLineEdit::textEdited, this, [this, &field](const QString& typed) {
         field.text = typed;
@@ -134,6 +137,23 @@ void TJEntryPane::refresh()
 {
     for (const auto& refresh : refreshers_)
         refresh();
+}
+
+void TJEntryPane::moveTopView()
+{
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(this, 0, 0);
+            area->ensureVisible(0, 0, 0, 0);
+            return;
+        }
+}
+
+void TJEntryPane::makeFirstResponderMidashiField(QWidget* window)
+{
+    if (!midashi_ || (window && window != midashi_->window()))
+        return;
+    midashi_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vizuzuruz

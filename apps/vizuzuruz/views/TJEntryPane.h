@@ -11,6 +11,7 @@
 
 class QFormLayout;
 class QLabel;
+class QLineEdit;
 
 namespace vizuzuruz {
 
@@ -23,6 +24,10 @@ public:
     UDEItemTJBase& editor() const { return editor_; }
     // Shows the editor's state (after the shell or a restore changed it).
     void refresh();
+    // Scrolls the pane's top into sight when the pane sits in a scroll area.
+    void moveTopView();
+    // Gives the headword field the keyboard focus of its window.
+    void makeFirstResponderMidashiField(QWidget* window);
 
 private:
     void addField(const QString& caption, TJTextField& field, TJLabel* label = nullptr);
@@ -31,6 +36,7 @@ private:
 
     UDEItemTJBase& editor_;
     QFormLayout* form_;
+    QLineEdit* midashi_ = nullptr;
     std::vector<std::function<void()>> refreshers_;
 };
 

@@ -57,11 +57,26 @@ TEST_F(GenericEntryGroups, EraseRemovesTheWholeGroupAndReturnsANeighbour) {
     EXPECT_TRUE(dict.Lookup("cat").IsAtEnd());
 }
 
-TEST_F(GenericEntryGroups, CreatingLeavesNoPlaceholderBehind) {
-    EXPECT_THROW(groups.CreateNew(UDEntryGroupInfo_EX(), false), NotSupportedOnDictionary<Dictionary_EX>);
+TEST_F(GenericEntryGroups, CreatingMakesAPlaceholderGroup) {
+    auto made = groups.CreateNew(UDEntryGroupInfo_EX(), false);
+    EXPECT_EQ(Leader(made), GenericUDEntryGroupInterface_EX::kPlaceholderEntryText);
+    EXPECT_FALSE(dict.Lookup(GenericUDEntryGroupInterface_EX::kPlaceholderEntryText).IsAtEnd());
+    // It is a group like the others: erasing it leaves the words as they were.
+    groups.Erase(made);
     int entries = 0;
     for (auto it = dict.GetEntryIterator_start(); !it.IsAtEnd(); ++it) ++entries;
     EXPECT_EQ(entries, 3);
+}
+
+TEST_F(GenericEntryGroups, PostfixStepsAnswerTheOldPositionAndMoveOnlyTheIterator) {
+    auto it = groups.GetIterator_start();
+    auto old = it++;
+    EXPECT_EQ(Leader(old), "bake");
+    EXPECT_EQ(Leader(it), "cat");
+    auto before = it--;
+    EXPECT_EQ(Leader(before), "cat");
+    EXPECT_EQ(Leader(it), "bake");
+    EXPECT_EQ(Leader(old), "bake");
 }
 
 TEST(UDValidPrepPhrase, KnowsItsPrepositions) {

@@ -11,7 +11,7 @@ namespace {
 // The sample "book" also has a hidden sense, which stays out.
 const char* const kBook =
     "★\rbook\rbook (n) [=books]\n    本\n    書物\n"
-    "book (v) [=books, booked, booking]\n  (vi)\n    予約する\n  (vt)\n    予約する\r\r";
+    "book (v) [=books, booked, booked, booking]\n  (vi)\n    予約する\n  (vt)\n    予約する\r\r";
 
 }  // namespace
 

@@ -39,6 +39,11 @@ EngineRun runTextEngine(const std::vector<std::string>& args, const std::map<std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Standard error goes to a file, so that neither pipe can fill while the other is read.
+    char errorsPath[] = "/tmp/textengine-errors-XXXXXX";
+    int errorsFd = ::mkstemp(errorsPath);
+    if (errorsFd < 0) throw std::runtime_error("mkstemp");
+    posix_spawn_file_actions_adddup2(&actions, errorsFd, STDERR_FILENO);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, TEXTENGINE_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -57,6 +62,10 @@ EngineRun runTextEngine(const std::vector<std::string>& args, const std::map<std
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errors(errorsPath, std::ios::binary);
+    run.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    ::close(errorsFd);
+    ::unlink(errorsPath);
     return run;
 }
 

@@ -9,6 +9,7 @@
 struct EngineRun {
     int status = -1;         // exit status, -1 when it did not exit normally
     std::string output;      // standard output
+    std::string errors;      // standard error
     std::vector<std::string> lines() const;
 };
 

@@ -2,6 +2,8 @@
 // the alternate job's count and the learning job's clearing, on the sample installation.
 #include "TextEngineRun.h"
 
+#include "engine/driver/DriverState.h"
+#include "engine/driver/TextEJTranslationHelper.h"
 #include "engine/driver/VadoreInterface.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/DictionaryUtilities.h"
@@ -158,3 +160,58 @@ TEST(TranslatorJobs, ALearningRequestClearsWhatWasLearnedForTheWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// An engine whose sentence scan stops part way, keeping the one span it found.
+class ScanStopsPartWay : public VadoreIF {
+public:
+    int JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans) override {
+        auto* span = new ScanIF;
+        span->start = 0;
+        span->end = static_cast<std::uint32_t>(std::min<std::size_t>(text->size(), 5));
+        spans->push_back(span);
+        return 0;
+    }
+    using VadoreIF::Translation;
+    int Translation(const std::string*) override {
+        ++translated;
+        return 1;
+    }
+    int translated = 0;
+};
+
+}  // namespace
+
+TEST(TextEngineJobs, AFailedSentenceScanTranslatesNothingAndSaysSo) {
+    for (bool judgeOnly : {false, true}) {
+        gDriver = DriverState{};
+        gDriver.judgeOnly = judgeOnly;
+        gDriver.sourceBuffer = "Rest. Now drink water.";
+        auto engine = std::make_unique<ScanStopsPartWay>();
+        ScanStopsPartWay* seen = engine.get();
+        gDriver.gEJEngine = std::move(engine);
+        ::testing::internal::CaptureStdout();
+        bool ok = doTranslation();
+        std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(printed, "Sentence scan error\n");
+        EXPECT_EQ(seen->translated, 0);
+        EXPECT_TRUE(gDriver.scanIF.empty());
+        gDriver = DriverState{};
+    }
+}
+
+TEST(TranslatorJobs, AStyleNamingSeveralTranslationMemoriesIsToldOnlyTheLastIsUsed) {
+    ScratchDir dir;
+    for (bool two : {false, true}) {
+        std::string style = StyleWith(dir, [two](PlistValue& ej) {
+            PlistArray names{PlistValue("Sample.tma")};
+            if (two) names.push_back(PlistValue("Sample.tma"));
+            ej["UserTMA"] = PlistValue(names);
+        });
+        EngineRun run = runTextEngine({"-m", "-i", style, "-E", "Rest now."});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.errors, two ? "2 translation memories named, only the last is used: Sample.tma\n" : "");
+    }
+}

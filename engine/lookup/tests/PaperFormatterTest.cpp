@@ -70,10 +70,12 @@ Formatter::PAPER_INFL Form(std::uint16_t type, bool isBase, const char* form) { 
 
 TEST(PaperFormatter, AnEntryPrintsAsAPrintedDictionaryDoes) {
     Dictionary_EX words = Compiled(kWords);
-    // "booked" is the past and the participle, two fine POSes of its entry: named once.
+    // "booked" is the past and the participle of the transitive verb, two forms spelled alike:
+    // both are named, so its headline differs from the intransitive verb's.
     EXPECT_EQ(Render(words, "book"),
               "book (n) [=books]\n    本\n    書物\n"
-              "book (v) [=books, booked]\n  (vi)\n    予約する\n  (vt)\n    予約する");
+              "book (v) [=books, booked, booked]\n  (vt)\n    予約する\n"
+              "book (v) [=books, booked]\n  (vi)\n    予約する");
     // A phrasal verb shows its headword with the particle; its headline drops the particle.
     EXPECT_EQ(Render(words, "look after"), "look (v)\n  look after\n    世話する");
     // Nothing to translate, internal categories and hidden senses: nothing printed.

@@ -285,6 +285,99 @@ TEST(TmaLifeCycle, AWriterKilledAnywhereLeavesARepairableFile) {
     EXPECT_FALSE(needsRebuild);
 }
 
+// One damaged record in the middle of the entry area costs that record alone: the rebuild
+// goes on from the record its size names, or from one the old index knew.
+TEST(TmaLifeCycle, ARebuildPastADamagedRecordKeepsEveryLaterEntry) {
+    std::vector<TBE_Entry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back(Entry("Line " + std::to_string(i) + std::string(i % 5, 'y'), "gyou"));
+    struct Case {
+        const char* what;
+        void (*edit)(std::vector<std::uint8_t>&, std::size_t record);
+    } cases[] = {
+        {"size 0", [](auto& b, std::size_t r) { PutU16(b, r, 0); }},
+        {"size below a record's", [](auto& b, std::size_t r) { PutU16(b, r, 7); }},
+        {"texts out of order", [](auto& b, std::size_t r) { PutU16(b, r + 16, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto bytes = MakeFile(dir / "mid.tma", entries);
+        // The tenth record.
+        std::size_t record = 40048;
+        for (int i = 0; i < 9; ++i) record += U16(bytes, record);
+        TBE_Entry damaged;
+        {
+            auto f = OpenExisting(dir / "mid.tma", false);
+            f->ReadEntry(record, &damaged);
+        }
+        c.edit(bytes, record);
+        PutU16(bytes, 8, 1);
+        WriteBytes(dir / "mid.tma", bytes);
+        RebuildingHelper helper;
+        auto f = OpenExisting(dir / "mid.tma", true, &helper);
+        EXPECT_EQ(helper.errors, 1);
+        EXPECT_EQ(f->CountEntries(), entries.size() - 1);
+        for (auto& e : entries) {
+            if (e.GetEnglish() == damaged.GetEnglish()) continue;
+            EXPECT_TRUE(Has(*f, e.GetEnglish())) << e.GetEnglish();
+        }
+        bool needsRebuild = true;
+        EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+        EXPECT_FALSE(needsRebuild);
+        // The room of the damaged record is reused.
+        EXPECT_TRUE(AddTo(*f, Entry("After the repair", "ato")));
+        EXPECT_TRUE(Has(*f, "after the repair"));
+    }
+}
+
+TEST(TmaLifeCycle, TwoProcessesWritingOneFileLoseNothing) {
+    TempDir dir;
+    MakeFile(dir / "two.tma", ThreeEntries());
+    constexpr int kEach = 150;
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 0;
+            try {
+                // Both have the file open before either writes.
+                auto f = OpenExisting(dir / "two.tma");
+                char c = 0;
+                if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+                for (int i = 0; i < kEach; ++i) {
+                    TBE_Entry e = Entry("Writer " + std::to_string(p) + " line " + std::to_string(i), "bun");
+                    if (!f->Add(e.GetEnglish(), e)) status = 3;
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(child);
+    }
+    char c = 0;
+    for (int p = 0; p < 2; ++p) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+
+    RebuildingHelper helper;
+    auto f = OpenExisting(dir / "two.tma", true, &helper);
+    EXPECT_EQ(helper.dialogs, 0);
+    EXPECT_EQ(f->CountEntries(), 3u + 2 * kEach);
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(Has(*f, "writer " + std::to_string(p) + " line " + std::to_string(i))) << p << " " << i;
+}
+
 TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
     TempDir dir;
     auto good = MakeFile(dir / "dmg.tma", ThreeEntries());

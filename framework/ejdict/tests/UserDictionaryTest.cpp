@@ -87,11 +87,11 @@ std::vector<Hit> searchE(std::string headword, const char* exact = nullptr, int*
     return hits;
 }
 
-std::vector<Hit> searchJ(const std::string& reading, int* status = nullptr) {
-    std::string r = sj(reading);
+std::vector<Hit> searchJ(const std::string& reading, int* status = nullptr, const char* exact = nullptr) {
+    std::string r = sj(reading), ex = exact ? sj(exact) : "";
     unsigned short count = 0;
     Handle h = nullptr;
-    int s = SerchUserDicJ(r.data(), nullptr, &count, &h);
+    int s = SerchUserDicJ(r.data(), exact ? ex.data() : nullptr, &count, &h);
     if (status) *status = s;
     std::vector<Hit> hits;
     if (!h) return hits;
@@ -210,7 +210,10 @@ TEST(UserDictionary, AddSearchDeleteListAndCompact) {
     auto both = searchE("rock & roll");
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(headwords(both), (std::vector<std::string>{"rock & roll", "Rock and Roll"}));  // newest after
-    EXPECT_EQ(headwords(searchE("rock & roll", "Rock and Roll")), std::vector<std::string>{"Rock and Roll"});
+    // The exact headword is compared with the index label, which carries the translation.
+    EXPECT_EQ(headwords(searchE("rock & roll", sj("Rock and Roll [ロック]").c_str())),
+              std::vector<std::string>{"Rock and Roll"});
+    EXPECT_TRUE(searchE("rock & roll", "Rock and Roll").empty());
 
     // Three adds and a delete: the listing is sorted without regard to case.
     ASSERT_EQ(addE("cat", "ネコ", 1), kOk);
@@ -298,6 +301,17 @@ TEST(UserDictionary, JapaneseEntriesByReadingAndNotation) {
     ASSERT_EQ(nashi.size(), 2u);
     EXPECT_EQ(nashi[0].kanji, "梨");
     EXPECT_EQ(nashi[0].translation, "pear");
+    // The exact reading is compared with the index label: "reading [notation]" when the
+    // entry has a notation, the reading alone otherwise.
+    const struct {
+        const char* exact;
+        std::vector<std::string> translations;
+    } exacts[] = {{"なし [梨]", {"pear"}}, {"ナシ", {"nothing"}}, {"なし", {}}, {"梨", {}}};
+    for (const auto& c : exacts) {
+        std::vector<std::string> found;
+        for (const Hit& hit : searchJ("なし", nullptr, c.exact)) found.push_back(hit.translation);
+        EXPECT_EQ(found, c.translations) << c.exact;
+    }
     EXPECT_EQ(nashi[0].pairs, (std::vector<std::pair<std::string, std::string>>{{"first", "一つ目"}, {"first", "一つ目"}}));
     EXPECT_EQ(nashi[0].pairs2, (std::vector<std::pair<std::string, std::string>>{{"An example.", "例文です。"}}));
     EXPECT_NE(nashi[0].kanjiId.idx_a, 0xFFFF);
@@ -369,4 +383,77 @@ TEST(UserDictionary, CompactionCutOffAtAnyStepLosesNothing) {
     }
     for (const char* f : {"ej.dic.arrbkp", "je.dic.arrbkp", "ej.arrange", "je.arrange"})
         EXPECT_FALSE(std::filesystem::exists(lib.prefix + f)) << f;
+}
+
+namespace {
+// A headword of letters only, numbered.
+std::string letters(const char* stem, int i) { return std::string(stem) + char('a' + i / 26) + char('a' + i % 26); }
+}  // namespace
+
+// Adds answered with success are on disk before the answer: a writer killed without closing
+// the library keeps them all.
+TEST(UserDictionary, AcknowledgedAddsSurviveAKill) {
+    UserLibrary lib("user-kill");
+    ASSERT_EQ(lib.open(), kOk);
+    ASSERT_EQ(EndAPI(), kOk);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (lib.open() != kOk) _exit(2);
+        for (int i = 0; i < 40; ++i) {
+            if (addE(letters("word", i), "ことば") != kOk) _exit(3);
+            if (addJ(i % 2 ? "なし" : "かき", i % 2 ? "梨" : "柿", "fruit " + std::to_string(i)) != kOk) _exit(3);
+            if (write(pipeEnds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+        pause();  // killed here, before EndAPI
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    int done = -1;
+    for (int i; done < 39 && read(pipeEnds[0], &i, sizeof i) == sizeof i;) done = i;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeEnds[0]);
+    ASSERT_EQ(done, 39);
+    ASSERT_EQ(lib.open(), kOk);
+    EXPECT_EQ(listing().size(), 40u);
+    EXPECT_EQ(searchE(letters("word", 39)).size(), 1u);
+    EXPECT_EQ(searchJ("なし").size(), 20u);
+    EXPECT_EQ(searchJ("かき").size(), 20u);
+    EXPECT_EQ(midasiJ("梨", 2).items.size(), 1u);
+    EXPECT_EQ(EndAPI(), kOk);
+}
+
+TEST(UserDictionary, TwoProcessesAddingAtOnceLoseNothing) {
+    UserLibrary lib("user-two");
+    ASSERT_EQ(lib.open(), kOk);
+    ASSERT_EQ(EndAPI(), kOk);
+    constexpr int kEach = 60;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (lib.open() != kOk) _exit(2);
+            for (int i = 0; i < kEach; ++i) {
+                // Both writers also share keys, so that they rewrite the same blocks.
+                if (addE(letters(p ? "word" : "work", i), "ことば") != kOk) _exit(3);
+                if (addJ("かな", nullptr, "p" + std::to_string(p) + " " + std::to_string(i)) != kOk) _exit(3);
+            }
+            _exit(EndAPI() == kOk ? 0 : 5);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_EQ(lib.open(), kOk);
+    EXPECT_EQ(listing().size(), 2u * kEach);
+    EXPECT_EQ(searchJ("かな").size(), 2u * kEach);
+    EXPECT_EQ(EndAPI(), kOk);
 }

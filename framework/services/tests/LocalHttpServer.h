@@ -1,5 +1,5 @@
 // A small HTTP server on 127.0.0.1 for the download tests: answers every GET with the body
-// set for its path (404 otherwise) and closes the connection.
+// set for its path, or a redirect, (404 otherwise) and closes the connection.
 #pragma once
 
 #include <QHostAddress>
@@ -24,6 +24,8 @@ public:
     }
     // Requests for this path are read and never answered.
     void hold(const QString& path) { held_ << path; }
+    // Requests for this path are sent on to `location` (302 Found).
+    void redirect(const QString& path, const QByteArray& location) { redirects_[path] = location; }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -39,7 +41,10 @@ private:
         pending_.remove(socket);
         if (held_.contains(path)) return;
         QByteArray reply;
-        if (bodies_.contains(path)) {
+        if (redirects_.contains(path)) {
+            reply = "HTTP/1.1 302 Found\r\nLocation: " + redirects_[path] +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else if (bodies_.contains(path)) {
             const auto& [body, type] = bodies_[path];
             reply = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                     "\r\nConnection: close\r\n\r\n" + body;
@@ -54,5 +59,6 @@ private:
     QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
     QMap<QTcpSocket*, QByteArray> pending_;
     QStringList held_;
+    QMap<QString, QByteArray> redirects_;
     int requests_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "framework/services/FeedCore.h"
+#include "framework/services/RSSFeedParser.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/TranslationController2.h"
@@ -218,6 +219,34 @@ TEST_F(WebServices, PageThatIsNotTextGivesTheAlertAndNoJob) {
     controller->translationSearch("file://" + cache.path() + "/J_x.html", 1, 0, 4, "");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(server.requests(), before);
+}
+
+TEST_F(WebServices, APageLongerThanTheLimitIsAFailedDownload) {
+    server.serve("/long", QByteArray(5000, 'a'));
+    RequestController2& downloader = controller->pageDownloader();
+    downloader.setMaxBytes(1000);
+    downloader.doDownload(server.url("/long"), cache.path(), 1, 4, "");
+    ASSERT_TRUE(waitFor([&] { return !alerts.headers.isEmpty(); }));
+    EXPECT_EQ(alerts.headers, QStringList{"HTML Alert Header"});
+    EXPECT_EQ(notes.count(NCFinishDownloadHTML2), 0);
+    downloader.setMaxBytes(10000);
+    downloader.doDownload(server.url("/long"), cache.path(), 2, 4, "");
+    ASSERT_TRUE(waitFor([&] { return notes.count(NCFinishDownloadHTML2) == 1; }));
+}
+
+// A feed's own entities are not expanded: a small feed cannot grow into gigabytes.
+TEST(Feeds, EntitiesOfAFeedAreNotExpandedAndFieldsAreCapped) {
+    // One entity of a thousand characters, referred to two thousand times.
+    QByteArray feed = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"" + QByteArray(1000, 'a') + "\">]>";
+    QByteArray references;
+    for (int i = 0; i < 2000; ++i) references += "&a;";
+    feed += "<rss><channel><title>T " + references + " end</title><item><title>" + QByteArray(3 << 20, 'x') +
+            "</title><description><![CDATA[<b>bold</b>]]> &amp; more</description></item></channel></rss>";
+    ParsedFeed parsed = parseFeed(feed, "test");
+    EXPECT_EQ(parsed.title, "T  end");
+    ASSERT_EQ(parsed.items.size(), 1u);
+    EXPECT_EQ(parsed.items[0].title.size(), 1 << 20);
+    EXPECT_EQ(parsed.items[0].description, "<b>bold</b> & more");
 }
 
 TEST_F(WebServices, SlowPageTimesOutAndACancelledOneIsQuiet) {

@@ -17,6 +17,7 @@ TEST(AppBundle, StagedBundleGivesItsInfoStringsAndResources) {
     EXPECT_EQ(bundle.signature(), fourCC("zPRB"));
     EXPECT_FALSE(bundle.version().isEmpty());
     EXPECT_EQ(bundle.info().stringAt("CFBundleExecutable"), "AppkitProbe");
+    EXPECT_EQ(bundle.info().stringAt("ProbeCompanion"), "Probe Helper.app");  // an INFO entry
 
     EXPECT_EQ(bundle.localizedString("Greeting"), QStringLiteral("こんにちは"));
     EXPECT_TRUE(bundle.localizedString("NoSuchKey").isNull());

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -151,4 +153,49 @@ TEST(PeerCredentials, AnotherUserIsRefused) {
     ::close(listener);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+}
+
+// Peers that open connections and send half a frame, or nothing, are dropped after the idle
+// time-out, and what they left half sent is no longer held.
+TEST(EventPort, IdleConnectionsAndHalfSentFramesAreDropped) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    EventPort port(fourCC("mTE9"));
+    ASSERT_TRUE(port.isOpen());
+    port.setIdleTimeout(200);
+    const auto self = ProcessRegistry::lookup(::getpid());
+    ASSERT_TRUE(self);
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < 4; ++i) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(QString::fromStdString(self->socket.string()));
+        ASSERT_TRUE(peer->waitForConnected(1000));
+        // A frame that announces 1 MiB and brings 1 KiB of it.
+        QByteArray half("\x00\x10\x00\x00", 4);
+        half += QByteArray(i % 2 ? 1024 : 0, 'x');
+        peer->write(half);
+        peer->flush();
+        peers.push_back(std::move(peer));
+    }
+    QDeadlineTimer arrived(2000);
+    while (port.bufferedBytes() < 2 * (1024 + 4) && !arrived.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(port.bufferedBytes(), 2 * (1024 + 4) + 2 * 4);
+    QDeadlineTimer dropped(3000);
+    auto allGone = [&] {
+        for (auto& p : peers)
+            if (p->state() != QLocalSocket::UnconnectedState) return false;
+        return true;
+    };
+    while (!(allGone() && port.bufferedBytes() == 0) && !dropped.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (auto& p : peers) p->waitForDisconnected(10);
+    }
+    EXPECT_TRUE(allGone());
+    EXPECT_EQ(port.bufferedBytes(), 0);
+
+    // The port still answers a well-behaved sender.
+    port.setHandler(fourCC("misc"), fourCC("ping"), [](const AppleEvent&, AppleEvent&) {});
+    AppleEvent event{fourCC("misc"), fourCC("ping"), {}};
+    AppleEvent reply;
+    EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kNoErr);
 }

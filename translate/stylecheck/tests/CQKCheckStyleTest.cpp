@@ -122,6 +122,14 @@ TEST_F(StyleCheck, RewritingRulesApplyInOrder) {
         {L"一行目。\n二行目。", L"一行目。二行目。"},
         {L"本日\u3000晴れ。", L"本日晴れ。"},
         {L"静かな朝。", L"静かな朝。"},
+        // Proposals keep the sentence's politeness and leave fixed expressions alone.
+        {L"検査を行います。", L"検査します。"},
+        {L"検査を行いました。", L"検査しました。"},
+        {L"検査を行いません。", L"検査しません。"},
+        {L"検査を行って、帰る。", L"検査して、帰る。"},
+        {L"病気になる。", L"病気だ。"},
+        {L"病気になりました。", L"病気でした。"},
+        {L"気になります。", L"気になります。"},
     };
     for (const auto& c : cases) EXPECT_EQ(Rewrite(c.text), c.proposal);
 
