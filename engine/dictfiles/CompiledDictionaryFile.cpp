@@ -70,21 +70,22 @@ std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& s) {
 }
 
 template <class Format>
-CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd) : fFd(fd) {
+CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file) : fFd(fd) {
+    auto refuse = [&file] { throw CorruptDictionary(file); };
     try {
-        if (::lseek(fd, 0, SEEK_SET) != 0) ThrowBadFileFormat();
+        if (::lseek(fd, 0, SEEK_SET) != 0) refuse();
         unsigned char header[Format::kHeaderSize];
         std::size_t got = 0;
         while (got < sizeof header) {
             ssize_t n = ::read(fd, header + got, sizeof header - got);
-            if (n <= 0) ThrowBadFileFormat();
+            if (n <= 0) refuse();
             got += std::size_t(n);
         }
-        if (std::memcmp(header, Format::Header::kMagicCookie, kMagicCompared) != 0) ThrowBadFileFormat();
+        if (std::memcmp(header, Format::Header::kMagicCookie, kMagicCompared) != 0) refuse();
         off_t end = ::lseek(fd, 0, SEEK_END);
-        if (end < off_t(Format::kHeaderSize) || std::uint64_t(end) > 0xFFFFFFFFull) ThrowBadFileFormat();
-        fMapping = std::make_unique<MappedFile>(fd, std::size_t(end));
-        fBytes = DictionaryCursor(fMapping->bytes());
+        if (end < off_t(Format::kHeaderSize) || std::uint64_t(end) > 0xFFFFFFFFull) refuse();
+        fMapping = std::make_unique<MappedFile>(fd, std::size_t(end), file);
+        fBytes = DictionaryCursor(fMapping->bytes(), file);
 
         using F = HeaderField;
         std::uint32_t tag = fBytes.u32leAt(F::tag);
@@ -97,7 +98,7 @@ CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd) : fFd(fd) {
         fStringIndex = off(fBytes.u32leAt(F::stringIndex));
         fGramTable = off(fBytes.u32leAt(F::grammaticalForms));
         fGramCount = fBytes.u32leAt(F::grammaticalFormCount);
-        if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) ThrowBadFileFormat();
+        if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) refuse();
 
         // Tables must lie inside the file, terminators included; the records they name are
         // checked when they are read.
@@ -261,7 +262,8 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
         std::size_t at = std::size_t(b) + 1;
         for (int i = 0; i < 3; ++i) {
             std::string_view text = fBytes.textAt(at, FeatureSets_E_Source::kMaxTextLength + 1);
-            if (text.size() > FeatureSets_E_Source::kMaxTextLength) ThrowBadFileFormat();
+            if (text.size() > FeatureSets_E_Source::kMaxTextLength)
+                fBytes.fail("feature text at " + std::to_string(at) + " is too long");
             sets.Set(i, std::string(text).c_str());
             at += text.size() + 1;
         }

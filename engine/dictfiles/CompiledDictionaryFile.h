@@ -35,7 +35,8 @@ template <class Format>
 class CompiledDictionaryFile {
 public:
     // Takes the descriptor over: it is closed when opening fails and when the file is closed.
-    explicit CompiledDictionaryFile(int fd);
+    // `file` names the file in every CorruptDictionary raised about it, on opening or later.
+    explicit CompiledDictionaryFile(int fd, std::string file = {});
     ~CompiledDictionaryFile();
     CompiledDictionaryFile(const CompiledDictionaryFile&) = delete;
     CompiledDictionaryFile& operator=(const CompiledDictionaryFile&) = delete;

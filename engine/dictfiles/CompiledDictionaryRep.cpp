@@ -74,7 +74,8 @@ private:
 }  // namespace
 
 template <class Format>
-CompiledDictionaryRep<Format>::CompiledDictionaryRep(int fd) : fFile(fd) {}
+CompiledDictionaryRep<Format>::CompiledDictionaryRep(int fd, std::string file)
+    : fFile(fd, std::move(file)) {}
 
 template <class Format>
 CompiledDictionaryRep<Format>::~CompiledDictionaryRep() {
@@ -168,13 +169,19 @@ template class CompiledDictionaryRep<Format40>;
 
 }  // namespace dictfile
 
-Dictionary_EX_50Compiled::Dictionary_EX_50Compiled(int fd) : Dictionary_EX(new dictfile::DictionaryRep_EX_50Compiled(fd)) {}
-Dictionary_EX_40Compiled::Dictionary_EX_40Compiled(int fd) : Dictionary_EX(new dictfile::DictionaryRep_EX_40Compiled(fd)) {}
+Dictionary_EX_50Compiled::Dictionary_EX_50Compiled(int fd, const std::string& file)
+    : Dictionary_EX(new dictfile::DictionaryRep_EX_50Compiled(fd, file)) {}
+Dictionary_EX_40Compiled::Dictionary_EX_40Compiled(int fd, const std::string& file)
+    : Dictionary_EX(new dictfile::DictionaryRep_EX_40Compiled(fd, file)) {}
 
-Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd) {
+Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& file) {
     static const CompiledDictionaryReaders kReaders{
-        [](int descriptor) -> Dictionary_EX { return Dictionary_EX_50Compiled(descriptor); },
-        [](int descriptor) -> Dictionary_EX { return Dictionary_EX_40Compiled(descriptor); },
+        [](int descriptor, const std::string& name) -> Dictionary_EX {
+            return Dictionary_EX_50Compiled(descriptor, name);
+        },
+        [](int descriptor, const std::string& name) -> Dictionary_EX {
+            return Dictionary_EX_40Compiled(descriptor, name);
+        },
     };
-    return OpenCompiledDictionaryInAppropriateFormat(fd, kReaders);
+    return OpenCompiledDictionaryInAppropriateFormat(fd, kReaders, file);
 }

@@ -22,8 +22,9 @@ class CompiledDictionaryRep : public DictionaryRep_EX {
 public:
     using File = CompiledDictionaryFile<Format>;
 
-    // Takes the descriptor over (closed when opening fails). Throws CorruptDictionary.
-    explicit CompiledDictionaryRep(int fd);
+    // Takes the descriptor over (closed when opening fails). Throws CorruptDictionary, which
+    // names `file`, on opening and on every later read that finds the file damaged.
+    explicit CompiledDictionaryRep(int fd, std::string file = {});
     ~CompiledDictionaryRep() override;
 
     // Every change is refused with NotSupportedOnReadOnlyDictionary.
@@ -64,16 +65,18 @@ extern template class CompiledDictionaryRep<Format40>;
 
 }  // namespace dictfile
 
-// Handles that open a compiled file of one format on a descriptor, which they take over.
+// Handles that open a compiled file of one format on a descriptor, which they take over;
+// `file` names it in errors.
 class Dictionary_EX_50Compiled : public Dictionary_EX {
 public:
-    explicit Dictionary_EX_50Compiled(int fd);
+    explicit Dictionary_EX_50Compiled(int fd, const std::string& file = {});
 };
 class Dictionary_EX_40Compiled : public Dictionary_EX {
 public:
-    explicit Dictionary_EX_40Compiled(int fd);
+    explicit Dictionary_EX_40Compiled(int fd, const std::string& file = {});
 };
 
 // Opens a compiled dictionary of format 50, else 40, on a descriptor that it takes over.
-// Throws CorruptDictionary when neither format accepts the file.
-Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd);
+// Throws CorruptDictionary when neither format accepts the file; that error, and every one a
+// later read of the dictionary raises about damage, names `file` ("<file>: <detail>").
+Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& file = {});

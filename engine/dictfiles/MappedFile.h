@@ -3,14 +3,16 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 namespace dictfile {
 
 class MappedFile {
 public:
     MappedFile() = default;
-    // Maps length bytes of fd from its start. Throws CorruptDictionary when the system refuses.
-    MappedFile(int fd, std::size_t length);
+    // Maps length bytes of fd from its start. Throws CorruptDictionary, naming `file`, when the
+    // system refuses.
+    MappedFile(int fd, std::size_t length, const std::string& file = {});
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

@@ -8,14 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path) {
-    try {
-        return OpenCompiledDictionaryInAppropriateFormat(fd);
-    } catch (const CorruptDictionary&) {
-        throw DictionaryOpenError(path + ": not a compiled dictionary of format 50 or 40");
-    }
-}
-
 DictionaryHandle OpenUserDictionary(std::FILE* file, bool writable, const std::string& path) {
     // Until the dictionary is made the stream is ours to close.
     try {

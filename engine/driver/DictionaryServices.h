@@ -7,6 +7,7 @@
 // and 40) and user dictionaries (format 35) are read.
 #pragma once
 
+#include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/Dictionary_EX.h"
 
 #include <cstdint>
@@ -29,10 +30,10 @@ void SetDictionaryLearning(const Dictionary_EX& dictionary, const char* learning
 // Removes what was learned for every entry, fine part of speech and paraphrase of `word`.
 void ClearDictionaryLearning(const Dictionary_EX& dictionary, const std::string& word);
 
-// Opens a compiled dictionary (format 50, else 40) on a descriptor opened read-only, which the
-// dictionary owns from then on (closed on failure too). `path` names the file in messages.
-// Throws DictionaryOpenError when neither format accepts the file.
-DictionaryHandle OpenCompiledDictionaryInAppropriateFormat(int fd, const std::string& path);
+// Compiled dictionaries (format 50, else 40) are opened on a descriptor opened read-only, which
+// the dictionary owns from then on (closed on failure too), by the reader's
+// OpenCompiledDictionaryInAppropriateFormat(fd, path): its CorruptDictionary names the path,
+// on opening and on any later read that finds the file damaged.
 
 // Opens the user dictionary in `file` (an empty file is a new, empty dictionary); the file
 // stays open as long as the dictionary lives, and is closed when it is refused. Learning over its entry frequencies is on

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <unistd.h>
 
-Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const CompiledDictionaryReaders& readers) {
+Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const CompiledDictionaryReaders& readers,
+                                                      const std::string& file) {
     int duplicate = ::dup(fd);
     // Without a duplicate there is nothing to fall back on: the format-50 reader decides alone.
-    if (duplicate < 0) return readers.openFormat50(fd);
+    if (duplicate < 0) return readers.openFormat50(fd, file);
     try {
-        Dictionary_EX dictionary = readers.openFormat50(fd);
+        Dictionary_EX dictionary = readers.openFormat50(fd, file);
         ::close(duplicate);
         return dictionary;
     } catch (...) {
     }
-    return readers.openFormat40(duplicate);
+    return readers.openFormat40(duplicate, file);
 }
 
 FinePOS_EX ShallowCloneFinePOS(const FinePOS_EX& source, const Entry_EX& target) {

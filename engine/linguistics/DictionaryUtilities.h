@@ -8,16 +8,17 @@
 #include <string>
 
 // The readers of the two compiled formats. Each takes over the descriptor it is given, closes it
-// when it fails, and throws when the file is not of its format.
+// when it fails, and throws when the file is not of its format; `file` names it in errors.
 struct CompiledDictionaryReaders {
-    Dictionary_EX (*openFormat50)(int fd);
-    Dictionary_EX (*openFormat40)(int fd);
+    Dictionary_EX (*openFormat50)(int fd, const std::string& file);
+    Dictionary_EX (*openFormat40)(int fd, const std::string& file);
 };
 
 // Tries format 50 on `fd`, then format 40 on a duplicate made beforehand (the format-50 reader
 // closes what it was given when it fails). The dictionary owns the descriptor it was opened on;
 // only the format-40 reader's exception leaves, and then both descriptors are closed.
-Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const CompiledDictionaryReaders& readers);
+Dictionary_EX OpenCompiledDictionaryInAppropriateFormat(int fd, const CompiledDictionaryReaders& readers,
+                                                      const std::string& file = {});
 
 // A new fine POS of `target` with the attributes of `source`.
 FinePOS_EX ShallowCloneFinePOS(const FinePOS_EX& source, const Entry_EX& target);

@@ -419,8 +419,11 @@ std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool o
     unsigned long size = record + 2 <= end ? ReadEntrySize(record) : 0;
     if (record + 2 > end || size > end - record) {
         // The record runs past the end of the file: only a rebuild can tell what is left.
+        // Closing forgets the path, and the message names the file.
+        TBEBadFileErrorException error("translation memory " + path_ +
+                                       ": an entry record runs past the end of the file");
         WriteFailed();
-        ThrowBadFile("an entry record runs past the end of the file");
+        throw error;
     }
     if (size < 4) ThrowBadFile("an entry record is too short");
     std::vector<std::uint8_t> bytes(size);

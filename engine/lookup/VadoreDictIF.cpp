@@ -50,7 +50,7 @@ std::int16_t fUDIteratorOwner = -1;
 bool AddCompiled(const std::string& path) {
     try {
         int fd = OpenReadOnly(FFSSpec(path));
-        fOpenDictionaries.insert(fOpenDictionaries.begin(), OpenCompiledDictionaryInAppropriateFormat(fd));
+        fOpenDictionaries.insert(fOpenDictionaries.begin(), OpenCompiledDictionaryInAppropriateFormat(fd, path));
         return true;
     } catch (...) {
         return false;

@@ -56,8 +56,21 @@ std::string Describe(const Dictionary_EX& d) {
     return out.str();
 }
 
-Dictionary_EX OpenBytes(const std::vector<unsigned char>& bytes) {
-    return OpenCompiledDictionaryInAppropriateFormat(MemoryFile(bytes));
+Dictionary_EX OpenBytes(const std::vector<unsigned char>& bytes, const std::string& file = {}) {
+    return OpenCompiledDictionaryInAppropriateFormat(MemoryFile(bytes), file);
+}
+
+// Runs `read` and checks that it raises CorruptDictionary naming `file` in its message.
+template <class Read>
+void ExpectCorruptNaming(const std::string& file, Read read, const std::string& what) {
+    try {
+        read();
+        ADD_FAILURE() << what << ": no CorruptDictionary";
+    } catch (const CorruptDictionary& e) {
+        EXPECT_EQ(e.file(), file) << what;
+        EXPECT_EQ(std::string(e.what()).rfind(file + ": ", 0), 0u) << what << ": " << e.what();
+        EXPECT_STREQ(e.Name(), file.c_str()) << what;
+    }
 }
 
 }  // namespace
@@ -216,19 +229,23 @@ TEST(CompiledDictionaryModel, DamagedFilesAreRefused) {
         {"too many slots", [](auto& b) { SetWord(b, 82, 0x10000000); }},
         {"truncated", [](auto& b) { b.resize(b.size() - 6); }},
     };
+    const std::string file = "/dicts/damaged.dic";
     for (auto& c : cases) {
         for (auto* base : {&good, &good40}) {
             auto bytes = *base;
             c.damage(bytes);
-            EXPECT_THROW(OpenBytes(bytes), CorruptDictionary) << c.what;
+            ExpectCorruptNaming(file, [&] { OpenBytes(bytes, file); }, c.what);
         }
     }
-    // Records pointing outside the file fail on use, not on opening.
-    auto bytes = good;
-    std::uint32_t entry = Word(bytes, Word(bytes, 78));
-    SetWord(bytes, entry, 0x01FFFFF0);
-    Dictionary_EX d = OpenBytes(bytes);
-    EXPECT_THROW(Headwords(d.LookupPrefix("")), CorruptDictionary);
+    // Records pointing outside the file fail on use, not on opening, and still name the file
+    // the dictionary was opened from.
+    for (auto* base : {&good, &good40}) {
+        auto bytes = *base;
+        std::uint32_t entry = Word(bytes, Word(bytes, 78));
+        SetWord(bytes, entry, 0x01FFFFF0);
+        Dictionary_EX d = OpenBytes(bytes, file);
+        ExpectCorruptNaming(file, [&] { Headwords(d.LookupPrefix("")); }, "headword outside");
+    }
 }
 
 TEST(CompiledDictionaryModel, Format40IsOpenedOnTheDuplicate) {

@@ -6,13 +6,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // Stand-ins for the compiled-format readers: each knows its format by the first bytes of the
-// file, owns the descriptor of a dictionary it opened, and closes it when it refuses the file.
+// file, owns the descriptor of a dictionary it opened, and closes it when it refuses the file,
+// naming it in the exception.
 class FileDictionaryRep : public DictionaryRep_EX_Temporary {
 public:
     FileDictionaryRep(int fd, std::uint16_t format) : fFd(fd) { SetID(format); }
@@ -20,16 +22,16 @@ public:
     int fFd;
 };
 
-Dictionary_EX openFormat(int fd, const char* magic, std::uint16_t format) {
+Dictionary_EX openFormat(int fd, const std::string& file, const char* magic, std::uint16_t format) {
     char head[4] = {};
     if (::pread(fd, head, sizeof head, 0) != 4 || std::memcmp(head, magic, 4) != 0) {
         ::close(fd);
-        throw CorruptFile("dictionary");
+        throw CorruptFile(file.c_str());
     }
     return Dictionary_EX(new FileDictionaryRep(fd, format));
 }
-Dictionary_EX open50(int fd) { return openFormat(fd, "D50\n", 50); }
-Dictionary_EX open40(int fd) { return openFormat(fd, "D40\n", 40); }
+Dictionary_EX open50(int fd, const std::string& file) { return openFormat(fd, file, "D50\n", 50); }
+Dictionary_EX open40(int fd, const std::string& file) { return openFormat(fd, file, "D40\n", 40); }
 const CompiledDictionaryReaders kReaders{open50, open40};
 
 int fileWith(const char* content) {
@@ -67,7 +69,12 @@ TEST(CompiledDictionaryFactory, TriesFormat50ThenFormat40) {
 TEST(CompiledDictionaryFactory, AFileOfNeitherFormatThrowsTheFormat40ReadersException) {
     int before = openDescriptors();
     int fd = fileWith("text");
-    EXPECT_THROW(OpenCompiledDictionaryInAppropriateFormat(fd, kReaders), CorruptFile);
+    try {
+        OpenCompiledDictionaryInAppropriateFormat(fd, kReaders, "/dicts/medical.dic");
+        ADD_FAILURE() << "a file of neither format was opened";
+    } catch (const CorruptFile& e) {
+        EXPECT_STREQ(e.Name(), "/dicts/medical.dic");  // the name reaches the readers
+    }
     EXPECT_EQ(openDescriptors(), before);
 }
 

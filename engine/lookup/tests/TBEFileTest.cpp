@@ -144,7 +144,7 @@ TEST(TmaFile, InconsistentRecordsAreRefused) {
         auto f = OpenExisting(dir / "bad.tma", false);
         TBE_Entry e;
         if (c.badFile)
-            EXPECT_THROW(f->ReadEntry(record, &e), TBE_File::TBEBadFileErrorException) << c.what;
+            ExpectBadFileNaming(dir / "bad.tma", [&] { f->ReadEntry(record, &e); }, c.what);
         else
             EXPECT_THROW(f->ReadEntry(record, &e), UnsupportedFileVersion) << c.what;
     }
@@ -158,7 +158,7 @@ TEST(TmaFile, ARecordRunningPastTheEndMarksTheFileAndClosesIt) {
     WriteBytes(dir / "long.tma", bytes);
     auto f = OpenExisting(dir / "long.tma");
     TBE_Entry e;
-    EXPECT_THROW(f->ReadEntry(record, &e), TBE_File::TBEBadFileErrorException);
+    ExpectBadFileNaming(dir / "long.tma", [&] { f->ReadEntry(record, &e); }, "long record");
     EXPECT_FALSE(f->Ready());
     EXPECT_EQ(U16(ReadBytes(dir / "long.tma"), 8), 1);
     EXPECT_THROW(f->CountEntries(), TBE_File::TBEFileNotOpenErrorException);

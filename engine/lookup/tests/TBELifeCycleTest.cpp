@@ -102,7 +102,7 @@ TEST(TmaLifeCycle, HeaderChecksRefuseOrAskForARebuild) {
         WriteBytes(dir / "t.tma", bytes);
         RebuildingHelper helper;
         if (c.refused) {
-            EXPECT_THROW(OpenExisting(dir / "t.tma", true, &helper), TBE_File::TBEBadFileErrorException) << c.what;
+            ExpectBadFileNaming(dir / "t.tma", [&] { OpenExisting(dir / "t.tma", true, &helper); }, c.what);
             continue;
         }
         auto f = OpenExisting(dir / "t.tma", true, &helper, 7);
@@ -412,7 +412,7 @@ TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
         c.edit(bytes, root);
         WriteBytes(dir / "d.tma", bytes);
         auto f = OpenExisting(dir / "d.tma");
-        EXPECT_THROW(c.use(*f), TBE_File::TBEBadFileErrorException) << c.what;
+        ExpectBadFileNaming(dir / "d.tma", [&] { c.use(*f); }, c.what);
     }
 }
 

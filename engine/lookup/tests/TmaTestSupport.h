@@ -49,6 +49,17 @@ inline void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v
     b[at + 1] = static_cast<std::uint8_t>(v);
 }
 
+// Runs `use` and checks that it refuses the file as damaged with a message naming `p`.
+template <class Use>
+void ExpectBadFileNaming(const std::filesystem::path& p, Use use, const std::string& what) {
+    try {
+        use();
+        ADD_FAILURE() << what << ": no TBEBadFileErrorException";
+    } catch (const TBE_File::TBEBadFileErrorException& e) {
+        EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << what << ": " << e.what();
+    }
+}
+
 inline void Touch(const std::filesystem::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc); }
 
 // A writable file on a new, empty path.
