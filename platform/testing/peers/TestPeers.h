@@ -75,7 +75,7 @@ struct FakePeerSpec {
 };
 
 // Makes "<folder>/<name>.app" holding the fakepeer program under the name, an Info.plist
-// with the spec and the replies as its resource; answers the bundle's path. Throws
+// made from the description and the replies as its resource; answers the bundle's path. Throws
 // std::exception when it cannot.
 QString makeFakePeerApplication(const QString& folder, const FakePeerSpec& spec);
 
