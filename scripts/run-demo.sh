@@ -13,11 +13,12 @@ export ORVANTIDE_ROOT="$PWD/build/root"
 demo=(build/engine/driver/textengine -m -y
   -i "$ORVANTIDE_ROOT/Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist" -s 0
   -e data/samples/medical.txt "$@")
-# textengine prints Shift-JIS (Mac Japanese), as its callers expect; a terminal in another
-# encoding gets the lines converted to its own.
-charmap=$(locale charmap 2>/dev/null || echo UTF-8)
-if [ -t 1 ] && [ "$charmap" != "SHIFT_JIS" ] && [ "$charmap" != "CP932" ]; then
-  "${demo[@]}" | iconv -c -f CP932 -t "$charmap"
-else
-  exec "${demo[@]}"
-fi
+# textengine prints Shift-JIS (Mac Japanese), as its callers expect; the lines are converted to
+# the reader's encoding (UTF-8 where the locale names none that holds Japanese), whether they go
+# to a terminal, a pager or a log.
+charmap=$(locale charmap 2>/dev/null || true)
+case "$charmap" in
+  SHIFT_JIS|CP932) exec "${demo[@]}" ;;
+  ""|ANSI_X3.4-1968|ISO-8859-*) charmap=UTF-8 ;;
+esac
+"${demo[@]}" | iconv -c -f CP932 -t "$charmap"
