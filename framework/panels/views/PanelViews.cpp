@@ -1,10 +1,17 @@
 #include "framework/panels/views/PanelViews.h"
 
+#include "framework/panels/AddUDController.h"
+#include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/AddUDWindow.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
 
+#include <QApplication>
+
 void installPanelViews() {
+    setPanelBeep([] { QApplication::beep(); });
+    addUDSelectionWindow() = &AddUDWindow::run;
     PanelFactories& factories = panelFactories();
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);
