@@ -122,6 +122,9 @@ public:
     void toolbarItemUsed(const QString& identifier);
     // Switches the mode by the item's tag; an unprepared identifier is ignored.
     void changeMode(const QString& identifier);
+    // The same by a mode tag (3, the automatic mode, has no item); `identifier` becomes the
+    // selected toolbar item.
+    void changeModeWithTag(int tag, const QString& identifier = {});
     // The field's text; a word-list row to keep; a translation request {"Text", "Dir"}.
     void enteredText();
     void enteredText(int row);
@@ -186,7 +189,6 @@ private:
     void observe();
     void hostPanels(const QRect& resultArea, QObject* progress);
     bool checkStarter();
-    void changeModeWithTag(int tag, const QString& identifier);
     void selectMode(ModeBase* mode);
     void setField(bool visible, const QString& toolTipKey, bool caption, const QString& captionKey);
     void applyGeometry(bool changed);
