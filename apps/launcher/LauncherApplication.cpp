@@ -39,10 +39,12 @@ LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port
     controller_ = std::make_unique<ZMAppController>(setup.defaults, setup.localized, setup.loginStart);
     controller_->init();
     installLauncherEvents(port_, *controller_);
+    eventsInstalled_ = true;
 }
 
+// The shell closes its port when the event loop ends: by then terminate() has taken the
+// handlers off it.
 LauncherApplication::~LauncherApplication() {
-    removeLauncherEvents(port_);
     terminate();
     delete statusItem_;
     panel_.reset();
@@ -52,7 +54,7 @@ LauncherApplication::~LauncherApplication() {
 bool LauncherApplication::start() {
     panel_ = std::make_unique<ZMPanel>(*controller_, *images_);
     drawer_ = new ZMWebDrawer(*controller_, *images_, panel_.get());
-    panel_->layout()->activate();
+    panel_->layOut();
     if (!controller_->awakeFromNib(panel_->geometry(), panel_->resultAreaFrame(), panel_->progressSpinning())) {
         terminated_ = true;  // nothing of this start is stored
         return false;
@@ -78,6 +80,10 @@ bool LauncherApplication::start() {
 }
 
 void LauncherApplication::terminate() {
+    if (eventsInstalled_) {
+        removeLauncherEvents(port_);
+        eventsInstalled_ = false;
+    }
     if (terminated_ || !panel_) return;
     terminated_ = true;
     controller_->applicationShouldTerminate();

@@ -39,7 +39,8 @@ public:
     // Makes the panel and shows it; the launch work follows on the event loop. False when the
     // launcher is to quit at once (a login start that the user turned off).
     bool start();
-    // Stores what is kept across starts and lets the panels go (on quit).
+    // Stops hearing events, stores what is kept across starts and lets the panels go (on
+    // quit, while the event port is still open).
     void terminate();
 
     ZMAppController& controller() { return *controller_; }
@@ -55,4 +56,5 @@ private:
     ZMWebDrawer* drawer_ = nullptr;
     QSystemTrayIcon* statusItem_ = nullptr;
     bool terminated_ = false;
+    bool eventsInstalled_ = false;
 };

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kStartWidth = 460;
-constexpr int kStartHeight = 430;
+constexpr int kStartWidth = 720;
+constexpr int kStartHeight = 440;
 
 // The applets of the Tools pull-down, by their tags; 0 is the menu's own image, 18 the medical
 // dictionary, which goes with the separator before it when that dictionary is not installed.
@@ -99,6 +99,7 @@ ZMPanel::ZMPanel(ZMAppController& controller, const ZMImages& images) : controll
 
     buildToolbar();
     resize(kStartWidth, kStartHeight);
+    bind();
 
     connect(field_, &QLineEdit::textEdited, &controller_, &ZMAppController::setFieldText);
     connect(field_, &QLineEdit::returnPressed, &controller_, [this] { controller_.enteredText(); });
@@ -120,7 +121,7 @@ void ZMPanel::buildToolbar() {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QString::fromLatin1(ZMToolbarIdentifier));
     toolbar_->setMovable(false);
-    toolbar_->setIconSize(QSize(32, 32));
+    toolbar_->setIconSize(QSize(28, 28));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, toolbar_);
     selectable_ = new QActionGroup(this);
@@ -172,6 +173,15 @@ void ZMPanel::buildToolbar() {
     }
 }
 
+void ZMPanel::layOut() {
+    // Nested layouts place their widgets only on a resize event, which a hidden window does
+    // not get: shown once off the screen, it gets them all.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
 QRect ZMPanel::resultAreaFrame() const {
     return QRect(quickView_->mapTo(this, QPoint(0, 0)), quickView_->size());
 }
@@ -190,7 +200,7 @@ void ZMPanel::hostPanels() {
     }
     quickView_->setTab(QString::fromLatin1(ZMQuickNaviIdentifier), nullptr);
     quickView_->setTab(QString::fromLatin1(ZMQuickNewsIdentifier), nullptr);
-    bind();
+    quickView_->selectTab(controller_.currentTab());
 }
 
 void ZMPanel::bind() {
@@ -245,6 +255,9 @@ void ZMPanel::applyFrame(const QRect& frame) {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(frame);
     applying_ = false;
+    // The window system may place the window otherwise (off its edges, say): the controller
+    // keeps what it did.
+    if (geometry() != frame) controller_.windowDidResize(geometry());
 }
 
 void ZMPanel::applyLevel(ZMAppController::Level level) {
@@ -273,6 +286,8 @@ void ZMPanel::changeEvent(QEvent* event) {
 void ZMPanel::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     controller_.setPanelVisible(true);
+    // Where the window system put the window when it was shown.
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) controller_.windowDidResize(geometry());
 }
 
 void ZMPanel::hideEvent(QHideEvent* event) {

@@ -44,8 +44,10 @@ class ZMPanel : public QMainWindow {
 public:
     ZMPanel(ZMAppController& controller, const ZMImages& images);
 
-    // Puts the framework's panels into the result area and follows the controller from now on.
+    // Puts the framework's panels into the result area (the controller has hosted them).
     void hostPanels();
+    // Lays the panel out without showing it, so that its parts have their sizes.
+    void layOut();
     // The result area's frame inside the panel, for the framework's panels.
     QRect resultAreaFrame() const;
 
