@@ -427,8 +427,7 @@ void ZMAppController::enter(const QString& rawText, int row, const QVariantMap* 
         const QVariantMap object = request(text, row);
         const auto post = [&object](const char* name) { zelkoPostNotification(QString::fromLatin1(name), object); };
         const auto toEditor = [this, &sjis] {
-            if (translateTE_) translateTE_(sjis);
-            else qWarning("TE launch error");
+            if (eiwa_) eiwa_->translateTE(sjis);
         };
         const bool quick = isQuickTrans();
         if (modeObjects_ == &modeDict_ || modeObjects_ == &modeAuto_) {

@@ -154,9 +154,6 @@ public:
     void countNewsItem(int count);
     QTimer* newsTimer() const { return rssTimerObject_; }
 
-    // Hands Shift-JIS text to the translation editor; set by whoever brings that messaging.
-    void setTranslateTE(std::function<void(const QByteArray&)> send) { translateTE_ = std::move(send); }
-
 signals:
     void fieldTextChanged(const QString& text);
     // Field visibility, tool tip or caption.
@@ -248,5 +245,4 @@ private:
 
     ZMNewsSource* news_ = nullptr;
     QTimer* rssTimerObject_ = nullptr;
-    std::function<void(const QByteArray&)> translateTE_;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/launcher/core/ZMNames.h"
 
+#include "framework/services/PanelServices.h"
 #include "platform/appkit/AppDefaults.h"
 
 void ModePref::setLoginWindow(bool flag) {
@@ -9,6 +10,10 @@ void ModePref::setLoginWindow(bool flag) {
     if (!defaults_) return;
     defaults_->set(ZMLoginwindow, platform::PlistValue(flag));
     defaults_->save();
+}
+
+void ModeNavi::transferURL(const QString& url) {
+    if (!url.isEmpty()) openURLInBrowser(url);
 }
 
 const char* toolbarItemForStoredMode(int mode) {

@@ -35,7 +35,6 @@ public:
 
 ZM_DECLARE_MODE(ModeDict, 1, "QuickDictSS", "dictTool")
 ZM_DECLARE_MODE(ModeTrans, 2, "QuickTrans", "transTool")
-ZM_DECLARE_MODE(ModeNavi, 4, "QuickNavi", "naviTool")
 ZM_DECLARE_MODE(ModeSearch, 5, "QuickSearch", "searchTool")
 ZM_DECLARE_MODE(ModeRss, 7, "QuickRSS", "rssTool")
 ZM_DECLARE_MODE(ModeNews, 11, "QuickNews", "newsTool")
@@ -44,6 +43,17 @@ ZM_DECLARE_MODE(ModeDocu, 13, "QuickDocu", "docuTool")
 ZM_DECLARE_MODE(ModeArch, 14, "QuickArch", "archTool")
 ZM_DECLARE_MODE(ModeUAssistant, 0, nullptr, nullptr)
 #undef ZM_DECLARE_MODE
+
+// The navigation page; its links open in the user's browser.
+class ModeNavi : public ModeBase {
+public:
+    int tag() const override { return 4; }
+    const char* resultTab() const override { return "QuickNavi"; }
+    const char* toolbarItem() const override { return "naviTool"; }
+    // Opens the address in the user's browser: handed over as one argument, never inside the
+    // text of a script. Errors are not reported.
+    static void transferURL(const QString& url);
+};
 
 // A look-up that falls back to translation when nothing is found; stored as the dictionary mode.
 class ModeAuto : public ModeBase {

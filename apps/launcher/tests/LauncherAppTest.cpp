@@ -14,6 +14,8 @@
 #include "platform/testing/support/FileBytes.h"
 #include "platform/testing/support/WindowPictures.h"
 #include "framework/services/ZelkoPath.h"
+#include "framework/services/ZelkoCommunication.h"
+#include "framework/panels/ZFWPlistController.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QDropEvent>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -82,6 +85,34 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
     send({"--no-reply", "mZM8", "misc", "zmFI", "abc"});
     ASSERT_TRUE(zmtest::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }));
     EXPECT_EQ(panel.field()->text(), "fever");
+}
+
+TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
+    const QString record = home() + "/editor-record.plist";
+    QProcess editor;
+    editor.start(testpeers::fakePeerProgram(),
+                 {"--creator", "mTE8", "--name", "Ruvarodevuzi", "--record", record, "--lifetime", "20000"});
+    ASSERT_TRUE(editor.waitForStarted(5000));
+    ASSERT_TRUE(zmtest::spinUntil([] { return zelkoRunningApplication(messaging::fourCC("mTE8")).has_value(); }));
+    ASSERT_TRUE(gZFWPlist);
+    platform::PlistValue trans;
+    trans[ZFWTransTabModeItem] = 1;  // the translation editor
+    gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
+    NotificationLog log;
+    app_->controller().enteredText(QVariantMap{{"Text", " 心臓の病気 "}, {"Dir", false}});
+    EXPECT_TRUE(log.named(ZFJtoEQuickTranslationNotification).empty());
+    ASSERT_TRUE(zmtest::spinUntil([&] { return QFileInfo::exists(record); }));
+    const platform::PlistValue events = platform::readPlistFile(record.toStdString());
+    ASSERT_EQ(events.array().size(), 1u);
+    EXPECT_EQ(events.array()[0].stringAt("ID"), "zeTS");
+    const QString name = QString::fromStdString(events.array()[0].find("Parameters")->stringAt("----").value_or(""));
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(testsupport::readAll(zelkoPathCacheFolderURL() + "/" + name),
+              QByteArray("\x90\x53\x91\x9f\x82\xcc\x95\x61\x8b\x43"));
+    trans[ZFWTransTabModeItem] = 0;
+    gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
+    editor.kill();
+    editor.waitForFinished(5000);
 }
 
 TEST_F(LauncherAppTest, PanelExpandedAndCollapsed) {

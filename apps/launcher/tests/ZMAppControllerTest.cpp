@@ -6,6 +6,7 @@
 
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/services/PanelServices.h"
 #include "framework/services/ServiceNotifications.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/testing/support/FileBytes.h"
@@ -100,8 +101,6 @@ TEST_F(ZMAppControllerTest, ModesDispatchTheirRequests) {
 
 TEST_F(ZMAppControllerTest, TranslationRequestsFollowTheirDirectionAndTheChosenKind) {
     ZMAppController& c = start();
-    std::vector<QByteArray> toEditor;
-    c.setTranslateTE([&](const QByteArray& sjis) { toEditor.push_back(sjis); });
     {
         NotificationLog log;
         c.enteredText(QVariantMap{{"Text", " 心臓 "}, {"Dir", false}});
@@ -111,18 +110,6 @@ TEST_F(ZMAppControllerTest, TranslationRequestsFollowTheirDirectionAndTheChosenK
         c.enteredText(QVariantMap{{"Text", "heart"}, {"Dir", true}});
         EXPECT_EQ(log.named(ZFEtoJQuickTranslationNotification).size(), 1u);
     }
-    // The translation kind of the preferences is the editor: the text goes there instead.
-    ASSERT_TRUE(gZFWPlist);
-    platform::PlistValue trans;
-    trans[ZFWTransTabModeItem] = 1;
-    gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
-    NotificationLog log;
-    c.enteredText(QVariantMap{{"Text", "heart"}, {"Dir", false}});
-    EXPECT_TRUE(log.named(ZFJtoEQuickTranslationNotification).empty());
-    ASSERT_EQ(toEditor.size(), 1u);
-    EXPECT_EQ(toEditor[0], "heart");
-    trans[ZFWTransTabModeItem] = 0;
-    gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
 }
 
 TEST_F(ZMAppControllerTest, LookupResultsReshapeThePanelOrFallBackToTranslation) {
@@ -155,6 +142,13 @@ TEST_F(ZMAppControllerTest, LookupResultsReshapeThePanelOrFallBackToTranslation)
 
 TEST_F(ZMAppControllerTest, FixedSizeModesHideTheFieldAndShowTheCaption) {
     ZMAppController& c = start();
+    // A link of the navigation page goes to the browser as it is.
+    std::vector<QString> opened;
+    setURLOpener([&](const QString& url) { opened.push_back(url); });
+    ModeNavi::transferURL(QStringLiteral("https://example.org/a?b=\"c\"&d='e'"));
+    setURLOpener({});
+    EXPECT_EQ(opened, std::vector<QString>{"https://example.org/a?b=\"c\"&d='e'"});
+
     c.setScreen(QRect(0, 0, 1440, 900));
     QSignalSpy naviLoads(&c, &ZMAppController::naviLoadRequested);
     c.changeMode(ZMToolbarNaviIdentifier);
