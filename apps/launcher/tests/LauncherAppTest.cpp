@@ -185,6 +185,21 @@ TEST_F(LauncherAppTest, DroppedStringsAreEntered) {
     EXPECT_EQ(log.named(ZFDictLookupNotification).size(), 2u);
 }
 
+TEST_F(LauncherAppTest, ThePanelFloatsWhileTheLauncherIsInTheBackground) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    c.applicationDidBecomeActive();
+    EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.isVisible());
+    c.applicationWillResignActive();
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.isVisible());
+    // Without always-on-top it goes when the launcher does.
+    c.modePref().setTopWindow(false);
+    c.handleApplicationDidResignActive();
+    EXPECT_FALSE(panel.isVisible());
+}
+
 TEST_F(LauncherAppTest, ClosingAsksAndNoKeepsTheLauncherRunning) {
     ZMPanel& panel = app_->panel();
     panel.close();
