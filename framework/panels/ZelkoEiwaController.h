@@ -116,12 +116,6 @@ public:
     void searchButton();
     void doTranslate(const QString& text, bool english);
 
-    // Hands Shift-JIS text to the translation editor: written to the cache-folder file named by
-    // the framework's "QKAssistant.txt", whose name goes to the editor in 'misc'/'zeTS' (the
-    // editor is started first when it is not running). Logs "TE launch error" when the file
-    // cannot be written.
-    void translateTE(const QByteArray& sjis);
-
     // Writes a note for a portable player: UTF-8 after a byte-order mark, every ':' of the file
     // name made a blank (players refuse it), the folders made; false when they cannot be made
     // or the write fails.
