@@ -15,9 +15,8 @@
 
 inline constexpr int kZelkoStyleMaxStyles = 30;
 
-// The suite's one style file, without ".plist": the seed installed in the edition's
-// Application Support folder and the user's copy in ~/Library/Preferences/Orvantide, which the
-// suite manager writes and the path plist's "TranslationStylePath" names.
+// The name of the suite's style file (without ".plist"): the installed one in the framework's
+// support folder, the user's own copy in the preferences folder.
 inline constexpr const char* kZelkoStyleFileName = "OrvantideStyle2014";
 
 // One row of the style list: the identifier (-1: empty) and the title as a length byte and at

@@ -100,8 +100,8 @@ TEST_F(StylePaneTest, ARequestFromAnotherProcessShowsAllUserDictionariesInEither
     ASSERT_TRUE(waitFor([&] { return pane->selectedSegment() == 5; }));
     EXPECT_EQ(window->currentPane(), 0);
     EXPECT_EQ(pane->csTab(0)->currentIndex(), 1);
-    EXPECT_EQ(itemsOf(pane->allList(0, 0)), (QStringList{"Clinic.eud2", "Common.eud2"}));
-    EXPECT_EQ(itemsOf(pane->allList(0, 1)), (QStringList{"Common.jud2", "Ward.jud2"}));
+    EXPECT_EQ(itemsOf(pane->allList(0, 0, 0)), (QStringList{"Clinic.eud2", "Common.eud2"}));
+    EXPECT_EQ(itemsOf(pane->allList(0, 0, 1)), (QStringList{"Common.jud2", "Ward.jud2"}));
     savePicture("style-pane-user-dictionaries");
 
     // The same code in UTF-16 after a byte-order mark.
@@ -122,6 +122,7 @@ TEST_F(StylePaneTest, ARequestFromAnotherProcessShowsAllUserDictionariesInEither
 
 TEST_F(StylePaneTest, TheOptionsPageShowsTheStyleAndStoresTheChosenItem) {
     controller->setSelectSeg(2);  // "TE", style 0
+    window->selectToolbarActionforMenu(0);  // the frame with the bars shown
     pane->langChangeTab()->setCurrentIndex(1);
     auto* edit = pane->langChangeTab()->widget(1)->findChild<QComboBox*>();
     ASSERT_TRUE(edit);

@@ -168,14 +168,19 @@ QWidget* StylePane::makeSide(int side) {
         if (!filling_) controller_.tabViewDidSelect(types->tabBar()->tabData(index).toString());
     });
     cs->addWidget(types);
+    // Both directions side by side: segments 5 and 6 are about every file of their kind.
     for (int kind = 0; kind < 2; ++kind) {
         auto* all = new QWidget;
-        auto* allLayout = new QVBoxLayout(all);
-        allLayout->addWidget(new QLabel(resources_.text(kind == 0 ? QStringLiteral("AllUDTitle") : QStringLiteral("AllUTMATitle"))));
-        auto* list = new QListWidget;
-        list->setItemDelegate(new IconedCell(list));
-        allLists_[std::size_t(kind * 2 + side)] = list;
-        allLayout->addWidget(list, 1);
+        auto* allLayout = new QGridLayout(all);
+        for (int direction = 0; direction < 2; ++direction) {
+            const QString title = (kind == 0 ? QStringLiteral("AllUDTitle") : QStringLiteral("AllUTMATitle")) +
+                                  (direction == 0 ? QStringLiteral("EJ") : QStringLiteral("JE"));
+            allLayout->addWidget(new QLabel(resources_.text(title)), 0, direction);
+            auto* list = new QListWidget;
+            list->setItemDelegate(new IconedCell(list));
+            allLists_[std::size_t((side * 2 + kind) * 2 + direction)] = list;
+            allLayout->addWidget(list, 1, direction);
+        }
         cs->addWidget(all);
     }
     editTab->addWidget(cs);
@@ -267,13 +272,14 @@ void StylePane::reloadAllLists() {
     const QIcon icons[] = {style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_FileDialogContentsView)};
     // User dictionaries: lists 1 (English-to-Japanese) and 4; memories: 2 and 5.
     const int sources[2][2] = {{1, 4}, {2, 5}};
-    for (int kind = 0; kind < 2; ++kind)
-        for (int side = 0; side < 2; ++side) {
-            QListWidget* list = allList(kind, side);
-            list->clear();
-            for (const QString& name : controller_.dictController(sources[kind][side]).getAllDictionary())
-                addRow(list, icons[kind], name);
-        }
+    for (int side = 0; side < 2; ++side)
+        for (int kind = 0; kind < 2; ++kind)
+            for (int direction = 0; direction < 2; ++direction) {
+                QListWidget* list = allList(side, kind, direction);
+                list->clear();
+                for (const QString& name : controller_.dictController(sources[kind][direction]).getAllDictionary())
+                    addRow(list, icons[kind], name);
+            }
 }
 
 void StylePane::showStyle() {

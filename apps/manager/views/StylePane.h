@@ -36,8 +36,11 @@ public:
     // lists, 1 all user dictionaries, 2 all memories.
     QStackedWidget* csTab(int side) const { return csTab_[std::size_t(side)]; }
     QListWidget* styleList(int list) const { return styleLists_[std::size_t(list)]; }
-    // All user dictionaries (0) or memories (1) of a side.
-    QListWidget* allList(int kind, int side) const { return allLists_[std::size_t(kind * 2 + side)]; }
+    // On the page of a side: all user dictionaries (kind 0) or memories (1) of a direction
+    // (0 English-to-Japanese, 1 Japanese-to-English).
+    QListWidget* allList(int side, int kind, int direction) const {
+        return allLists_[std::size_t((side * 2 + kind) * 2 + direction)];
+    }
     QComboBox* ejOptionPopup(int tag) const { return ejPopups_[std::size_t(tag)]; }
     QComboBox* jeOptionPopup(int row) const { return jePopups_[std::size_t(row)]; }
     // Which segment button shows as selected; -1 for none.
@@ -69,7 +72,7 @@ private:
     std::array<QTabWidget*, 2> dictTypeTabs_{};
     std::array<QStackedWidget*, 2> csTab_{};
     std::array<QListWidget*, 6> styleLists_{};
-    std::array<QListWidget*, 4> allLists_{};
+    std::array<QListWidget*, 8> allLists_{};
     std::array<QComboBox*, 3> ejPopups_{};
     std::vector<QComboBox*> jePopups_;
     QDialog* styleNameWindow_ = nullptr;
