@@ -138,10 +138,13 @@ void AppController::selectTableViewAction(int segment) {
     if (const platform::PlistDict* selection = storage_.getSelection()) {
         const auto it = selection->find(currentID_.toStdString());
         int position = it != selection->end() && it->second.isNumber() ? int(it->second.integer()) : 0;
-        // A position the menu does not have leaves the menu as it is.
+        // A position the menu does not have (a download may bring fewer styles) leaves the menu
+        // as it is, or on the default style when that is gone too.
         const PlistArray* styles = storage_.getAllStyle();
-        if (position < 0 || !styles || std::size_t(position) >= styles->size() || isSeparatorAt(position))
-            position = selectedStyle_;
+        const auto shown = [&](int p) {
+            return p >= 0 && styles && std::size_t(p) < styles->size() && !isSeparatorAt(p);
+        };
+        if (!shown(position)) position = shown(selectedStyle_) ? selectedStyle_ : 0;
         changeStyle(position);
     }
     defaults_.set(kSMSelectedTag, currentID_);

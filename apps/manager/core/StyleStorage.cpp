@@ -258,6 +258,7 @@ StyleStorage::LoadResult StyleStorage::loadUserInfor() {
 bool StyleStorage::writeZelkoStylePlist() {
     zelkoStyle_["Server"] = PlistValue(gServerUDNameRelation());
     bool written = true;
+    QDir().mkpath(QFileInfo(files_.userPlist).absolutePath());
     try {
         platform::writePlistFile(files_.userPlist.toStdString(), zelkoStyle_);
     } catch (const std::exception& e) {

@@ -249,6 +249,7 @@ TEST_F(AppControllerTest, ARequestSelectsItsSegmentWritesAndBringsUpThePane) {
 
 TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     AppController& c = start();
+    c.setSelectSeg(8);  // "MAIL": style 2, which the download does not bring
     service->reachable = true;
     PlistArray styles{*storage->getStyleAtIndex(0), *storage->getStyleAtIndex(1)};
     styles[1]["Name"] = PlistValue("Downloaded");
@@ -259,6 +260,9 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     EXPECT_EQ(c.styleTitles().at(1), "Downloaded");
     EXPECT_TRUE(service->uploads.empty());
     EXPECT_EQ(userFile()["Style"].array().size(), 2u);
+    EXPECT_EQ(c.saveHit(), 8);
+    EXPECT_EQ(c.selectedStyle(), 0);
+    EXPECT_EQ(userFile().dictAt("Selection")->at("MAIL").integer(), 0);
     // The next change goes up again.
     c.optionPopupChange(1, 1);
     EXPECT_EQ(service->uploads.size(), 1u);
