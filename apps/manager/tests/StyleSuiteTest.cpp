@@ -46,24 +46,29 @@ protected:
     std::unique_ptr<AppController> controller;
 };
 
-// Run by the test below in a process of its own: the framework's registry of that home reads
-// the launcher's English-to-Japanese style option and writes it to a file.
-TEST(StyleRegistryChild, ReadsTheLaunchersStyle) {
-    const char* home = std::getenv(kChildHome);
-    const char* out = std::getenv(kChildOut);
-    if (!home || !out) GTEST_SKIP() << "run by TheServerAndTheRegistryReadWhatTheManagerWrote";
-    ::setenv("HOME", home, 1);
-    mgtest::application();
-    gZelkoCommonModule = new ZelkoCommonModule();
-    zelkoPathInitialize();
-    ASSERT_EQ(zelkoPathLoadDictAndHelper(QString::fromLatin1(kZelkoMedicalPathPlist)), 0);
-    zelkoStyleInitialize();
-    zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL());
-    std::int32_t id = -1;
-    ASSERT_EQ(zelkoStyleLoadTitleAndCurrentID(ZELKO_APPLET_ZM, &id), 1);
-    ASSERT_EQ(zelkoStyleLoadTranslationStyleWithApp(ZELKO_APPLET_ZM), 1);
-    writeAll(QString::fromLocal8Bit(out), QByteArray::number(id) + " " + QByteArray::number(zelkoStyleEtojStyle()));
-}
+// Run by the test below in a process of its own, and only there: the framework's registry of
+// that home reads the launcher's English-to-Japanese style option and writes it to a file.
+class StyleRegistryChild : public ::testing::Test {
+    void TestBody() override {
+        ::setenv("HOME", std::getenv(kChildHome), 1);
+        mgtest::application();
+        gZelkoCommonModule = new ZelkoCommonModule();
+        zelkoPathInitialize();
+        ASSERT_EQ(zelkoPathLoadDictAndHelper(QString::fromLatin1(kZelkoMedicalPathPlist)), 0);
+        zelkoStyleInitialize();
+        zelkoStyleSetTStyleUrl(zelkoPathTranslationStylePathURL());
+        std::int32_t id = -1;
+        ASSERT_EQ(zelkoStyleLoadTitleAndCurrentID(ZELKO_APPLET_ZM, &id), 1);
+        ASSERT_EQ(zelkoStyleLoadTranslationStyleWithApp(ZELKO_APPLET_ZM), 1);
+        writeAll(QString::fromLocal8Bit(std::getenv(kChildOut)),
+                 QByteArray::number(id) + " " + QByteArray::number(zelkoStyleEtojStyle()));
+    }
+};
+[[maybe_unused]] const bool childRegistered =
+    std::getenv(kChildHome) && std::getenv(kChildOut) &&
+    (::testing::RegisterTest("StyleRegistryChild", "ReadsTheLaunchersStyle", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> ::testing::Test* { return new StyleRegistryChild; }),
+     true);
 
 TEST_F(StyleSuiteTest, TheServerAndTheRegistryReadWhatTheManagerWrote) {
     AppController& c = start();
