@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -100,6 +101,7 @@ TEST_F(StylePaneTest, ARequestFromAnotherProcessShowsAllUserDictionariesInEither
     ASSERT_TRUE(waitFor([&] { return pane->selectedSegment() == 5; }));
     EXPECT_EQ(window->currentPane(), 0);
     EXPECT_EQ(pane->csTab(0)->currentIndex(), 1);
+    EXPECT_FALSE(pane->appIcon()->pixmap().isNull());
     EXPECT_EQ(itemsOf(pane->allList(0, 0, 0)), (QStringList{"Clinic.eud2", "Common.eud2"}));
     EXPECT_EQ(itemsOf(pane->allList(0, 0, 1)), (QStringList{"Common.jud2", "Ward.jud2"}));
     savePicture("style-pane-user-dictionaries");

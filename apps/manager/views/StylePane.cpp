@@ -255,8 +255,10 @@ void StylePane::showSegment(int segment) {
     for (int control = 0; control < 3; ++control)
         for (int index = 0; index < 3; ++index)
             segments_[std::size_t(control)]->button(index)->setChecked(control * 3 + index == segment);
-    const QString image = QString::fromLatin1(kStyleSegments[std::size_t(segment)].image);
-    const QString path = resources_.resource(QFileInfo(image).completeBaseName(), QFileInfo(image).suffix());
+    // The bundle holds the images as PNG under the names' base.
+    const QFileInfo image(QString::fromLatin1(kStyleSegments[std::size_t(segment)].image));
+    QString path = resources_.resource(image.completeBaseName(), image.suffix());
+    if (path.isEmpty()) path = resources_.resource(image.completeBaseName(), QStringLiteral("png"));
     appIcon_->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     const int page = controller_.lowerPage();
     for (QStackedWidget* cs : csTab_) cs->setCurrentIndex(page);

@@ -30,6 +30,7 @@ public:
     StylePane(AppController& controller, ManagerResources resources, QWidget* parent = nullptr);
 
     QComboBox* stylePopup() const { return stylePopup_; }
+    QLabel* appIcon() const { return appIcon_; }
     QPushButton* styleNameEditButton() const { return styleNameEditButton_; }
     QTabWidget* langChangeTab() const { return langChangeTab_; }
     // The lower page of a side (0 English-to-Japanese, 1 Japanese-to-English): 0 the style's
