@@ -296,6 +296,13 @@ void AppController::changeLangTab(const QString& languageKey, const QString& edi
     tabViewDidSelect(dictTypeKey);
 }
 
+bool AppController::validateMenuItem(const QString& title, const QString& selectedToolbarIdentifier) const {
+    if (title == resources_.text(QStringLiteral("StyleExportMenu")) ||
+        title == resources_.text(QStringLiteral("StyleInportMenu")))
+        return selectedToolbarIdentifier == QLatin1String("Fashioner");
+    return true;
+}
+
 void AppController::handleStyleRequest(const QByteArray& data) {
     if (data.isEmpty()) return;
     const std::optional<QString> code = decodeStyleRequest(data);

@@ -133,6 +133,11 @@ public:
     int currentEJKey() const { return currentEJKey_; }
     int currentJEKey() const { return currentJEKey_; }
 
+    // Menu validation: the style export and import items (titled with "StyleExportMenu" and
+    // "StyleInportMenu") only while the window shows the style pane ("Fashioner"); every other
+    // item always.
+    bool validateMenuItem(const QString& title, const QString& selectedToolbarIdentifier) const;
+
     // 'misc'/'opTS': the request's bytes.
     void handleStyleRequest(const QByteArray& data);
 

@@ -207,6 +207,15 @@ TEST_F(AppControllerTest, TabsKeepTheirSidesPage) {
     EXPECT_EQ(c.currentEJKey(), 2);
 }
 
+TEST_F(AppControllerTest, StyleExportAndImportAreOfferedOnlyOnTheStylePane) {
+    AppController& c = start({{"StyleExportMenu", "Export Style..."}, {"StyleInportMenu", "Import Style..."}});
+    EXPECT_TRUE(c.validateMenuItem("Export Style...", "Fashioner"));
+    EXPECT_TRUE(c.validateMenuItem("Import Style...", "Fashioner"));
+    EXPECT_FALSE(c.validateMenuItem("Export Style...", "OA"));
+    EXPECT_FALSE(c.validateMenuItem("Import Style...", "SE"));
+    EXPECT_TRUE(c.validateMenuItem("Help", "OA"));
+}
+
 TEST_F(AppControllerTest, StyleRequestsNameASegmentOrTheOfficePane) {
     struct Case {
         const char* code;
