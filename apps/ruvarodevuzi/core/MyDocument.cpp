@@ -250,7 +250,7 @@ void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alter
 void MyDocument::readTranslation() { emit commandUnavailable(QStringLiteral("readTranslation:")); }
 void MyDocument::readMedical() { emit commandUnavailable(QStringLiteral("readMedical:")); }
 void MyDocument::doLookupWord() { emit commandUnavailable(QStringLiteral("doLookupWord:")); }
-void MyDocument::doUDEdit() { emit commandUnavailable(QStringLiteral("doUDEdit:")); }
+void MyDocument::doUDEdit() { app_.addToUD(selectedText(), styleIndex()); }
 void MyDocument::doCaseEdit() { emit commandUnavailable(QStringLiteral("doCaseEdit:")); }
 void MyDocument::doDocuSearch() { emit commandUnavailable(QStringLiteral("doDocuSearch:")); }
 void MyDocument::doArchives() { emit commandUnavailable(QStringLiteral("doArchives:")); }

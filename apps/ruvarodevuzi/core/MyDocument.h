@@ -89,6 +89,12 @@ public:
     ZECommandState commandState() const;
     // Tells whether the first responder of the window has selected text (the window sets it).
     void setSelectionProbe(std::function<bool()> probe) { selectionProbe_ = std::move(probe); }
+    // The selected text of the window's first responder and the index chosen in the style
+    // pop-up (the window sets them).
+    void setSelectedTextSource(std::function<QString()> source) { selectedText_ = std::move(source); }
+    void setStyleIndexSource(std::function<int()> source) { styleIndex_ = std::move(source); }
+    QString selectedText() const { return selectedText_ ? selectedText_() : QString(); }
+    int styleIndex() const { return styleIndex_ ? styleIndex_() : -1; }
     bool validateMenuItem(int tag) const;
     // Validating an enabled translate item resets the status line to "Status Idle".
     bool validateToolbarItem(const QString& identifier);
@@ -134,6 +140,8 @@ public:
     virtual void readTranslation();
     virtual void readMedical();
     virtual void doLookupWord();
+    // The selected word (the empty text without one) to the user dictionary editor, with the
+    // style of the pop-up.
     virtual void doUDEdit();
     virtual void doCaseEdit();
     virtual void doDocuSearch();
@@ -186,6 +194,8 @@ private:
     std::unique_ptr<SentenceArray> sentenceArray_;
     std::unique_ptr<ZelkoEiwaController> zec_;
     std::function<bool()> selectionProbe_;
+    std::function<QString()> selectedText_;
+    std::function<int()> styleIndex_;
     unsigned currentLine_ = 0;
     double minLineHeight_ = 0;
     bool lineSelectFlag_ = false;

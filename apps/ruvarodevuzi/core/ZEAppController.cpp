@@ -154,6 +154,14 @@ void ZEAppController::setZelkoQkedEngine(std::unique_ptr<bookdict::ZelkoQkedEngi
     qkedEngine_ = std::move(engine);
 }
 
+void ZEAppController::addToUD(const QString& word, int style) {
+    if (udController_) {
+        udController_(word, style);
+        return;
+    }
+    qWarning().noquote() << "no user dictionary controller:" << word;
+}
+
 void ZEAppController::openUntitledDocument() { documents_.openUntitledDocument(); }
 
 // --- events of other applications

@@ -93,6 +93,13 @@ public:
     void setZelkoQkedEngine(std::unique_ptr<bookdict::ZelkoQkedEngine> engine);
     const QString& userData() const { return userData_; }
 
+    // The add-to-user-dictionary controller the documents share: hands a word and the style
+    // index to the user dictionary editor. Without one the request is logged.
+    using AddToUserDictionary = std::function<void(const QString& word, int style)>;
+    void setUDController(AddToUserDictionary controller) { udController_ = std::move(controller); }
+    bool hasUDController() const { return bool(udController_); }
+    void addToUD(const QString& word, int style);
+
     // Pending opens; a new document takes (reads and clears) them.
     const std::optional<QString>& cacheFileZeTS() const { return cacheFile_zeTS_; }
     const std::optional<QString>& enterURL() const { return enterURL_; }
@@ -155,4 +162,5 @@ private:
     QString tetsPath_;
     ProcessSerialNumber tetsPSN_;
     std::optional<QString> cacheFile_zeTS_, enterURL_, templatePath_;
+    AddToUserDictionary udController_;
 };

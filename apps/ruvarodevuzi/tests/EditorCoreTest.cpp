@@ -614,3 +614,32 @@ TEST_F(EditorTest, DocumentsActOnlyOnTheirOwnNotifications) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, UserDictionaryAndWebLinksGoThroughTheApplication) {
+    ZEAppController& app = controller();
+    QStringList words;
+    QList<int> styles;
+    app.setUDController([&](const QString& word, int style) {
+        words << word;
+        styles << style;
+    });
+    MyDocument document(app);
+    document.setSelectedTextSource([] { return QStringLiteral("fever"); });
+    document.setStyleIndexSource([] { return 2; });
+    EXPECT_TRUE(document.perform(QStringLiteral("doUDEdit:")));
+    document.setSelectedTextSource({});
+    document.perform(QStringLiteral("doUDEdit:"));
+    EXPECT_EQ(words, QStringList({"fever", ""}));
+    EXPECT_EQ(styles, QList<int>({2, 2}));
+
+    app.jumpOrvantide();
+    app.jumpSupport();
+    ASSERT_EQ(opened_.size(), 2);
+    EXPECT_EQ(opened_[0], zelkoPathHomepageURL());
+    EXPECT_EQ(opened_[1], zelkoPathSupportURL());
+    EXPECT_FALSE(document.perform(QStringLiteral("noSuchCommand:")));
+}
+
+}  // namespace

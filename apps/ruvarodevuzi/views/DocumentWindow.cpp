@@ -132,6 +132,11 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
         auto* view = qobject_cast<ZETextView*>(QApplication::focusWidget());
         return view && view->window() == this && !view->selectedText().isEmpty();
     });
+    doc.setSelectedTextSource([this] {
+        auto* view = qobject_cast<ZETextView*>(QApplication::focusWidget());
+        return view && view->window() == this ? view->selectedText() : QString();
+    });
+    doc.setStyleIndexSource([this] { return zeStyle_->currentIndex(); });
     setWindowTitle(QStringLiteral("%1 %2[*]").arg(app_.localizedString(QStringLiteral("Untitled"))).arg(doc.documentNumber()));
 
     // The enabling rules run while the window is up, as a menu or toolbar would ask them.
