@@ -139,6 +139,43 @@ QStringList toolbarAllowedItemIdentifiers() {
     return ids;
 }
 
+QStringList toolbarItemIdentifiers(const platform::PlistValue* configuration) {
+    if (!configuration || !configuration->isDict()) return toolbarDefaultItemIdentifiers();
+    const platform::PlistValue* items = configuration->find("TB Item Identifiers");
+    if (!items || !items->isArray()) return toolbarDefaultItemIdentifiers();
+    const QStringList allowed = toolbarAllowedItemIdentifiers();
+    QStringList ids;
+    for (const platform::PlistValue& item : items->array()) {
+        if (!item.isString()) continue;
+        const QString id = QString::fromStdString(item.string());
+        // Each item once; separators and spaces as often as they were put.
+        if (allowed.contains(id) && (!toolbarItem(id) || !ids.contains(id))) ids << id;
+    }
+    return ids;
+}
+
+platform::PlistValue toolbarConfiguration(const QStringList& identifiers) {
+    platform::PlistArray items;
+    for (const QString& id : identifiers) items.push_back(platform::PlistValue(id.toStdString()));
+    platform::PlistValue configuration;
+    configuration["TB Item Identifiers"] = platform::PlistValue(std::move(items));
+    configuration["TB Display Mode"] = platform::PlistValue(1);  // icon and label
+    configuration["TB Is Shown"] = platform::PlistValue(1);
+    return configuration;
+}
+
+QStringList toolbarWithItem(QStringList identifiers, const QString& identifier, bool shown) {
+    if (!toolbarItem(identifier)) return identifiers;
+    identifiers.removeAll(identifier);
+    if (!shown) return identifiers;
+    const qsizetype flexible = identifiers.indexOf(QString::fromLatin1(kZEToolbarFlexibleSpace));
+    if (flexible >= 0)
+        identifiers.insert(flexible, identifier);
+    else
+        identifiers << identifier;
+    return identifiers;
+}
+
 bool isTranslateToolbarItem(const QString& identifier) {
     const ZEToolbarItemInfo* i = toolbarItem(identifier);
     return i && i->tag >= 210 && i->tag <= 215;

@@ -4,7 +4,10 @@
 // item lists into menus and toolbars and send the chosen action back to the document.
 #pragma once
 
+#include "platform/PropertyList.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -62,6 +65,16 @@ const std::vector<ZEToolbarItemInfo>& toolbarItems();
 const ZEToolbarItemInfo* toolbarItem(const QString& identifier);
 QStringList toolbarDefaultItemIdentifiers();
 QStringList toolbarAllowedItemIdentifiers();
+// The toolbar's arrangement as the user left it, kept in the application's defaults under
+// "NSToolbar Configuration zeToolbar" ("TB Item Identifiers"); the default arrangement when
+// none was saved. Identifiers that are not allowed are dropped.
+inline constexpr const char* kZEToolbarConfigurationKey = "NSToolbar Configuration zeToolbar";
+QStringList toolbarItemIdentifiers(const platform::PlistValue* configuration);
+platform::PlistValue toolbarConfiguration(const QStringList& identifiers);
+// The arrangement with `identifier` shown or hidden: a shown item goes before the flexible
+// space (or at the end), separators and spaces stay where they are.
+QStringList toolbarWithItem(QStringList identifiers, const QString& identifier, bool shown);
+
 // The six items that start a translation.
 bool isTranslateToolbarItem(const QString& identifier);
 

@@ -76,6 +76,7 @@ public:
     const QString& tetsPath() const { return tetsPath_; }
 
     ZEPrefController& prefController() { return *prefs_; }
+    appkit::AppDefaults& defaults() { return setup_.defaults; }
     ZEDocumentController& documentController() { return documents_; }
     QString localizedString(const QString& key) const;
 

@@ -643,3 +643,24 @@ TEST_F(EditorTest, UserDictionaryAndWebLinksGoThroughTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, ToolbarArrangementsAreKeptAsTheUserLeftThem) {
+    EXPECT_EQ(toolbarItemIdentifiers(nullptr), toolbarDefaultItemIdentifiers());
+    platform::PlistValue saved = toolbarConfiguration(
+        {"zeToolsId", "NSToolbarSeparatorItem", "zeBogusId", "zeToolsId", "NSToolbarSeparatorItem", "zeConfId"});
+    EXPECT_EQ(toolbarItemIdentifiers(&saved),
+              QStringList({"zeToolsId", "NSToolbarSeparatorItem", "NSToolbarSeparatorItem", "zeConfId"}));
+    platform::PlistValue broken;
+    broken["TB Item Identifiers"] = "zeToolsId";
+    EXPECT_EQ(toolbarItemIdentifiers(&broken), toolbarDefaultItemIdentifiers());
+
+    QStringList ids = toolbarWithItem(toolbarDefaultItemIdentifiers(), QStringLiteral("zeAllEtoJTransId"), true);
+    EXPECT_EQ(ids[ids.indexOf("NSToolbarFlexibleSpaceItem") - 1], "zeAllEtoJTransId");
+    ids = toolbarWithItem(ids, QStringLiteral("zeToolsId"), false);
+    EXPECT_FALSE(ids.contains("zeToolsId"));
+    EXPECT_EQ(toolbarWithItem(ids, QStringLiteral("NSToolbarSeparatorItem"), false), ids);
+}
+
+}  // namespace

@@ -107,6 +107,24 @@ TEST_F(EditorWindowTest, ANewWindowHasOneEmptyRowAndItsToolbar) {
     EXPECT_FALSE(picture.empty());
 }
 
+TEST_F(EditorWindowTest, TheToolbarKeepsTheUsersArrangement) {
+    DocumentWindow& w = open();
+    std::unique_ptr<QMenu> menu(w.toolbarCustomizationMenu());
+    for (QAction* a : menu->actions()) {
+        if (a->text() == localized("ToolsTool")) a->setChecked(false);
+        if (a->text() == localized("AllEtoJTranslationTool")) a->setChecked(true);
+    }
+    EXPECT_FALSE(w.toolbarItemIdentifiers().contains("zeToolsId"));
+    EXPECT_TRUE(w.toolbarItemIdentifiers().contains("zeAllEtoJTransId"));
+    const QStringList arranged = w.toolbarItemIdentifiers();
+    menu.reset();
+    delete window_.data();
+    DocumentWindow& next = open();
+    EXPECT_EQ(next.toolbarItemIdentifiers(), arranged);
+    next.resetToolbar();
+    EXPECT_EQ(next.toolbarItemIdentifiers(), toolbarDefaultItemIdentifiers());
+}
+
 TEST_F(EditorWindowTest, ColumnsShareTheWidthBesideTheHeaders) {
     DocumentWindow& w = open();
     const double contentWidth = w.scrollView()->viewport()->width();

@@ -124,6 +124,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     doc.setTerminateFlag(false);
 
     connect(&doc, &MyDocument::statusTextChanged, zeStatusText_, &QLabel::setText);
+    zeStatusText_->setText(doc.statusText());
     connect(&doc, &MyDocument::relayoutRequested, this, &DocumentWindow::doWindowResize);
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
@@ -294,10 +295,19 @@ void DocumentWindow::makeToolbar() {
     }
     conToolbarItem_ = toolbarItems_.value(QStringLiteral("zeConfId"));
 
-    const QStringList order = toolbarDefaultItemIdentifiers();
-    const QStringList allowed = toolbarAllowedItemIdentifiers();
-    for (const QString& id : order) {
-        if (!allowed.contains(id)) continue;
+    toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolbar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = toolbarCustomizationMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(toolbar_->mapToGlobal(at));
+    });
+    arrangeToolbar(::toolbarItemIdentifiers(app_.defaults().value(kZEToolbarConfigurationKey)), false);
+}
+
+void DocumentWindow::arrangeToolbar(const QStringList& identifiers, bool save) {
+    toolbar_->clear();
+    toolbarOrder_.clear();
+    for (const QString& id : identifiers) {
         toolbarOrder_ << id;
         if (id == QLatin1String(kZEToolbarSeparator)) {
             toolbar_->addSeparator();
@@ -308,10 +318,35 @@ void DocumentWindow::makeToolbar() {
             else
                 space->setFixedWidth(16);
             toolbar_->addWidget(space);
-        } else {
-            toolbar_->addAction(toolbarItems_.value(id));
+        } else if (QAction* item = toolbarItems_.value(id)) {
+            toolbar_->addAction(item);
         }
     }
+    if (save) {
+        app_.defaults().set(kZEToolbarConfigurationKey, toolbarConfiguration(identifiers));
+        app_.defaults().save();
+    }
+    validateToolbar();
+}
+
+void DocumentWindow::setToolbarItemShown(const QString& identifier, bool shown) {
+    arrangeToolbar(toolbarWithItem(toolbarOrder_, identifier, shown), true);
+}
+
+void DocumentWindow::resetToolbar() { arrangeToolbar(toolbarDefaultItemIdentifiers(), true); }
+
+QMenu* DocumentWindow::toolbarCustomizationMenu() {
+    auto* menu = new QMenu(this);
+    for (const ZEToolbarItemInfo& info : toolbarItems()) {
+        const QString id = QString::fromLatin1(info.identifier);
+        QAction* item = menu->addAction(app_.localizedString(QString::fromLatin1(info.labelKey)));
+        item->setCheckable(true);
+        item->setChecked(toolbarOrder_.contains(id));
+        connect(item, &QAction::toggled, this, [this, id](bool on) { setToolbarItemShown(id, on); });
+    }
+    menu->addSeparator();
+    menu->addAction(app_.localizedString(QStringLiteral("ToolbarDefaultSet")), this, &DocumentWindow::resetToolbar);
+    return menu;
 }
 
 void DocumentWindow::makeStyle() {

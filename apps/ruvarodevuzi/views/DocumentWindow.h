@@ -74,6 +74,13 @@ public:
     // The row's text at its columns needs more height: it grows by one line unit at a time.
     void growRowOf(ZETextView* view);
 
+    // Shows or hides a toolbar item (the user's customization); the arrangement is saved in the
+    // application's defaults and every new window starts with it.
+    void setToolbarItemShown(const QString& identifier, bool shown);
+    void resetToolbar();
+    // The customization menu of the toolbar: each allowed item to tick, and the default set.
+    QMenu* toolbarCustomizationMenu();
+
     // Runs the enabling rules over the toolbar items (as the window does while it runs).
     void validateToolbar();
     // Enables the menu's tagged items by the document's rules.
@@ -97,6 +104,7 @@ private:
     void placeFirstRow();
     void makeRowViews(unsigned row, const ZEColumns& columns, double y, double height);
     void makeToolbar();
+    void arrangeToolbar(const QStringList& identifiers, bool save);
     void makeStyle();
     void buildDocumentMenus();
     void layoutRows(bool preferenceChange);
