@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 
 #include "framework/bookdict/ZelkoQkedEngine.h"
+#include "framework/panels/AddUDController.h"
 #include "framework/services/FileAccess.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoEiwaOnlineHelp.h"
@@ -86,6 +87,7 @@ ZEAppController::ZEAppController(Setup setup, QObject* parent) : QObject(parent)
     }
     gZeAppController = this;
     prefs_ = std::make_unique<ZEPrefController>(setup_.defaults);
+    addUD_ = std::make_unique<AddUDController>();
     documents_.setTerminate(setup_.terminate);
 
     documentNumber_ = 0;
@@ -155,11 +157,10 @@ void ZEAppController::setZelkoQkedEngine(std::unique_ptr<bookdict::ZelkoQkedEngi
 }
 
 void ZEAppController::addToUD(const QString& word, int style) {
-    if (udController_) {
+    if (udController_)
         udController_(word, style);
-        return;
-    }
-    qWarning().noquote() << "no user dictionary controller:" << word;
+    else
+        addUD_->addToUD(word, style);
 }
 
 void ZEAppController::openUntitledDocument() { documents_.openUntitledDocument(); }

@@ -31,6 +31,7 @@ class AppDefaults;
 namespace bookdict {
 class ZelkoQkedEngine;
 }
+class AddUDController;
 namespace messaging {
 struct AppleEvent;
 }
@@ -94,11 +95,12 @@ public:
     void setZelkoQkedEngine(std::unique_ptr<bookdict::ZelkoQkedEngine> engine);
     const QString& userData() const { return userData_; }
 
-    // The add-to-user-dictionary controller the documents share: hands a word and the style
-    // index to the user dictionary editor. Without one the request is logged.
+    // The add-to-user-dictionary controller the documents share (made at start-up): hands a
+    // word and the style index to the user dictionary editor.
+    AddUDController& udController() { return *addUD_; }
+    // Replaces what addToUD does (tests).
     using AddToUserDictionary = std::function<void(const QString& word, int style)>;
     void setUDController(AddToUserDictionary controller) { udController_ = std::move(controller); }
-    bool hasUDController() const { return bool(udController_); }
     void addToUD(const QString& word, int style);
 
     // Pending opens; a new document takes (reads and clears) them.
@@ -163,5 +165,6 @@ private:
     QString tetsPath_;
     ProcessSerialNumber tetsPSN_;
     std::optional<QString> cacheFile_zeTS_, enterURL_, templatePath_;
+    std::unique_ptr<AddUDController> addUD_;
     AddToUserDictionary udController_;
 };
