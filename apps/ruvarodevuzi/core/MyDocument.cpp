@@ -262,3 +262,4 @@ void MyDocument::doLineDelete() { emit commandUnavailable(QStringLiteral("doLine
 void MyDocument::clearAltWord() {}
 void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
 void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }
+void MyDocument::colorStorage(unsigned) {}

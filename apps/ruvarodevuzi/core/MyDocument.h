@@ -155,6 +155,9 @@ public:
     void tools() { emit toolsToggleRequested(); }
     // Clears the highlight and alternatives of the current row.
     virtual void clearAltWord();
+    // Colours a row's source and result by the dictionaries their words came from (the
+    // preference relayout asks it of every row while all rows are coloured).
+    virtual void colorStorage(unsigned row);
     // A word of a view's alternatives menu was chosen.
     virtual void replaceAltWord(const QString& word, int tag);
     // The caution mark of a source view was clicked.

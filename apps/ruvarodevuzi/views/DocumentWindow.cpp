@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
+#include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
@@ -37,10 +38,6 @@ namespace {
 constexpr double kBottomBarHeight = 26;
 constexpr int kDrawerWidth = 380;
 constexpr int kGrowthLimit = 10000;  // lines one row may grow to in one go
-
-QRect rounded(const QRectF& r) {
-    return QRect(qRound(r.x()), qRound(r.y()), qMax(0, qRound(r.width())), qMax(0, qRound(r.height())));
-}
 
 ZERowViewFactory rowViewFactory(ZEAppController& app) {
     ZEPrefController* prefs = &app.prefController();
@@ -202,8 +199,8 @@ void DocumentWindow::placeContent() {
     const double w = content_->width();
     const double h = content_->height();
     const double top = headersHidden_ ? 0 : kZETopHeaderHeight;
-    bottomBar_->setGeometry(rounded(QRectF(0, h - kBottomBarHeight, w, kBottomBarHeight)));
-    zeView_->setGeometry(rounded(QRectF(0, top, w, std::max(0.0, h - kBottomBarHeight - top))));
+    bottomBar_->setGeometry(roundedFrame(QRectF(0, h - kBottomBarHeight, w, kBottomBarHeight)));
+    zeView_->setGeometry(roundedFrame(QRectF(0, top, w, std::max(0.0, h - kBottomBarHeight - top))));
     scrollView_->setGeometry(zeView_->rect());
 }
 
@@ -260,7 +257,7 @@ void DocumentWindow::makeRowViews(unsigned row, const ZEColumns& c, double y, do
     topHeaders_[3]->setVisible(!headersHidden_ && doc.threeSeparate());
     if (auto* line = qobject_cast<QFrame*>(rows.horizontalLineAtIndex(row))) {
         line->setParent(documentView_);
-        line->setGeometry(rounded(QRectF(0, y + height, documentView_->width(), 1)));
+        line->setGeometry(roundedFrame(QRectF(0, y + height, documentView_->width(), 1)));
         line->show();
     }
 }
@@ -463,7 +460,7 @@ void DocumentWindow::resizeView() {
         for (int pane = 0; pane < 3; ++pane) {
             if (ZETextView* v = viewAt(row, ZEPane(pane))) v->setFrame(QRectF(v->frame().x(), y, v->frame().width(), h));
         }
-        if (QFrame* line = lineAt(row)) line->setGeometry(rounded(QRectF(0, y + h, documentView_->width(), 1)));
+        if (QFrame* line = lineAt(row)) line->setGeometry(roundedFrame(QRectF(0, y + h, documentView_->width(), 1)));
         y += h + 1;
     }
     documentView_->resize(documentView_->width(), int(std::max(y, double(scrollView_->viewport()->height() - 2))));
@@ -511,7 +508,7 @@ void DocumentWindow::placeRow(unsigned row, const ZEColumns& c, double y, double
         if (pane == 2 && !preferenceChange) v->show();
         if (QFrame* line = v->verticalLine()) line->setVisible(pane == 0 || (pane == 1 && three));
     }
-    if (QFrame* line = lineAt(row)) line->setGeometry(rounded(QRectF(0, y + h, documentView_->width(), 1)));
+    if (QFrame* line = lineAt(row)) line->setGeometry(roundedFrame(QRectF(0, y + h, documentView_->width(), 1)));
 }
 
 void DocumentWindow::layoutRows(bool preferenceChange) {
@@ -545,6 +542,7 @@ void DocumentWindow::layoutRows(bool preferenceChange) {
         if (doc.threeSeparate()) measure(*comCon_, rows.conStorageAtIndex(row));  // measured, never counted
         const double h = rowHeight(s, r, lineUnit_, H);
         placeRow(row, c, y, h, preferenceChange);
+        if (preferenceChange && prefs.sourceType() == 1) doc.colorStorage(row);
         y += h + 1;
     }
     layingOut_ = wasLayingOut;

@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/MenuEntries.h"
 
 #include "framework/services/ZelkoNotificationCenter.h"
@@ -12,10 +13,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-QRect rounded(const QRectF& r) {
-    return QRect(qRound(r.x()), qRound(r.y()), qMax(0, qRound(r.width())), qMax(0, qRound(r.height())));
-}
 
 QVariant objectValue(QObject* object) { return QVariant::fromValue(object); }
 
@@ -65,11 +62,11 @@ ZEHeaderView::ZEHeaderView(const QRectF& frame, const QFont& numberFont, QWidget
 
 void ZEHeaderView::setFrame(const QRectF& frame) {
     frame_ = frame;
-    setGeometry(rounded(frame));
+    setGeometry(roundedFrame(frame));
     const double w = frame.width();
     // Number at the top left, the lock box at the top right beside it.
-    numberField_->setGeometry(rounded(QRectF(2, 2, w - 15, 15)));
-    statusButton_->setGeometry(rounded(QRectF(w - 13, 4, 10, 10)));
+    numberField_->setGeometry(roundedFrame(QRectF(2, 2, w - 15, 15)));
+    statusButton_->setGeometry(roundedFrame(QRectF(w - 13, 4, 10, 10)));
 }
 
 void ZEHeaderView::setParentDocument(MyDocument* document) {
@@ -147,7 +144,7 @@ ZETopHeader::ZETopHeader(int tag, const QString& title, QWidget* parent) : QLabe
 
 void ZETopHeader::setFrame(const QRectF& frame) {
     frame_ = frame;
-    setGeometry(rounded(frame));
+    setGeometry(roundedFrame(frame));
 }
 
 void ZETopHeader::setX(double x, double width) { setFrame(QRectF(x, frame_.y(), width, frame_.height())); }

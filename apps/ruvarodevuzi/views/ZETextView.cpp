@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
+#include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/MenuEntries.h"
 
 #include <QApplication>
@@ -17,10 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-QRect rounded(const QRectF& r) {
-    return QRect(qRound(r.x()), qRound(r.y()), qMax(0, qRound(r.width())), qMax(0, qRound(r.height())));
-}
 
 QString localized(const ZETextView& view, const char* key) {
     MyDocument* document = view.parentDocument();
@@ -55,10 +52,10 @@ void ZETextView::setEditing(bool on) {
 
 void ZETextView::setFrame(const QRectF& frame) {
     frame_ = frame;
-    setGeometry(rounded(frame));
+    setGeometry(roundedFrame(frame));
     // The text wraps at the pane's width at once, also while the view is not shown.
     document()->setTextWidth(frame.width());
-    if (verticalLine_) verticalLine_->setGeometry(rounded(QRectF(frame.x() + frame.width() + 0.5, frame.y(), 1, frame.height())));
+    if (verticalLine_) verticalLine_->setGeometry(roundedFrame(QRectF(frame.x() + frame.width() + 0.5, frame.y(), 1, frame.height())));
 }
 
 QFrame* ZETextView::setVerticalLineOriginX(double x, double y) {
@@ -66,7 +63,7 @@ QFrame* ZETextView::setVerticalLineOriginX(double x, double y) {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setGeometry(rounded(QRectF(x, y, 1, frame_.height())));
+    line->setGeometry(roundedFrame(QRectF(x, y, 1, frame_.height())));
     verticalLine_ = line;
     return line;
 }
