@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QToolBar>
@@ -305,6 +306,34 @@ TEST_F(EditorWindowTest, RowViewsAndHeadersBuildTheirMenus) {
     doc.setColumnSelection(true, false, false);
     menu.reset(w.topHeader(1)->menuForEvent());
     EXPECT_EQ(menuTitles(*menu), QStringList({localized("Context SelSourceCopy")}));
+}
+
+TEST_F(EditorWindowTest, AViewIsEditableOnlyWhileItHasTheFocus) {
+    DocumentWindow& w = open();
+    w.activateWindow();
+    ZETextView* src = w.viewAt(0, ZEPane::Source);
+    ZETextView* dst = w.viewAt(0, ZEPane::Result);
+    dst->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dst->hasFocus());
+    EXPECT_FALSE(dst->isReadOnly());
+    EXPECT_TRUE(src->isReadOnly());
+    // A click on another pane moves the focus, and with it the editing.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), src->viewport()->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), src->viewport()->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(src->viewport(), &press);
+    QApplication::sendEvent(src->viewport(), &release);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(src->hasFocus());
+    EXPECT_FALSE(src->isReadOnly());
+    EXPECT_TRUE(dst->isReadOnly());
+    // Typing in it marks the document changed and clears the row's translation state.
+    w.document().sentenceArray().setStatusAtIndex(0, true);
+    src->insertPlainText(QStringLiteral("fever"));
+    EXPECT_TRUE(w.document().isDocumentEdited());
+    EXPECT_FALSE(w.document().sentenceArray().statusAtIndex(0));
 }
 
 TEST_F(EditorWindowTest, HeaderLockBoxAndNumber) {

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -129,6 +130,13 @@ void ZETextView::focusInEvent(QFocusEvent* event) {
     if (parentDocument_) parentDocument_->clearAltWord();
     setEditing(true);
     QTextEdit::focusInEvent(event);
+}
+
+void ZETextView::mousePressEvent(QMouseEvent* event) {
+    // A view that is not the focus takes no clicks of its own: the click makes it the focus,
+    // which makes it editable, and then places the insertion point.
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    QTextEdit::mousePressEvent(event);
 }
 
 void ZETextView::focusOutEvent(QFocusEvent* event) {
