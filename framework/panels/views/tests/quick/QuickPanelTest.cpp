@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -31,16 +32,6 @@
 using namespace panelstest;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void spinFor(int ms) {
     QDeadlineTimer deadline(ms);
@@ -110,7 +101,9 @@ protected:
         platform::writePlistFile(file.toStdString(), result);
         return file;
     }
-    bool waitForResult(std::size_t count = 1) { return spinUntil([&] { return std::size_t(results_->size()) >= count; }); }
+    bool waitForResult(std::size_t count = 1) {
+        return spinUntil([&] { return std::size_t(results_->size()) >= count; }, 60000);
+    }
 
     int document_ = 0;
     QString savedPaths_;
@@ -243,6 +236,21 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     ASSERT_TRUE(waitForResult(2));
     EXPECT_EQ(panelBeepCount(), beeps + 2);
     EXPECT_FALSE(quick_->isTranslation());
+
+    // A source file that cannot be written: logged, and no run at all.
+    const QString blocked = scratch_.path() + "/blocked";
+    QFile(blocked).open(QIODevice::WriteOnly);
+    gSourcePath = blocked + "/SourceFile.txt";
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { lines << line; });
+    EXPECT_FALSE(quick_->translation(QStringLiteral("heart"), true));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(lines, QStringList{"Source weite error"});
+    EXPECT_FALSE(quick_->isTranslation());
+    spinFor(200);
+    EXPECT_EQ(results_->size(), 2);
 }
 
 TEST_F(QuickPanel, SelectionsMatchWordsAndAnAlternativeMovesTheLaterWords) {
