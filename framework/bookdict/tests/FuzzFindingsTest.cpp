@@ -1,6 +1,9 @@
 // Replays the inputs that once broke the book engine under the fuzzer, and the sample books
 // cut at many points: none may crash or hang.
 #include "framework/bookdict/fuzz/ExerciseBook.h"
+#include "framework/bookdict/fuzz/GaijiFuzz.h"
+
+#include "platform/testing/support/HexText.h"
 
 #include "TestBooks.h"
 
@@ -56,5 +59,16 @@ TEST(FuzzFindings, SampleBooksCutShortOrFlipped) {
         flipped[at] ^= 0xFF;
         fuzz::unpackBook(flipped.data(), flipped.size(), dir.path() / "book");
         fuzz::exerciseBook(dir.path() / "book");
+    }
+}
+
+// The gaiji-table target's seeds and findings.
+TEST(FuzzFindings, GaijiTablesReadOrAreRefused) {
+    const auto inputs = testsupport::readHexFolder(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "gaiji");
+    ASSERT_FALSE(inputs.empty());
+    TempDir dir;
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(gaijifuzz::exercise(bytes.data(), bytes.size(), dir.path() / "table.UNI"));
     }
 }
