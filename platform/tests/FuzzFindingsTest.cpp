@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 
 TEST(FuzzFindings, PropertyListsReadOrAreRefused) {
@@ -13,5 +15,23 @@ TEST(FuzzFindings, PropertyListsReadOrAreRefused) {
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW(plistfuzz::exercise(bytes.data(), bytes.size()));
+    }
+}
+
+// A date read from a binary list can lie beyond the 32-bit seconds the XML writer takes: it is
+// written as the nearest date the list holds (converting it was undefined behaviour).
+TEST(FuzzFindings, DatesBeyondTheWritersRangeAreWrittenAsTheNearest) {
+    constexpr double kEpoch = 978307200.0;  // 2001-01-01, where the list's seconds count from
+    const struct {
+        double seconds, written;
+    } cases[] = {
+        {kEpoch + 100, kEpoch + 100},
+        {kEpoch - 1e12, kEpoch + INT32_MIN},
+        {kEpoch + 1e12, kEpoch + INT32_MAX},
+        {std::nan(""), kEpoch},
+    };
+    for (const auto& c : cases) {
+        const platform::PlistValue read = platform::parsePlist(platform::toXmlPlist(platform::PlistValue(platform::PlistDate{c.seconds})));
+        EXPECT_DOUBLE_EQ(read.date().unixSeconds, c.written) << c.seconds;
     }
 }
