@@ -1,7 +1,7 @@
 // The property-list fuzz target's seeds and findings, replayed on every test run.
 #include "platform/fuzz/PlistFuzz.h"
 
-#include "platform/testing/support/HexText.h"
+#include "platform/testing/support/FuzzReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,7 @@
 #include <filesystem>
 
 TEST(FuzzFindings, PropertyListsReadOrAreRefused) {
-    const auto inputs = testsupport::readHexFolder(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "plist");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_NO_THROW(plistfuzz::exercise(bytes.data(), bytes.size()));
-    }
+    testsupport::replayFuzzInputs(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "plist", plistfuzz::exercise);
 }
 
 // A date read from a binary list can lie beyond the 32-bit seconds the XML writer takes: it is

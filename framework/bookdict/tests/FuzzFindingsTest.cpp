@@ -3,7 +3,7 @@
 #include "framework/bookdict/fuzz/ExerciseBook.h"
 #include "framework/bookdict/fuzz/GaijiFuzz.h"
 
-#include "platform/testing/support/HexText.h"
+#include "platform/testing/support/FuzzReplay.h"
 
 #include "TestBooks.h"
 
@@ -64,11 +64,7 @@ TEST(FuzzFindings, SampleBooksCutShortOrFlipped) {
 
 // The gaiji-table target's seeds and findings.
 TEST(FuzzFindings, GaijiTablesReadOrAreRefused) {
-    const auto inputs = testsupport::readHexFolder(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "gaiji");
-    ASSERT_FALSE(inputs.empty());
     TempDir dir;
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_NO_THROW(gaijifuzz::exercise(bytes.data(), bytes.size(), dir.path() / "table.UNI"));
-    }
+    testsupport::replayFuzzInputs(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "gaiji",
+                                  [&](const std::uint8_t* data, std::size_t size) { gaijifuzz::exercise(data, size, dir.path() / "table.UNI"); });
 }

@@ -79,28 +79,19 @@ void runLibraryInput(const std::uint8_t* data, std::size_t size, const std::file
             }
         }
         // The user dictionaries' own searches, with and without the exact-headword filter.
-        for (const char* k : english) {
-            if (!userE) break;
+        auto searchUser = [](auto search, const char* k) {
             std::string key = k, exact = k;
             unsigned short count = 0;
-            Handle h = nullptr;
-            SerchUserDicE(key.data(), nullptr, &count, &h);
-            drop(h);
-            h = nullptr;
-            SerchUserDicE(key.data(), exact.data(), &count, &h);
-            drop(h);
-        }
-        for (const char* k : japanese) {
-            if (!userJ) break;
-            std::string key = k, exact = k;
-            unsigned short count = 0;
-            Handle h = nullptr;
-            SerchUserDicJ(key.data(), nullptr, &count, &h);
-            drop(h);
-            h = nullptr;
-            SerchUserDicJ(key.data(), exact.data(), &count, &h);
-            drop(h);
-        }
+            for (char* filter : {static_cast<char*>(nullptr), exact.data()}) {
+                Handle h = nullptr;
+                search(key.data(), filter, &count, &h);
+                drop(h);
+            }
+        };
+        if (userE)
+            for (const char* k : english) searchUser(SerchUserDicE, k);
+        if (userJ)
+            for (const char* k : japanese) searchUser(SerchUserDicJ, k);
     }
     EndAPI();
 }
