@@ -97,6 +97,9 @@ public:
     virtual void slideTabForMenu(const QString&) {}
     virtual void selectTransModeMenu(int) {}
     virtual int directionSS() const { return 0; }
+    // The outside dictionary browser's search kind: the lowest of the look-up menu's tags 1
+    // (forward), 2 (backward) and 3 (full text) whose item is on; 0 when none is.
+    virtual int outsideDirection() const { return 0; }
     virtual int urlSearch() const { return 0; }
 };
 

@@ -325,6 +325,7 @@ void ZelkoEiwaController::lookupButton(std::optional<int> row) {
     if ((mask & (1 | 2 | 4)) == 0) {
         if (mask == 64) {
             if (panelFactories().outsideApplet) panelFactories().outsideApplet(64, query, english);
+            else doOutsideApplet(64, query, english);
             report(9);
         } else {
             lookup->setUnfound();

@@ -1,11 +1,25 @@
 #include "framework/panels/views/PanelViews.h"
 
+#include "framework/panels/AddUDController.h"
+#include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/AddUDWindow.h"
+#include "framework/panels/views/Q_Controller.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
 
+#include <QApplication>
+
 void installPanelViews() {
+    setPanelBeep([] { QApplication::beep(); });
+    addUDSelectionWindow() = &AddUDWindow::run;
     PanelFactories& factories = panelFactories();
+    // Each panel's maker answers for its own tab and hands the others on.
+    factories.panel = [previous = factories.panel](PanelTab tab,
+                                                   ZelkoEiwaController& controller) -> std::unique_ptr<ZelkoPanel> {
+        if (tab == PanelTab::Quick) return std::make_unique<Q_Controller>();
+        return previous ? previous(tab, controller) : nullptr;
+    };
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);
     };
