@@ -51,6 +51,21 @@ function(orvantide_tests name)
     ${labelled})
 endfunction()
 
+# orvantide_fuzz_target(NAME SOURCES ... LIBS ...)
+# A libFuzzer target, made only with -DORVANTIDE_FUZZ=ON. Its input shapes and checks live in a
+# header beside it that the directory's tests include, so that its findings, kept as hex text
+# in tests/data/fuzz/, are replayed by every test run.
+function(orvantide_fuzz_target name)
+  if(NOT ORVANTIDE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
 # Adds every direct subdirectory of the calling directory that has a CMakeLists.txt.
 function(orvantide_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")

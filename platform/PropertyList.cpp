@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -82,20 +85,18 @@ PlistValue fromNode(plist_t node, int depth) {
     }
     case PLIST_DICT: {
         PlistDict out;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
+        plist_dict_iter raw = nullptr;
+        plist_dict_new_iter(node, &raw);
+        // A value that cannot be read throws out of the loop: the iterator and the key go too.
+        std::unique_ptr<void, decltype(&std::free)> it(raw, &std::free);
         for (;;) {
-            char* key = nullptr;
+            char* rawKey = nullptr;
             plist_t val = nullptr;
-            plist_dict_next_item(node, it, &key, &val);
-            if (!val) {
-                std::free(key);
-                break;
-            }
-            out.insert_or_assign(key ? key : "", fromNode(val, depth + 1));
-            std::free(key);
+            plist_dict_next_item(node, it.get(), &rawKey, &val);
+            std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
+            if (!val) break;
+            out.insert_or_assign(key ? key.get() : "", fromNode(val, depth + 1));
         }
-        std::free(it);
         return PlistValue(std::move(out));
     }
     default:
@@ -110,8 +111,12 @@ plist_t toNode(const PlistValue& v) {
     case PlistValue::Type::Real: return plist_new_real(v.real());
     case PlistValue::Type::Boolean: return plist_new_bool(v.boolean());
     case PlistValue::Type::Date: {
+        // The list holds whole seconds in 32 bits: a date beyond that is written as the nearest
+        // one it can hold.
         double t = v.date().unixSeconds - kPlistEpochOffset;
-        double whole = t < 0 ? -static_cast<double>(static_cast<int64_t>(-t)) : static_cast<double>(static_cast<int64_t>(t));
+        if (!(t >= INT32_MIN)) t = std::isnan(t) ? 0 : INT32_MIN;
+        if (t > INT32_MAX) t = INT32_MAX;
+        double whole = std::trunc(t);
         return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((t - whole) * 1e6));
     }
     case PlistValue::Type::Data: {

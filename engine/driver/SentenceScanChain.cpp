@@ -3,38 +3,70 @@
 #include "engine/driver/EtoJTranslator.h"
 #include "engine/tokens/dbcsval.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 
-ZEBufferProducer::ZEBufferProducer(TokenCreator* creator, const std::string& text) {
+namespace {
+
+// A lead byte takes the byte after it into its character, whatever that byte is (the converter
+// turns an invalid pair into two blanks), unless the text ends there.
+bool TakesNextByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+
+}  // namespace
+
+ZEBufferProducer::ZEBufferProducer(TokenCreator* creator, const std::string& text, std::size_t from)
+    : fSource(text), fNext(std::min(from, text.size())) {
     SetTokenCreator(creator);
-    // The conversion turns every control byte into a blank, line ends included; but blank lines,
-    // titles and list items are found by their line ends, so the runs between line ends are
-    // converted and the line ends kept as they are (one byte, one character either way).
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        std::size_t to = text.find_first_of("\r\n", from);
-        if (to == std::string::npos) to = text.size();
-        if (to > from) {
-            // Four bytes of room per input byte: every byte is at most one character.
-            const std::string run = text.substr(from, to - from);
-            std::wstring wide(run.size() + 1, L'\0');
-            unsigned long room = (run.size() + 1) * sizeof(wchar_t);
-            mapSJISToUnicode(run.c_str(), run.size() + 1, wide.data(), &room);
-            wide.resize(room / sizeof(wchar_t));
-            // The terminator is not part of the text: a span must not count it.
-            if (!wide.empty() && wide.back() == L'\0') wide.pop_back();
-            fText += wide;
+}
+
+bool ZEBufferProducer::ConvertNextPiece() {
+    fText.clear();
+    fIndex = 0;
+    while (fText.empty()) {
+        if (fNext >= fSource.size()) return false;
+        // The conversion turns every control byte into a blank, line ends included; but blank
+        // lines, titles and list items are found by their line ends, so the runs between line
+        // ends are converted and the line ends kept as they are (one byte, one character).
+        const char c = fSource[fNext];
+        if (c == '\r' || c == '\n') {
+            fText.push_back(static_cast<wchar_t>(c));
+            ++fNext;
+            return true;
         }
-        if (to == text.size()) break;
-        fText += static_cast<wchar_t>(text[to]);
-        from = to + 1;
+        // Only as far as a piece reaches: a text without line ends is not searched to its end
+        // for every piece.
+        const std::size_t reach = std::min(fSource.size(), fNext + kPieceBytes + 1);
+        std::size_t to = fNext;
+        while (to < reach && fSource[to] != '\r' && fSource[to] != '\n') ++to;
+        if (to - fNext > kPieceBytes) {
+            // A piece that stops inside a line stops between two characters.
+            std::size_t at = fNext, cut = fNext + kPieceBytes;
+            while (at < cut) {
+                const bool pair = TakesNextByte(static_cast<unsigned char>(fSource[at])) && at + 1 < to;
+                if (pair && at + 2 > cut) break;
+                at += pair ? 2 : 1;
+            }
+            to = at;
+        }
+        const std::size_t length = to - fNext;
+        // Four bytes of room per input byte: every byte is at most one character.
+        std::string run(fSource, fNext, length);
+        fText.assign(length + 1, L'\0');
+        unsigned long room = (length + 1) * sizeof(wchar_t);
+        mapSJISToUnicode(run.c_str(), length + 1, fText.data(), &room);
+        fText.resize(room / sizeof(wchar_t));
+        // The terminator is not part of the text: a span must not count it.
+        if (!fText.empty() && fText.back() == L'\0') fText.pop_back();
+        fNext = to;
     }
+    return true;
 }
 
 Token ZEBufferProducer::Produce() {
     if (fQueue.empty()) {
-        if (fIndex < fText.size()) {
+        if (fIndex < fText.size() || ConvertNextPiece()) {
             Token t = fTokenCreator->NewToken(kWord);
             fTokenStringDatabase->Insert(t, &fText[fIndex], 1);
             ++fIndex;
@@ -49,8 +81,14 @@ Token ZEBufferProducer::Produce() {
 }
 
 ZETerminalConsumer::ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings,
-                                       SentenceTokensDatabase* sentences, std::vector<ScanIF*>* spans)
-    : fSentences(sentences), fSpans(spans) {
+                                       SentenceTokensDatabase* sentences, std::vector<ScanIF*>* spans,
+                                       const std::string* text, std::uint32_t from, std::uint32_t pauseAfter)
+    : fSentences(sentences),
+      fSpans(spans),
+      fText(text),
+      fOffset(from),
+      fEnd(from),
+      fPauseAt(pauseAfter > UINT32_MAX - from ? UINT32_MAX : from + pauseAfter) {
     SetUpstreamProducer(upstream);
     SetTokenStringDatabase(strings);
 }
@@ -60,8 +98,11 @@ bool ZETerminalConsumer::ConsumeSome() {
         auto span = std::make_unique<ScanIF>();
         bool skipped = false;
         if (!ConsumeSentence(span.get(), &skipped)) return false;
-        if (skipped) return true;
-        if (span->start != span->end) fSpans->push_back(span.release());
+        if (!skipped && span->start != span->end) fSpans->push_back(span.release());
+        if (fEnd >= fPauseAt && AtPlainBreak()) {
+            fPaused = true;
+            return false;
+        }
         return true;
     } catch (...) {
         fFailed = true;
@@ -70,7 +111,7 @@ bool ZETerminalConsumer::ConsumeSome() {
 }
 
 bool ZETerminalConsumer::ConsumeSentence(ScanIF* span, bool* skipped) {
-    span->start = span->end = fOffset;
+    span->start = span->end = fEnd;
     Token t;
     for (;;) {
         t = GetUpstreamProducer()->Produce();
@@ -83,9 +124,44 @@ bool ZETerminalConsumer::ConsumeSentence(ScanIF* span, bool* skipped) {
         }
     }
     if (!GetSentenceEnd(t, &span->end)) return false;
-    if (span->end < span->start) span->end = span->start;
     fOffset = span->end;
+    span->end = PastCharacter(span->start, std::max(span->end, span->start));
+    fEnd = span->end;
     return true;
+}
+
+bool ZETerminalConsumer::AtPlainBreak() const {
+    if (!fText) return true;
+    const std::string& text = *fText;
+    // Blanks, then a letter or a digit: the next chain's first tokens are decided without
+    // looking back at this sentence (a quote, a dash or a bullet would be).
+    std::size_t at = fEnd;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    if (at == fEnd || at >= text.size() || !std::isalnum(static_cast<unsigned char>(text[at]))) return false;
+    // Whether a quotation mark opens or closes depends on the marks before it; a fresh chain
+    // knows none, so no mark may follow on the line.
+    for (std::size_t k = at; k < text.size() && k < at + 1024 && text[k] != '\r' && text[k] != '\n'; ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[k]);
+        if (b == '"' || b == '\'' || b == '`') return false;
+        if (TakesNextByte(b) && k + 1 < text.size()) {
+            const unsigned char trail = static_cast<unsigned char>(text[++k]);
+            if (b == 0x81 && trail >= 0x65 && trail <= 0x68) return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t ZETerminalConsumer::PastCharacter(std::uint32_t from, std::uint32_t end) const {
+    if (!fText || end >= fText->size()) return end;
+    // Walks the characters as the producer reads them: a lead byte pairs with the next byte
+    // unless a line end or the end of the text comes first.
+    std::uint32_t at = from;
+    while (at < end) {
+        const bool pair = TakesNextByte(static_cast<unsigned char>((*fText)[at])) && at + 1 < fText->size() &&
+                          (*fText)[at + 1] != '\r' && (*fText)[at + 1] != '\n';
+        at += pair ? 2 : 1;
+    }
+    return at;
 }
 
 bool ZETerminalConsumer::GetSentenceEnd(Token end, std::uint32_t* out) {
@@ -108,11 +184,12 @@ bool ZETerminalConsumer::GetSentenceEnd(Token end, std::uint32_t* out) {
 }
 
 ZEJudgeTranslator::ZEJudgeTranslator(const std::string& text, std::vector<ScanIF*>* spans,
-                                     const BasicTranslationOptions& options)
+                                     const BasicTranslationOptions& options, std::uint32_t from,
+                                     std::uint32_t pauseAfter)
     : BasicTranslator(&fBuffer, &fTerminal, options),
-      fBuffer(&fTokenCreator, text),
+      fBuffer(&fTokenCreator, text, from),
       fScanner(fSentenceRetriever, &fTokenCreator),
-      fTerminal(&fScanner, &fTokenStrings, &fSentenceTokens, spans) {
+      fTerminal(&fScanner, &fTokenStrings, &fSentenceTokens, spans, &text, from, pauseAfter) {
     EtoJTranslator* translator = AssureTranslator();
     translator->SetMissingWordSet(&fMissingWords);
     translator->SetAnalysisOnly(false);
@@ -123,14 +200,36 @@ void ZEJudgeTranslator::LinkTogetherChainOnce() {
     EtoJTranslator* translator = AssureTranslator();
     translator->SetMissingWordSet(&fMissingWords);
     translator->SetAnalysisOnly(true);
+    fSentenceEndFinder->SetAtLineStart(fAtLineStart);
+    fTerminal.SetEnder(fSentenceEndFinder);
 }
+
+bool ZEJudgeTranslator::AtLineStart() const { return fSentenceEndFinder->AtLineStart(); }
 
 Producer* ZEJudgeTranslator::InsertFiltersAfterTranslator(Producer* p) {
     BasicTranslator::InsertFiltersAfterTranslator(p);
     return &fScanner;
 }
 
-void ZEJudgeTranslator::TranslateAll() {
+std::optional<std::uint32_t> ZEJudgeTranslator::TranslateAll() {
     BasicTranslator::TranslateAll();
     if (fTerminal.Failed()) throw std::runtime_error("the sentence scan stopped before the end of the text");
+    if (fTerminal.Paused()) return fTerminal.Offset();
+    return std::nullopt;
+}
+
+void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+                   std::uint32_t bytesPerChain) {
+    if (text.size() >= UINT32_MAX) throw std::length_error("text too long for byte offsets");
+    std::optional<std::uint32_t> from = 0;
+    bool atLineStart = true;
+    while (from) {
+        const std::uint32_t start = *from;
+        ZEJudgeTranslator chain(text, spans, options, start, bytesPerChain);
+        chain.SetAtLineStart(atLineStart);
+        from = chain.TranslateAll();
+        atLineStart = chain.AtLineStart();
+        // A chain that ends no sentence would start the next one where it started.
+        if (from && *from <= start) throw std::runtime_error("the sentence scan made no progress");
+    }
 }

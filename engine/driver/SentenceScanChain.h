@@ -6,51 +6,82 @@
 
 #include "engine/driver/Translation.h"
 #include "engine/driver/VadoreInterface.h"
+#include "engine/tokens/EnglishSentenceEnder.h"
 #include "engine/tokens/SentenceRetrievers.h"
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-// Hands out the text one character at a time, each as a Word token, then EOF tokens for ever.
+// Hands out the text from byte `from` on one character at a time, each as a Word token, then
+// EOF tokens for ever. The text is converted a piece at a time, so a long text costs no wide
+// copy of itself; the text must outlive the producer.
 class ZEBufferProducer : public Producer {
 public:
-    ZEBufferProducer(TokenCreator* creator, const std::string& text);
+    ZEBufferProducer(TokenCreator* creator, const std::string& text, std::size_t from = 0);
     Token Produce() override;
 
+    // Bytes converted in one piece at most (less at a line end or before a two-byte character).
+    static constexpr std::size_t kPieceBytes = 8192;
+
 private:
-    std::wstring fText;
+    bool ConvertNextPiece();
+
+    const std::string& fSource;
+    std::size_t fNext;  // the first byte not yet converted
+    std::wstring fText;  // the piece being handed out
     std::size_t fIndex = 0;
     std::deque<Token> fQueue;
 };
 
 // Turns every sentence into a span: its start is where the previous sentence ended, its end adds
-// the Shift-JIS length of the sentence's token texts.
+// the Shift-JIS length of the sentence's token texts. Given the text, an end that falls inside a
+// two-byte character (a typographic quote is read as two characters) moves past it.
 class ZETerminalConsumer : public TerminalConsumer {
 public:
+    // The spans start at byte `from`; at the first plain break between sentences `pauseAfter`
+    // bytes or more past it the consumer stops, and Paused() is set.
     ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings, SentenceTokensDatabase* sentences,
-                       std::vector<ScanIF*>* spans);
+                       std::vector<ScanIF*>* spans, const std::string* text = nullptr, std::uint32_t from = 0,
+                       std::uint32_t pauseAfter = UINT32_MAX);
     bool ConsumeSome() override;
     virtual bool ConsumeSentence(ScanIF* span, bool* skipped);
     virtual bool GetSentenceEnd(Token end, std::uint32_t* out);
     // Set when a sentence could not be measured: the spans so far are not the whole text.
     bool Failed() const { return fFailed; }
+    bool Paused() const { return fPaused; }
+    // Where the last span ended.
+    std::uint32_t Offset() const { return fEnd; }
+    // The chain's sentence ender, whose read-ahead tells where the consumer may pause.
+    void SetEnder(const EnglishSentenceEnder* ender) { fEnder = ender; }
 
 private:
+    std::uint32_t PastCharacter(std::uint32_t from, std::uint32_t end) const;
+    // Whether the last span ends where a fresh chain can take the text up as this one would.
+    bool AtPlainBreak() const;
+
     SentenceTokensDatabase* fSentences;
     std::vector<ScanIF*>* fSpans;
-    std::uint32_t fOffset = 0;
-    bool fFailed = false;
+    const std::string* fText;
+    const EnglishSentenceEnder* fEnder = nullptr;
+    // fOffset adds up the sentences' lengths; fEnd is where the last span ended, at or past it.
+    std::uint32_t fOffset, fEnd, fPauseAt;
+    bool fFailed = false, fPaused = false;
 };
 
 class ZEJudgeTranslator : public BasicTranslator {
 public:
-    ZEJudgeTranslator(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options);
+    ZEJudgeTranslator(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+                      std::uint32_t from = 0, std::uint32_t pauseAfter = UINT32_MAX);
     // Runs the scan; throws when it could not finish, so no caller takes a partial list for the
-    // whole text.
-    void TranslateAll();
+    // whole text. Answers where a paused scan goes on, or nothing when it reached the end.
+    std::optional<std::uint32_t> TranslateAll();
+    // A chain that goes on after another's last sentence starts in that chain's line state.
+    void SetAtLineStart(bool atLineStart) { fAtLineStart = atLineStart; }
+    bool AtLineStart() const;
 
 protected:
     void LinkTogetherChainOnce() override;
@@ -62,4 +93,13 @@ private:
     ZETerminalConsumer fTerminal;
     std::set<std::uint32_t> fMissingWords;
     POSDatabase fPOSDatabase;
+    bool fAtLineStart = true;
 };
+
+// Finds the sentences of the whole text. Every token of a chain run stays in its databases until
+// the run ends, some forty bytes per character, and a run has serials for some sixteen million
+// tokens: so a chain scans about `bytesPerChain` bytes and stops at the next sentence end, and a
+// fresh chain goes on from there. Each chain starts as the first one does, at the start of a
+// sentence, so the spans are the same as one chain's. Throws when the scan fails.
+void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+                   std::uint32_t bytesPerChain = 1u << 16);

@@ -251,9 +251,8 @@ int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
 int VadoreIF::JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans) {
     if (!text || !spans) return 0;
     try {
-        ZEJudgeTranslator chain(*text, spans, gOptions);
         gStop = false;
-        chain.TranslateAll();
+        ScanSentences(*text, spans, gOptions);
         return 1;
     } catch (...) {
         return 0;

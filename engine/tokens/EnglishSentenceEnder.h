@@ -74,8 +74,10 @@ public:
     void SetMarkupTags(MarkupTags* tags);
     MarkupTags* GetMarkupTags() const { return fMarkupTags; }
     EnglishQuoteCloser* GetQuoteCloser() const { return fQuoteCloser; }
-    // Whether the last released sentence ended at the start of a line.
+    // Whether the last released sentence ended at the start of a line; a chain that takes up a
+    // text after a sentence another chain found starts with that chain's answer.
     bool AtLineStart() const { return fAtLineStart; }
+    void SetAtLineStart(bool atLineStart) { fAtLineStart = atLineStart; }
 
     // Window predicates. Each pulls what it needs into the window; a position past the end of
     // the stream reads as absent.

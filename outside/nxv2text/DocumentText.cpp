@@ -105,11 +105,14 @@ private:
         if (!std::isalpha(static_cast<unsigned char>(c))) {
             ++pos_;
             if (c == '\'') {
-                if (pos_ + 2 <= in_.size()) {
-                    unsigned value = std::stoul(std::string(in_.substr(pos_, 2)), nullptr, 16);
-                    pos_ += 2;
-                    put(static_cast<unsigned char>(value));
+                // Two hex digits; a damaged escape gives what digits it has, or nothing.
+                unsigned value = 0, digits = 0;
+                while (digits < 2 && pos_ < in_.size() && std::isxdigit(static_cast<unsigned char>(in_[pos_]))) {
+                    const char d = in_[pos_++];
+                    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : (d | 0x20) - 'a' + 10);
+                    ++digits;
                 }
+                if (digits) put(static_cast<unsigned char>(value));
             } else if (c == '*') {
                 state_.skip = true;
             } else if (c == '~') {

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/tokens/dbcsval.h"
+
 #include <fcntl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -50,7 +57,134 @@ Judged Judge(const std::string& text, const BasicTranslationOptions& options) {
     return out;
 }
 
+using SpanList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+SpanList Scan(const std::string& text, const BasicTranslationOptions& options, std::uint32_t bytesPerChain) {
+    std::vector<ScanIF*> raw;
+    ScanSentences(text, &raw, options, bytesPerChain);
+    SpanList out;
+    for (ScanIF* s : raw) {
+        out.emplace_back(s->start, s->end);
+        delete s;
+    }
+    return out;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The English of the sample corpus, or of the development set, one sentence a line.
+std::string CorpusEnglish(const char* name, const char* separator) {
+    std::ifstream in(std::filesystem::path(ORVANTIDE_CORPUS).parent_path() / name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        text += line.substr(0, line.find('\t')) + separator;
+    }
+    return text;
+}
+
+// Every character the producer hands out, in order.
+std::wstring Produced(const std::string& text) {
+    TokenCreator creator;
+    TokenStringDatabase strings;
+    ZEBufferProducer producer(&creator, text);
+    producer.SetTokenStringDatabase(&strings);
+    std::wstring out;
+    for (Token t = producer.Produce(); TokenType(t) == kWord; t = producer.Produce()) out += strings.Text(t);
+    return out;
+}
+
+// The text converted line by line in one piece each, the line ends kept.
+std::wstring ConvertedWhole(const std::string& text) {
+    std::wstring out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = std::min(text.find_first_of("\r\n", from), text.size());
+        std::wstring wide(to - from + 1, L'\0');
+        unsigned long room = wide.size() * sizeof(wchar_t);
+        mapSJISToUnicode(text.substr(from, to - from).c_str(), to - from + 1, wide.data(), &room);
+        wide.resize(room / sizeof(wchar_t));
+        if (!wide.empty() && wide.back() == L'\0') wide.pop_back();
+        out += wide;
+        if (to < text.size()) out += static_cast<wchar_t>(text[to]);
+        from = to + 1;
+    }
+    return out;
+}
+
 }  // namespace
+
+// A long line is converted in pieces; a piece never ends inside a two-byte character, so the
+// characters are those of the whole line converted at once.
+TEST(SentenceScanChain, ALongLineConvertsInPiecesAsIfWhole) {
+    const std::size_t piece = ZEBufferProducer::kPieceBytes;
+    std::mt19937 random(3);
+    std::string randomBytes;
+    for (int i = 0; i < 40000; ++i) randomBytes += static_cast<char>(random() % 255 + 1);
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        // The kanji pair straddles the piece's end.
+        {"kanji at an odd offset", "a" + [] { std::string k; for (int i = 0; i < 9000; ++i) k += "\x88\xA0"; return k; }() + "."},
+        {"an invalid pair across the cut", std::string(piece - 1, 'x') + "\x81\x20rest"},
+        {"typographic quote across the cut", std::string(piece - 1, 'x') + "\x81\x67quoted\x81\x68"},
+        {"a lead byte ending a line", std::string(piece + 5, 'y') + "\x88\nnext \x88"},
+        {"random bytes", randomBytes},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Produced(c.text), ConvertedWhole(c.text)) << c.name;
+}
+
+// The scan goes on in fresh chains after a number of bytes: the spans are those of a single
+// chain, however often it starts again.
+TEST(SentenceScanChain, FreshChainsFindTheSameSpansAsOne) {
+    const BasicTranslationOptions options = SampleOptions();
+    ASSERT_FALSE(options.dictionaries.empty()) << "the sample installation's system dictionary";
+    // Pieces of the corpus among marks whose reading depends on what came before them, and
+    // stray bytes (any but NUL, which the source readers turn into a blank).
+    const std::string corpus = CorpusEnglish("corpus.tsv", " ");
+    const char* marks[] = {"\"", "'", "(", ")", ";", ":", "\n", "\n\n", "\r", " ", ". ", "? ", "! ",
+                           "Dr. ", "e.g. ", "1. ", "<b>", "\x81\x67", "\x81\x68", "--", "-\n", "CHAPTER 3. ",
+                           "Fig. ", "A. B. ", "\t", "...", "U.S. "};
+    std::vector<std::string> mixed;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        std::string text;
+        while (text.size() < 3000) {
+            const unsigned r = random() % 10;
+            if (r < 5)
+                text += corpus.substr(random() % (corpus.size() - 80), random() % 80);
+            else if (r < 9)
+                text += marks[random() % std::size(marks)];
+            else
+                text += static_cast<char>(random() % 255 + 1);
+        }
+        mixed.push_back(text);
+    }
+    std::string longSentence;
+    for (int i = 0; i < 700; ++i) longSentence += i % 7 ? "word " : "and ";
+    const std::string cases[] = {
+        kPage,
+        FileText(std::filesystem::path(ORVANTIDE_CORPUS).parent_path().parent_path() / "samples" / "medical.txt"),
+        CorpusEnglish("corpus.tsv", " "),
+        CorpusEnglish("development.txt", "\n"),
+        CorpusEnglish("corpus.tsv", "\r\n\r\n"),
+        "He said \"Stop. Now.\" and left. (See fig. 2.) She asked: \"Why?\" No answer.\n\n\n\nEnd",
+        "Take " + std::string(400, '(') + "aspirin" + std::string(400, ')') + " daily.",
+        longSentence,
+    };
+    std::vector<std::string> texts(std::begin(cases), std::end(cases));
+    texts.insert(texts.end(), mixed.begin(), mixed.end());
+    for (const std::string& text : texts) {
+        const SpanList one = Scan(text, options, UINT32_MAX);
+        ASSERT_GT(one.size(), 1u) << text.substr(0, 60);
+        for (std::uint32_t bytes : {1u, 100u, 4096u})
+            EXPECT_EQ(Scan(text, options, bytes), one) << bytes << " bytes a chain: " << text.substr(0, 60);
+    }
+}
 
 TEST(SentenceScanChain, SpansTileTheSourceSentenceBySentence) {
     const BasicTranslationOptions options = SampleOptions();
@@ -93,6 +227,17 @@ TEST(SentenceScanChain, KanjiAndEmptyTexts) {
     ASSERT_EQ(kanji.spans.size(), 2u);
     EXPECT_EQ(kanji.spans[0]->end, 5u);
     EXPECT_EQ(kanji.spans[1]->end, 11u);
+}
+
+// A typographic quotation mark is read as two characters, a mark and a blank: a sentence that
+// ends on the mark ends after both of its bytes, never between them.
+TEST(SentenceScanChain, ASentenceEndingOnATypographicQuoteKeepsItWhole) {
+    const std::string text = "He said \x81\x67Yes.\x81\x68 She left. \x81\x67Go.\x81\x68\nDone.";
+    Judged judged = Judge(text, SampleOptions());
+    std::vector<std::string> trimmed;
+    for (const std::string& t : judged.texts) trimmed.push_back(t.substr(t.find_first_not_of(" \n")));
+    EXPECT_EQ(trimmed, (std::vector<std::string>{"He said \x81\x67Yes.\x81\x68", "She left.",
+                                                 "\x81\x67Go.\x81\x68", "Done."}));
 }
 
 TEST(SentenceScanChain, TextEngineJudgesAPagePrintingOneLinePerSentence) {

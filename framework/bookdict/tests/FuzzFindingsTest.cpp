@@ -1,6 +1,9 @@
 // Replays the inputs that once broke the book engine under the fuzzer, and the sample books
 // cut at many points: none may crash or hang.
 #include "framework/bookdict/fuzz/ExerciseBook.h"
+#include "framework/bookdict/fuzz/GaijiFuzz.h"
+
+#include "platform/testing/support/FuzzReplay.h"
 
 #include "TestBooks.h"
 
@@ -57,4 +60,11 @@ TEST(FuzzFindings, SampleBooksCutShortOrFlipped) {
         fuzz::unpackBook(flipped.data(), flipped.size(), dir.path() / "book");
         fuzz::exerciseBook(dir.path() / "book");
     }
+}
+
+// The gaiji-table target's seeds and findings.
+TEST(FuzzFindings, GaijiTablesReadOrAreRefused) {
+    TempDir dir;
+    testsupport::replayFuzzInputs(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "gaiji",
+                                  [&](const std::uint8_t* data, std::size_t size) { gaijifuzz::exercise(data, size, dir.path() / "table.UNI"); });
 }

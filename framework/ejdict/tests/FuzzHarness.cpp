@@ -1,6 +1,7 @@
 #include "FuzzHarness.h"
 
 #include "framework/ejdict/DictionaryLibrary.h"
+#include "framework/ejdict/UserDictionary.h"
 
 #include <cstring>
 #include <fstream>
@@ -77,6 +78,20 @@ void runLibraryInput(const std::uint8_t* data, std::size_t size, const std::file
                 }
             }
         }
+        // The user dictionaries' own searches, with and without the exact-headword filter.
+        auto searchUser = [](auto search, const char* k) {
+            std::string key = k, exact = k;
+            unsigned short count = 0;
+            for (char* filter : {static_cast<char*>(nullptr), exact.data()}) {
+                Handle h = nullptr;
+                search(key.data(), filter, &count, &h);
+                drop(h);
+            }
+        };
+        if (userE)
+            for (const char* k : english) searchUser(SerchUserDicE, k);
+        if (userJ)
+            for (const char* k : japanese) searchUser(SerchUserDicJ, k);
     }
     EndAPI();
 }
@@ -92,6 +107,33 @@ std::string packLibraryInput(const std::filesystem::path& folder) {
         out += bytes;
     }
     return out;
+}
+
+std::string packLibraryWithUserDictionaries(const std::filesystem::path& library, const std::filesystem::path& work) {
+    std::filesystem::create_directories(work);
+    for (std::size_t f = 0; f < kAllFiles; ++f) std::filesystem::remove(work / kFiles[f]);
+    for (std::size_t f = 0; f < kUserEnglishEnd - 3; ++f)
+        std::filesystem::copy_file(library / kFiles[f], work / kFiles[f], std::filesystem::copy_options::overwrite_existing);
+    const std::string base = work.string() + "/", user = base + "u";
+    if (InitAPI(base.c_str(), user.c_str(), user.c_str()) == 1) {
+        // Shift-JIS: りんご, ロックが好きだ。, かき, 柿, 例文です。
+        std::string apple = "apple", ringo = "\x82\xE8\x82\xF1\x82\xB2", rock = "rock & roll",
+                    example = "I like rock & roll.", exampleJ = "\x83\x8D\x83\x62\x83\x4E\x82\xAA\x8D\x44\x82\xAB\x82\xBE\x81\x42";
+        yourei pair{example.data(), exampleJ.data()};
+        yourei* pairs[] = {&pair};
+        add_dic_e word{apple.data(), 1, 1, ringo.data(), nullptr, 0, nullptr, nullptr};
+        add_dic_e phrase{rock.data(), 1, 1, ringo.data(), nullptr, 1, pairs, nullptr};
+        AddUserDicE(&word);
+        AddUserDicE(&phrase);
+        std::string kaki = "\x82\xA9\x82\xAB", kanji = "\x8A\x60", persimmon = "persimmon",
+                    sentence = "An example.", sentenceJ = "\x97\xe1\x95\xb6\x82\xc5\x82\xb7\x81\x42";
+        yourei use{sentence.data(), sentenceJ.data()};
+        yourei* uses[] = {&use};
+        add_dic_j entry{kaki.data(), kanji.data(), persimmon.data(), 1, uses, 1, uses, nullptr, nullptr};
+        AddUserDicJ(&entry);
+    }
+    EndAPI();
+    return packLibraryInput(work);
 }
 
 }  // namespace ejdict::fuzz

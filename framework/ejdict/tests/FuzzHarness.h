@@ -18,4 +18,8 @@ void runLibraryInput(const std::uint8_t* data, std::size_t size, const std::file
 // The sections of the library files in `folder` (user files at `folder`/"u"), as a seed.
 std::string packLibraryInput(const std::filesystem::path& folder);
 
+// The basic library of `library` with an English and a Japanese user dictionary of a few
+// entries made beside it in `work`, as a seed that reaches the user-dictionary code.
+std::string packLibraryWithUserDictionaries(const std::filesystem::path& library, const std::filesystem::path& work);
+
 }  // namespace ejdict::fuzz

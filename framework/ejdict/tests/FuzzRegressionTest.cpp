@@ -3,6 +3,7 @@
 #include "FuzzHarness.h"
 #include "LibraryFixture.h"
 
+#include <cstring>
 #include <random>
 
 using namespace ejdict;
@@ -32,5 +33,26 @@ TEST(FuzzRegression, DamagedSampleLibrary) {
         std::string bytes = seed;
         for (int k = 0; k < 8; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
         fuzz::runLibraryInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), work);
+    }
+}
+
+// The seed with user dictionaries carries every file, so the fuzzer starts inside the user
+// dictionaries' code; damaged copies of it read safely too.
+TEST(FuzzRegression, LibraryWithUserDictionaries) {
+    auto work = scratch("fuzz-user-seed");
+    std::string seed = fuzz::packLibraryWithUserDictionaries(sampleFolder(), work / "library");
+    std::size_t sections = 0;
+    for (std::size_t at = 0; at + 4 <= seed.size(); ++sections) {
+        std::uint32_t length;
+        std::memcpy(&length, seed.data() + at, 4);
+        at += 4 + length;
+    }
+    EXPECT_EQ(sections, 21u);
+    fuzz::runLibraryInput(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size(), work / "run");
+    std::mt19937 random(36);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes = seed;
+        for (int k = 0; k < 8; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+        fuzz::runLibraryInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), work / "run");
     }
 }

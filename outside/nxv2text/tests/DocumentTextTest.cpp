@@ -39,6 +39,9 @@ TEST(DocumentText, RtfKeepsTheBodyTextOnly) {
         {"Latin-1 escape", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}", "caf?"},  // no Mac Japanese e-acute
         {"Shift-JIS escapes pass through", "{\\rtf1\\ansi\\ansicpg932 \\'96\\'f2}", "\x96\xf2"},
         {"source line breaks are not text", "{\\rtf1 one\ntwo\r\nthree}", "onetwothree"},
+        // A damaged escape ended the converter (found by the fuzz target).
+        {"an escape without hex digits", "{\\rtf1 a\\'zb\\'}", "azb"},
+        {"an escape with one hex digit", "{\\rtf1 a\\'4 b}", "a\x04 b"},
     };
     for (auto& c : cases) EXPECT_EQ(rtfToText(c.rtf), c.text) << c.name;
 }

@@ -1,5 +1,6 @@
 #include "platform/testing/support/HexText.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -49,6 +50,17 @@ std::vector<std::uint8_t> readHexFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(file.string() + ": cannot be read");
     return fromHexText(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> readHexFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".hex") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    for (const auto& file : files) out.emplace_back(file.filename().string(), readHexFile(file));
+    return out;
 }
 
 }  // namespace testsupport

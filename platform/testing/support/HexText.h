@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -14,5 +15,7 @@ std::vector<std::uint8_t> fromHexText(const std::string& text);
 std::string toHexText(const std::vector<std::uint8_t>& bytes);
 // The bytes of a hex text file.
 std::vector<std::uint8_t> readHexFile(const std::filesystem::path& file);
+// The ".hex" files of a folder in name order (none when the folder is missing), read.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> readHexFolder(const std::filesystem::path& folder);
 
 }  // namespace testsupport
