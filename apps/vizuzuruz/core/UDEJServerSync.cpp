@@ -1,7 +1,10 @@
 #include "apps/vizuzuruz/core/UDEJServerSync.h"
 
+#include "framework/services/ZelkoStyle.h"
+#include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "translate/client/ServiceLog.h"
+#include "translate/client/ServiceSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +56,15 @@ unsigned long long serviceTimeValue(const std::string& text) { return std::strto
 UDEJServerSync::UDEJServerSync(UDETJController& controller, std::unique_ptr<translate::QKTDictionary> client,
                                QString styleFile)
     : controller_(controller), client_(std::move(client)), styleFile_(std::move(styleFile)) {}
+
+QString UDEJServerSync::installationStyleFile() {
+    return QString::fromStdString(platform::homeDirectory().string()) + QStringLiteral("/Library/Preferences/Orvantide/") +
+           QString::fromLatin1(kZelkoStyleFileName) + QStringLiteral(".plist");
+}
+
+std::unique_ptr<translate::QKTDictionary> UDEJServerSync::installationClient() {
+    return std::make_unique<translate::QKTDictionary>(translate::serviceSettings().account);
+}
 
 std::optional<QString> UDEJServerSync::convertServerName(const QString& path) const {
     const auto plist = platform::tryReadPlistFile(styleFile_.toStdString());

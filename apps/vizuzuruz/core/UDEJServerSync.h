@@ -40,6 +40,11 @@ public:
     // styleFile: the user's style plist, whose "Server" relation names the service copies.
     UDEJServerSync(UDETJController& controller, std::unique_ptr<translate::QKTDictionary> client, QString styleFile);
 
+    // The user's style file, as the suite manager writes it.
+    static QString installationStyleFile();
+    // The client of the installation's service account.
+    static std::unique_ptr<translate::QKTDictionary> installationClient();
+
     // The service's name of a local dictionary: the value of the relation entry whose key is
     // the file's name (letter case ignored); nothing when no entry names it.
     std::optional<QString> convertServerName(const QString& path) const;

@@ -80,6 +80,8 @@ TEST_F(EJServerSyncTest, ServerNamesComeFromTheRelationByTheWholeFileName) {
     EXPECT_EQ(sync->convertServerName("/u/MySample.jud2"), std::nullopt);
     QFile::remove(styleFile);
     EXPECT_EQ(sync->convertServerName("/u/Sample.jud2"), std::nullopt);
+    // The installation's relation is the one the suite manager writes into the user's file.
+    EXPECT_TRUE(UDEJServerSync::installationStyleFile().endsWith("/Library/Preferences/Orvantide/OrvantideStyle2014.plist"));
 }
 
 TEST_F(EJServerSyncTest, ANewerServiceCopyIsOfferedAndDownloaded) {
