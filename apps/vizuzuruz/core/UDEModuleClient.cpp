@@ -7,6 +7,8 @@
 #include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
 
+#include <algorithm>
+
 namespace vizuzuruz {
 
 using namespace ejevents;
@@ -121,6 +123,17 @@ std::optional<UDEModuleClient::Candidates> UDEModuleClient::candidates(messaging
     // A count without its block, or one past it, takes only the slots that came.
     c.count = std::clamp(c.count, 0, std::min<int>(ejrecord::kMaxCandidates, c.block.size() / ejrecord::kCandidateSlot));
     return c;
+}
+
+void UDEModuleClient::bindCandidates(UDEItemEBase& pane) {
+    // The adjective's and the prepositional phrase's notes ask the same question.
+    pane.noteTranslation = [this, &pane](const char*, const QString& translation) {
+        if (auto* verb = dynamic_cast<UDEItemEVerb*>(&pane)) {
+            if (auto c = eVerbKakokei(translation)) verb->setYakuKakokei(c->count, c->block.constData(), int(c->block.size()));
+        } else if (auto* adj = dynamic_cast<UDEItemEAdjective*>(&pane)) {
+            if (auto c = eAdjYakugo(translation)) adj->setYakuDoushi(c->count, c->block.constData(), int(c->block.size()));
+        }
+    };
 }
 
 std::optional<UDEModuleClient::Candidates> UDEModuleClient::eVerbKakokei(const QString& t) { return candidates(kVerbPast, t); }

@@ -16,6 +16,8 @@
 
 namespace vizuzuruz {
 
+class UDEItemEBase;
+
 class UDEModuleClient {
 public:
     UDEModuleClient();
@@ -43,6 +45,11 @@ public:
     };
     std::optional<Candidates> eVerbKakokei(const QString& translation);
     std::optional<Candidates> eAdjYakugo(const QString& translation);
+
+    // Answers the pane's translation notes ("noteVerbKakokei", "noteAdjYakugo",
+    // "notePrePhraseYakugo") with the module's candidates in its pop-up; a reply without a
+    // list leaves the pop-up as it was.
+    void bindCandidates(UDEItemEBase& pane);
 
     // The record of a code's kind (codes 2 and 6 share one, as do 3 and 5).
     QByteArray& recordOf(int code);

@@ -8,11 +8,15 @@
 
 #include "TJTestSupport.h"
 
+#include "platform/MacJapanese.h"
+#include "platform/PropertyList.h"
+
 #include "platform/testing/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -139,6 +143,18 @@ TEST_F(EJModuleTest, CandidatesFillThePanesPopUps) {
     EXPECT_EQ(pane.jPastPopup.items.size(), verb->count);
     EXPECT_EQ(pane.jPastPopup.firstTitle(), strings()("JidouSuitei"));
 
+    // Bound to the module, the verb pane refills its pop-up as it shows an entry and selects
+    // the stored form.
+    UDEItemEVerb shown(strings());
+    shown.awakeFromNib();
+    client.bindCandidates(shown);
+    QByteArray rec(er::verb::kSize, '\0');
+    er::setFieldBytes(rec.data(), er::verb::e_genkei, "administer");
+    er::setFieldBytes(rec.data(), er::verb::j_yakugo, ejToSjis(QString::fromUtf8("投与する")).toStdString());
+    shown.showData(rec.constData());
+    EXPECT_EQ(shown.jPastPopup.items.size(), verb->count);
+    EXPECT_EQ(shown.jPastPopup.selected, 0);
+
     // A translation the class cannot end with gets the one text that says so.
     const auto bad = client.eAdjYakugo(QString::fromUtf8("を"));
     ASSERT_TRUE(bad.has_value());
@@ -203,6 +219,48 @@ TEST(EJModule, RecordsMapOntoEntryGroupsBothWays) {
     }
     EXPECT_FALSE(module.groupOf(9, p).has_value());
     EXPECT_FALSE(module.groupOf(er::kVerb, p).has_value());  // too short for a verb
+}
+
+TEST(EJModule, TextengineTranslatesWithWhatTheModuleWrote) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString userFolder = root.filePath("user");
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    {
+        udmodule::UDModule module(moduleTexts());
+        ASSERT_TRUE(module.open((userFolder + "/Mine.udic").toStdString()));
+        UDEItemENoun noun(strings());
+        ASSERT_EQ(module.write(-1, er::kNoun, recordFrom(noun, "zorblat", QString::fromUtf8("ゾルブラット"))), 1);
+    }
+    // An installation whose style names the dictionary, as the suite manager writes it.
+    using platform::PlistArray;
+    using platform::PlistDict;
+    using platform::PlistValue;
+    const QString pathPlist = root.filePath("Library/Application Support/Orvantide/Hesperon/HesperonPath.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pathPlist).path()));
+    platform::writePlistFile(pathPlist.toStdString(),
+                             PlistValue(PlistDict{{"DictionaryPath",
+                                                   PlistValue(PlistDict{{"UserDictionaryFolder",
+                                                                         PlistValue(userFolder.toStdString())}})},
+                                                  {"DocumentsFolder", PlistValue("~/Documents")}}));
+    PlistValue ej(PlistDict{{"Opt1", PlistValue(1)}, {"UD", PlistValue(PlistArray{PlistValue("Mine.udic")})}});
+    const QString style = root.filePath("style.plist");
+    platform::writePlistFile(style.toStdString(),
+                             PlistValue(PlistDict{{"Style", PlistValue(PlistArray{PlistValue(PlistDict{
+                                                                  {"ID", PlistValue(0)}, {"EJ", ej}})})}}));
+    QProcess engine;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANTIDE_ROOT", root.path());
+    engine.setProcessEnvironment(env);
+    const QString result = root.filePath("result.txt");
+    engine.start(QString::fromUtf8(VIZUZURUZ_TEXTENGINE), {"-m", "-i", style, "-E", "The zorblat works.", "-Y", result});
+    ASSERT_TRUE(engine.waitForFinished(60000));
+    QFile file(result);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString out = QString::fromStdString(platform::macjapanese::toUtf8(
+        (engine.readAllStandardOutput() + file.readAll()).toStdString()));
+    EXPECT_TRUE(out.contains(QString::fromUtf8("ゾルブラット"))) << out.toStdString();
+    EXPECT_FALSE(out.contains("User dictionary load error")) << out.toStdString();
 }
 
 TEST(EJModule, WithoutTheModuleEveryExchangeFails) {
