@@ -1,17 +1,12 @@
 #include "apps/vizuzuruz/views/TJEntryPane.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSignalBlocker>
 
 namespace vizuzuruz {
 
-TJEntryPane::TJEntryPane(UDEItemTJBase& e, QWidget* parent) : QWidget(parent), editor_(e), form_(new QFormLayout(this))
+TJEntryPane::TJEntryPane(UDEItemTJBase& e, QWidget* parent) : ControlForm(parent), editor_(e)
 {
-    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     addField(tr("見出し語"), e.tjMidashiField);
     addPopUp(tr("品詞"), e.tjHinshi, [&e] { e.actionTJHinshi(); });
 
@@ -77,68 +72,6 @@ TJEntryPane::TJEntryPane(UDEItemTJBase& e, QWidget* parent) : QWidget(parent), e
     refresh();
 }
 
-QLabel* TJEntryPane::caption(const QString& text, TJLabel* model)
-{
-    auto* label = new QLabel(text, this);
-    if (model) {
-        model->text = text;
-        refreshers_.push_back([label, model] { label->setHidden(model->hidden); });
-    }
-    return label;
-}
-
-void TJEntryPane::addField(const QString& text, TJTextField& field, TJLabel* model)
-{
-    auto* edit = new QLineEdit(this);
-    if (!midashi_)
-        midashi_ = edit;
-    form_->addRow(caption(text, model), edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, &field](const QString& typed) {
-        field.text = typed;
-        editor_.controlTextDidChange(&field);
-        refresh();
-    });
-    refreshers_.push_back([edit, &field] {
-        if (edit->text() != field.text)
-            edit->setText(field.text);
-        edit->setEnabled(field.enabled);
-        edit->setReadOnly(!field.editable);
-        edit->setHidden(field.hidden);
-    });
-}
-
-void TJEntryPane::addPopUp(const QString& text, TJPopUp& popup, std::function<void()> action, TJLabel* model)
-{
-    auto* box = new QComboBox(this);
-    form_->addRow(caption(text, model), box);
-    connect(box, &QComboBox::activated, this, [this, &popup, action](int index) {
-        popup.selected = index;
-        if (action)
-            action();
-        refresh();
-    });
-    refreshers_.push_back([box, &popup] {
-        const QSignalBlocker blocker(box);
-        QStringList titles = popup.titles();
-        bool same = box->count() == titles.size();
-        for (int i = 0; same && i < titles.size(); ++i)
-            same = box->itemText(i) == titles[i];
-        if (!same) {
-            box->clear();
-            box->addItems(titles);
-        }
-        box->setCurrentIndex(popup.selected);
-        box->setEnabled(popup.enabled);
-        box->setHidden(popup.hidden);
-    });
-}
-
-void TJEntryPane::refresh()
-{
-    for (const auto& refresh : refreshers_)
-        refresh();
-}
-
 void TJEntryPane::moveTopView()
 {
     for (QWidget* up = parentWidget(); up; up = up->parentWidget())
@@ -151,9 +84,10 @@ void TJEntryPane::moveTopView()
 
 void TJEntryPane::makeFirstResponderMidashiField(QWidget* window)
 {
-    if (!midashi_ || (window && window != midashi_->window()))
+    QLineEdit* midashi = firstField();
+    if (!midashi || (window && window != midashi->window()))
         return;
-    midashi_->setFocus(Qt::OtherFocusReason);
+    midashi->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vizuzuruz

@@ -3,41 +3,29 @@
 #pragma once
 
 #include "apps/vizuzuruz/core/UDEItemTJ.h"
-
-#include <QWidget>
-
-#include <functional>
-#include <vector>
-
-class QFormLayout;
-class QLabel;
-class QLineEdit;
+#include "apps/vizuzuruz/views/ControlForm.h"
 
 namespace vizuzuruz {
 
-class TJEntryPane : public QWidget {
+class TJEntryPane : public ControlForm {
     Q_OBJECT
 public:
     // Lays out the controls of the editor's part of speech.
     TJEntryPane(UDEItemTJBase& editor, QWidget* parent = nullptr);
 
     UDEItemTJBase& editor() const { return editor_; }
-    // Shows the editor's state (after the shell or a restore changed it).
-    void refresh();
     // Scrolls the pane's top into sight when the pane sits in a scroll area.
     void moveTopView();
     // Gives the headword field the keyboard focus of its window.
     void makeFirstResponderMidashiField(QWidget* window);
 
 private:
-    void addField(const QString& caption, TJTextField& field, TJLabel* label = nullptr);
-    void addPopUp(const QString& caption, TJPopUp& popup, std::function<void()> action = {}, TJLabel* label = nullptr);
-    QLabel* caption(const QString& text, TJLabel* model);
+    void addField(const QString& caption, TJTextField& field, TJLabel* label = nullptr)
+    {
+        ControlForm::addField(caption, field, [this](TJTextField* f) { editor_.controlTextDidChange(f); }, label);
+    }
 
     UDEItemTJBase& editor_;
-    QFormLayout* form_;
-    QLineEdit* midashi_ = nullptr;
-    std::vector<std::function<void()>> refreshers_;
 };
 
 }  // namespace vizuzuruz

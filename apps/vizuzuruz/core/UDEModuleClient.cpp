@@ -1,0 +1,142 @@
+#include "apps/vizuzuruz/core/UDEModuleClient.h"
+
+#include "apps/vizuzuruz/core/EJModuleEvents.h"
+#include "apps/vizuzuruz/core/UDEItemE.h"
+
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
+#include "platform/messaging/EventPort.h"
+
+#include <algorithm>
+
+namespace vizuzuruz {
+
+using namespace ejevents;
+using messaging::AppleEvent;
+using messaging::Descriptor;
+
+UDEModuleClient::UDEModuleClient()
+    : user35Noun(ejrecord::noun::kSize, '\0'), user35Verb(ejrecord::verb::kSize, '\0'),
+      user35Adj(ejrecord::adj::kSize, '\0'), user35Adv(ejrecord::adv::kSize, '\0'),
+      user35Prepos(ejrecord::prepos::kSize, '\0') {}
+
+bool UDEModuleClient::loadUserEtoJEngine() {
+    const QString path = zelkoPathUserEtoJEngine();
+    if (path.isEmpty()) return false;
+    return ZelkoCommonModule::launchedApplication(path, psnUserEtoJ, true) != -1;
+}
+
+QByteArray& UDEModuleClient::recordOf(int code) {
+    switch (code) {
+    case ejrecord::kVerb: return user35Verb;
+    case ejrecord::kAdjective:
+    case ejrecord::kPrePhrase: return user35Adj;
+    case ejrecord::kAdverb:
+    case ejrecord::kConjunctive: return user35Adv;
+    case ejrecord::kPreposition: return user35Prepos;
+    default: return user35Noun;
+    }
+}
+
+int UDEModuleClient::send(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {
+    if (psnUserEtoJ.lowLongOfPSN == 0) return messaging::kProcessNotFound;
+    AppleEvent e = event;
+    e.eventClass = kClass;
+    e.eventID = id;
+    AppleEvent r;
+    const int status = messaging::sendAppleEvent(static_cast<pid_t>(psnUserEtoJ.lowLongOfPSN), e,
+                                                 messaging::SendMode::WaitReply, timeoutMs, &r);
+    if (reply) *reply = r;
+    return status;
+}
+
+bool UDEModuleClient::openUserDict(const QString& path) {
+    if (currentDict && *currentDict == path) return true;
+    AppleEvent e;
+    e.setParam(kKeyShor, Descriptor::text(path.toUtf8()));
+    if (send(kOpen, e, nullptr) != messaging::kNoErr) {
+        // Forgotten, so that opening it again tries again.
+        currentDict.reset();
+        return false;
+    }
+    currentDict = path;
+    return true;
+}
+
+int UDEModuleClient::numberUser() {
+    AppleEvent reply;
+    if (send(kCount, {}, &reply) != messaging::kNoErr) return 0;
+    const Descriptor* d = reply.param(messaging::keyDirectObject);
+    return d && d->type() == messaging::typeLong ? std::max(0, d->toInteger().value_or(0)) : 0;
+}
+
+int UDEModuleClient::readEtoJData(int index) {
+    AppleEvent e, reply;
+    e.setParam(messaging::keyDirectObject, Descriptor::integer(index));
+    if (send(kRead, e, &reply) != messaging::kNoErr) return -1;
+    const Descriptor* list = reply.param(messaging::keyDirectObject);
+    if (!list || list->type() != messaging::typeList) return -1;
+    int code = -1;
+    for (const Descriptor& item : list->items()) {
+        if (auto s = toShort(item)) {
+            code = *s;
+        } else if (item.type() == kTypeAny && code >= 0 && code <= 6) {
+            // A short record is zero-filled, a long one cut to its kind's length.
+            QByteArray& record = recordOf(code);
+            record = item.bytes().left(ejrecord::sizeOf(code));
+            record.append(QByteArray(ejrecord::sizeOf(code) - record.size(), '\0'));
+        }
+    }
+    return code;
+}
+
+short UDEModuleClient::addEtoJData(int loc) {
+    AppleEvent e;
+    e.setParam(kKeyLoc, Descriptor::integer(loc));
+    e.setParam(kKeyPos, Descriptor::integer(currentTag));
+    e.setParam(kKeyData, Descriptor::text(recordOf(currentTag).left(ejrecord::sizeOf(currentTag))));
+    send(kWrite, e, nullptr);
+    return 0;
+}
+
+short UDEModuleClient::removeEtoJData(int loc) {
+    AppleEvent e, reply;
+    e.setParam(kKeyLoc, Descriptor::integer(loc));
+    if (send(kDelete, e, &reply) != messaging::kNoErr) return -1;
+    const Descriptor* d = reply.param(messaging::keyDirectObject);
+    return d ? toShort(*d).value_or(-1) : -1;
+}
+
+std::optional<UDEModuleClient::Candidates> UDEModuleClient::candidates(messaging::FourCC id, const QString& translation) {
+    AppleEvent e, reply;
+    e.setParam(kKeyShor, Descriptor::text(ejToSjis(translation)));
+    if (send(id, e, &reply) != messaging::kNoErr) return std::nullopt;
+    const Descriptor* list = reply.param(messaging::keyDirectObject);
+    if (!list || list->type() != messaging::typeList) return std::nullopt;
+    Candidates c;
+    for (const Descriptor& item : list->items()) {
+        if (item.type() == messaging::typeLong)
+            c.count = item.toInteger().value_or(0);
+        else if (item.type() == kTypeAny)
+            c.block = item.bytes().left(ejrecord::kCandidateBlock);
+    }
+    // A count without its block, or one past it, takes only the slots that came.
+    c.count = std::clamp(c.count, 0, std::min<int>(ejrecord::kMaxCandidates, c.block.size() / ejrecord::kCandidateSlot));
+    return c;
+}
+
+void UDEModuleClient::bindCandidates(UDEItemEBase& pane) {
+    // The adjective's and the prepositional phrase's notes ask the same question.
+    pane.noteTranslation = [this, &pane](const char*, const QString& translation) {
+        if (auto* verb = dynamic_cast<UDEItemEVerb*>(&pane)) {
+            if (auto c = eVerbKakokei(translation)) verb->setYakuKakokei(c->count, c->block.constData(), int(c->block.size()));
+        } else if (auto* adj = dynamic_cast<UDEItemEAdjective*>(&pane)) {
+            if (auto c = eAdjYakugo(translation)) adj->setYakuDoushi(c->count, c->block.constData(), int(c->block.size()));
+        }
+    };
+}
+
+std::optional<UDEModuleClient::Candidates> UDEModuleClient::eVerbKakokei(const QString& t) { return candidates(kVerbPast, t); }
+std::optional<UDEModuleClient::Candidates> UDEModuleClient::eAdjYakugo(const QString& t) { return candidates(kAdjBase, t); }
+
+}  // namespace vizuzuruz

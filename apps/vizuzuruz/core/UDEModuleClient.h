@@ -1,0 +1,69 @@
+// The English-to-Japanese side of the dictionary editor's controller: it launches the user
+// dictionary module and does everything with those dictionaries through the module's seven
+// events, each sent with a bounded wait for its reply.
+#pragma once
+
+#include "apps/vizuzuruz/core/EJRecords.h"
+
+#include "framework/services/QkcTypes.h"
+#include "platform/messaging/AppleEvent.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vizuzuruz {
+
+class UDEItemEBase;
+
+class UDEModuleClient {
+public:
+    UDEModuleClient();
+
+    // Launches the module named by the path registry (ModulePath/PathUEModule) and waits for
+    // it as the launch polling says; false only when it could not be launched.
+    bool loadUserEtoJEngine();
+    // Or talk to a module that already runs.
+    void setModuleProcess(pid_t pid) { psnUserEtoJ = ProcessSerialNumber::forPid(pid); }
+
+    // Makes the path the module's dictionary ('uwCH'); the same path again sends nothing.
+    bool openUserDict(const QString& path);
+    // 'uwNM'; 0 on failure.
+    int numberUser();
+    // 'uwRE': reads the entry into the record of its kind; its code, -1 on failure.
+    int readEtoJData(int index);
+    // 'uwWR' of the record of currentTag's kind; loc -1 adds. Always 0.
+    short addEtoJData(int loc);
+    // 'uwDE'; the module's answer, -1 when none came.
+    short removeEtoJData(int loc);
+    // 'uwVY' / 'uwJY': the number of candidates and their block; nothing without a list.
+    struct Candidates {
+        int count = 0;
+        QByteArray block;
+    };
+    std::optional<Candidates> eVerbKakokei(const QString& translation);
+    std::optional<Candidates> eAdjYakugo(const QString& translation);
+
+    // Answers the pane's translation notes ("noteVerbKakokei", "noteAdjYakugo",
+    // "notePrePhraseYakugo") with the module's candidates in its pop-up; a reply without a
+    // list leaves the pop-up as it was.
+    void bindCandidates(UDEItemEBase& pane);
+
+    // The record of a code's kind (codes 2 and 6 share one, as do 3 and 5).
+    QByteArray& recordOf(int code);
+
+    ProcessSerialNumber psnUserEtoJ{};
+    std::optional<QString> currentDict;
+    QByteArray user35Noun, user35Verb, user35Adj, user35Adv, user35Prepos;
+    int currentTag = 0;
+    // The bound of every exchange with the module.
+    int timeoutMs = 10000;
+
+private:
+    int send(messaging::FourCC id, const messaging::AppleEvent& event, messaging::AppleEvent* reply);
+    std::optional<Candidates> candidates(messaging::FourCC id, const QString& translation);
+};
+
+}  // namespace vizuzuruz
