@@ -119,6 +119,9 @@ public:
     // name made a blank (players refuse it), the folders made; false when they cannot be made
     // or the write fails.
     static bool iPodWriteToFile(const QString& path, const QString& body);
+    // Writes the engine dictionary list of the style to gDictPath for the general edition's
+    // engines; false when nothing was written.
+    static bool saveZP(int styleNumber);
 
     // The applet number for a bundle signature; `current` when the signature is not one of
     // the suite's hosts.

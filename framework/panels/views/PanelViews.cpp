@@ -1,11 +1,20 @@
 #include "framework/panels/views/PanelViews.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
 
 void installPanelViews() {
     PanelFactories& factories = panelFactories();
+    // Panels that a factory installed before bring their own views.
+    factories.panel = [previous = factories.panel](PanelTab tab, ZelkoEiwaController& controller)
+        -> std::unique_ptr<ZelkoPanel> {
+        if (previous)
+            if (auto panel = previous(tab, controller)) return panel;
+        if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>();
+        return nullptr;
+    };
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);
     };
