@@ -361,3 +361,24 @@ TEST_F(LookupPanel, CheckedBooksAreListedForThePreparationTool) {
     panel_->decodeQked({item(ZFWSsType, "WORDBOOK", false)});
     EXPECT_FALSE(QFileInfo::exists(decodeList));
 }
+
+TEST_F(LookupPanel, TheStandardDictionaryListsEveryHeadwordFoundEvenPastTheLimit) {
+    writeBrowserList(1);
+    panel_->clear();
+    // An inflected English word is looked up by its base form.
+    const int english = panel_->lookup("fevers", item(ZFWTarselType, "S"), true, 0);
+    ASSERT_FALSE(panel_->results().empty());
+    EXPECT_TRUE(std::holds_alternative<TarselData>(panel_->results().front()));
+    EXPECT_EQ(english, 1) << "the list has reached the limit of one";
+    EXPECT_EQ(panel_->dictionaryTitle(0), hesperonLocalizedString("StandardDictionary"));
+    const auto& first = std::get<TarselData>(panel_->results().front());
+    EXPECT_TRUE(first.english());
+
+    writeBrowserList(std::nullopt);
+    panel_->clear();
+    EXPECT_EQ(panel_->lookup("\x94\x4d", item(ZFWTarselType, "S"), false, 0), 0);  // 熱
+    ASSERT_FALSE(panel_->results().empty());
+    EXPECT_FALSE(std::get<TarselData>(panel_->results().front()).english());
+    panel_->clear();
+    EXPECT_EQ(panel_->lookup("qqqqzz", item(ZFWTarselType, "S"), true, 0), 2);
+}

@@ -2,6 +2,7 @@
 #include "framework/panels/ZelkoEiwaMenus.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 #include "framework/services/FrameworkResources.h"
+#include "framework/services/RSSSubscriber2.h"
 
 #include <QFile>
 
@@ -241,4 +242,31 @@ TEST_F(MenuStrip, TranslationDirectionTicksOneItemAndTellsTheTextPanel) {
                                              "6:" + localized("EtoJTranslate"),
                                              "7:" + localized("JtoETranslate") + "*"}));
     EXPECT_EQ(take(), QStringList({"eTab:setDirection 7"}));
+}
+
+TEST_F(MenuStrip, FeedsAreListedWithTheirUnreadCount) {
+    int document = 0;
+    ZelkoEiwaController controller;
+    controller.initController(kFrame, &document, kAllTabs);
+    ASSERT_TRUE(gRSSSubscriber2);
+    const auto site = [](const char* name, const char* url, int unread) {
+        platform::PlistValue value;
+        value["rssSiteName"] = name;
+        value["rssURL"] = url;
+        value["rssUnRead"] = unread;
+        return value;
+    };
+    gRSSSubscriber2->replaceDataArray({site("Lancet", "https://lancet.example/rss", 3),
+                                       site("BMJ", "https://bmj.example/rss", 0)});
+    ZelkoEiwaMenus& m = menus(controller);
+    controller.selectSegment(4);
+    controller.selectMode();
+    zelkoPostNotification(ZFChangeRssNotification);
+    EXPECT_EQ(shape(m.rMenu()), QStringList({"0:(3)Lancet", "1:BMJ"}));
+    EXPECT_EQ(m.fieldMenu(), m.rMenu()) << "the RSS tab is in front";
+
+    take();
+    m.selectRssModeMenu(1);
+    EXPECT_EQ(controller.searchText(), "https://bmj.example/rss");
+    EXPECT_EQ(take(), QStringList({"rTab:connect https://bmj.example/rss"}));
 }

@@ -4,6 +4,8 @@
 #include "framework/panels/views/PanelViews.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/ZFWDictTabView.h"
+#include "framework/panels/views/ZFWPrefController.h"
+#include "framework/panels/views/ZelkoEiwaView.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/ZelkoNotificationCenter.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,6 +255,20 @@ TEST_F(DictTab, ThePanelWindowShowsBookHitsOfTheCheckedDictionaries) {
         window->show();
         QApplication::processEvents();
         EXPECT_FALSE(testsupport::saveWindowPicture(*window, "lookup-panel").empty());
+
+        // The dictionary-list button shows the dictionaries tab alone; a tab switch hides it.
+        auto* view = qobject_cast<ZelkoEiwaView*>(window);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->squareButton()->text(), localized("DictList"));
+        view->squareButton()->click();
+        auto* preferences = qobject_cast<ZFWPrefController*>(controller.zfwPrefController());
+        ASSERT_TRUE(preferences);
+        EXPECT_TRUE(preferences->panel()->isVisible());
+        EXPECT_EQ(preferences->dictTabView()->parentWidget(), preferences->panel());
+        controller.selectMode();
+        EXPECT_FALSE(preferences->panel()->isVisible());
+        ASSERT_TRUE(view->fieldMenu());
+        EXPECT_EQ(view->fieldMenu()->actions().size(), 4) << "the books' header and three methods";
         delete window;
     }
     panelFactories() = saved;
