@@ -110,7 +110,7 @@ public:
     virtual int directionSS() const { return 0; }
     // The lowest of the look-up menu's tags 1 to 3 that is on, 0 for none (the outside
     // browser's search method).
-    virtual int outsideSearchTag() const { return 0; }
+    virtual int outsideDirection() const { return 0; }
     // The ticked search site's address template; empty for none.
     virtual QString urlSearch() const { return {}; }
 };

@@ -142,7 +142,7 @@ int ZelkoEiwaMenus::directionSS() const {
     return tag - 11;
 }
 
-int ZelkoEiwaMenus::outsideSearchTag() const { return dMenu_ ? dMenu_->firstOn(1, 3, 0) : 0; }
+int ZelkoEiwaMenus::outsideDirection() const { return dMenu_ ? dMenu_->firstOn(1, 3, 0) : 0; }
 
 // --- the translation menu ---------------------------------------------------------------------
 

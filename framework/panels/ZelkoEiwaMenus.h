@@ -35,7 +35,7 @@ public:
     void selectTransModeMenu(int tag) override;
     int modeTarsel() const override;
     int directionSS() const override;
-    int outsideSearchTag() const override;
+    int outsideDirection() const override;
     QString urlSearch() const override;
 
     // Choices in the menus (the item's tag).

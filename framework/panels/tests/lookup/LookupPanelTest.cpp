@@ -249,6 +249,20 @@ TEST_F(LookupPanel, ALookupOfSeveralLinesSearchesBlanks) {
     const platform::PlistArray& run = args.array().at(0).array();
     EXPECT_EQ(run.front().string(), "-m");
     EXPECT_EQ(run.back().string(), "-w");
+
+    // In the translation editor the document's style goes with "-s": 0 until it sets one.
+    ownedApplet = ZELKO_APPLET_TE;
+    const auto style = [&runs](std::size_t n) {
+        const platform::PlistArray& run = platform::readPlistFile(runs.toStdString()).array().at(n).array();
+        for (std::size_t i = 0; i + 1 < run.size(); ++i)
+            if (run[i].string() == "-s") return run[i + 1].string();
+        return std::string();
+    };
+    panel_->lookup("heart", item(ZFWTransType, "T"), true, 0);
+    EXPECT_EQ(style(1), "0");
+    controller_->setDocStyle(5);
+    panel_->lookup("heart", item(ZFWTransType, "T"), true, 0);
+    EXPECT_EQ(style(2), "5");
 }
 
 TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {

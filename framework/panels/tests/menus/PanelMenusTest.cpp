@@ -121,9 +121,9 @@ TEST_F(MenuStrip, ChoicesSurviveARebuildAndEachGroupKeepsItsOwn) {
     // The outside browser's menu starts at its forward search whatever was chosen before.
     record_.selectedDict = 64;
     zelkoPostNotification(ZFChangeDictNotification);
-    EXPECT_EQ(m.outsideSearchTag(), 1);
+    EXPECT_EQ(m.outsideDirection(), 1);
     m.selectDictModeMenu(3);
-    EXPECT_EQ(m.outsideSearchTag(), 3);
+    EXPECT_EQ(m.outsideDirection(), 3);
 }
 
 TEST_F(MenuStrip, SearchSitesHeadersTakeNoTagAndTheFirstSiteIsTicked) {
