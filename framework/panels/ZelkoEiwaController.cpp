@@ -140,12 +140,6 @@ bool ZelkoEiwaController::iPodWriteToFile(const QString& path, const QString& bo
     return out.commit();
 }
 
-bool ZelkoEiwaController::saveZP(int styleNumber) {
-    (void)styleNumber;
-    qWarning("Error [%s]", qPrintable(gDictPath));  // the list writer comes with the messages
-    return false;
-}
-
 // --- set-up -----------------------------------------------------------------------------------
 
 void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject* progress,
@@ -336,6 +330,7 @@ void ZelkoEiwaController::lookupButton(std::optional<int> row) {
     if ((mask & (1 | 2 | 4)) == 0) {
         if (mask == 64) {
             if (panelFactories().outsideApplet) panelFactories().outsideApplet(64, query, english);
+            else doOutsideApplet(64, query, english);
             report(9);
         } else {
             lookup->setUnfound();

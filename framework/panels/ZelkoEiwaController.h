@@ -16,6 +16,7 @@
 #include "framework/panels/PanelParts.h"
 #include "framework/services/ZelkoApplet.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -119,14 +120,34 @@ public:
     // name made a blank (players refuse it), the folders made; false when they cannot be made
     // or the write fails.
     static bool iPodWriteToFile(const QString& path, const QString& body);
-    // Writes the engine dictionary list of the style to gDictPath for the general edition's
-    // engines; false when nothing was written.
-    static bool saveZP(int styleNumber);
 
     // The applet number for a bundle signature; `current` when the signature is not one of
     // the suite's hosts.
     static int appletForSignature(const QString& signature, int current);
     void checkOwnApplet();
+
+    // Messages to other applications. Each launches its receiver when it does not run (waiting
+    // as ZelkoCommonModule::launchedApplication does) and sends one event without waiting for
+    // a reply; failures are logged, with a beep where the user acted.
+    //
+    // The outside dictionary browser searches the query's first 50 bytes (Shift-JIS) in the
+    // direction ticked in the look-up menu; a kind other than 64 is only logged. Always true.
+    bool doOutsideApplet(int kind, const QByteArray& query, bool english);
+    // The user dictionary editor searches the word (Shift-JIS); a freshly launched editor is
+    // given 5 seconds first, on a timer. False when it cannot be launched.
+    static bool lookupUD(const QByteArray& word);
+    // The translation editor translates the bytes, handed over in the cache folder's
+    // "QKAssistant.txt". Always true.
+    static bool translateTE(const QByteArray& text);
+    // The translation editor opens the file; false when it cannot be launched.
+    static bool translateTEOfFile(const QString& path);
+    // The launcher shows the bytes (Shift-JIS) in its assistant. Always true.
+    static bool navigationZM(const QByteArray& text);
+    // Writes the engine dictionary list gDictPath for the style at that position of the style
+    // plist: its English-to-Japanese technical dictionaries and the three system dictionaries,
+    // each with its learning file. False, with nothing written, when the style plist cannot be
+    // read, has no such position, or the list cannot be written.
+    static bool saveZP(int styleNumber);
 
 signals:
     void searchTextChanged(const QString& text);

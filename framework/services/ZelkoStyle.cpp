@@ -140,6 +140,7 @@ bool ZelkoStyle::loadTitleAndCurrentID(std::int32_t applet, std::int32_t* styleI
 }
 
 bool ZelkoStyle::loadTranslationStyleWithID(std::int32_t styleID) {
+    for (QStringList& names : userDictionaries_) names.clear();
     const auto plist = readStyleFile();
     if (!plist) return false;
     const platform::PlistArray* styles = plist->arrayAt("Style");
@@ -157,6 +158,15 @@ bool ZelkoStyle::loadTranslationStyleWithID(std::int32_t styleID) {
         }
     }
     if (!chosen) return true;
+
+    for (int japanese = 0; japanese < 2; ++japanese) {
+        QStringList& names = userDictionaries_[static_cast<std::size_t>(japanese)];
+        names.clear();
+        const platform::PlistValue* direction = chosen->find(japanese ? "JE" : "EJ");
+        if (const platform::PlistArray* list = direction ? direction->arrayAt("UD") : nullptr)
+            for (const platform::PlistValue& name : *list)
+                if (name.isString()) names << QString::fromStdString(name.string());
+    }
 
     // Each option is kept as soon as it is read; a missing one ends the load there.
     struct Step {

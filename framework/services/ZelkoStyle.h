@@ -8,6 +8,7 @@
 #include "platform/PropertyList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     const QString& techDictEJ() const { return techDictEJ_; }
     const QString& techDictJE() const { return techDictJE_; }
     const QString& userDict() const { return userDict_; }
+    // The file names in the "UD" list of the style loaded last ("EJ" or "JE"), in its order;
+    // empty before a style has been found.
+    const QStringList& userDictionaries(bool japanese) const { return userDictionaries_[japanese ? 1 : 0]; }
 
 private:
     // The configured style file when it exists, else the default one; nothing before a style
@@ -58,6 +62,7 @@ private:
     QString stylePath_, stylePlistPath_;
     QString techDictEJ_, techDictJE_;
     QString userDict_;
+    std::array<QStringList, 2> userDictionaries_;
     ZELKO_TYPE type_ = ZELKO_TYPE_GENERAL;
 };
 

@@ -1,11 +1,13 @@
 #include "outside/jetextengine/JeTextEngine.h"
 
 #include "framework/ejdict/TarselDictionaryManager.h"
+#include "translate/stylecheck/JapaneseSentences.h"
 #include "translate/stylecheck/QKMecabEngine.h"
 
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,37 +26,6 @@ constexpr const char* kGeneralPathPlist = "/Library/Application Support/Orvantid
 
 // The meta key in front of a translation in a dictionary record.
 constexpr const char* kTranslationMark = "\xF5\xD4";
-
-std::string toUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u32string toUtf32(const std::string& utf8) { return mj::decode(mj::fromUtf8(utf8, mj::OnError::Replace).bytes).text; }
-
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == U'\u3000'; }
-bool isLineBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
-bool endsSentence(char32_t c) {
-    return c == U'。' || c == U'．' || c == U'！' || c == U'？' || c == U'!' || c == U'?';
-}
-bool closesBracket(char32_t c) { return c == U'」' || c == U'』' || c == U'）' || c == U')' || c == U'】'; }
 
 std::string trimmed(std::string s) {
     const auto blank = [](unsigned char c) { return c <= 0x20; };
@@ -87,7 +58,20 @@ std::optional<std::string> readFile(const std::string& path) {
 void printLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
+    std::fflush(stdout);  // the quick-translation panel shows the progress as it comes
 }
+
+// UTF-16 units of UTF-8 text: positions in the result count them.
+std::size_t units(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;
+        n += c >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+bool isHeadUnit(char16_t c) { return c < u'!' || c == u'\u3000'; }
 
 }  // namespace
 
@@ -95,16 +79,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     Options o;
     char pending = 0;
     for (const std::string& arg : arguments) {
-        if (!arg.empty() && arg[0] == '-') {
+        // "-E" takes the text that follows, whatever it looks like.
+        if (pending != 'E' && !arg.empty() && arg[0] == '-') {
+            if (pending) break;  // the option before has no value
             // Only the letter counts, as with textengine: -medical is -m.
-            const char letter = arg.size() > 1 ? arg[1] : 0;
-            switch (letter) {
-            case 'e': case 'i': case 'r': case 's': case 'I':
-            case 'd':  // the applications' dictionary list: taken and left alone
+            switch (const char letter = arg.size() > 1 ? arg[1] : 0) {
+            case 'e': case 'E': case 'i': case 'I': case 'r': case 's': case 'Y': case 't': case 'p':
+            case 'd':  // the general edition's dictionary list: taken and left alone
                 pending = letter;
                 break;
             case 'm': o.medical = true; break;
             case 'w': o.lookup = true; break;
+            case 'y': o.resultOnly = true; break;
+            case 'a': case 'j': break;  // no translation memory, no judging here anyway
             default:
                 error = "Parameter error";
                 return std::nullopt;
@@ -113,45 +100,44 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         }
         switch (pending) {
         case 'e': o.source = arg; break;
+        case 'E': o.sourceText = arg; break;
         case 'i': o.stylePlist = arg; break;
         case 'r': o.result = arg; break;
         case 's': o.style = std::atoi(arg.c_str()); break;
         case 'I': o.appletKey = arg; break;
-        case 'd': break;
+        case 'Y': case 't': case 'p': case 'd': break;
         default:
             error = "Parameter error";
             return std::nullopt;
         }
         pending = 0;
     }
+    if (pending) {
+        error = "Parameter error";
+        return std::nullopt;
+    }
     return o;
 }
 
 std::vector<Sentence> splitSentences(const std::string& utf8) {
-    const std::u32string text = toUtf32(utf8);
+    const std::u16string text = platform::utf8ToUtf16(utf8);
+    const std::u16string_view view(text);
     std::vector<Sentence> sentences;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t headStart = at;
-        while (at < text.size() && isBlank(text[at])) ++at;
-        if (at == text.size()) break;
-        const std::size_t start = at;
-        while (at < text.size() && !isLineBreak(text[at])) {
-            const char32_t c = text[at++];
-            if (endsSentence(c)) {
-                while (at < text.size() && (endsSentence(text[at]) || closesBracket(text[at]))) ++at;
-                break;
-            }
-        }
-        std::size_t end = at;
-        while (end > start && isBlank(text[end - 1])) --end;
-        sentences.push_back({toUtf8(text.substr(headStart, start - headStart)), toUtf8(text.substr(start, end - start))});
+    std::size_t previousEnd = 0;
+    for (const stylecheck::SentenceSpan& span : stylecheck::japaneseSentenceSpans(view)) {
+        std::size_t start = span.start;
+        while (start < span.end && isHeadUnit(view[start])) ++start;
+        // A sentence of white space alone translates to nothing: it is left out.
+        if (start < span.end)
+            sentences.push_back({platform::utf16ToUtf8(view.substr(previousEnd, start - previousEnd)),
+                                 platform::utf16ToUtf8(view.substr(start, span.end - start))});
+        previousEnd = span.end;
     }
     return sentences;
 }
 
 JapaneseDictionary::JapaneseDictionary(const std::filesystem::path& folder)
-    : manager_(std::make_unique<ejdict::TarselDictionaryManager>()) {
+    : folder_(folder), manager_(std::make_unique<ejdict::TarselDictionaryManager>()) {
     // The library joins the folder and its file names as they stand.
     std::string path = folder.string();
     if (!path.empty() && path.back() != '/') path += '/';
@@ -190,29 +176,54 @@ std::vector<std::string> JapaneseDictionary::candidates(const std::string& word)
     return found;
 }
 
-std::string WordByWord::render(const std::string& sentence) {
+Rendering WordByWord::render(const std::string& sentence) {
+    Rendering out;
     const auto nodes = mecab_.parseToNodeWithString(sentence);
-    if (!nodes) return sentence;
-    std::string out;
-    bool glue = true;  // no blank before the next word
+    if (!nodes) {
+        out.text = sentence;
+        return out;
+    }
+    std::size_t at = 0;  // bytes of the sentence passed so far
+    bool glue = true;    // no blank before the next word
     for (const QKMecabNode& node : *nodes) {
         const std::string& surface = node.surface();
         if (trimmed(surface).empty()) continue;
-        if (const char* english = punctuation(surface)) {
+        const std::size_t found = sentence.find(surface, at);
+        if (found == std::string::npos) continue;  // not the sentence's own text: nothing to point at
+        RenderedWord word;
+        word.sourceStart = units(std::string_view(sentence).substr(0, found));
+        word.sourceLength = units(surface);
+        at = found + surface.size();
+
+        std::string english;
+        if (const char* mark = punctuation(surface)) {
             const bool opening = surface == "「" || surface == "『" || surface == "（";
-            if (opening && !out.empty()) out += ' ';
-            out += english;
+            if (opening && !out.text.empty()) out.text += ' ';
+            english = mark;
+            word.dictionaryID = 0;
+            word.resultStart = units(out.text);
             glue = opening;
-            continue;
+        } else {
+            std::vector<std::string> words = dictionary_.candidates(surface);
+            if (words.empty()) {
+                const auto base = node.originalForm();
+                if (base && *base != "*" && *base != surface) words = dictionary_.candidates(*base);
+            }
+            if (!glue) out.text += ' ';
+            glue = false;
+            word.resultStart = units(out.text);
+            if (words.empty()) {
+                english = surface;
+            } else {
+                english = words.front();
+                word.dictionaryID = kJapaneseSideID;
+                if (words.size() > kMaxAlternatives) words.resize(kMaxAlternatives);
+                word.alternatives = std::move(words);
+            }
         }
-        std::vector<std::string> words = dictionary_.candidates(surface);
-        if (words.empty()) {
-            const auto base = node.originalForm();
-            if (base && *base != "*" && *base != surface) words = dictionary_.candidates(*base);
-        }
-        if (!glue) out += ' ';
-        out += words.empty() ? surface : words.front();
-        glue = false;
+        out.text += english;
+        word.resultLength = units(english);
+        out.words.push_back(std::move(word));
     }
     return out;
 }
@@ -239,6 +250,52 @@ std::optional<std::filesystem::path> dictionaryFolder(bool medical) {
     return platform::resolveInstallPath(it->second.string());
 }
 
+namespace {
+
+platform::PlistValue sentenceRecord(const Sentence& s, const Rendering& rendering, bool resultOnly) {
+    platform::PlistValue record(platform::PlistDict{});
+    record["Rst"] = rendering.text;
+    if (resultOnly) return record;
+    record["Hd"] = s.head;
+    record["Src"] = s.text;
+    platform::PlistArray words;
+    for (const RenderedWord& w : rendering.words) {
+        platform::PlistValue word(platform::PlistDict{});
+        word["sPtr"] = static_cast<std::int64_t>(w.sourceStart);
+        word["sLen"] = static_cast<std::int64_t>(w.sourceLength);
+        word["sPOS"] = 0;
+        word["sGPOS"] = 0;
+        word["rPtr"] = static_cast<std::int64_t>(w.resultStart);
+        word["rLen"] = static_cast<std::int64_t>(w.resultLength);
+        word["rPOS"] = 0;
+        word["dID"] = w.dictionaryID;
+        word["bLen"] = static_cast<std::int64_t>(w.sourceLength);
+        platform::PlistArray alternatives;
+        for (const std::string& english : w.alternatives) {
+            platform::PlistValue alternative(platform::PlistDict{});
+            alternative["Wd"] = english;
+            alternative["mID"] = w.dictionaryID;
+            alternatives.push_back(std::move(alternative));
+        }
+        word["AltInf"] = std::move(alternatives);
+        words.push_back(std::move(word));
+    }
+    record["PosInf"] = std::move(words);
+    // Word by word is no translation: the sentence is marked so.
+    record["Sts"] = false;
+    record["Dir"] = false;
+    record["Jge"] = true;
+    return record;
+}
+
+platform::PlistValue dictionaryInfo(const JapaneseDictionary& dictionary) {
+    platform::PlistValue info(platform::PlistDict{});
+    info[std::to_string(kJapaneseSideID)] = dictionary.file().string();
+    return info;
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& arguments) {
     std::string error;
     const auto options = parseOptions(arguments, error);
@@ -246,7 +303,7 @@ int run(const std::vector<std::string>& arguments) {
         printLine(error);
         return kExitUsage;
     }
-    std::string source;
+    std::string source = options->sourceText.value_or("");
     if (options->source) {
         auto bytes = readFile(*options->source);
         if (!bytes) {
@@ -274,22 +331,23 @@ int run(const std::vector<std::string>& arguments) {
         platform::PlistArray found;
         for (std::string& english : engine.lookup(text)) {
             if (!options->result) printLine(">" + english + "<");
+            if (found.empty()) found.emplace_back(kJapaneseSideID);
             found.emplace_back(std::move(english));
         }
         result["Search"] = platform::PlistValue(std::move(found));
+        result["DictInfoJE"] = dictionaryInfo(dictionary);
     } else {
+        const std::vector<Sentence> split = splitSentences(text);
+        printLine(std::to_string(split.size()));
         platform::PlistArray sentences;
-        for (const Sentence& s : splitSentences(text)) {
-            std::string english = engine.render(s.text);
-            if (!options->result) printLine(english);
-            platform::PlistValue sentence(platform::PlistDict{});
-            sentence["Src"] = platform::PlistValue(s.text);
-            sentence["Rst"] = platform::PlistValue(std::move(english));
-            sentence["Hd"] = platform::PlistValue(s.head);
-            sentence["Sts"] = platform::PlistValue(false);
-            sentences.push_back(std::move(sentence));
+        for (const Sentence& s : split) {
+            const Rendering rendering = engine.render(s.text);
+            if (!options->result) printLine(rendering.text);
+            sentences.push_back(sentenceRecord(s, rendering, options->resultOnly));
+            printLine("C");
         }
         result["Sentence"] = platform::PlistValue(std::move(sentences));
+        result["DictInfoJE"] = dictionaryInfo(dictionary);
     }
     if (options->result) {
         try {
@@ -299,6 +357,7 @@ int run(const std::vector<std::string>& arguments) {
             return kExitResultFile;
         }
     }
+    printLine("1[" + source + "]\n2[]");
     return kExitDone;
 }
 

@@ -5,6 +5,8 @@
 #include "translate/client/StyleChecker.h"
 #include "translate/client/TextSearch.h"
 
+#include "translate/stylecheck/JapaneseSentences.h"
+
 #include "platform/Unicode.h"
 
 #include <memory>
@@ -28,17 +30,6 @@ std::optional<std::string> engineAccount;
 // gone already.
 std::mutex checkerMutex;
 StyleChecker* currentChecker = nullptr;
-
-constexpr char16_t kTerminators[] = {u'\u3002', u'\uFF0E', u'\uFF1F', u'\uFF01'};
-constexpr char16_t kClosingParenthesis = u'\uFF09';
-
-bool isTerminator(char16_t c) {
-    for (char16_t t : kTerminators)
-        if (c == t) return true;
-    return false;
-}
-
-bool isSkippedAfterEnd(char16_t c) { return c == u'\n' || c == u' ' || c == u'\u3000'; }
 
 PlistValue failureResult(std::string_view text, const QKTObject::Reply& reply) {
     PlistDict record;
@@ -83,30 +74,11 @@ void QKTEngine::createCheckStyle(const std::string& folder) {
 }
 
 PlistValue QKTEngine::separatingSentencesJ(std::string_view text) const {
-    std::u16string units = platform::utf8ToUtf16(text);
+    const std::u16string units = platform::utf8ToUtf16(text);
     PlistArray sentences;
-    auto add = [&](std::size_t from, std::size_t to) {
-        sentences.emplace_back(platform::utf16ToUtf8(std::u16string_view(units).substr(from, to - from)));
-    };
-    std::size_t start = 0;
-    bool ended = false;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char16_t c = units[i];
-        if (ended) {
-            if (isSkippedAfterEnd(c)) continue;
-            start = i;
-            ended = false;
-        }
-        if (!isTerminator(c)) continue;
-        if (i + 1 == units.size()) {
-            add(start, i + 1);
-            start = i + 1;
-        } else if (units[i + 1] != kClosingParenthesis) {
-            add(start, i + 1);
-            ended = true;
-        }
-    }
-    if (!ended && start < units.size()) add(start, units.size());
+    for (const stylecheck::SentenceSpan& span : stylecheck::japaneseSentenceSpans(units))
+        sentences.emplace_back(
+            platform::utf16ToUtf8(std::u16string_view(units).substr(span.start, span.end - span.start)));
     PlistDict result;
     result["Sentence"] = std::move(sentences);
     return result;

@@ -1,11 +1,18 @@
 #include "framework/panels/views/PanelViews.h"
 
+#include "framework/panels/AddUDController.h"
+#include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/AddUDWindow.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
 
+#include <QApplication>
+
 void installPanelViews() {
+    setPanelBeep([] { QApplication::beep(); });
+    addUDSelectionWindow() = &AddUDWindow::run;
     PanelFactories& factories = panelFactories();
     // Panels that a factory installed before bring their own views.
     factories.panel = [previous = factories.panel](PanelTab tab, ZelkoEiwaController& controller)

@@ -1,5 +1,6 @@
-// The Japanese-to-English stand-in: its command line and exits as textengine's, sentence
-// splitting, look-ups on the sample library's Japanese side, and the result plist it writes.
+// The Japanese-to-English stand-in: its command line, exits and progress as textengine's,
+// sentence splitting, look-ups on the sample library's Japanese side, and the result plist it
+// writes.
 #include "outside/jetextengine/JeTextEngine.h"
 
 #include "translate/stylecheck/QKMecabEngine.h"
@@ -33,20 +34,29 @@ void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// Runs the staged program; its exit value as a signed byte, as textengine's callers see it.
-int runProgram(const std::vector<std::string>& arguments) {
+// Runs the staged program; its exit value as a signed byte, as textengine's callers see it, and
+// what it printed.
+int runProgram(const std::vector<std::string>& arguments, std::string* printed = nullptr) {
+    int out[2];
+    if (::pipe(out) != 0) return 1001;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
         std::vector<char*> argv{const_cast<char*>(TEXTENGINE_JE)};
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (printed) *printed = text;
     return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
 }
 
@@ -71,32 +81,43 @@ QKMecabEngine* SampleEngine::mecab = nullptr;
 
 TEST(JeOptions, TakesTextengineLettersAndRefusesOthers) {
     std::string error;
-    auto o = parseOptions({"-m", "-i", "/s.plist", "-s", "3", "-I", "TE", "-e", "/src.txt", "-r", "/r.plist", "-w"}, error);
+    auto o = parseOptions({"-m", "-i", "/s.plist", "-s", "3", "-I", "TE", "-e", "/src.txt", "-r", "/r.plist", "-w",
+                           "-d", "/ZP.plist", "-a", "-y"},
+                          error);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->medical);
     EXPECT_TRUE(o->lookup);
+    EXPECT_TRUE(o->resultOnly);
     EXPECT_EQ(o->stylePlist, "/s.plist");
     EXPECT_EQ(o->style, 3);
     EXPECT_EQ(o->appletKey, "TE");
     EXPECT_EQ(o->source, "/src.txt");
     EXPECT_EQ(o->result, "/r.plist");
+    o = parseOptions({"-E", "-頭"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->sourceText, "-頭");
 
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"-x"}, {"-m", "stray"}, {"-q", "1"}}) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"-x"}, {"-m", "stray"}, {"-q", "1"}, {"-e"}, {"-r", "-m"}}) {
         error.clear();
         EXPECT_FALSE(parseOptions(bad, error)) << bad[0];
         EXPECT_EQ(error, "Parameter error");
     }
 }
 
-TEST(JeSentences, SplitAtEndMarksAndLineBreaks) {
+TEST(JeSentences, SplitAsTheTranslationClientDoesWithTheWhiteSpaceInFront) {
     struct Case {
         const char* text;
         std::vector<Sentence> sentences;
     } cases[] = {
         {"頭が痛い。足が痛い。", {{"", "頭が痛い。"}, {"", "足が痛い。"}}},
-        {"  薬を飲む\n\n医者", {{"  ", "薬を飲む"}, {"\n\n", "医者"}}},
-        {"「痛い！」と言った。", {{"", "「痛い！」"}, {"", "と言った。"}}},
-        {"本当？！　はい。 \n", {{"", "本当？！"}, {"　", "はい。"}}},
+        // Line breaks do not split; white space at the start is the head.
+        {"  薬を飲む\n\n医者", {{"  ", "薬を飲む\n\n医者"}}},
+        {"痛い！）と言った。次", {{"", "痛い！）と言った。"}, {"", "次"}}},
+        {"「痛い！」と言った。", {{"", "「痛い！"}, {"", "」と言った。"}}},
+        {"本当？！　はい。 \n", {{"", "本当？"}, {"", "！"}, {"　", "はい。"}}},
+        {"頭。\n\t足", {{"", "頭。"}, {"\n\t", "足"}}},
+        {"頭。\t", {{"", "頭。"}}},
         {" \n ", {}},
         {"", {}},
     };
@@ -123,41 +144,110 @@ TEST_F(SampleEngine, LooksUpTheJapaneseSide) {
     EXPECT_TRUE(dictionary->candidates("").empty());
 }
 
-TEST_F(SampleEngine, RendersWordByWordKeepingUnknownWords) {
+TEST_F(SampleEngine, RendersWordByWordWithEachWordsPlaceAndAlternatives) {
     WordByWord engine(*dictionary, *mecab);
-    EXPECT_EQ(engine.render("医者を呼んだ。"), "doctor を 呼ん だ.");
-    EXPECT_EQ(engine.render("頭、足"), "head, foot");
+    const Rendering r = engine.render("医者を呼んだ。");
+    EXPECT_EQ(r.text, "doctor を 呼ん だ.");
+    struct Word {
+        std::size_t sPtr, sLen, rPtr, rLen;
+        int dID;
+    };
+    const std::vector<Word> expected = {
+        {0, 2, 0, 6, kJapaneseSideID}, {2, 1, 7, 1, kMissingWordID}, {3, 2, 9, 2, kMissingWordID},
+        {5, 1, 12, 1, kMissingWordID}, {6, 1, 13, 1, 0},
+    };
+    ASSERT_EQ(r.words.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.words[i].sourceStart, expected[i].sPtr) << i;
+        EXPECT_EQ(r.words[i].sourceLength, expected[i].sLen) << i;
+        EXPECT_EQ(r.words[i].resultStart, expected[i].rPtr) << i;
+        EXPECT_EQ(r.words[i].resultLength, expected[i].rLen) << i;
+        EXPECT_EQ(r.words[i].dictionaryID, expected[i].dID) << i;
+    }
+    EXPECT_EQ(r.words[0].alternatives.front(), "doctor");
+    EXPECT_TRUE(r.words[1].alternatives.empty());
+
+    // A word with two translations offers both; positions count UTF-16 units.
+    const Rendering feet = engine.render("頭、足");
+    EXPECT_EQ(feet.text, "head, foot");
+    ASSERT_EQ(feet.words.size(), 3u);
+    EXPECT_EQ(feet.words[2].alternatives, (std::vector<std::string>{"foot", "leg"}));
+    EXPECT_EQ(feet.words[2].resultStart, 6u);
     EXPECT_EQ(engine.lookup(" 頭 "), std::vector<std::string>{"head"});
     EXPECT_TRUE(engine.lookup("ほげほげ").empty());
 }
 
-TEST(JeProgram, WritesTextengineResultPlist) {
+TEST(JeProgram, WritesTextengineResultPlistAndProgress) {
     const fs::path dir = scratch("program");
-    writeFile(dir / "src.txt", sjis("頭が痛い。\n  足"));
-    ASSERT_EQ(runProgram({"-m", "-s", "0", "-e", (dir / "src.txt").string(), "-r", (dir / "r.plist").string()}), 0);
+    const std::string source = sjis("頭が痛い。\n  足");
+    writeFile(dir / "src.txt", source);
+    std::string printed;
+    ASSERT_EQ(runProgram({"-m", "-i", "/none.plist", "-s", "0", "-e", (dir / "src.txt").string(), "-r",
+                          (dir / "r.plist").string()},
+                         &printed),
+              0);
+    EXPECT_EQ(printed, "2\nC\nC\n1[" + source + "]\n2[]\n");
     const auto result = platform::readPlistFile(dir / "r.plist");
     const auto* sentences = result.arrayAt("Sentence");
     ASSERT_TRUE(sentences);
     ASSERT_EQ(sentences->size(), 2u);
-    EXPECT_EQ((*sentences)[0].stringAt("Rst"), "head が 痛い.");
-    EXPECT_EQ((*sentences)[0].stringAt("Hd"), "");
-    EXPECT_EQ((*sentences)[0].booleanAt("Sts"), false);
+    const platform::PlistValue& first = (*sentences)[0];
+    EXPECT_EQ(first.stringAt("Rst"), "head が 痛い.");
+    EXPECT_EQ(first.stringAt("Src"), "頭が痛い。");
+    EXPECT_EQ(first.stringAt("Hd"), "");
+    EXPECT_EQ(first.booleanAt("Sts"), false);
+    EXPECT_EQ(first.booleanAt("Jge"), true);
+    const platform::PlistValue& head = first.arrayAt("PosInf")->front();
+    EXPECT_EQ(head.integerAt("sLen"), 1);
+    EXPECT_EQ(head.integerAt("rLen"), 4);
+    EXPECT_EQ(head.integerAt("dID"), kJapaneseSideID);
+    ASSERT_EQ(head.arrayAt("AltInf")->size(), 1u);
+    EXPECT_EQ(head.arrayAt("AltInf")->front().stringAt("Wd"), "head");
+    EXPECT_EQ(head.arrayAt("AltInf")->front().integerAt("mID"), kJapaneseSideID);
     EXPECT_EQ((*sentences)[1].stringAt("Rst"), "foot");
     EXPECT_EQ((*sentences)[1].stringAt("Hd"), "\n  ");
+    EXPECT_EQ((*sentences)[1].stringAt("Src"), "足");
 
-    writeFile(dir / "q.txt", sjis("頭"));
+    // Result only: the translation alone per sentence.
+    ASSERT_EQ(runProgram({"-m", "-y", "-E", sjis("足。"), "-r", (dir / "y.plist").string()}), 0);
+    const auto confirmed = platform::readPlistFile(dir / "y.plist");
+    ASSERT_EQ(confirmed.arrayAt("Sentence")->size(), 1u);
+    EXPECT_EQ(confirmed.arrayAt("Sentence")->front(), platform::PlistValue(platform::PlistDict{{"Rst", "foot."}}));
+}
+
+TEST(JeProgram, LooksUpWithTheDictionarysNumberAndFile) {
+    const fs::path dir = scratch("lookup");
+    writeFile(dir / "q.txt", sjis("足"));
     ASSERT_EQ(runProgram({"-m", "-I", "TE", "-e", (dir / "q.txt").string(), "-r", (dir / "s.plist").string(), "-w"}), 0);
     const auto search = platform::readPlistFile(dir / "s.plist");
     ASSERT_TRUE(search.arrayAt("Search"));
-    EXPECT_EQ(*search.arrayAt("Search"), platform::PlistArray{platform::PlistValue("head")});
+    EXPECT_EQ(*search.arrayAt("Search"),
+              (platform::PlistArray{platform::PlistValue(kJapaneseSideID), platform::PlistValue("foot"),
+                                    platform::PlistValue("leg")}));
+    const auto file = search.dictAt("DictInfoJE")->at("1").string();
+    EXPECT_EQ(fs::path(file).filename(), "je.dic");
+    EXPECT_TRUE(fs::exists(file));
+
+    writeFile(dir / "none.txt", sjis("ほげほげ"));
+    ASSERT_EQ(runProgram({"-m", "-e", (dir / "none.txt").string(), "-r", (dir / "n.plist").string(), "-w"}), 0);
+    EXPECT_TRUE(platform::readPlistFile(dir / "n.plist").arrayAt("Search")->empty());
 }
 
 TEST(JeProgram, ExitsAsTextengineDoes) {
     const fs::path dir = scratch("exits");
     writeFile(dir / "src.txt", sjis("頭"));
-    EXPECT_EQ(runProgram({"-z"}), kExitUsage);
-    EXPECT_EQ(runProgram({"-m", "-e", (dir / "missing.txt").string(), "-r", (dir / "r.plist").string()}), kExitSourceFile);
+    std::string printed;
+    EXPECT_EQ(runProgram({"-x"}, &printed), kExitUsage);
+    EXPECT_EQ(printed, "Parameter error\n");
+    EXPECT_EQ(runProgram({"-m", "-e", (dir / "missing.txt").string(), "-r", (dir / "r.plist").string()}, &printed),
+              kExitSourceFile);
+    EXPECT_EQ(printed, "Source file error\n");
     EXPECT_FALSE(fs::exists(dir / "r.plist"));
     EXPECT_EQ(runProgram({"-m", "-e", (dir / "src.txt").string(), "-r", (dir / "no/such/folder/r.plist").string()}),
               kExitResultFile);
+    // The general edition's dictionary list is taken.
+    EXPECT_EQ(runProgram({"-d", (dir / "ZP.plist").string(), "-e", (dir / "src.txt").string(), "-r",
+                          (dir / "g.plist").string()}),
+              0);
+    EXPECT_EQ(platform::readPlistFile(dir / "g.plist").arrayAt("Sentence")->front().stringAt("Rst"), "head");
 }

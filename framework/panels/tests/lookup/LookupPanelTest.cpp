@@ -7,9 +7,12 @@
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/Paths.h"
+#include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
@@ -253,7 +256,8 @@ TEST_F(LookupPanel, ALookupOfSeveralLinesSearchesBlanks) {
     // In the translation editor the document's style goes with "-s": 0 until it sets one.
     ownedApplet = ZELKO_APPLET_TE;
     const auto style = [&runs](std::size_t n) {
-        const platform::PlistArray& run = platform::readPlistFile(runs.toStdString()).array().at(n).array();
+        const platform::PlistValue runs_ = platform::readPlistFile(runs.toStdString());
+        const platform::PlistArray& run = runs_.array().at(n).array();
         for (std::size_t i = 0; i + 1 < run.size(); ++i)
             if (run[i].string() == "-s") return run[i + 1].string();
         return std::string();
@@ -395,4 +399,51 @@ TEST_F(LookupPanel, TheStandardDictionaryListsEveryHeadwordFoundEvenPastTheLimit
     EXPECT_FALSE(std::get<TarselData>(panel_->results().front()).english());
     panel_->clear();
     EXPECT_EQ(panel_->lookup("qqqqzz", item(ZFWTarselType, "S"), true, 0), 2);
+}
+
+TEST_F(LookupPanel, InTheBrowserModeTheQueryGoesToTheRunningDictionaryViewer) {
+    writeBrowserList(std::nullopt);
+    testsupport::TempDir runtime("lookup-runtime");
+    testsupport::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().string());
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.start(QStringLiteral(DICTIONARY_VIEWER), {});
+    ASSERT_TRUE(viewer.waitForStarted(5000));
+    ASSERT_TRUE(messaging::waitForRegistration(messaging::fourCC("QKED"), messaging::typeApplication,
+                                               {std::chrono::milliseconds(20), 500}));
+
+    // Mode 3 of the dictionary tab: the look-up menu is the browser's, and the look-up goes out.
+    record_.selectedDict = 64;
+    zelkoPostNotification(ZFChangeDictNotification);
+    take();
+    zelkoPostNotification(ZFDictLookupNotification,
+                          QVariantMap{{ZFParentKey, zfParent(&document_)}, {ZFTextKey, "apple"}});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("hit(s)") && clock.elapsed() < 20000) {
+        viewer.waitForReadyRead(100);
+        output += viewer.readAll();
+    }
+    EXPECT_TRUE(output.contains("Search WORDBOOK forward \"apple\": 1 hit(s): apple")) << output.toStdString();
+    EXPECT_TRUE(panel_->results().empty()) << "the panel itself looked nothing up";
+    viewer.terminate();
+    EXPECT_TRUE(viewer.waitForFinished(10000));
+}
+
+TEST_F(LookupPanel, TheGeneralEditionHandsTheEngineItsDictionaryList) {
+    gZelkoType = ZELKO_TYPE_GENERAL;
+    const QString runs = fakeEngine(searchResult({"熱"}));
+    QFile::remove(gDictPath);
+    ASSERT_EQ(panel_->lookup("fever", item(ZFWTransType, "T"), true, 0), 0);
+    EXPECT_TRUE(QFileInfo::exists(gDictPath));
+    const platform::PlistValue recorded = platform::readPlistFile(runs.toStdString());
+    const platform::PlistArray& run = recorded.array().at(0).array();
+    ASSERT_GE(run.size(), 2u);
+    EXPECT_EQ(run[0].string(), "-d");
+    EXPECT_EQ(QString::fromStdString(run[1].string()), gDictPath);
+    EXPECT_EQ(run.back().string(), "-w");
 }

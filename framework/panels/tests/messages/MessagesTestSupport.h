@@ -1,0 +1,147 @@
+// What the message and sheet tests share: a private runtime folder and home, a path plist of
+// their own whose applications are fake peers that record what they receive, the beeps and the
+// log lines of the code under test.
+#pragma once
+
+#include "framework/panels/PanelBeep.h"
+#include "framework/panels/tests/PanelsTestSupport.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
+#include "framework/services/ZelkoStyle.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+#include "platform/messaging/EventPort.h"
+#include "platform/messaging/ProcessRegistry.h"
+#include "platform/testing/peers/TestPeers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include <functional>
+
+namespace panelstest {
+
+// The log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        lines_ = &captured_;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (lines_) *lines_ << text;
+        });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        lines_ = nullptr;
+    }
+    const QStringList& lines() const { return captured_; }
+
+private:
+    static inline QStringList* lines_ = nullptr;
+    QStringList captured_;
+    QtMessageHandler previous_;
+};
+
+// Runs the event loop until `done` holds or about ten seconds have passed.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+class MessagesTest : public PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        runtimeEnv_ = std::make_unique<testsupport::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path().toStdString());
+        messaging::setLaunchPolling({std::chrono::milliseconds(50), 300});
+        beepsBefore_ = panelBeepCount();
+        if (!gZelkoCommonModule) {
+            gZelkoCommonModule = new ZelkoCommonModule();
+            zelkoPathInitialize();
+            zelkoStyleInitialize();
+            madeModule_ = true;
+        }
+    }
+    void TearDown() override {
+        // The peers this test launched end on the quit event.
+        for (const char* creator : {"mTE8", "mZM8", "mUD8", "QKED"})
+            if (const auto peer = messaging::ProcessRegistry::find(*messaging::fourCCFromText(creator))) {
+                messaging::sendAppleEvent(peer->pid, messaging::AppleEvent{messaging::fourCC("aevt"),
+                                                                           messaging::fourCC("quit"), {}});
+                spinUntil([&] { return ::kill(peer->pid, 0) != 0; }, 5000);
+            }
+        messaging::setLaunchPolling({});
+        if (madeModule_) {
+            zelkoStyleTerminate();
+            zelkoPathTerminate();
+            delete gZelkoCommonModule;
+            gZelkoCommonModule = nullptr;
+        }
+        runtimeEnv_.reset();
+        PanelsTest::TearDown();
+    }
+
+    QString scratch(const QString& name = {}) const {
+        return name.isEmpty() ? scratch_.path() : scratch_.path() + u'/' + name;
+    }
+
+    // A fake application that records what it receives into "<name>.record.plist". Its bundle
+    // name is the test program's own: applications are found by name, and another test's
+    // application of the same name may still be running.
+    QString fakeApplication(const QString& name, const char* creator) {
+        testpeers::FakePeerSpec spec;
+        spec.name = QStringLiteral("%1-%2-%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++applications_);
+        spec.creator = QString::fromLatin1(creator);
+        spec.record = recordFile(name);
+        spec.lifetimeMs = 20000;
+        return testpeers::makeFakePeerApplication(scratch(), spec);
+    }
+    QString recordFile(const QString& name) const { return scratch(name + QStringLiteral(".record.plist")); }
+    // The events the fake application has recorded, once there are `count` of them.
+    platform::PlistArray recorded(const QString& name, std::size_t count = 1) {
+        platform::PlistArray events;
+        spinUntil([&] {
+            const auto record = platform::tryReadPlistFile(recordFile(name).toStdString());
+            if (record && record->isArray()) events = record->array();
+            return events.size() >= count;
+        });
+        return events;
+    }
+
+    // The medical sample's path plist with the changes given, loaded into the registry.
+    void loadPaths(const std::function<void(platform::PlistValue&)>& change = {}) {
+        platform::PlistValue plist = platform::readPlistFile(
+            platform::resolveInstallPath(std::string(kZelkoMedicalPathPlist) + ".plist"));
+        if (change) change(plist);
+        const QString path = scratch(QStringLiteral("HesperonPath"));
+        platform::writePlistFile((path + ".plist").toStdString(), plist);
+        zelkoPathLoadDictAndHelper(path);
+    }
+
+    int beeps() const { return panelBeepCount() - beepsBefore_; }
+
+    QTemporaryDir runtime_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<testsupport::ScopedEnv> runtimeEnv_;
+    int beepsBefore_ = 0;
+    bool madeModule_ = false;
+    int applications_ = 0;
+};
+
+// The text of a recorded parameter.
+inline std::string recordedText(const platform::PlistValue& event, const char* code) {
+    const platform::PlistValue* parameters = event.find("Parameters");
+    const platform::PlistValue* value = parameters ? parameters->find(code) : nullptr;
+    return value && value->isString() ? value->string() : std::string("<none>");
+}
+
+}  // namespace panelstest
