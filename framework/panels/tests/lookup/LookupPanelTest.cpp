@@ -447,3 +447,13 @@ TEST_F(LookupPanel, TheGeneralEditionHandsTheEngineItsDictionaryList) {
     EXPECT_EQ(QString::fromStdString(run[1].string()), gDictPath);
     EXPECT_EQ(run.back().string(), "-w");
 }
+
+TEST_F(LookupPanel, AJapaneseWordThroughTheJapaneseToEnglishEngine) {
+    gZelkoType = ZELKO_TYPE_MEDICAL;
+    ASSERT_TRUE(QFileInfo::exists(gJEEnginePath)) << gJEEnginePath.toStdString();
+    EXPECT_EQ(panel_->lookup("\x94\x4d", item(ZFWTransType, "T"), false, 0), 0);  // 熱
+    ASSERT_EQ(panel_->results().size(), 1u);
+    const QString detail = transData(0)->detailString();
+    EXPECT_TRUE(detail.startsWith(hesperonLocalizedString("StarMark"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains("    fever\n")) << detail.toStdString();
+}
