@@ -46,6 +46,19 @@ void send(const ProcessSerialNumber& psn, const AppleEvent& event) {
     sendToLaunched(psn.pid(), event);
 }
 
+// Launches or finds the application and sends it the event; false, with a beep and the log
+// line, when it cannot be launched.
+bool launchAndSend(const QString& applicationPath, const char* failure, const AppleEvent& event) {
+    ProcessSerialNumber psn;
+    if (launch(applicationPath, psn) == Launch::Failed) {
+        panelBeep();
+        qWarning("%s", failure);
+        return false;
+    }
+    send(psn, event);
+    return true;
+}
+
 QString localized(const char* key) {
     const QString text = hesperonLocalizedString(QLatin1String(key));
     return text.isNull() ? QString::fromLatin1(key) : text;
@@ -71,12 +84,6 @@ bool ZelkoEiwaController::doOutsideApplet(int kind, const QByteArray& query, boo
         logLine(QStringLiteral("applet error (%1)").arg(kind));
         return true;
     }
-    ProcessSerialNumber psn;
-    if (launch(zelkoPathQkedApplicationURL(), psn) == Launch::Failed) {
-        panelBeep();
-        logLine(QStringLiteral("QK launch error"));
-        return true;
-    }
     AppleEvent event{kBrowserClass, kBrowserSearch, {}};
     event.setParam(kBrowserDictionary, Descriptor::text({}));
     const int direction = menus_ ? menus_->outsideDirection() : 0;
@@ -85,7 +92,7 @@ bool ZelkoEiwaController::doOutsideApplet(int kind, const QByteArray& query, boo
                                         : "ForwardSearchAE";
     event.setParam(kBrowserDirection, Descriptor::textFromString(localized(word)));
     event.setParam(kBrowserText, Descriptor::text(query.left(kBrowserQueryBytes)));
-    send(psn, event);
+    launchAndSend(zelkoPathQkedApplicationURL(), "QK launch error", event);
     return true;
 }
 
@@ -131,29 +138,15 @@ bool ZelkoEiwaController::translateTE(const QByteArray& text) {
 }
 
 bool ZelkoEiwaController::translateTEOfFile(const QString& path) {
-    const Descriptor file = Descriptor::file(path);
-    ProcessSerialNumber psn;
-    if (launch(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), psn) == Launch::Failed) {
-        panelBeep();
-        logLine(QStringLiteral("TE launch error"));
-        return false;
-    }
     AppleEvent event{kSuiteClass, kTranslateFile, {}};
-    event.setParam(messaging::keyDirectObject, file);
-    send(psn, event);
-    return true;
+    event.setParam(messaging::keyDirectObject, Descriptor::file(path));
+    return launchAndSend(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), "TE launch error", event);
 }
 
 bool ZelkoEiwaController::navigationZM(const QByteArray& text) {
-    ProcessSerialNumber psn;
-    if (launch(zelkoPathGetAppleyPath(ZELKO_APPLET_ZM), psn) == Launch::Failed) {
-        panelBeep();
-        logLine(QStringLiteral("ZM launch error"));
-        return true;
-    }
     AppleEvent event{kSuiteClass, kNavigation, {}};
     event.setParam(messaging::keyDirectObject, Descriptor::text(text));
-    send(psn, event);
+    launchAndSend(zelkoPathGetAppleyPath(ZELKO_APPLET_ZM), "ZM launch error", event);
     return true;
 }
 

@@ -16,6 +16,10 @@
 
 inline constexpr int kZelkoStyleMaxStyles = 30;
 
+// The name of the suite's style file (without ".plist"): the installed one in the framework's
+// support folder, the user's own copy in the preferences folder.
+inline constexpr const char* kZelkoStyleFileName = "OrvantideStyle2014";
+
 // One row of the style list: the identifier (-1: empty) and the title as a length byte and at
 // most 255 bytes of Mac Japanese text.
 struct ZelkoStyleTitle {

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         if (mode == 8 || mode == 9) {
             const platform::PlistValue site = platform::readPlistFile(source);
             const bool force = param.integerAt("WTRSSForceTranslate").value_or(0) != 0;
-            platform::writePlistFile(target, translateFeed(site, translate, progress, force));
+            platform::writePlistFile(target, translateFeed(site, translate, progress, force, mode == 9));
         } else {
             const std::string page = platform::macjapanese::toUtf8(readFile(source));
             PageOptions options;

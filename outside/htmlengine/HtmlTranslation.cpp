@@ -97,7 +97,14 @@ std::string translatePage(const std::string& html, const Translator& translate, 
 }
 
 platform::PlistValue translateFeed(const platform::PlistValue& site, const Translator& translate,
-                                   const Progress& progress, bool force) {
+                                   const Progress& progress, bool force, bool japaneseSource) {
+    // Japanese text is all beyond ASCII in UTF-8.
+    const auto worth = [japaneseSource](const std::string& text) {
+        if (!japaneseSource) return hasEnglish(text);
+        for (unsigned char c : text)
+            if (c >= 0x80) return true;
+        return false;
+    };
     if (!site.isDict()) throw EngineError("the feed file holds no site");
     platform::PlistValue result = site;
     platform::PlistValue* items = result.find("rssItems");
@@ -112,7 +119,7 @@ platform::PlistValue translateFeed(const platform::PlistValue& site, const Trans
         if (force || !item.booleanAt("rssTranslated").value_or(false)) {
             for (const auto& [from, to] : {std::pair{"rssTitle", "rssTransTitle"}, std::pair{"rssDescription", "rssTransDescription"}}) {
                 const std::string text = item.stringAt(from).value_or("");
-                item[to] = hasEnglish(text) ? translateKeepingSpace(text, translate) : text;
+                item[to] = worth(text) ? translateKeepingSpace(text, translate) : text;
             }
             item["rssTranslated"] = true;
         }

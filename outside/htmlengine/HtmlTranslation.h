@@ -33,8 +33,10 @@ std::string translatePage(const std::string& html, const Translator& translate, 
 
 // Adds the translated title and description to every item of a site dictionary that has none
 // yet, or to every item with `force`. Throws EngineError for a dictionary that is no site.
+// With `japaneseSource` (the Japanese-to-English engine) the texts with Japanese in them are
+// translated, else those with English.
 platform::PlistValue translateFeed(const platform::PlistValue& site, const Translator& translate,
-                                   const Progress& progress, bool force);
+                                   const Progress& progress, bool force, bool japaneseSource = false);
 
 // True for text that has English in it worth sending to the engine.
 bool hasEnglish(const std::string& text);

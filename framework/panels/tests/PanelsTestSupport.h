@@ -11,10 +11,13 @@
 #include "platform/testing/support/TestApplication.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +30,17 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace panelstest {
+
+// Runs the event loop until `done` holds or the time has passed; whether it held.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 // What every panel, the menus and the dictionary list were asked, in order, as "tab:call".
 struct Record {

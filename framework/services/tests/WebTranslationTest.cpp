@@ -382,7 +382,7 @@ TEST_F(WebServices, EngineOfTheDirectionAndFailedFeedJob) {
     site[kRSSURLKey] = "http://a.test/rss";
     site[kRSSXMLFileNameKey] = "a.plist";
     platform::PlistValue item;
-    item[kRSSTitleKey] = "Old title";
+    item[kRSSTitleKey] = "古い見出し";  // Japanese, which the Japanese-to-English engine is asked for
     site[kRSSItemsKey] = platform::PlistArray{item};
     ASSERT_TRUE(subscriber->addSite(site));
     const QString dataPath = rss.path() + "/a.plist";

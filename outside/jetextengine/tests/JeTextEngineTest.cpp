@@ -251,3 +251,32 @@ TEST(JeProgram, ExitsAsTextengineDoes) {
               0);
     EXPECT_EQ(platform::readPlistFile(dir / "g.plist").arrayAt("Sentence")->front().stringAt("Rst"), "head");
 }
+
+TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
+    const fs::path dir = scratch("feed");
+    platform::PlistValue item;
+    item["rssTitle"] = "頭が痛い。";
+    item["rssDescription"] = "足";
+    platform::PlistValue site;
+    site["rssItems"] = platform::PlistArray{item};
+    platform::writePlistFile(dir / "site.plist", site);
+    platform::PlistValue parameters;
+    parameters["WTTranslationMode"] = 9;
+    parameters["WTSourceFile"] = (dir / "site.plist").string();
+    parameters["WTTargetFile"] = (dir / "translated.plist").string();
+    parameters["WTTranslationStylePath"] = "/Library/Application Support/Orvantide/Hesperon/HesperonPath";
+    platform::writePlistFile(dir / "parameters.plist", parameters);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(HTMLENGINE_JE, HTMLENGINE_JE, (dir / "parameters.plist").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto translated = platform::readPlistFile(dir / "translated.plist");
+    const platform::PlistValue& first = translated.arrayAt("rssItems")->front();
+    EXPECT_EQ(first.stringAt("rssTransTitle"), "head が 痛い.");
+    EXPECT_EQ(first.stringAt("rssTransDescription"), "foot");
+}

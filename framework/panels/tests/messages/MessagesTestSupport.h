@@ -46,17 +46,6 @@ private:
     QtMessageHandler previous_;
 };
 
-// Runs the event loop until `done` holds or about ten seconds have passed.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 class MessagesTest : public PanelsTest {
 protected:
     void SetUp() override {

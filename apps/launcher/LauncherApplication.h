@@ -1,0 +1,60 @@
+// OrvantideMenu put together: the application controller, the panel with its drawer, the
+// menu-bar (tray) icon, the events of other programs, and the order of start and end.
+#pragma once
+
+#include "apps/launcher/LauncherEvents.h"
+#include "apps/launcher/core/ZMAppController.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace appkit {
+class AppDefaults;
+class AppShell;
+}
+namespace messaging {
+class EventPort;
+}
+class QSystemTrayIcon;
+class ZMImages;
+class ZMPanel;
+class ZMWebDrawer;
+
+class LauncherApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        appkit::AppDefaults& defaults;
+        ZMAppController::Localizer localized;
+        QString imageTable;       // ToolbarImages.plist
+        bool loginStart = false;  // started by the login item
+    };
+    LauncherApplication(Setup setup, messaging::EventPort& port, QObject* parent = nullptr);
+    ~LauncherApplication() override;
+
+    // The program's set-up from its bundle and command line.
+    static Setup setupFor(appkit::AppShell& shell);
+
+    // Makes the panel and shows it; the launch work follows on the event loop. False when the
+    // launcher is to quit at once (a login start that the user turned off).
+    bool start();
+    // Stops hearing events, stores what is kept across starts and lets the panels go (on
+    // quit, while the event port is still open).
+    void terminate();
+
+    ZMAppController& controller() { return *controller_; }
+    ZMPanel& panel() { return *panel_; }
+    ZMWebDrawer& drawer() { return *drawer_; }
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+
+private:
+    messaging::EventPort& port_;
+    std::unique_ptr<ZMImages> images_;
+    std::unique_ptr<ZMAppController> controller_;
+    std::unique_ptr<ZMPanel> panel_;
+    ZMWebDrawer* drawer_ = nullptr;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    bool terminated_ = false;
+    bool eventsInstalled_ = false;
+};

@@ -1,0 +1,84 @@
+#include "apps/launcher/LauncherEvents.h"
+
+#include "apps/launcher/core/ZMAppController.h"
+
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
+#include "framework/services/ZelkoPath.h"
+#include "platform/messaging/EventPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+using messaging::AppleEvent;
+using messaging::fourCC;
+
+namespace {
+
+constexpr messaging::FourCC kMisc = fourCC("misc");
+constexpr messaging::FourCC kLookupText = fourCC("zmME");
+constexpr messaging::FourCC kLookupFile = fourCC("zmFI");
+constexpr messaging::FourCC kNavigation = fourCC("zmNV");
+constexpr messaging::FourCC kSignal = fourCC("zSIG");
+
+const messaging::Descriptor* firstParameter(const AppleEvent& event) {
+    if (const auto* direct = event.param(messaging::keyDirectObject)) return direct;
+    return event.params.empty() ? nullptr : &event.params.begin()->second;
+}
+
+// A file name is Shift-JIS unless it holds a zero byte; then it is UTF-16, little-endian
+// unless it starts with a byte-order mark.
+QString fileName(const QByteArray& data) {
+    if (data.size() < 2 || !data.contains('\0')) return ZelkoCommonModule::sjisDataToNSString(data);
+    QByteArray bytes = data;
+    if (static_cast<unsigned char>(bytes[0]) != 0xFF && static_cast<unsigned char>(bytes[1]) != 0xFE)
+        bytes.prepend("\xFF\xFE", 2);
+    QStringDecoder decoder(QStringDecoder::Utf16);
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+QString launcherEventText(const AppleEvent& event) {
+    const messaging::Descriptor* value = firstParameter(event);
+    if (!value) return {};
+    if (value->type() == messaging::typeText) return ZelkoCommonModule::sjisDataToNSString(value->bytes());
+    return value->toString();
+}
+
+void installLauncherEvents(messaging::EventPort& port, ZMAppController& controller, ZMAssistantText assistant) {
+    port.setHandler(kMisc, kLookupText, [&controller](const AppleEvent& event, AppleEvent&) {
+        const QString text = launcherEventText(event);
+        if (!text.isNull()) controller.doLookupOrTranslate(text);
+    });
+    port.setHandler(kMisc, kLookupFile, [&controller](const AppleEvent& event, AppleEvent&) {
+        const messaging::Descriptor* value = firstParameter(event);
+        if (!value || value->bytes().isEmpty()) return;
+        const QString name = fileName(value->bytes());
+        // A name, not a path: nothing outside the cache folder is read.
+        if (name.isEmpty() || name.contains(u'/') || name == QLatin1String("..")) return;
+        QFile file(zelkoPathCacheFolderURL() + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        QByteArray bytes = file.readAll();
+        ZelkoCommonModule::trimHeadTail(bytes);
+        controller.doLookupOrTranslate(ZelkoCommonModule::sjisDataToNSString(bytes));
+    });
+    port.setHandler(kMisc, kNavigation, [assistant](const AppleEvent& event, AppleEvent&) {
+        const QString text = launcherEventText(event);
+        if (assistant) assistant(text);
+    });
+    port.setHandler(kMisc, kSignal, [assistant](const AppleEvent&, AppleEvent&) {
+        if (!gZelkoCommunication) return;
+        if (gZelkoCommunication->loadPlist()) {
+            const QString data = gZelkoCommunication->param();
+            if (!data.isNull() && assistant) assistant(data);
+        }
+        gZelkoCommunication->deletePlist();
+    });
+}
+
+void removeLauncherEvents(messaging::EventPort& port) {
+    for (const auto id : {kLookupText, kLookupFile, kNavigation, kSignal}) port.removeHandler(kMisc, id);
+}

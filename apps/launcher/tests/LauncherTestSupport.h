@@ -1,0 +1,120 @@
+// What the launcher's tests share: the application object (with widgets), the registries of
+// the sample installation, a fresh defaults file per test, a panel that records what the
+// launcher asks of it, and the notifications posted while a test runs.
+#pragma once
+
+#include "apps/launcher/core/ZMAppController.h"
+
+#include "framework/panels/PanelNotifications.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/appkit/AppBundle.h"
+#include "platform/appkit/AppDefaults.h"
+#include "platform/testing/support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zmtest {
+
+inline QApplication& application() {
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return testsupport::testApplication<QApplication>();
+}
+
+inline const appkit::AppBundle& stagedBundle() {
+    static const appkit::AppBundle bundle(LAUNCHER_APP);
+    return bundle;
+}
+
+// The staged string table, with some keys replaced.
+inline ZMAppController::Localizer strings(std::map<QString, QString> overrides = {}) {
+    return [overrides](const QString& key) {
+        if (const auto found = overrides.find(key); found != overrides.end()) return found->second;
+        return stagedBundle().localizedString(key);
+    };
+}
+
+inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A panel of the framework that records the launcher's calls.
+struct RecordingPanel : ZelkoPanel {
+    explicit RecordingPanel(PanelTab t) : tab(t) {}
+    void clear() override { ++clears; }
+    int nowSelectedRow() const override { return selectedRow; }
+    void connectURLString(const QString& url) override { urls.push_back(url); }
+    PanelTab tab;
+    int clears = 0;
+    int selectedRow = -1;
+    std::vector<QString> urls;
+};
+
+// Every request and result posted while it lives, with its text and row.
+class NotificationLog {
+public:
+    struct Entry {
+        QString name;
+        QVariant object;
+    };
+    NotificationLog() {
+        ZelkoNotificationCenter::defaultCenter().addObserver(
+            this, QString(), [this](const ZelkoNotification& n) { posted.push_back({n.name, n.object}); });
+    }
+    ~NotificationLog() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
+    std::vector<Entry> named(const QString& name) const {
+        std::vector<Entry> found;
+        for (const Entry& e : posted)
+            if (e.name == name) found.push_back(e);
+        return found;
+    }
+    std::vector<Entry> posted;
+};
+
+// A fresh home per test: the defaults, the user's folders and the desktop are new.
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        ASSERT_TRUE(home_.isValid());
+        oldHome_ = qgetenv("HOME");
+        ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toLocal8Bit().constData(), 1);
+        defaults_ = std::make_unique<appkit::AppDefaults>(QStringLiteral("jp.orvantide.OrvantideMenuTest"));
+        defaults_->load();
+        panelFactories().panel = [this](PanelTab tab, ZelkoEiwaController&) -> std::unique_ptr<ZelkoPanel> {
+            auto panel = std::make_unique<RecordingPanel>(tab);
+            panels_[static_cast<int>(tab)] = panel.get();
+            return panel;
+        };
+    }
+    void TearDown() override {
+        panelFactories().panel = nullptr;
+        ::setenv("HOME", oldHome_.constData(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    RecordingPanel& panel(PanelTab tab) { return *panels_[static_cast<int>(tab)]; }
+    QString home() const { return home_.path(); }
+
+    QTemporaryDir home_;
+    QByteArray oldHome_;
+    std::unique_ptr<appkit::AppDefaults> defaults_;
+    RecordingPanel* panels_[kPanelTabCount] = {};
+};
+
+}  // namespace zmtest

@@ -1,0 +1,351 @@
+#include "apps/launcher/views/ZMPanel.h"
+
+#include "apps/launcher/core/ZMNames.h"
+#include "apps/launcher/views/ZMImages.h"
+
+#include "framework/services/ZelkoNotificationCenter.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStartWidth = 720;
+constexpr int kStartHeight = 440;
+
+// The applets of the Tools pull-down, by their tags; 0 is the menu's own image, 18 the medical
+// dictionary, which goes with the separator before it when that dictionary is not installed.
+struct ToolEntry {
+    int tag;
+    const char* titleKey;
+};
+constexpr ToolEntry kToolEntries[] = {{2, "TETool"},  {5, "UDTool"},  {4, "TBTool"},  {16, "GRTool"},
+                                      {14, "SBTool"}, {15, "QTTool"}, {12, "ZEMTool"}, {17, "CETool"}};
+
+}  // namespace
+
+// --- result area --------------------------------------------------------------------------------
+
+void ZMQuickView::setTab(const QString& identifier, QWidget* view) {
+    if (!view) view = new QWidget;
+    if (QWidget* old = tabs_.value(identifier)) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+    view->setObjectName(identifier);
+    addWidget(view);
+    tabs_[identifier] = view;
+}
+
+void ZMQuickView::selectTab(const QString& identifier) {
+    if (QWidget* view = tabs_.value(identifier)) setCurrentWidget(view);
+}
+
+QString ZMQuickView::currentIdentifier() const { return tabs_.key(currentWidget()); }
+
+// --- panel --------------------------------------------------------------------------------------
+
+ZMPanel::ZMPanel(ZMAppController& controller, const ZMImages& images) : controller_(controller), images_(images) {
+    setObjectName(QStringLiteral("zelkoPanel"));
+    setWindowTitle(QStringLiteral("OrvantideMenu"));
+    setAcceptDrops(true);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(6, 4, 6, 6);
+    column->setSpacing(4);
+    auto* strip = new QHBoxLayout;
+    field_ = new QLineEdit(central);
+    field_->setObjectName(QStringLiteral("zelkoField"));
+    field_->setClearButtonEnabled(true);
+    naviTitle_ = new QLabel(central);
+    naviTitle_->setObjectName(QStringLiteral("naviTitle"));
+    naviTitle_->setAlignment(Qt::AlignCenter);
+    naviTitle_->hide();
+    progressSpinning_ = new QProgressBar(central);
+    progressSpinning_->setObjectName(QStringLiteral("progressSpinning"));
+    progressSpinning_->setRange(0, 0);
+    progressSpinning_->setTextVisible(false);
+    progressSpinning_->setFixedWidth(40);
+    progressSpinning_->hide();
+    strip->addWidget(field_, 1);
+    strip->addWidget(naviTitle_, 1);
+    strip->addWidget(progressSpinning_);
+    column->addLayout(strip);
+    superView_ = new QWidget(central);
+    auto* holder = new QVBoxLayout(superView_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    quickView_ = new ZMQuickView(superView_);
+    quickView_->setController(&controller_);
+    holder->addWidget(quickView_);
+    column->addWidget(superView_, 1);
+    setCentralWidget(central);
+
+    buildToolbar();
+    resize(kStartWidth, kStartHeight);
+    bind();
+
+    connect(field_, &QLineEdit::textEdited, &controller_, &ZMAppController::setFieldText);
+    connect(field_, &QLineEdit::returnPressed, &controller_, [this] { controller_.enteredText(); });
+}
+
+QToolButton* ZMPanel::pullDown(const QString& identifier, QMenu* menu) {
+    const ZMToolbarItemSpec spec = toolbarItemSpec(identifier, controller_.pelmarkItem());
+    auto* button = new QToolButton(toolbar_);
+    button->setObjectName(identifier);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setText(controller_.localized(spec.labelKey));
+    button->setToolTip(controller_.localized(spec.toolTipKey));
+    button->setMenu(menu);
+    return button;
+}
+
+void ZMPanel::buildToolbar() {
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QString::fromLatin1(ZMToolbarIdentifier));
+    toolbar_->setMovable(false);
+    toolbar_->setIconSize(QSize(28, 28));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    selectable_ = new QActionGroup(this);
+    selectable_->setExclusive(true);
+
+    const int pelmark = controller_.pelmarkItem();
+    for (const ZMToolbarItemSpec& spec : toolbarItemSpecs(pelmark)) {
+        if (spec.image.isEmpty()) continue;  // the pull-downs
+        auto* action = new QAction(images_.icon(spec.image), controller_.localized(spec.labelKey), this);
+        action->setObjectName(spec.identifier);
+        action->setToolTip(controller_.localized(spec.toolTipKey));
+        action->setData(spec.tag);
+        if (toolbarSelectableItems().contains(spec.identifier)) {
+            action->setCheckable(true);
+            selectable_->addAction(action);
+        }
+        const QString identifier = spec.identifier;
+        connect(action, &QAction::triggered, &controller_, [this, identifier] { controller_.toolbarItemUsed(identifier); });
+        items_[identifier] = action;
+    }
+
+    toolMenu_ = new QMenu(this);
+    toolMenu_->addAction(images_.icon(QStringLiteral("QKMenuIcon")), QStringLiteral("OrvantideMenu"))->setData(0);
+    for (const ToolEntry& entry : kToolEntries)
+        toolMenu_->addAction(controller_.localized(QString::fromLatin1(entry.titleKey)))->setData(entry.tag);
+    toolMenu_->addSeparator();
+    if (pelmark == 2 || pelmark == 3)
+        toolMenu_->addAction(QFileInfo(controller_.localized(QStringLiteral("Pelmark6Path"))).completeBaseName())
+            ->setData(18);
+    connect(toolMenu_, &QMenu::triggered, &controller_, [this](QAction* item) {
+        if (item->data().isValid())
+            emit controller_.toolbarActionRequested(ZMToolbarAction::ToolAction, item->data().toInt(),
+                                                    QString::fromLatin1(ZMToolbarToolIdentifier));
+    });
+    helpMenu_ = new QMenu(this);
+    helpMenu_->addAction(images_.icon(QStringLiteral("helpIcon16.tif")), controller_.localized(QStringLiteral("HelpTool")))
+        ->setData(9);
+    connect(helpMenu_, &QMenu::triggered, &controller_, [this](QAction* item) {
+        emit controller_.toolbarActionRequested(ZMToolbarAction::HelpAction, item->data().toInt(),
+                                                QString::fromLatin1(ZMToolbarHelpPullDownIdentifier));
+    });
+
+    for (const QString& identifier : toolbarDefaultItems(pelmark)) {
+        if (identifier == QLatin1String(ZMToolbarSeparatorIdentifier)) toolbar_->addSeparator();
+        else if (identifier == QLatin1String(ZMToolbarToolIdentifier)) toolbar_->addWidget(pullDown(identifier, toolMenu_));
+        else if (identifier == QLatin1String(ZMToolbarHelpPullDownIdentifier))
+            toolbar_->addWidget(pullDown(identifier, helpMenu_));
+        else if (QAction* action = items_.value(identifier)) toolbar_->addAction(action);
+    }
+}
+
+void ZMPanel::layOut() {
+    // Nested layouts place their widgets only on a resize event, which a hidden window does
+    // not get: shown once off the screen, it gets them all.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+QRect ZMPanel::resultAreaFrame() const {
+    return QRect(quickView_->mapTo(this, QPoint(0, 0)), quickView_->size());
+}
+
+void ZMPanel::hostPanels() {
+    const struct {
+        const char* identifier;
+        PanelTab tab;
+    } hosted[] = {{ZMQuickDictSSIdentifier, PanelTab::Dict}, {ZMQuickTransIdentifier, PanelTab::Trans},
+                  {ZMQuickSearchIdentifier, PanelTab::Search}, {ZMQuickRssIdentifier, PanelTab::Rss},
+                  {ZMQuickQTIdentifier, PanelTab::Quick}, {ZMQuickDocuIdentifier, PanelTab::Docu},
+                  {ZMQuickArchIdentifier, PanelTab::Arch}};
+    for (const auto& h : hosted) {
+        ZelkoPanel* panel = controller_.panel(h.tab);
+        quickView_->setTab(QString::fromLatin1(h.identifier), panel ? qobject_cast<QWidget*>(panel->view()) : nullptr);
+    }
+    quickView_->setTab(QString::fromLatin1(ZMQuickNaviIdentifier), nullptr);
+    quickView_->setTab(QString::fromLatin1(ZMQuickNewsIdentifier), nullptr);
+    quickView_->selectTab(controller_.currentTab());
+}
+
+void ZMPanel::bind() {
+    connect(&controller_, &ZMAppController::fieldTextChanged, field_, [this](const QString& text) {
+        if (field_->text() != text) field_->setText(text);
+    });
+    connect(&controller_, &ZMAppController::fieldAppearanceChanged, this, &ZMPanel::showFieldAppearance);
+    connect(&controller_, &ZMAppController::quickViewChanged, quickView_, &ZMQuickView::selectTab);
+    connect(&controller_, &ZMAppController::selectedItemChanged, this, [this](const QString& identifier) {
+        if (QAction* action = items_.value(identifier); action && action->isCheckable()) action->setChecked(true);
+    });
+    connect(&controller_, &ZMAppController::itemImageChanged, this, [this](const QString& identifier, const QString& image) {
+        if (QAction* action = items_.value(identifier)) action->setIcon(images_.icon(image));
+    });
+    connect(&controller_, &ZMAppController::newsBadgeChanged, this, [this](int count) {
+        if (QAction* action = items_.value(QString::fromLatin1(ZMToolbarNewsIdentifier)))
+            action->setIcon(QIcon(images_.newsBadge(count)));
+    });
+    connect(&controller_, &ZMAppController::frameChanged, this, [this](const QRect& frame) { applyFrame(frame); });
+    connect(&controller_, &ZMAppController::sizeLimitsChanged, this,
+            [this](const QSize& minimum, const QSize& maximum, bool) {
+                setMinimumSize(minimum);
+                setMaximumSize(maximum);
+            });
+    connect(&controller_, &ZMAppController::resultAreaAttached, superView_, &QWidget::setVisible);
+    connect(&controller_, &ZMAppController::levelChanged, this, &ZMPanel::applyLevel);
+    connect(&controller_, &ZMAppController::orderFront, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    connect(&controller_, &ZMAppController::orderOut, this, &QWidget::hide);
+    connect(&controller_, &ZMAppController::focusField, this, [this] {
+        if (field_->isVisible()) field_->setFocus();
+    });
+    if (QScreen* screen = this->screen()) controller_.setScreen(screen->geometry());
+    showFieldAppearance();
+}
+
+void ZMPanel::showFieldAppearance() {
+    field_->setVisible(controller_.fieldVisible());
+    field_->setToolTip(controller_.fieldToolTip());
+    naviTitle_->setVisible(controller_.captionVisible());
+    naviTitle_->setText(controller_.captionText());
+}
+
+void ZMPanel::applyFrame(const QRect& frame) {
+    // The limits of the old shape would hold the new one back; the controller sends the new
+    // limits right after.
+    applying_ = true;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(frame);
+    applying_ = false;
+    // The window system may place the window otherwise (off its edges, say): the controller
+    // keeps what it did.
+    if (geometry() != frame) controller_.windowDidResize(geometry());
+}
+
+void ZMPanel::applyLevel(ZMAppController::Level level) {
+    const bool floating = level == ZMAppController::Level::Status;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
+    if (shown) show();
+}
+
+void ZMPanel::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!applying_) controller_.windowDidResize(geometry());
+}
+
+void ZMPanel::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!applying_) controller_.windowDidResize(geometry());
+}
+
+void ZMPanel::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+}
+
+void ZMPanel::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    controller_.setPanelVisible(true);
+    // Where the window system put the window when it was shown.
+    if (!testAttribute(Qt::WA_DontShowOnScreen)) controller_.windowDidResize(geometry());
+}
+
+void ZMPanel::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    controller_.setPanelVisible(false);
+}
+
+void ZMPanel::closeEvent(QCloseEvent* event) {
+    // The panel closes; the user is asked whether the launcher ends too. With No it stays
+    // closed, and the menu-bar icon brings it back.
+    event->accept();
+    if (closeQuestion_) return;
+    closeQuestion_ = new QMessageBox(QMessageBox::Question, controller_.localized(QStringLiteral("zelkoEiwaMenu")),
+                                     controller_.localized(QStringLiteral("Terminate Menu Contents")), QMessageBox::NoButton);
+    QPushButton* yes = closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertYes")), QMessageBox::YesRole);
+    closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertNo")), QMessageBox::NoRole);
+    closeQuestion_->setDefaultButton(yes);
+    closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(closeQuestion_, &QMessageBox::finished, this, [this, yes] {
+        const bool quit = closeQuestion_->clickedButton() == yes;
+        closeQuestion_ = nullptr;
+        if (quit) QCoreApplication::quit();
+    });
+    closeQuestion_->open();
+}
+
+void ZMPanel::dragEnterEvent(QDragEnterEvent* event) {
+    pbString_ = event->mimeData()->hasText() ? event->mimeData()->text() : QString();
+    if (pbString_.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ZMPanel::dragMoveEvent(QDragMoveEvent* event) {
+    if (pbString_.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ZMPanel::dragLeaveEvent(QDragLeaveEvent* event) {
+    pbString_.clear();
+    QMainWindow::dragLeaveEvent(event);
+}
+
+void ZMPanel::dropEvent(QDropEvent* event) {
+    const QString text = event->mimeData()->hasText() ? event->mimeData()->text() : QString();
+    pbString_.clear();
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    zelkoPostNotification(QString::fromLatin1(ZMDropNotification), text);
+}

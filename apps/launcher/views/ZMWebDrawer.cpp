@@ -1,0 +1,82 @@
+#include "apps/launcher/views/ZMWebDrawer.h"
+
+#include "apps/launcher/core/ZMAppController.h"
+#include "apps/launcher/views/ZMImages.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+constexpr QSize kContentSize{300, 40};
+
+QColor toQColor(const ZelkoColor& c) {
+    return c.isValid() ? QColor::fromRgbF(c.redF(), c.greenF(), c.blueF(), c.alphaF()) : QColor(Qt::black);
+}
+}  // namespace
+
+ZMWebDrawer::ZMWebDrawer(ZMAppController& controller, const ZMImages& images, QWidget* panel)
+    : QWidget(panel, Qt::Tool | Qt::FramelessWindowHint), controller_(controller), panel_(panel) {
+    setObjectName(QStringLiteral("webDrawer"));
+    resize(kContentSize);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 4, 6, 4);
+    modeButton_ = new QButtonGroup(this);
+    const struct {
+        const char* image;
+        const char* label;
+        const char* tipKey;
+    } segments[] = {{"TranslateJ", "J", "TranslateJTip"}, {"TranslateEJ", "EJ", "TranslateEJTip"}, {"TranslateHL", "HL", "TranslateHLTip"}};
+    int index = 0;
+    for (const auto& s : segments) {
+        auto* button = new QPushButton(QString::fromLatin1(s.label), this);
+        const QString image = QString::fromLatin1(s.image);
+        if (images.has(image)) {
+            // An image replaces the label, unscaled, and brings its tool tip.
+            button->setText(QString());
+            button->setIcon(images.icon(image));
+            button->setIconSize(QSize(24, 24));
+            button->setToolTip(controller.localized(QString::fromLatin1(s.tipKey)));
+        }
+        modeButton_->addButton(button, index++);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    fontColor_ = new QPushButton(this);
+    fontColor_->setObjectName(QStringLiteral("fontColor"));
+    fontColor_->setFixedSize(40, 24);
+    row->addWidget(fontColor_);
+    showColor();
+
+    connect(modeButton_, &QButtonGroup::idClicked, this,
+            [this](int segment) { controller_.quickWebController().doTranslate(segment); });
+    connect(fontColor_, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(toQColor(controller_.quickWebController().fontColor()), this);
+        if (!chosen.isValid()) return;
+        controller_.quickWebController().setFontColor(
+            ZelkoColor::fromRgbF(chosen.redF(), chosen.greenF(), chosen.blueF(), chosen.alphaF()));
+        controller_.quickWebController().setColorWTHelper();
+        showColor();
+    });
+    connect(&controller_, &ZMAppController::openDrawer, this, &ZMWebDrawer::openDrawer);
+    connect(&controller_, &ZMAppController::closeDrawer, this, &ZMWebDrawer::closeDrawer);
+}
+
+void ZMWebDrawer::showColor() {
+    fontColor_->setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(toQColor(controller_.quickWebController().fontColor()).name()));
+}
+
+void ZMWebDrawer::openDrawer() {
+    showColor();
+    const QRect frame = panel_->frameGeometry();
+    move(frame.left() + (frame.width() - width()) / 2, frame.bottom() + 1);
+    show();
+    controller_.setDrawerState(2);
+}
+
+void ZMWebDrawer::closeDrawer() {
+    hide();
+    controller_.drawerDidClose();
+}
