@@ -30,8 +30,10 @@ constexpr int kKeyBytes = 50;
 constexpr unsigned long kRoundedBook = 3003;  // 0xBBB: its body offsets point into a 32-byte unit
 
 int gLookupPanels = 0;
-std::unique_ptr<bookdict::ZelkoQkedEngine> gQkedEngine;
-std::unique_ptr<bookdict::ZelkoQkedPlugin> gQkedPlugin;
+// Made by the first look-up panel and ended by the last; never by the exit of the process,
+// when what they use may be gone already.
+bookdict::ZelkoQkedEngine* gQkedEngine = nullptr;
+bookdict::ZelkoQkedPlugin* gQkedPlugin = nullptr;
 int referenceMax = kDefaultReferenceMax;
 bookdict::RGBA gHeadColor{0, 0, 1, 1}, gTextColor{0, 0, 0, 1}, gRefColor{0, 1, 0, 1};
 std::chrono::milliseconds engineTimeout{60000};
@@ -46,8 +48,8 @@ int S_Controller::referenceMaxCount() { return referenceMax; }
 const bookdict::RGBA& S_Controller::headColor() { return gHeadColor; }
 const bookdict::RGBA& S_Controller::textColor() { return gTextColor; }
 const bookdict::RGBA& S_Controller::refColor() { return gRefColor; }
-bookdict::ZelkoQkedEngine* S_Controller::qkedEngine() { return gQkedEngine.get(); }
-bookdict::ZelkoQkedPlugin* S_Controller::qkedPlugin() { return gQkedPlugin.get(); }
+bookdict::ZelkoQkedEngine* S_Controller::qkedEngine() { return gQkedEngine; }
+bookdict::ZelkoQkedPlugin* S_Controller::qkedPlugin() { return gQkedPlugin; }
 void S_Controller::setEngineTimeout(std::chrono::milliseconds timeout) { engineTimeout = timeout; }
 
 QString S_Controller::preparationToolPath() {
@@ -63,11 +65,11 @@ QString S_Controller::decodeListPath() {
 
 S_Controller::S_Controller() {
     if (gLookupPanels++ == 0) {
-        gQkedEngine = std::make_unique<bookdict::ZelkoQkedEngine>(
+        gQkedEngine = new bookdict::ZelkoQkedEngine(
             bookdict::ZelkoQkedEngine::defaultSettings(
                 FileAccess::filePathTemporaryQKED().toStdString(),
                 FileAccess::filePathCacheQKED().toStdString()));
-        gQkedPlugin = std::make_unique<bookdict::ZelkoQkedPlugin>();
+        gQkedPlugin = new bookdict::ZelkoQkedPlugin();
     }
     std::int32_t style = 0;
     if (zelkoStyleLoadTitleAndCurrentID(ownedApplet, &style) != 0) style = 0;
@@ -77,8 +79,10 @@ S_Controller::S_Controller() {
 S_Controller::~S_Controller() {
     ZelkoNotificationCenter::defaultCenter().removeObserver(this);
     if (--gLookupPanels == 0) {
-        gQkedPlugin.reset();
-        gQkedEngine.reset();
+        delete gQkedPlugin;
+        gQkedPlugin = nullptr;
+        delete gQkedEngine;
+        gQkedEngine = nullptr;
     }
 }
 

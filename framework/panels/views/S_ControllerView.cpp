@@ -29,7 +29,8 @@ namespace {
 QString localized(const char* key) { return hesperonLocalizedString(QLatin1String(key)); }
 
 int gViewPanels = 0;
-std::unique_ptr<bookdict::ZelkoWordDataDrawEngine> gDrawEngine;
+// Made by the first look-up view and ended by the last, never by the exit of the process.
+bookdict::ZelkoWordDataDrawEngine* gDrawEngine = nullptr;
 
 // Display modes: banner image and title.
 struct Banner {
@@ -102,12 +103,15 @@ private:
 };
 
 S_ControllerView::S_ControllerView() {
-    if (gViewPanels++ == 0) gDrawEngine = std::make_unique<bookdict::ZelkoWordDataDrawEngine>(qkedEngine());
+    if (gViewPanels++ == 0) gDrawEngine = new bookdict::ZelkoWordDataDrawEngine(qkedEngine());
 }
 
 S_ControllerView::~S_ControllerView() {
     if (myView_ && !myView_->parent()) delete myView_.data();
-    if (--gViewPanels == 0) gDrawEngine.reset();
+    if (--gViewPanels == 0) {
+        delete gDrawEngine;
+        gDrawEngine = nullptr;
+    }
 }
 
 void S_ControllerView::initialize(const PanelSetup& setup) {
@@ -151,7 +155,7 @@ void S_ControllerView::buildViews(const QRect& frame) {
     ssListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ssListView_->verticalHeader()->hide();
     ssListView_->verticalHeader()->setDefaultSectionSize(20);
-    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(gDrawEngine.get(), ssListView_));
+    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(gDrawEngine, ssListView_));
     ssListView_->setItemDelegateForColumn(1, new ZEFCell(ssListView_));
     ssListView_->setColumnWidth(0, frame.width() * 2 / 3);
     ssListView_->horizontalHeader()->setStretchLastSection(true);

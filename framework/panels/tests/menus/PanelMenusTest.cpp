@@ -39,6 +39,10 @@ protected:
     void SetUp() override {
         PanelsTest::SetUp();
         panelFactories().menus = nullptr;  // the real menus
+        // The outside browser's look-ups are the messages' business; here they are only noted.
+        panelFactories().outsideApplet = [this](int kind, const QByteArray& query, bool) {
+            record_.calls << QStringLiteral("outside %1 %2").arg(kind).arg(QString::fromLatin1(query));
+        };
         record_.selectedDict = 1 | 2;
     }
     ZelkoEiwaMenus& menus(ZelkoEiwaController& controller) {
