@@ -66,17 +66,24 @@ public:
     virtual void setNewSelectRow(int) {}
     virtual int nowSelectedRow() const { return -1; }
     virtual void setDocStyle(int) {}
+    // Look-up: the display mode of the dictionary library (0, 3, 4, 5).
+    virtual void changeHeadView(int) {}
+    // Look-up: the outside browser's list of books, read afresh.
+    virtual platform::PlistArray qkedDictList() { return {}; }
     // Text translation.
     virtual void translation(const QString& text, int style, bool resultOnly) {
         (void)text, (void)style, (void)resultOnly;
     }
     virtual void translationDirection(const QString& text, int mode) { (void)text, (void)mode; }
     virtual void dropTranslation(const QString&) {}
+    // Text translation: the direction tag of the translation menu (5 auto, 6 E-J, 7 J-E).
+    virtual void setDirection(int) {}
     virtual QObject* webView() const { return nullptr; }
     // Server translation and quick translation: English source or not.
     virtual void setSource(const QString& text, bool english) { (void)text, (void)english; }
     // Web search.
-    virtual void setSite(int) {}
+    // The chosen site's address template (with "QKQUERY"); empty for none.
+    virtual void setSite(const QString&) {}
     virtual void searchJ(const QByteArray&) {}
     // RSS.
     virtual void connectURLString(const QString&) {}
@@ -89,6 +96,7 @@ public:
 class PanelMenus {
 public:
     virtual ~PanelMenus() = default;
+    // The tab comes to front: the search field, its menu and the dictionary-list button follow.
     virtual void selectMode(PanelTab) {}
     virtual void changeDict() {}
     virtual void changeRss() {}
@@ -96,11 +104,15 @@ public:
     virtual void makeSearchMenu() {}
     virtual void slideTabForMenu(const QString&) {}
     virtual void selectTransModeMenu(int) {}
+    // Display mode of the dictionary library: 0, 3, 4 or 5.
+    virtual int modeTarsel() const { return 0; }
+    // Search method of the book dictionaries: 0 forward, 1 backward, 2 full text.
     virtual int directionSS() const { return 0; }
-    // The outside dictionary browser's search kind: the lowest of the look-up menu's tags 1
-    // (forward), 2 (backward) and 3 (full text) whose item is on; 0 when none is.
+    // The lowest of the look-up menu's tags 1 to 3 that is on, 0 for none (the outside
+    // browser's search method).
     virtual int outsideDirection() const { return 0; }
-    virtual int urlSearch() const { return 0; }
+    // The ticked search site's address template; empty for none.
+    virtual QString urlSearch() const { return {}; }
 };
 
 // The dictionary list of the preferences' dictionary tab.

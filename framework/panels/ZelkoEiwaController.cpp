@@ -2,6 +2,9 @@
 
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/PanelProcess.h"
+#include "framework/panels/S_Controller.h"
+#include "framework/panels/ZFWDictTabModel.h"
+#include "framework/panels/ZelkoEiwaMenus.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/services/QkcStrings.h"
 #include "framework/services/RSSSubscriber2.h"
@@ -166,17 +169,19 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
     for (int i = 0; i < kPanelTabCount; ++i) {
         const auto tab = static_cast<PanelTab>(i);
         panels_[i] = factories.panel ? factories.panel(tab, *this) : nullptr;
+        if (!panels_[i] && tab == PanelTab::Dict) panels_[i] = std::make_unique<S_Controller>();
         if (!panels_[i])
             panels_[i] = std::make_unique<ZelkoPanel>();  // not built yet: ignores requests
     }
     for (auto& panel : panels_) panel->initialize(setup);
     ++viewID;
 
-    if (!prefController_ && factories.preferences) prefController_ = factories.preferences(*this);
+    // The dictionary list before the preferences window, whose dictionary tab shows it.
     if (factories.dictionarySelection) dictionarySelection_ = factories.dictionarySelection(*this);
-    if (!dictionarySelection_) dictionarySelection_ = std::make_unique<DictionarySelection>();
+    if (!dictionarySelection_) dictionarySelection_ = std::make_unique<ZFWDictTabModel>();
+    if (!prefController_ && factories.preferences) prefController_ = factories.preferences(*this);
     if (factories.menus) menus_ = factories.menus(*this);
-    if (!menus_) menus_ = std::make_unique<PanelMenus>();
+    if (!menus_) menus_ = std::make_unique<ZelkoEiwaMenus>(*this);
     emit panelsCreated();
     menus_->changeDict();
     menus_->makeTransMenu();
@@ -361,7 +366,7 @@ void ZelkoEiwaController::searchButton() {
     if (searchText_.isEmpty()) return;
     ZelkoPanel* search = panel(PanelTab::Search);
     if (!search) return;
-    search->setSite(menus_ ? menus_->urlSearch() : 0);
+    search->setSite(menus_ ? menus_->urlSearch() : QString());
     search->searchJ(toShiftJIS(searchText_));
 }
 

@@ -70,6 +70,8 @@ public:
     }
     void setNewSelectRow(int row) override { log(QStringLiteral("row %1").arg(row)); }
     int nowSelectedRow() const override { return 3; }
+    void changeHeadView(int mode) override { log(QStringLiteral("headView %1").arg(mode)); }
+    void setDirection(int tag) override { log(QStringLiteral("setDirection %1").arg(tag)); }
     void translation(const QString& text, int style, bool resultOnly) override {
         log(QStringLiteral("translation %1 %2 %3").arg(text).arg(style).arg(resultOnly));
     }
@@ -84,7 +86,7 @@ public:
     void setSource(const QString& text, bool english) override {
         log(QStringLiteral("source %1 %2").arg(text, english ? "E" : "J"));
     }
-    void setSite(int site) override { log(QStringLiteral("site %1").arg(site)); }
+    void setSite(const QString& site) override { log("site " + site); }
     void searchJ(const QByteArray& query) override { log("search " + QString::fromLatin1(query)); }
     void connectURLString(const QString& url) override { log("connect " + url); }
     void setAlertSkip(bool skip) override { log(QStringLiteral("alertSkip %1").arg(skip)); }
@@ -106,7 +108,7 @@ public:
     }
     void slideTabForMenu(const QString& tab) override { record_.calls << "menus:slide " + tab; }
     void changeDict() override { record_.calls << "menus:changeDict"; }
-    int urlSearch() const override { return 2; }
+    QString urlSearch() const override { return QStringLiteral("https://example.org/?q=QKQUERY"); }
 
 private:
     Record& record_;

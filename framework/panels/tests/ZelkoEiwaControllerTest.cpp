@@ -135,7 +135,7 @@ TEST_F(PanelController, EachRequestReachesItsPanelAndBringsItsTabToFront) {
          PanelTab::Texttrans},
         {ZFTranslationSearchNotification,
          request(&document, "heart"),
-         {"wTab:site 2", "wTab:search heart"},
+         {"wTab:site https://example.org/?q=QKQUERY", "wTab:search heart"},
          PanelTab::Search},
         {ZFRssNotification,
          request(&document, "https://example.org/rss"),
@@ -256,7 +256,7 @@ TEST_F(PanelController, SearchFieldKeysActOnTheSelectedSegment) {
     EXPECT_EQ(press(PanelTab::Dict).mid(0, 2),
               QStringList({"sTab:clear", "sTab:lookup heart Stedman E"}));
     EXPECT_EQ(press(PanelTab::Trans), QStringList({"tTab:direction heart 6"}));
-    EXPECT_EQ(press(PanelTab::Search), QStringList({"wTab:site 2", "wTab:search heart"}));
+    EXPECT_EQ(press(PanelTab::Search), QStringList({"wTab:site https://example.org/?q=QKQUERY", "wTab:search heart"}));
     EXPECT_EQ(press(PanelTab::Rss), QStringList({"rTab:connect heart"}));
     EXPECT_EQ(press(PanelTab::Quick), QStringList());
 

@@ -4,6 +4,7 @@
 #include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/AddUDWindow.h"
+#include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/Q_Controller.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
@@ -14,11 +15,15 @@ void installPanelViews() {
     setPanelBeep([] { QApplication::beep(); });
     addUDSelectionWindow() = &AddUDWindow::run;
     PanelFactories& factories = panelFactories();
-    // Each panel's maker answers for its own tab and hands the others on.
+    // Each panel's maker answers for its own tab and hands the others on; panels that a factory
+    // installed before bring their own views.
     factories.panel = [previous = factories.panel](PanelTab tab,
                                                    ZelkoEiwaController& controller) -> std::unique_ptr<ZelkoPanel> {
         if (tab == PanelTab::Quick) return std::make_unique<Q_Controller>();
-        return previous ? previous(tab, controller) : nullptr;
+        if (previous)
+            if (auto panel = previous(tab, controller)) return panel;
+        if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>();
+        return nullptr;
     };
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);

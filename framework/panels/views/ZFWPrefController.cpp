@@ -1,6 +1,7 @@
 #include "framework/panels/views/ZFWPrefController.h"
 
 #include "framework/panels/views/ZFWBaseTabView.h"
+#include "framework/panels/views/ZFWDictTabView.h"
 #include "framework/services/FrameworkResources.h"
 
 #include <QAction>
@@ -71,7 +72,8 @@ ZFWPrefController::ZFWPrefController(ZelkoEiwaController* zelkoEiwa) : zfwZelkoE
 
     for (int i = 0; i < 4; ++i) {
         const TabDesign& tab = kTabs[i];
-        tabViews_[i] = new ZFWBaseTabView(QRect(QPoint(0, 0), tab.design));
+        const QRect design(QPoint(0, 0), tab.design);
+        tabViews_[i] = i == 0 ? new ZFWDictTabView(design) : new ZFWBaseTabView(design);
         tabViews_[i]->setObjectName(QLatin1String(tab.identifier));
         if (zfwZelkoEiwa_) tabViews_[i]->loadPreferences(*zfwZelkoEiwa_);
         zfwPrefTab_->addWidget(tabViews_[i]);
@@ -126,6 +128,10 @@ void ZFWPrefController::showPanel(QWidget* tabView) {
     zfwPrefPanel_->show();
     zfwPrefPanel_->raise();
 }
+
+void ZFWPrefController::showDictTabPanel() { showPanel(dictTabView()); }
+
+void ZFWPrefController::showRssTabPanel() { showPanel(rssTabView()); }
 
 void ZFWPrefController::hidePanel() { zfwPrefPanel_->hide(); }
 

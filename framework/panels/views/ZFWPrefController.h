@@ -54,7 +54,10 @@ public:
     void showAllTab();
     // Shows one tab view alone in the floating panel.
     void showPanel(QWidget* tabView);
-    void hidePanel();
+    Q_INVOKABLE void hidePanel();
+    // The dictionary-list button of the panel window: one tab alone in the floating panel.
+    Q_INVOKABLE void showDictTabPanel();
+    Q_INVOKABLE void showRssTabPanel();
     // Selects the tab and sizes the window for it.
     void handlePref(const QString& identifier);
 

@@ -1,14 +1,18 @@
 #include "framework/panels/views/ZelkoEiwaView.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/ZelkoEiwaMenus.h"
 #include "framework/services/FrameworkResources.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -66,6 +70,10 @@ ZelkoEiwaView::ZelkoEiwaView(ZelkoEiwaController& controller)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     squareButton_->setFont(small);
     connect(squareButton_, &QPushButton::clicked, this, &ZelkoEiwaView::panelButton);
+    connect(squareButton_, &QPushButton::clicked, this, [this] {
+        if (auto* menus = dynamic_cast<ZelkoEiwaMenus*>(controller_.menus()))
+            menus->panelButton(squareButton_->text());
+    });
 
     searchField_ = new QLineEdit(this);
     bindSearchField(*searchField_, controller);
@@ -79,6 +87,7 @@ ZelkoEiwaView::ZelkoEiwaView(ZelkoEiwaController& controller)
     tabView_ = new QStackedWidget(this);
     tabView_->setFrameShape(QFrame::StyledPanel);
     connect(&controller, &ZelkoEiwaController::panelsCreated, this, &ZelkoEiwaView::addPanels);
+    connect(&controller, &ZelkoEiwaController::panelsCreated, this, &ZelkoEiwaView::bindMenus);
     connect(&controller, &ZelkoEiwaController::panelShown, this,
             [this](PanelTab tab) { tabView_->setCurrentIndex(static_cast<int>(tab)); });
     layOut();
@@ -94,6 +103,21 @@ void ZelkoEiwaView::addPanels() {
         tabView_->addWidget(view);
     }
 }
+
+void ZelkoEiwaView::bindMenus() {
+    magnifier_ = bindSearchFieldMenu(*searchField_, controller_);
+    auto* menus = dynamic_cast<ZelkoEiwaMenus*>(controller_.menus());
+    if (!menus) return;
+    const auto follow = [this, menus] {
+        searchField_->setVisible(!menus->fieldHidden());
+        squareButton_->setVisible(!menus->buttonHidden());
+        if (!menus->buttonHidden()) squareButton_->setText(menus->buttonTitle());
+    };
+    connect(menus, &ZelkoEiwaMenus::fieldChanged, this, follow);
+    follow();
+}
+
+QMenu* ZelkoEiwaView::fieldMenu() const { return magnifier_ ? magnifier_->menu() : nullptr; }
 
 void ZelkoEiwaView::resizeEvent(QResizeEvent* event) {
     ZEFView::resizeEvent(event);
@@ -121,4 +145,53 @@ void bindSearchField(QLineEdit& field, ZelkoEiwaController& controller) {
                      [&field](const QString& text) {
                          if (field.text() != text) field.setText(text);
                      });
+}
+
+namespace {
+
+// The widget form of one of the controller's menus; choosing an item calls the menu's action.
+void fillMenu(QMenu& menu, const PanelMenu& model, ZelkoEiwaMenus& menus) {
+    menu.clear();
+    menu.setTitle(model.title());
+    for (const PanelMenuItem& item : model.items()) {
+        if (item.kind == PanelMenuItem::Kind::Separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.title);
+        action->setEnabled(item.enabled());
+        action->setCheckable(item.enabled());
+        action->setChecked(item.on);
+        if (!item.enabled()) continue;
+        const int tag = item.tag;
+        const QString title = model.title();
+        QObject::connect(action, &QAction::triggered, &menus, [&menus, title, tag] {
+            if (title == QLatin1String("dMenu")) menus.selectDictModeMenu(tag);
+            else if (title == QLatin1String("tMenu")) menus.selectTransModeMenu(tag);
+            else if (title == QLatin1String("wMenu")) menus.selectSearchModeMenu(tag);
+            else if (title == QLatin1String("rMenu")) menus.selectRssModeMenu(tag);
+        });
+    }
+}
+
+}  // namespace
+
+QAction* bindSearchFieldMenu(QLineEdit& field, ZelkoEiwaController& controller) {
+    auto* menus = dynamic_cast<ZelkoEiwaMenus*>(controller.menus());
+    if (!menus) return nullptr;
+    auto* magnifier = field.addAction(field.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                      QLineEdit::LeadingPosition);
+    magnifier->setObjectName(QStringLiteral("searchMenu"));
+    auto* menu = new QMenu(&field);
+    magnifier->setMenu(menu);
+    QObject::connect(magnifier, &QAction::triggered, &field, [&field, menu] {
+        menu->popup(field.mapToGlobal(QPoint(0, field.height())));
+    });
+    const auto rebuild = [menus, menu] {
+        if (const PanelMenu* current = menus->fieldMenu()) fillMenu(*menu, *current, *menus);
+        else menu->clear();
+    };
+    QObject::connect(menus, &ZelkoEiwaMenus::fieldChanged, menu, rebuild);
+    rebuild();
+    return magnifier;
 }

@@ -6,8 +6,10 @@
 
 #include "framework/panels/views/ZEFView.h"
 
+class QAction;
 class QButtonGroup;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -23,6 +25,8 @@ public:
     QPushButton* squareButton() const { return squareButton_; }
     QProgressBar* progressSpinning() const { return progressSpinning_; }
     QStackedWidget* tabView() const { return tabView_; }
+    // The menu the search field's magnifier offers now.
+    QMenu* fieldMenu() const;
 
 signals:
     // The dictionary-list button was pressed.
@@ -34,15 +38,20 @@ protected:
 private:
     void addPanels();
     void layOut();
+    void bindMenus();
 
     ZelkoEiwaController& controller_;
     QWidget* strip_ = nullptr;
     QButtonGroup* modeControl_ = nullptr;
     QPushButton* squareButton_ = nullptr;
     QLineEdit* searchField_ = nullptr;
+    QAction* magnifier_ = nullptr;
     QProgressBar* progressSpinning_ = nullptr;
     QStackedWidget* tabView_ = nullptr;
 };
 
 // Binds a line edit to a controller's search field: the host's own field in the host-laid form.
+// Its magnifier offers the controller's menu of the tab in front (once the menus exist).
 void bindSearchField(QLineEdit& field, ZelkoEiwaController& controller);
+// Gives the field's magnifier the controller's current menu; the action it made.
+QAction* bindSearchFieldMenu(QLineEdit& field, ZelkoEiwaController& controller);

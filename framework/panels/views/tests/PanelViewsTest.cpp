@@ -136,7 +136,7 @@ TEST_F(PanelViews, DropsAreRoutedByTheViewAndTheSelectedTab) {
     EXPECT_EQ(take().mid(0, 2), QStringList({"sTab:clear", "sTab:lookup heart Stedman E"}));
     controller.selectSegment(2);
     zelkoPostNotification(bookdict::kQKDropReferenceNote, QStringLiteral("cardiac"));
-    EXPECT_EQ(take(), QStringList({"wTab:site 2", "wTab:search cardiac"}));
+    EXPECT_EQ(take(), QStringList({"wTab:site https://example.org/?q=QKQUERY", "wTab:search cardiac"}));
     controller.selectSegment(1);
     zelkoPostNotification(bookdict::kQKDropReferenceNote, QStringLiteral("cardiac"));
     EXPECT_EQ(take(), QStringList({"tTab:drop cardiac"}));
