@@ -7,6 +7,20 @@ namespace platform {
 FileDataError::FileDataError(std::string file, const std::string& detail)
     : std::runtime_error(file.empty() ? detail : file + ": " + detail), file_(std::move(file)) {}
 
+namespace {
+thread_local std::string lastDamage;
+}
+
+void noteFileDataError(const FileDataError& error) { lastDamage = error.what(); }
+
+void noteFileDataError(const std::string& file, const std::string& detail) {
+    noteFileDataError(FileDataError(file, detail));
+}
+
+const std::string& lastFileDataError() { return lastDamage; }
+
+void clearFileDataError() { lastDamage.clear(); }
+
 std::string_view ByteCursor::cstringAt(std::size_t offset, std::size_t max) const {
     require(offset, 0);
     const std::size_t limit = std::min(max == SIZE_MAX ? max : max + 1, bytes_.size() - offset);

@@ -23,9 +23,24 @@ public:
     FileDataError(std::string file, const std::string& detail);
     const std::string& file() const { return file_; }
 
+protected:
+    // For a reader whose messages are worded its own way; the message names the file itself.
+    struct Worded {};
+    FileDataError(Worded, std::string file, const std::string& message)
+        : std::runtime_error(message), file_(std::move(file)) {}
+
 private:
     std::string file_;
 };
+
+// Readers that answer their callers with result codes (the books, the English-Japanese
+// library) keep the last damage they met here, per thread as errno is: a caller that got a
+// damage code reads which file it was and what was wrong with it.
+void noteFileDataError(const FileDataError& error);
+void noteFileDataError(const std::string& file, const std::string& detail);
+// "<file>: <detail>" of the last damage noted on this thread, empty when none since the clear.
+const std::string& lastFileDataError();
+void clearFileDataError();
 
 class ByteCursor {
 public:

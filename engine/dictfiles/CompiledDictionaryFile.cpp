@@ -189,6 +189,19 @@ std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_vi
 }
 
 template <class Format>
+int CompiledDictionaryFile<Format>::LongestKeyBlanks() const {
+    std::call_once(fBlanksCounted, [this] {
+        std::size_t most = 0;
+        for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
+            const std::string_view text = SlotText(slot);
+            most = std::max<std::size_t>(most, std::count(text.begin(), text.end(), ' '));
+        }
+        fLongestKeyBlanks = int(most);
+    });
+    return fLongestKeyBlanks;
+}
+
+template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::IterationWord(std::uint32_t i) const {
     return fBytes.u32leAt(fIteration + 4ull * i);
 }

@@ -57,6 +57,9 @@ public:
     // a headword or the beginning of one. Keys of 1,024 bytes or more find nothing.
     std::vector<std::uint32_t> Lookup(std::string_view key, bool* foundOne = nullptr) const;
     bool SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const;
+    // The most blanks any headword holds: a key with more is neither a headword nor the
+    // beginning of one. Counted over the index on first use.
+    int LongestKeyBlanks() const;
 
     // Iteration table: words 0 .. EntryCount(), the last being the terminator.
     std::uint32_t IterationWord(std::uint32_t i) const;
@@ -138,6 +141,9 @@ private:
     std::uint32_t fGramTable = 0, fGramCount = 0;
 
     // The last key and its slot: a key that extends it scans forward instead of searching.
+    mutable std::once_flag fBlanksCounted;
+    mutable int fLongestKeyBlanks = 0;
+
     mutable std::recursive_mutex fCacheLock;
     mutable std::string fCacheKey;
     mutable std::uint32_t fCacheSlot = 0;

@@ -43,6 +43,7 @@ public:
     BidirectionalIterator<Entry_EX> GetEntryIterator_from(Entry_EX entry) override;
     Entry_EX CreateNewEntry(const std::string&) override { dictfile::ThrowReadOnly(*this); }
     void RemoveEntry(Entry_EX) override { dictfile::ThrowReadOnly(*this); }
+    int LongestKeyBlanks() override { return fFile.LongestKeyBlanks(); }
 
     File& GetFile() { return fFile; }
     const File& GetFile() const { return fFile; }

@@ -340,6 +340,9 @@ public:
     virtual Entry_EX CreateNewEntry(const std::string& text) = 0;
     // Handles to the entry stay valid.
     virtual void RemoveEntry(Entry_EX entry) = 0;
+    // The most blanks any headword holds, when the dictionary knows it and a look-up tells its
+    // callback nothing about a key with more; -1 otherwise. A key with more blanks finds nothing.
+    virtual int LongestKeyBlanks() { return -1; }
 };
 
 class DictionaryRep_EX : public DictionaryRep_<Entry_EX> {};

@@ -7,7 +7,10 @@
 #include "engine/linguistics/HyphenZXJRewriters.h"
 #include "engine/linguistics/WordLists.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <typeinfo>
 
 namespace {
@@ -45,13 +48,25 @@ void RewritingDictionaryRep_<Dictionary_EX>::Refuse() const {
 
 ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const char* text, unsigned long length,
                                                                          MaybeAnyLongerCallback* callback) {
-    if (length > RuleApplicationResult<Entry_EX>::kMaxKeyLength) return EmptyForwardIterator<Entry_EX>();
+    if (length > RuleApplicationResult<Entry_EX>::kMaxKeyLength || TooManyBlanks(text, length))
+        return EmptyForwardIterator<Entry_EX>();
     auto* rep = new EntryResultIteratorRep(fWrapped, fRewritten, fRuleSets, std::string(text, length), fReverseMap,
                                            callback);
     ForwardIterator<Entry_EX> result(rep);
     result.GetRep();  // sole owner: no copy is made
     static_cast<EntryResultIteratorRep*>(result.GetRep())->FindNext();
     return result;
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
+    if (!fEngineRuleSets) return false;
+    const int most = fWrapped.GetRep()->LongestKeyBlanks();
+    if (most < 0) return false;
+    // The levels see the key as a C string.
+    const std::string_view key(text, ::strnlen(text, length));
+    // The hyphen level joins words across a hyphen, the placeholder level may too.
+    if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
+    return std::count(key.begin(), key.end(), ' ') > most;
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {
@@ -177,7 +192,9 @@ namespace {
 RewritingDictionary_EX_Rep* NewView(const Dictionary_EX& wrapped) {
     Dictionary_EX_Temporary rewritten;
     rewritten.SetID(wrapped.GetID());
-    return new RewritingDictionary_EX_Rep(wrapped, rewritten, mkEXRewriteRulesVector(wrapped));
+    auto* view = new RewritingDictionary_EX_Rep(wrapped, rewritten, mkEXRewriteRulesVector(wrapped));
+    view->SetEngineRuleSets();
+    return view;
 }
 
 RewritingDictionaryRep_<Dictionary_EX>& ViewOf(const Dictionary_EX& dictionary) {

@@ -62,6 +62,10 @@ public:
     ReverseEntryMap* GetReverseMap() const { return fReverseMap; }
     // On: a new empty map unless one is kept; off: the map goes with its contents.
     void SetReverseMapping(bool on);
+    // The engine's own levels: none of them takes a blank out of a key without a hyphen or a
+    // placeholder word, so a key with more blanks than any headword of the wrapped dictionary
+    // is not searched.
+    void SetEngineRuleSets() { fEngineRuleSets = true; }
 
     class EntryResultIteratorRep;
 
@@ -76,6 +80,10 @@ protected:
     Dictionary<Entry_EX> fRewritten;
     RuleSets fRuleSets;
     ReverseEntryMap* fReverseMap = nullptr;
+    bool fEngineRuleSets = false;
+
+private:
+    bool TooManyBlanks(const char* text, unsigned long length);
 };
 
 class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {

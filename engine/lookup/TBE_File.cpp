@@ -38,11 +38,11 @@ TBE_File::~TBE_File() {
 // Errors and locks
 
 void TBE_File::ThrowBadFile(const char* what) {
-    throw TBEBadFileErrorException("translation memory " + path_ + ": " + what);
+    throw TBEBadFileErrorException(path_, "translation memory " + path_ + ": " + what);
 }
 
 void TBE_File::ThrowNotOpen() const {
-    throw TBEFileNotOpenErrorException("translation memory " + path_ + " is not open");
+    throw TBEFileNotOpenErrorException(path_, "translation memory " + path_ + " is not open");
 }
 
 // Other processes may use the same file: readers share it, a writer has it alone. A file lock
@@ -420,7 +420,7 @@ std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool o
     if (record + 2 > end || size > end - record) {
         // The record runs past the end of the file: only a rebuild can tell what is left.
         // Closing forgets the path, and the message names the file.
-        TBEBadFileErrorException error("translation memory " + path_ +
+        TBEBadFileErrorException error(path_, "translation memory " + path_ +
                                        ": an entry record runs past the end of the file");
         WriteFailed();
         throw error;

@@ -13,6 +13,7 @@
 #include "engine/lookup/TBEFileLayout.h"
 #include "engine/lookup/TBE_Entry.h"
 #include "engine/tokens/FileUtils.h"
+#include "platform/ByteCursor.h"
 
 #include <cstdio>
 #include <mutex>
@@ -57,8 +58,12 @@ extern TBEFile_Helper sDefaultTBEFile_HelperObj;
 
 class TBE_File : public virtual SimpleFileLock_ {
 public:
-    struct TBEFileError : std::runtime_error {
-        using std::runtime_error::runtime_error;
+    // Every error about a memory is a file-data error naming its file (empty when none is
+    // known); the message is worded in full by the thrower.
+    struct TBEFileError : platform::FileDataError {
+        TBEFileError(std::string file, const std::string& message)
+            : FileDataError(Worded{}, std::move(file), message) {}
+        explicit TBEFileError(const std::string& message) : TBEFileError({}, message) {}
     };
     struct TBEBadFileErrorException : TBEFileError {
         using TBEFileError::TBEFileError;

@@ -41,18 +41,18 @@ void TBE_File::Open(const FFSSpec& spec, bool writable, UserChoice choice) {
         bool needsRebuild = false;
         if (!VerifyHeader(needsRebuild)) ThrowBadFile("the header is not usable");
         if (!CompatibleCharacterSet())
-            throw TBEWrongCharacterSetErrorException("translation memory " + path_ +
+            throw TBEWrongCharacterSetErrorException(path_, "translation memory " + path_ +
                                                      ": the texts are not in Shift-JIS");
         RefreshNodeArea();
         if (needsRebuild || InUpdate()) fileHelper_->HandleRebuildDialog(this, path_.c_str(), choice);
         if (!stream_) ThrowBadFile("the file could not be repaired");
         // Every reader expects the current format; a file left in the old one cannot be used.
         if (GetVersion() <= tma::kLastOldVersion)
-            throw TBEOldArchiveFormatErrorException("translation memory " + path_ +
+            throw TBEOldArchiveFormatErrorException(path_, "translation memory " + path_ +
                                                     " is in the old format");
         RefreshNodeArea();
     } catch (const TBEFileAlreadyExistErrorException& e) {
-        throw TBEFileAlreadyExistErrorException(e.what());
+        throw TBEFileAlreadyExistErrorException(e.file(), e.what());
     } catch (...) {
         try {
             DoCleanup();
@@ -127,7 +127,7 @@ bool TBE_File::HandleRebuild(UserChoice choice) {
     if (GetVersion() > tma::kLastOldVersion) return RebuildIndex();
     if (choice == kConvertOldFormat) return ConvertOldTMAToNewTMA();
     if (choice == kRefuseOldFormat)
-        throw TBEOldArchiveFormatErrorException("translation memory " + path_ + " is in the old format");
+        throw TBEOldArchiveFormatErrorException(path_, "translation memory " + path_ + " is in the old format");
     return false;
 }
 

@@ -191,7 +191,8 @@ uint32_t CEpwing::Fn_GetPictureData(const uint8_t* reference, char** label, uint
     try {
         if (code == 0x1F44) return monoPicture(reference, label, labelLength, data, length);
         if (code == 0x1F3C || code == 0x1F4D) return colorPicture(reference, label, labelLength, data, length);
-    } catch (const BookDataError&) {
+    } catch (const BookDataError& e) {
+        platform::noteFileDataError(e);
         return SDIC_ERR_STRUCTURE;
     }
     return SDIC_ERR_UNSUPPORTED_FORM;

@@ -92,6 +92,11 @@ int CEpwing::Fp_FindBookControlEntry(uint8_t kind) const {
     return -1;
 }
 
+uint32_t CEpwing::damaged(uint32_t rc, const std::string& file, const std::string& detail) {
+    platform::noteFileDataError(file, detail);
+    return rc;
+}
+
 bool CEpwing::Fp_ReadBlock(uint32_t block, int slot) {
     if (slot < 0 || slot > 1) return false;
     CacheSlot& s = m_cache[std::size_t(slot)];

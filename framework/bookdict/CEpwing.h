@@ -124,7 +124,11 @@ protected:
         std::unique_ptr<uint8_t[]> buffer;
         uint32_t first = 0, last = 0;
         const uint8_t* current = nullptr;
+        std::string file;  // the section file the cached blocks came from
     };
+
+    // Notes the damage for lastFileDataError() and answers `rc`.
+    static uint32_t damaged(uint32_t rc, const std::string& file, const std::string& detail);
 
     // Index search steps.
     uint32_t Fp_SelectKeyIndex(unsigned method, int stringType);
@@ -157,7 +161,7 @@ protected:
     uint32_t m_bodyFirst = 0, m_bodyLast = 0, m_maxBlock = 0;
     OwnedTree<_SDIC_ADDRMAPINFO_V2> m_addrMap;
     std::array<GaijiFontSlot, 8> m_fonts;
-    std::string m_catalogFolder, m_bodyFolder, m_pictureFolder, m_soundFolder;
+    std::string m_catalogPath, m_catalogFolder, m_bodyFolder, m_pictureFolder, m_soundFolder;
     bool m_hasBodyFolder = false, m_hasPictureFolder = false, m_hasSoundFolder = false;
     bool m_killCompare = false;
     // Candidate lists built so far, by (block << 8 | entry); they live as long as the book.

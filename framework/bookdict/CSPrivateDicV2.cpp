@@ -71,6 +71,7 @@ uint32_t CSPrivateDicV2::open(const char* catalogPath, const char* soundFolder, 
     if (!catalogPath || tooLong(catalogPath) || tooLong(soundFolder) || tooLong(pictureFolder) || tooLong(bodyFolder))
         return SDIC_ERR_BAD_ARGUMENT;
     std::string path = catalogPath;
+    m_catalogPath = path;
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return SDIC_ERR_NO_FOLDER;
     m_catalogFolder = path.substr(0, slash);
@@ -82,12 +83,15 @@ uint32_t CSPrivateDicV2::open(const char* catalogPath, const char* soundFolder, 
     m_pictureFolder = pictureFolder ? pictureFolder : "";
 
     File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return SDIC_ERR_ERRNO_BASE + uint32_t(errno);
+    if (!file) {
+        const int error = errno;
+        return damaged(SDIC_ERR_ERRNO_BASE + uint32_t(error), path, std::strerror(error));
+    }
 
     uint8_t header[catalog::kHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header ||
         std::memcmp(header, catalog::kMagic, sizeof catalog::kMagic) != 0)
-        return SDIC_OK;  // not a book: it stays closed
+        return damaged(SDIC_OK, path, "not a book catalog");  // it stays closed
     ByteCursor h({header, sizeof header});
     h.seek(catalog::kVersion);
     uint32_t version = h.u32be();
@@ -113,7 +117,9 @@ uint32_t CSPrivateDicV2::open(const char* catalogPath, const char* soundFolder, 
         for (unsigned remaining = m_recordCount; remaining > 0; --remaining) {
             uint8_t rec[catalog::kRecordSize];
             if (std::fread(rec, 1, sizeof rec, file.get()) != sizeof rec) {
-                rc = SDIC_ERR_STRUCTURE;
+                rc = damaged(SDIC_ERR_STRUCTURE, path,
+                             std::to_string(m_recordCount) + " section records named, " +
+                                 std::to_string(m_recordCount - remaining) + " present");
                 break;
             }
             ByteCursor r({rec, sizeof rec});
@@ -173,7 +179,7 @@ uint32_t CSPrivateDicV2::open(const char* catalogPath, const char* soundFolder, 
         }
         bool hasBody = false;
         for (const auto& s : m_sections) hasBody |= s.type == 0x0000;
-        if (rc == SDIC_OK && !hasBody && !allowNoBody) rc = SDIC_ERR_NO_BODY;
+        if (rc == SDIC_OK && !hasBody && !allowNoBody) rc = damaged(SDIC_ERR_NO_BODY, path, "no body section");
     }
     if (rc != SDIC_OK) return rc;
 
@@ -311,7 +317,7 @@ bool CSPrivateDicV2::Fp_CacheData(uint32_t block, int slot) {
     s.first = s.last = 0;
     s.current = nullptr;
     const auto* info = m_addrMap.find(&block, Fp_CompareAddrMapFind);
-    if (!info) return false;
+    if (!info) return damaged(0, m_catalogPath, "block " + std::to_string(block) + " lies in no section");
     uint32_t r = block - info->firstBlock;
     std::memset(s.buffer.get(), 0, kSetSize);
     std::string name = info->fileName;
@@ -323,7 +329,10 @@ bool CSPrivateDicV2::Fp_CacheData(uint32_t block, int slot) {
         else if (info->type == 0x00D8 && m_hasSoundFolder) path = m_soundFolder + "/" + name;
         file = sectionFile(path);
     }
-    if (!file || !decodeSet(path, file, r >> 4, s.buffer.get())) return false;
+    if (!file) return damaged(0, path, "section file cannot be opened");
+    if (!decodeSet(path, file, r >> 4, s.buffer.get()))
+        return damaged(0, path, "block set " + std::to_string(r >> 4) + " cannot be read");
+    s.file = path;
     s.first = info->firstBlock + (r & ~15u);
     s.last = std::min<uint64_t>(uint64_t(s.first) + 15, info->lastBlock);
     return true;

@@ -76,11 +76,14 @@ uint32_t CEpwing::Fp_SelectKeyIndex(unsigned method, int type) {
 }
 
 bool CEpwing::loadPage(uint32_t block) {
-    if (block < m_index.firstBlock || block > m_index.lastBlock) return false;
+    if (block < m_index.firstBlock || block > m_index.lastBlock) {
+        damaged(0, m_catalogPath, "index page " + std::to_string(block) + " lies outside its index");
+        return false;
+    }
     if (!Fp_ReadBlock(block, 0)) return false;
     std::memcpy(m_page.data(), currentBlock(0), kBlockSize);
     m_pageBlock = block;
-    ByteCursor c({m_page.data(), m_page.size()});
+    ByteCursor c({m_page.data(), m_page.size()}, m_cache[0].file);
     m_pageFlags = c.u8();
     m_keyLength = c.u8();
     m_remaining = c.u16be();
@@ -161,13 +164,16 @@ uint32_t CEpwing::Fp_InitIndexSearch(std::string_view term) {
     uint32_t block = m_index.firstBlock;
     uint64_t budget = uint64_t(m_index.lastBlock) - m_index.firstBlock + 1;
     for (;;) {
-        if (budget-- == 0) return SDIC_ERR_STRUCTURE;
+        if (budget-- == 0)
+            return damaged(SDIC_ERR_STRUCTURE, m_cache[0].file, "index has more levels than blocks");
         if (!loadPage(block)) return SDIC_ERR_READ;
         if (m_pageFlags & page::kBottom) {
             m_state = 1;
             return SDIC_OK;
         }
-        if (m_keyLength == 0) return SDIC_ERR_STRUCTURE;
+        if (m_keyLength == 0)
+            return damaged(SDIC_ERR_STRUCTURE, m_cache[0].file,
+                           "index page " + std::to_string(block) + " has no key length");
         try {
             bool shorterSeen = false;
             bool descended = false;
@@ -186,10 +192,12 @@ uint32_t CEpwing::Fp_InitIndexSearch(std::string_view term) {
                 previousChild = child;
             }
             if (!descended) {
-                if (m_pageFlags & page::kLastOfLevel) return SDIC_ERR_STRUCTURE;
+                if (m_pageFlags & page::kLastOfLevel)
+                    return damaged(SDIC_ERR_STRUCTURE, m_cache[0].file, "index ends before its bottom level");
                 ++block;
             }
-        } catch (const BookDataError&) {
+        } catch (const BookDataError& e) {
+            platform::noteFileDataError(e);
             return SDIC_ERR_STRUCTURE;
         }
     }
@@ -312,7 +320,8 @@ int CEpwing::Fp_SearchBottomLevel(_SDICITEMADDRESS& hit) {
                 return 0;
             }
         }
-    } catch (const BookDataError&) {
+    } catch (const BookDataError& e) {
+        platform::noteFileDataError(e);
         return 0;  // a damaged page ends the scan; the hits found so far stand
     }
 }

@@ -372,7 +372,8 @@ int SrchKatuyo(const std::string& key, std::string& text) {
     std::uint32_t block;
     try {
         block = tableEntries(g_sKihonKatu, 'C').u32leAt(pos * kByteKeyLowerEntry + 1);
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kDamagedKatuyo;
     }
     std::uint16_t count = 0;

@@ -101,7 +101,8 @@ std::uint16_t Bsrch1(int kind, int part, unsigned key, int selector) {
         std::size_t n = table.size() / size;
         if (n == 0) return kAbsent;
         return bsearch(kind, table, size, 0, n, key, floorLog2(n) + 4);
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kSearchError;
     }
 }
@@ -118,7 +119,8 @@ std::uint16_t Bsrch2_1(int kind, unsigned key, std::uint16_t positionA, int sele
             return kSearchError;
         if (start == end) return kAbsent;
         return bsearch(kind, b, kByteKeyUpperEntry, start, end, key, floorLog2(end - start) + 1);
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kSearchError;
     }
 }
@@ -138,7 +140,8 @@ std::uint16_t Bsrch2_2(int kind, int part, unsigned key, std::uint16_t upperPosi
             return kSearchError;
         if (start == end) return kAbsent;
         return bsearch(kind, c, lowerSize, start, end, key, floorLog2(end - start) + 6);
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kSearchError;
     }
 }
@@ -212,7 +215,8 @@ int WalkLevel1(int kind, int selector, const std::string& key, Level1Hit& hit) {
         hit.ix3Offset = c.u32leAt(hit.c * lowerSize + unitBytes);
         hit.found = true;
         return kOk;
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kNotSetUp;
     }
 }
@@ -250,10 +254,11 @@ int GetIdxUser(int kind, const std::string& key, std::uint32_t* offset) {
 }
 
 std::string_view Index3Block::remainder(std::size_t i) const {
-    ByteCursor area = libraryCursor({keyArea.data(), keyArea.size()}, "third-level key area");
-    std::size_t off = keyOffsets.at(i);
+    ByteCursor area = libraryCursor({keyArea.data(), keyArea.size()}, file);
+    if (i >= keyOffsets.size()) area.fail("third-level entry " + std::to_string(i) + " past the block");
+    std::size_t off = keyOffsets[i];
     std::uint16_t len = area.u16leAt(off);
-    if (area.u8At(off + 2 + len) != 0) throw FormatError("third-level key without its end");
+    if (area.u8At(off + 2 + len) != 0) area.fail("third-level key without its end");
     return {reinterpret_cast<const char*>(keyArea.data() + off + 2), len};
 }
 
@@ -273,17 +278,25 @@ int ReadIndex3Block(int kind, int selector, std::uint32_t offset, Index3Block& b
         return kBadArgument;
     }
     if (!stream || !stream->isOpen()) return kNotSetUp;
+    const std::string& file = stream->path();
+    auto damaged = [&](int status, const std::string& detail) {
+        platform::noteFileDataError(file, "third-level block at " + std::to_string(offset) + ": " + detail);
+        return status;
+    };
     auto fileSize = stream->size();
     unsigned char head[kBlockHeader];
-    if (!fileSize || !stream->seek(offset) || !stream->readExact(head, sizeof head)) return kReadFailed;
+    if (!fileSize || !stream->seek(offset) || !stream->readExact(head, sizeof head))
+        return damaged(kReadFailed, "its head cannot be read");
     block.n = getChangeLoHiWORD(head);
     block.s = getChangeLoHiWORD(head + 2);
-    if (block.s < kBlockHeader + 6u * block.n) return kNotSetUp;
+    if (block.s < kBlockHeader + 6u * block.n) return damaged(kNotSetUp, "its size is below its tables");
     // The whole block must lie inside the file before any of it is read.
-    if (static_cast<std::uint64_t>(offset) + block.s > *fileSize) return kReadFailed;
+    if (static_cast<std::uint64_t>(offset) + block.s > *fileSize)
+        return damaged(kReadFailed, "it runs past the end of the file");
     std::vector<unsigned char> bytes(block.s - kBlockHeader);
-    if (!stream->readExact(bytes.data(), bytes.size())) return kReadFailed;
-    ByteCursor cur = libraryCursor({bytes.data(), bytes.size()}, stream->path());
+    if (!stream->readExact(bytes.data(), bytes.size())) return damaged(kReadFailed, "it cannot be read");
+    block.file = file;
+    ByteCursor cur = libraryCursor({bytes.data(), bytes.size()}, file);
     block.keyOffsets.resize(block.n);
     for (auto& k : block.keyOffsets) k = cur.u16le();
     auto area = cur.bytes(blockKeyAreaSize(block.n, block.s));
@@ -321,6 +334,9 @@ std::uint16_t agree(int kind, const Index3Block& block, const std::string& key, 
             else hi = mid;
         }
         return kAbsent;
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
+        return kSearchError;
     } catch (const std::exception&) {
         return kSearchError;
     }
@@ -379,6 +395,9 @@ int GetIndex3(int kind, int selector, const std::string& key, std::uint32_t offs
             if (selector == kBasic && n > kMaxBlockHits) n = kMaxBlockHits;
             return takeOffsets(block, 0, n, count, dicOffsets);
         }
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
+        return kNotSetUp;
     } catch (const std::exception&) {
         return kNotSetUp;
     }
@@ -409,6 +428,9 @@ int GetDicOffImi(int kind, int selector, const std::string& key, std::uint32_t o
     if (wholeBlock) {
         try {
             if (block.n > 0 && !firstRemainderEmpty(block)) return kOk;
+        } catch (const FormatError& e) {
+            platform::noteFileDataError(e);
+            return kNotSetUp;
         } catch (const std::exception&) {
             return kNotSetUp;
         }

@@ -45,6 +45,7 @@ struct Index3Block {
     std::vector<std::uint16_t> keyOffsets;
     std::vector<unsigned char> keyArea;
     std::vector<std::uint32_t> dicOffsets;
+    std::string file;  // the index file the block was read from
     // The key remainder of entry i; throws FormatError when its key offset or length leaves
     // the key area.
     std::string_view remainder(std::size_t i) const;

@@ -5,6 +5,7 @@
 #include "framework/ejdict/WinFile.h"
 #include "framework/ejdict/WinMemory.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,8 +59,11 @@ const FileOfSet kUserJapanese[] = {
 template <std::size_t N>
 int openSet(const FileOfSet (&set)[N], const char* prefix, bool readOnly) {
     int opened = 0;
-    for (const auto& f : set)
-        if (OpenFsObj(f.stream->get(), std::string(prefix) + f.name, readOnly)) ++opened;
+    for (const auto& f : set) {
+        const std::string path = std::string(prefix) + f.name;
+        if (OpenFsObj(f.stream->get(), path, readOnly)) ++opened;
+        else platform::noteFileDataError(path, std::strerror(errno));
+    }
     return opened;
 }
 
@@ -353,11 +357,16 @@ int LoadIndex1(FsObj* stream, const char* blockName, idx_info_ptr* slot, int dic
     if (!stream || !stream->isOpen() || !slot || kind < kKindEJ || kind > kKindKATU) return 0;
     const bool user = dictionaryKind == 2;
     const bool userKanji = user && kind == kKindKJI;
+    auto damaged = [&](const char* detail) {
+        platform::noteFileDataError(stream->path(), detail);
+        return 0;
+    };
     auto fileSize = stream->size();
-    if (!fileSize || *fileSize == 0 || *fileSize > 0xFFFFFFFFu) return 0;
+    if (!fileSize || *fileSize == 0) return damaged("the index is empty");
+    if (*fileSize > 0xFFFFFFFFu) return damaged("the index is larger than 4 GiB");
     // The user kanji index grows in place inside its fixed block; a file larger than the block
     // is damaged and is not loaded.
-    if (userKanji && *fileSize > kUserKanjiBlockSize) return 0;
+    if (userKanji && *fileSize > kUserKanjiBlockSize) return damaged("the index is larger than its block");
     const std::uint32_t size = static_cast<std::uint32_t>(*fileSize);
     const std::uint32_t blockSize = userKanji ? kUserKanjiBlockSize : size;
 
@@ -365,7 +374,7 @@ int LoadIndex1(FsObj* stream, const char* blockName, idx_info_ptr* slot, int dic
     slot->block = block;
     if (!block) return 0;
     slot->blockSize = blockSize;
-    if (!stream->seek(0) || !stream->readExact(block, size)) return 0;
+    if (!stream->seek(0) || !stream->readExact(block, size)) return damaged("the index cannot be read");
 
     // Every table must lie inside the file before anything reads its entries.
     try {
@@ -383,7 +392,8 @@ int LoadIndex1(FsObj* stream, const char* blockName, idx_info_ptr* slot, int dic
         table(kTableHeaderC, slot->tableC);
         if (!hasTableB(kind)) slot->tableB = slot->tableC;
         if (!hasTableA(kind)) slot->tableA = slot->tableC;
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         slot->tableA = slot->tableB = slot->tableC = nullptr;
         return 0;
     }

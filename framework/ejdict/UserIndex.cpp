@@ -448,7 +448,8 @@ int AddKanjiIdx(index_info* info) {
         ByteCursor ta = tableEntries(slot, 'A'), tc = tableEntries(slot, 'C');
         for (std::size_t i = 0; i + 4 <= ta.size(); i += 4) as.push_back({ta.u16beAt(i), ta.u16leAt(i + 2)});
         for (std::size_t i = 0; i + 6 <= tc.size(); i += 6) cs.push_back({tc.u16beAt(i), tc.u32leAt(i + 2)});
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kNotSetUp;
     }
     std::size_t a = 0;

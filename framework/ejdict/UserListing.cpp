@@ -286,7 +286,8 @@ int list(bool english, unsigned short* count, Handle* out, unsigned long* size) 
                 words.push_back(word);
             }
         }
-    } catch (const FormatError&) {
+    } catch (const FormatError& e) {
+        platform::noteFileDataError(e);
         return kNotSetUp;
     }
     if (words.empty()) return kOk;

@@ -6,6 +6,7 @@
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -121,7 +122,13 @@ bool ZelkoEiwaController::lookupUD(const QByteArray& word) {
 
 bool ZelkoEiwaController::translateTE(const QByteArray& text) {
     ProcessSerialNumber psn;
-    if (launch(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), psn) == Launch::Failed) return true;
+    // A running editor is found by its creator code, whatever its bundle is called; otherwise
+    // it is launched from the path registry.
+    const auto editor = zelkoReceiver(QString::fromLatin1(TEAppName), zelkoType());
+    if (const auto running = editor ? zelkoRunningApplication(editor->creator) : std::nullopt)
+        psn = *running;
+    else if (launch(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), psn) == Launch::Failed)
+        return true;
     const QString name = lastComponent(localized("QKAssistant.txt"));
     const QString folder = zelkoPathCacheFolderURL();
     QSaveFile file(folder + u'/' + name);

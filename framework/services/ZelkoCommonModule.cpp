@@ -368,7 +368,7 @@ OSStatus ZelkoCommonModule::getPSN2Name(const QString& name, ProcessSerialNumber
 
 bool ZelkoCommonModule::getNextPSN(ProcessSerialNumber& psn) const { return qkcGetNextPSN(psn); }
 
-ZelkoColor ZelkoCommonModule::stringToNSColor(const QString& text) const {
+ZelkoColor ZelkoCommonModule::stringToNSColor(const QString& text) {
     const QStringList fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() < 4) return {};
     float rgba[4];

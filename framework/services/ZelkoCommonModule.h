@@ -74,7 +74,7 @@ public:
     bool getNextPSN(ProcessSerialNumber& psn) const;
 
     // "red green blue alpha" (0.0 to 1.0); an invalid colour for fewer than four numbers.
-    ZelkoColor stringToNSColor(const QString& text) const;
+    static ZelkoColor stringToNSColor(const QString& text);
     // Every entity of the table replaced, in table order; null for null.
     QString convertEntities(const QString& text) const;
     static QString replaceEntities(const QString& text, const QList<QPair<QString, QString>>& table);

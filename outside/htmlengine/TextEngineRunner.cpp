@@ -76,6 +76,13 @@ TextEngineSetup textEngineFromPathPlist(const std::string& pathPlistWithoutExten
     setup.engine = platform::resolveInstallPath(
         required(*modules, japaneseToEnglish ? "PathTJModule" : "PathTEModule", file.string()));
     setup.stylePlist = platform::resolveInstallPath(required(*plist, "TranslationStylePath", file.string()) + ".plist");
+    // Until the suite manager has written the user's style file, the installed one of that name
+    // beside the path plist serves.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(setup.stylePlist, ec)) {
+        const std::filesystem::path seed = file.parent_path() / setup.stylePlist.filename();
+        if (std::filesystem::is_regular_file(seed, ec)) setup.stylePlist = seed;
+    }
     // The engine picks its own edition's path plist by a switch, not by name.
     setup.medical = std::filesystem::path(pathPlistWithoutExtension).filename() == "HesperonPath";
     return setup;

@@ -90,9 +90,16 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
 
 TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
     const QString record = home() + "/editor-record.plist";
+    // The editor is found by its bundle's name, as a workspace finds a running application.
+    testpeers::FakePeerSpec spec;
+    spec.name = QFileInfo(zelkoPathGetAppleyPath(ZELKO_APPLET_TE)).completeBaseName();
+    spec.creator = QStringLiteral("mTE8");
+    spec.record = record;
+    spec.lifetimeMs = 20000;
+    ASSERT_FALSE(spec.name.isEmpty());
+    const QString bundle = testpeers::makeFakePeerApplication(home() + "/apps", spec);
     QProcess editor;
-    editor.start(testpeers::fakePeerProgram(),
-                 {"--creator", "mTE8", "--name", "Ruvarodevuzi", "--record", record, "--lifetime", "20000"});
+    editor.start(bundle + "/Contents/MacOS/" + spec.name, {});
     ASSERT_TRUE(editor.waitForStarted(5000));
     ASSERT_TRUE(zmtest::spinUntil([] { return zelkoRunningApplication(messaging::fourCC("mTE8")).has_value(); }));
     ASSERT_TRUE(gZFWPlist);

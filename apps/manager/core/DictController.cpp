@@ -283,10 +283,6 @@ std::pair<QString, QString> DictController::templateName() const {
     return {QStringLiteral("EJStationery"), QStringLiteral("etm2")};
 }
 
-namespace {
-
-// Copies `from` to a new file `to`; refuses when `to` exists, and leaves nothing behind on a
-// failure.
 bool copyToNewFile(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) return false;
@@ -304,7 +300,7 @@ bool copyToNewFile(const QString& from, const QString& to) {
     return ok;
 }
 
-}  // namespace
+void setJapaneseUserDictionaryType(const QString& path) { qkcSetFileTypeCreator(path, kUserJEType, kBlankCreator); }
 
 bool DictController::createDictionary(const QString& name, bool* isLoaded) {
     const QString path = getDicPath(name);

@@ -99,6 +99,12 @@ private:
 // The header test of a compiled technical dictionary: 15 bytes readable, byte 14 '4' or '5'.
 bool hasCompiledDictionaryHeader(const QString& path);
 
+// Copies `from` to a new file `to`; refuses when `to` exists, and leaves nothing behind on a
+// failure.
+bool copyToNewFile(const QString& from, const QString& to);
+// Gives a new Japanese-to-English user dictionary its type 'ZRju' and a blank creator.
+void setJapaneseUserDictionaryType(const QString& path);
+
 // The Pelmark file names and the localized display-name key each stands for; empty when the
 // name is none of them.
 QString pelmarkDisplayKey(const QString& fileName);

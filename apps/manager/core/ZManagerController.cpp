@@ -48,6 +48,7 @@ ZManagerController::ZManagerController(appkit::AppDefaults& defaults, const QStr
 }
 
 ZManagerController::~ZManagerController() {
+    if (worker_) worker_->wait();
     ZelkoNotificationCenter::defaultCenter().removeObserver(this);
     if (ownsCommonModule_ && gZelkoCommonModule) {
         zelkoStyleTerminate();
@@ -174,6 +175,7 @@ void ZManagerController::applicationDidFinishLaunching(ZManagerPrompts& prompts)
             Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker_ = worker;
     worker->start();
 }
 

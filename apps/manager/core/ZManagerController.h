@@ -7,6 +7,8 @@
 #include "platform/PropertyList.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -147,6 +149,9 @@ private:
     bool ownsCommonModule_ = false;
     std::function<bool()> connectionTest_;
     int noticeDelayMs_ = 2000;
+    // The thread of the connection tests: waited for at the end, so that the process never
+    // exits while it is inside the network library.
+    QPointer<QThread> worker_;
 };
 
 }  // namespace manager

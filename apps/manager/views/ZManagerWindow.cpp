@@ -24,7 +24,7 @@ namespace manager {
 namespace {
 
 // The size each pane asks of the window; the panes' own views fill them.
-constexpr QSize kPaneSizes[] = {{720, 520}, {560, 420}, {560, 420}, {520, 300}};
+constexpr QSize kPaneSizes[] = {{720, 640}, {560, 420}, {560, 420}, {520, 300}};
 
 QStyle::StandardPixmap paneIcon(int tag) {
     switch (tag) {
@@ -80,6 +80,13 @@ ZManagerWindow::ZManagerWindow(ZManagerController& controller, ManagerResources 
     // Ends the sheet's run whatever the controller does with it.
     connect(&controller_, &ZManagerController::launchFlowFinished, this, [] {});
     connect(&controller_, &ZManagerController::paneRequested, this, &ZManagerWindow::selectToolbarActionforMenu);
+}
+
+void ZManagerWindow::setPaneContent(int tag, QWidget* content) {
+    auto* layout = static_cast<QVBoxLayout*>(panes_[std::size_t(tag)]->layout());
+    // The stretch under the title gives way to the contents.
+    if (layout->count() > 1 && layout->itemAt(1)->spacerItem()) delete layout->takeAt(1);
+    layout->insertWidget(1, content, 1);
 }
 
 void ZManagerWindow::buildMenus() {

@@ -38,6 +38,8 @@ public:
     QMenu* toolbarMenu() const { return toolbarMenu_; }
     int currentPane() const;
     QWidget* paneView(int tag) const { return panes_[std::size_t(tag)]; }
+    // Puts a pane's contents under its title (the window takes ownership).
+    void setPaneContent(int tag, QWidget* content);
     QToolBar* toolbar() const { return toolbar_; }
     QDialog* connectionNotice() const { return notice_; }
     QWidget* connectSheet() const { return connectSheet_; }

@@ -3,6 +3,7 @@
 #include "engine/dictfiles/DictionaryModelSource.h"
 #include "engine/dictfiles/tests/DictFileFixture.h"
 #include "engine/dictfiles/tests/FuzzReader.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/linguistics/tests/TestText.h"
 #include "platform/testing/support/HexText.h"
 
@@ -130,6 +131,27 @@ TEST(CompiledDictionaryModel, LookupsCallbacksAndIteration) {
     Dictionary_EX empty = OpenBytes(Build<Format50>(SourceDictionary{}));
     EXPECT_TRUE(empty.GetEntryIterator_start() == empty.GetEntryIterator_end());
     EXPECT_TRUE(empty.LookupPrefix("").IsAtEnd());
+}
+
+TEST(CompiledDictionaryModel, KeysWithMoreBlanksThanAnyHeadwordFindNothing) {
+    Dictionary_EX d = OpenBytes(Build<Format50>(Parse("@ well known\npos ADJ\n@ patient\npos N\n")));
+    EXPECT_EQ(d.GetRep()->LongestKeyBlanks(), 1);
+    EXPECT_EQ(OpenBytes(Build<Format50>(SourceDictionary{})).GetRep()->LongestKeyBlanks(), 0);
+
+    // Through the engine's rewriting levels: a hyphen still joins words across blanks.
+    Dictionary_EX view = mkRewritingCompositeDictionary({d});
+    struct Case { const char* key; std::vector<std::string> found; int calls; } cases[] = {
+        {"well known", {"well known"}, 1},
+        {"Well known", {"well known"}, 1},
+        {"well - known", {"well known"}, 1},
+        {"the well known", {}, 0},
+        {"the patient s", {}, 0},
+    };
+    for (const Case& c : cases) {
+        Counter counter;
+        EXPECT_EQ(Headwords(view.Lookup(c.key, &counter)), c.found) << c.key;
+        EXPECT_EQ(counter.calls > 0, c.calls > 0) << c.key;
+    }
 }
 
 TEST(CompiledDictionaryModel, ReadOnlyEverywhere) {

@@ -57,6 +57,8 @@ void ExpectBadFileNaming(const std::filesystem::path& p, Use use, const std::str
         ADD_FAILURE() << what << ": no TBEBadFileErrorException";
     } catch (const TBE_File::TBEBadFileErrorException& e) {
         EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << what << ": " << e.what();
+        const platform::FileDataError& shared = e;  // caught as every reader's damage is
+        EXPECT_EQ(shared.file(), p.string()) << what;
     }
 }
 

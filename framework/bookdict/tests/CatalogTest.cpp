@@ -1,7 +1,9 @@
 #include "TestBooks.h"
 
 #include "framework/bookdict/BookLayout.h"
+#include "platform/ByteCursor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -75,9 +77,14 @@ TEST(Catalog, DamagedOrMissingCatalogs) {
         auto damaged = bytes;
         c.damage(damaged);
         writeAll(catalog, damaged);
+        platform::clearFileDataError();
         auto book = openBook(catalog, &rc);
         EXPECT_EQ(rc, c.rc) << c.what;
         EXPECT_EQ(book->isOpen(), c.open) << c.what;
+        // A catalog that cannot be opened says which file it was.
+        if (!c.open) {
+            EXPECT_THAT(platform::lastFileDataError(), ::testing::StartsWith(catalog.string() + ": ")) << c.what;
+        }
         uint32_t bits;
         if (!c.open) {
             EXPECT_EQ(book->Fn_GetAvailableMethods(&bits), SDIC_ERR_NOT_OPEN) << c.what;
@@ -93,6 +100,7 @@ TEST(Catalog, DamagedOrMissingCatalogs) {
     EXPECT_EQ(rc, SDIC_ERR_NO_FOLDER);
     openBook(dir.path() / "MISSING", &rc);
     EXPECT_EQ(rc, SDIC_ERR_ERRNO_BASE + ENOENT);
+    EXPECT_THAT(platform::lastFileDataError(), ::testing::StartsWith((dir.path() / "MISSING").string() + ": "));
     openBook("/" + std::string(1100, 'a'), &rc);
     EXPECT_EQ(rc, SDIC_ERR_BAD_ARGUMENT);
     auto noBody = std::make_unique<CSPrivateDicV2>();

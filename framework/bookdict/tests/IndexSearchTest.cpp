@@ -1,6 +1,7 @@
 #include "TestBooks.h"
 
 #include "framework/bookdict/BookLayout.h"
+#include "platform/ByteCursor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -237,8 +238,12 @@ TEST(IndexSearch, BadTermsAndDamagedIndexes) {
             w.addSection(0x0030, "K", pages);
         });
         uint32_t r = 99;
+        platform::clearFileDataError();
         auto found = b.find("◆" + heads.back(), &r);
         EXPECT_EQ(r, c.rc) << c.what;
         EXPECT_LE(found.size(), c.hits) << c.what;
+        // The damage names the file that holds the index (or the catalog, for a block that
+        // lies in no section).
+        EXPECT_THAT(platform::lastFileDataError(), ::testing::StartsWith(b.dir.path().string() + "/")) << c.what;
     }
 }

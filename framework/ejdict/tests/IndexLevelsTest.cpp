@@ -4,6 +4,9 @@
 #include "framework/ejdict/LibraryState.h"
 
 #include "LibraryFixture.h"
+#include "platform/ByteCursor.h"
+
+#include <gmock/gmock.h>
 
 using namespace ejdict;
 using namespace ejdict::test;
@@ -190,8 +193,10 @@ TEST(IndexLevels, DamagedThirdLevelBlocks) {
         writeFileBytes(ix3, c.bytes);
         OpenLibrary lib(folder);
         ASSERT_EQ(lib.status, kOk);
+        platform::clearFileDataError();
         auto r = midasiE("apple");
         EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_THAT(platform::lastFileDataError(), ::testing::StartsWith(ix3.string() + ": ")) << c.what;
         EXPECT_TRUE(r.items.empty()) << c.what;
         EXPECT_EQ(imiE("apply").status, c.status) << c.what;
     }

@@ -3,6 +3,9 @@
 #include "framework/ejdict/WinMemory.h"
 
 #include "LibraryFixture.h"
+#include "platform/ByteCursor.h"
+
+#include <gmock/gmock.h>
 
 using namespace ejdict;
 using namespace ejdict::test;
@@ -48,31 +51,34 @@ TEST(LibrarySetup, MissingOrDamagedBasicFiles) {
     }
     auto path = [&](const char* name) { return std::filesystem::path(folder) / name; };
     std::string idx = readFile(path("ej.idx"));
+    // Each failure says which file it met, whatever code the caller gets.
+    auto failsNaming = [&](const char* file, int status) {
+        platform::clearFileDataError();
+        EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), status) << file;
+        EXPECT_THAT(platform::lastFileDataError(), ::testing::StartsWith(path(file).string() + ": ")) << file;
+        EndAPI();
+    };
 
     std::filesystem::remove(path("katu.dic"));
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), kBasicFilesMissing);
+    failsNaming("katu.dic", kBasicFilesMissing);
     writeFileBytes(path("katu.dic"), "");
 
     writeFileBytes(path("ej.idx"), "");
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), kIndexNotLoaded);
-    EndAPI();
+    failsNaming("ej.idx", kIndexNotLoaded);
 
     // A table length that reaches past the end of the file.
     std::string damaged = idx;
     damaged[0] = static_cast<char>(0xF0);
     writeFileBytes(path("ej.idx"), damaged);
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), kIndexNotLoaded);
-    EndAPI();
+    failsNaming("ej.idx", kIndexNotLoaded);
     // An offset of the next table past the end.
     damaged = idx;
     damaged[7] = 0x7F;
     writeFileBytes(path("ej.idx"), damaged);
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), kIndexNotLoaded);
-    EndAPI();
+    failsNaming("ej.idx", kIndexNotLoaded);
     // Cut short.
     writeFileBytes(path("ej.idx"), idx.substr(0, idx.size() - 1));
-    EXPECT_EQ(InitAPI(folder.c_str(), nullptr, nullptr), kIndexNotLoaded);
-    EndAPI();
+    failsNaming("ej.idx", kIndexNotLoaded);
 
     writeFileBytes(path("ej.idx"), idx);
     OpenLibrary again(folder);

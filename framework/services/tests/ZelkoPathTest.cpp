@@ -61,8 +61,8 @@ TEST_F(ZelkoPathTest, SamplePlistsOfBothEditionsLoad) {
     EXPECT_EQ(styleNum(), 30);
     // Installation paths resolve under the installation root, "~/" under the home folder.
     const QString root = QString::fromStdString(platform::installationRoot().string());
-    EXPECT_EQ(zelkoPathTranslationStylePathURL(),
-              root + "/Library/Application Support/Orvantide/Hesperon/OrvantideStyle2014");
+    // The style file is the user's, which the suite manager writes.
+    EXPECT_EQ(zelkoPathTranslationStylePathURL(), home() + "/Library/Preferences/Orvantide/OrvantideStyle2014");
     EXPECT_EQ(zelkoPathTextEtoJEngine(), root + "/Applications/Hesperon.localized/Contents/Resources/textengine");
     EXPECT_EQ(zelkoPathUserDicEngName(), "UserDictionaryEJ.udic");
     EXPECT_EQ(zelkoPathGetAppleyPath(ZELKO_APPLET_TE), "/Applications/Hesperon.localized/Ruvarodevuzi.app");

@@ -1,7 +1,13 @@
 #include "outside/htmlengine/HtmlTranslation.h"
+#include "outside/htmlengine/TextEngineRunner.h"
+
+#include "platform/Paths.h"
+#include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 using namespace htmlengine;
@@ -76,4 +82,18 @@ TEST(HtmlTranslation, FeedItemsGainTranslationsOnce) {
     EXPECT_EQ((*forced.arrayAt("rssItems"))[1].stringAt("rssTransTitle"), "<<Old news>>");
 
     EXPECT_THROW(translateFeed(platform::PlistValue(platform::PlistArray{}), mark, {}, false), EngineError);
+}
+
+TEST(TextEngineSetup, TheUsersStyleFileServesOnceWrittenTheInstalledOneBefore) {
+    const testsupport::TempDir home("htmlengine-home");
+    const testsupport::ScopedEnv homeEnv("HOME", home.path().string());
+    const std::string pathPlist = "/Library/Application Support/Orvantide/Hesperon/HesperonPath";
+    const std::filesystem::path installed =
+        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/OrvantideStyle2014.plist");
+    EXPECT_EQ(textEngineFromPathPlist(pathPlist, false).stylePlist, installed);
+
+    const std::filesystem::path user = home.path() / "Library/Preferences/Orvantide/OrvantideStyle2014.plist";
+    std::filesystem::create_directories(user.parent_path());
+    std::filesystem::copy_file(installed, user);
+    EXPECT_EQ(textEngineFromPathPlist(pathPlist, false).stylePlist, user);
 }

@@ -1,0 +1,334 @@
+#include "apps/manager/core/AppController.h"
+
+#include "apps/manager/core/ManagerNotifications.h"
+#include "apps/manager/core/StyleOptions.h"
+#include "apps/manager/core/techDicController.h"
+
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/MacJapanese.h"
+#include "platform/appkit/AppDefaults.h"
+
+#include <QStringDecoder>
+
+namespace manager {
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+namespace {
+
+struct RequestCode {
+    const char* code;
+    int segment;  // -1: the office pane
+};
+constexpr RequestCode kRequestCodes[] = {
+    {"mZM8", 0}, {"mSB8", 1}, {"mTE8", 2}, {"mGR8", 3}, {"mTM8", 4}, {"mUD8", 5}, {"mCE8", 6},
+    {"OfficeAddin", 7}, {"MSWD", 7}, {"XCEL", 7}, {"PPT3", 7},
+    {"Mail", 8}, {"emal", 8}, {"OPIM", 8},
+    {"offi", -1},
+};
+
+}  // namespace
+
+StyleRequestTarget styleRequestTarget(const QString& code) {
+    QString known = code;
+    // The general edition's siblings are the medical ones with "z" for "m".
+    if (known.size() == 4 && known.startsWith(QLatin1Char('z'))) {
+        const QString medical = QLatin1Char('m') + known.mid(1);
+        for (const RequestCode& r : kRequestCodes)
+            if (medical == QLatin1String(r.code) && r.segment >= 0 && r.segment <= 6) known = medical;
+    }
+    for (const RequestCode& r : kRequestCodes)
+        if (known == QLatin1String(r.code)) return r.segment < 0 ? StyleRequestTarget{true, 0} : StyleRequestTarget{false, r.segment};
+    return {};
+}
+
+std::optional<QString> decodeStyleRequest(const QByteArray& bytes) {
+    const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
+    if (le || be) {
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString text = decoder(bytes.mid(2));
+        if (decoder.hasError()) return std::nullopt;
+        return text;
+    }
+    const auto decoded = platform::macjapanese::decode(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                       platform::macjapanese::OnError::Stop);
+    if (!decoded.complete) return std::nullopt;
+    std::u32string_view text(decoded.text);
+    return QString::fromUcs4(text.data(), qsizetype(text.size()));
+}
+
+AppController::AppController(StyleStorage& storage, appkit::AppDefaults& defaults, ManagerResources resources,
+                             QObject* parent)
+    : QObject(parent),
+      storage_(storage),
+      defaults_(defaults),
+      resources_(std::move(resources)),
+      isStartedApplication_([](int applet) { return techDicController::isStartedApplication(applet); }) {
+    storage_.setAwakeFlag(true);
+    styleNamePublic_ = resources_.text(QStringLiteral("NomalStyle"));
+    ZelkoNotificationCenter& center = ZelkoNotificationCenter::defaultCenter();
+    center.addObserver(this, kSendPlistNoti, [this](const ZelkoNotification&) { sendPlist(); });
+    center.addObserver(this, kChangeLandTabNoti, [this](const ZelkoNotification&) { emit langTabReplayRequested(); });
+    center.addObserver(this, kCreateUDNoti,
+                       [this](const ZelkoNotification& n) { storage_.udCreate(n.object.toString()); });
+    center.addObserver(this, kDeleteUDNoti,
+                       [this](const ZelkoNotification& n) { storage_.udDelete(n.object.toString()); });
+    center.addObserver(this, kWritePlistNoti, [this](const ZelkoNotification&) { storage_.writeZelkoStylePlist(); });
+}
+
+AppController::~AppController() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
+
+bool AppController::awakeFromNib() {
+    storage_.setAwakeFlag(true);
+    if (storage_.loadUserInfor() == StyleStorage::LoadResult::Failed) return false;
+    const StyleFiles& files = storage_.files();
+    for (std::size_t i = 0; i < kStyleLists.size(); ++i) {
+        const StyleList& list = kStyleLists[i];
+        QString folder;
+        switch (list.kind) {
+        case kTechnicalDictionaries: folder = list.english ? files.techEJFolder : files.techJEFolder; break;
+        case kUserDictionaries: folder = files.userDicFolder; break;
+        default: folder = files.userTmaFolder; break;
+        }
+        controllers_[i] = std::make_unique<DictController>(resources_);
+        controllers_[i]->setStylePlistPath(files.userPlist);
+        controllers_[i]->initializeDictController(list.kind, folder, list.english);
+    }
+    emit stylesReloaded();
+    setSelectSeg(storedSegment());
+    storage_.setAwakeFlag(false);
+    return true;
+}
+
+int AppController::storedSegment() {
+    const QString stored = defaults_.string(kSMSelectedTag);
+    for (std::size_t n = 0; n < kStyleSegments.size(); ++n)
+        if (stored == QLatin1String(kStyleSegments[n].key)) {
+            currentID_ = stored;
+            return int(n);
+        }
+    currentID_ = QStringLiteral("ZM");
+    return 0;
+}
+
+int AppController::lowerPage() const {
+    if (saveHit_ == kAllUserDictionariesSegment) return 1;
+    if (saveHit_ == kAllMemoriesSegment) return 2;
+    return 0;
+}
+
+void AppController::setSelectSeg(int segment) {
+    if (segment < 0 || segment >= int(kStyleSegments.size())) return;
+    isSegChange_ = true;
+    saveHit_ = segment;
+    if (segment == kAllUserDictionariesSegment || segment == kAllMemoriesSegment)
+        for (auto& c : controllers_)
+            if (c) c->updateAllDictionary();
+    selectTableViewAction(segment);
+    isSegChange_ = false;
+    emit segmentSelected(segment);
+}
+
+void AppController::appSegChange(int control, int index) { setSelectSeg(control * 3 + index); }
+
+void AppController::selectTableViewAction(int segment) {
+    currentID_ = QString::fromLatin1(kStyleSegments[std::size_t(segment)].key);
+    if (const platform::PlistDict* selection = storage_.getSelection()) {
+        const auto it = selection->find(currentID_.toStdString());
+        int position = it != selection->end() && it->second.isNumber() ? int(it->second.integer()) : 0;
+        // A position the menu does not have (a download may bring fewer styles) leaves the menu
+        // as it is, or on the default style when that is gone too.
+        const PlistArray* styles = storage_.getAllStyle();
+        const auto shown = [&](int p) {
+            return p >= 0 && styles && std::size_t(p) < styles->size() && !isSeparatorAt(p);
+        };
+        if (!shown(position)) position = shown(selectedStyle_) ? selectedStyle_ : 0;
+        changeStyle(position);
+    }
+    defaults_.set(kSMSelectedTag, currentID_);
+    defaults_.save();
+}
+
+void AppController::changeStyle(int position) {
+    if (isSegChange_) {
+        isSegChange_ = false;
+    } else if (currentID_ == QLatin1String("TME") && isStartedApplication_ && isStartedApplication_(ZELKO_APPLET_TME)) {
+        alert("isLaunchingTMEAlertHeader", "isLaunchingTMEAlertContents");
+    }
+    selectedStyle_ = position;
+    for (auto& c : controllers_)
+        if (c) c->clearInformation();
+    setupStyleData2(position);
+    storage_.setSelection(currentID_, position);
+}
+
+QStringList AppController::styleTitles() const {
+    QStringList titles;
+    if (const PlistArray* styles = storage_.getAllStyle())
+        for (const PlistValue& style : *styles)
+            titles << (storage_.isSeparator(style) ? QString() : QString::fromStdString(style.stringAt("Name").value_or("")));
+    return titles;
+}
+
+bool AppController::isSeparatorAt(int position) const {
+    const PlistValue* style = position >= 0 ? storage_.getStyleAtIndex(std::size_t(position)) : nullptr;
+    return style && storage_.isSeparator(*style);
+}
+
+void AppController::setupStyleData2(int position) {
+    const PlistValue* found = position >= 0 ? storage_.getStyleAtIndex(std::size_t(position)) : nullptr;
+    if (!found || storage_.isSeparator(*found)) return;
+    PlistValue style = *found;
+    const PlistValue* ej = style.find("EJ");
+    for (std::size_t i = 0; i < kEjOptionKeys.size(); ++i) {
+        const PlistValue* v = ej ? ej->find(kEjOptionKeys[i]) : nullptr;
+        ejOptions_[i] = v && v->isNumber() ? int(v->integer()) : 0;
+    }
+    const PlistValue* je = style.find("JE");
+    const auto rows = jeOptionRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PlistValue* v = je ? je->find(rows[i].key) : nullptr;
+        if (!v) continue;
+        jeTags_[i] = rows[i].tagForValue(v->isString() ? QString::fromStdString(v->string()) : QString());
+    }
+    // Each list keeps the files that still exist; a list that lost some is stored again.
+    bool pruned = false;
+    for (std::size_t i = 0; i < kStyleLists.size(); ++i) {
+        PlistValue* side = style.find(kStyleLists[i].side);
+        const PlistArray* stored = side ? side->arrayAt(kStyleLists[i].key) : nullptr;
+        if (!stored || !controllers_[i]) continue;
+        QStringList names;
+        for (const PlistValue& n : *stored)
+            if (n.isString()) names << QString::fromStdString(n.string());
+        controllers_[i]->updateDictionary(names);
+        const QStringList kept = controllers_[i]->selectedDictionary();
+        if (std::size_t(kept.size()) >= stored->size()) continue;
+        if (kept.isEmpty()) {
+            side->dict().erase(kStyleLists[i].key);
+        } else {
+            PlistArray list;
+            for (const QString& n : kept) list.emplace_back(n.toStdString());
+            (*side)[kStyleLists[i].key] = PlistValue(std::move(list));
+        }
+        pruned = true;
+    }
+    if (pruned) storage_.setStyle(std::size_t(position), style);
+    emit styleShown(position);
+}
+
+void AppController::optionPopupChange(int tag, int index) {
+    if (tag < 0 || tag >= int(kEjOptionKeys.size())) return;
+    const int position = storage_.selectedPosition(currentID_);
+    const PlistValue* found = storage_.getStyleAtIndex(std::size_t(std::max(position, 0)));
+    if (!found || position < 0) return;
+    PlistValue style = *found;
+    style["EJ"][kEjOptionKeys[std::size_t(tag)]] = PlistValue(index);
+    ejOptions_[std::size_t(tag)] = index;
+    storage_.setStyle(std::size_t(position), style);
+}
+
+void AppController::selectJeOptionPopup(int row, int tag) {
+    const auto rows = jeOptionRows();
+    if (row < 0 || std::size_t(row) >= rows.size()) return;
+    const QString value = rows[std::size_t(row)].valueForTag(tag);
+    if (value.isNull()) return;
+    const int position = storage_.selectedPosition(currentID_);
+    const PlistValue* found = storage_.getStyleAtIndex(std::size_t(std::max(position, 0)));
+    if (!found || position < 0) return;
+    PlistValue style = *found;
+    style["JE"][rows[std::size_t(row)].key] = PlistValue(value.toStdString());
+    jeTags_[std::size_t(row)] = tag;
+    storage_.setStyle(std::size_t(position), style);
+}
+
+QString AppController::editStyleName() const {
+    const PlistValue* style = storage_.getStyleAtIndex(std::size_t(std::max(selectedStyle_, 0)));
+    return style ? QString::fromStdString(style->stringAt("Name").value_or("")) : QString();
+}
+
+bool AppController::checkStyleName(const PlistArray& styles, int nonTargetIndex, const QString& name) const {
+    if (name.compare(styleNamePublic_, Qt::CaseInsensitive) == 0) return false;
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        if (int(i) == nonTargetIndex) continue;
+        const std::optional<std::string> other = styles[i].stringAt("Name");
+        if (other && name.compare(QString::fromStdString(*other), Qt::CaseInsensitive) == 0) return false;
+    }
+    return true;
+}
+
+AppController::RenameResult AppController::snOKButtonAction(QString& name) {
+    name = name.trimmed();
+    if (name.isEmpty()) {
+        alert("NoStyleNameHeader", "NoStyleNameMessage");
+        return RenameResult::NoName;
+    }
+    const PlistArray* styles = storage_.getAllStyle();
+    const PlistValue* style = storage_.getStyleAtIndex(std::size_t(std::max(selectedStyle_, 0)));
+    if (!styles || !style || !checkStyleName(*styles, selectedStyle_, name)) {
+        alert("CantStyleNameNomalHeader", "CantStyleNameNomalMessage");
+        return RenameResult::Refused;
+    }
+    PlistValue renamed = *style;
+    renamed["Name"] = PlistValue(name.toStdString());
+    storage_.setStyle(std::size_t(selectedStyle_), renamed);
+    emit stylesReloaded();
+    return RenameResult::Renamed;
+}
+
+void AppController::tabViewDidSelect(const QString& labelKey) {
+    if (labelKey == QLatin1String("EJTab")) baseTabKey_ = 0;
+    else if (labelKey == QLatin1String("JETab")) baseTabKey_ = 100;
+    else {
+        int key = 0;
+        if (labelKey == QLatin1String("TDTab")) key = 1;
+        else if (labelKey == QLatin1String("UDTab")) key = 2;
+        else if (labelKey == QLatin1String("UTMATab")) key = 3;
+        if (key) (baseTabKey_ == 0 ? currentEJKey_ : currentJEKey_) = key;
+    }
+    currentTabKey_ = baseTabKey_ == 0 ? currentEJKey_ : 100 + currentJEKey_;
+}
+
+void AppController::changeLangTab(const QString& languageKey, const QString& editKey, const QString& dictTypeKey) {
+    tabViewDidSelect(languageKey);
+    tabViewDidSelect(editKey);
+    tabViewDidSelect(dictTypeKey);
+}
+
+bool AppController::validateMenuItem(const QString& title, const QString& selectedToolbarIdentifier) const {
+    if (title == resources_.text(QStringLiteral("StyleExportMenu")) ||
+        title == resources_.text(QStringLiteral("StyleInportMenu")))
+        return selectedToolbarIdentifier == QLatin1String("Fashioner");
+    return true;
+}
+
+void AppController::handleStyleRequest(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    const std::optional<QString> code = decodeStyleRequest(data);
+    if (!code) return;
+    const StyleRequestTarget target = styleRequestTarget(*code);
+    if (target.office) {
+        zelkoPostNotification(kChangeOfficeToolbar, QVariant::fromValue<QObject*>(this));
+        return;
+    }
+    setSelectSeg(target.segment);
+    zelkoPostNotification(kChangeToolbar, QVariant::fromValue<QObject*>(this));
+}
+
+void AppController::sendPlist() {
+    if (storage_.sendPlist() == StyleStorage::SyncResult::Downloaded) showDownloadedStyles();
+}
+
+void AppController::showDownloadedStyles() {
+    storage_.setAwakeFlag(true);
+    emit stylesReloaded();
+    setSelectSeg(storedSegment());
+    storage_.setAwakeFlag(false);
+}
+
+void AppController::alert(const char* header, const char* message) {
+    emit alertRequested(QString::fromLatin1(header), QString::fromLatin1(message));
+}
+
+}  // namespace manager

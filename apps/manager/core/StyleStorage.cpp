@@ -1,0 +1,353 @@
+#include "apps/manager/core/StyleStorage.h"
+
+#include "apps/manager/core/DictController.h"
+#include "apps/manager/core/ServerUDNameRelation.h"
+#include "apps/manager/core/StyleOptions.h"
+
+#include "framework/services/ZelkoPath.h"
+#include "framework/services/ZelkoStyle.h"
+#include "platform/Paths.h"
+#include "platform/appkit/AppDefaults.h"
+#include "translate/client/QKTStyle.h"
+#include "translate/client/ServiceSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace manager {
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+namespace {
+
+bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString onThisMachine(const QString& path) {
+    return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
+}
+
+class TranslationStyleService : public StyleService {
+public:
+    TranslationStyleService() : client_(translate::serviceSettings().account, true) {}
+
+    bool checkConnection() override { return translate::QKTStyle::checkConnectionWithCurl(); }
+    bool checkStyle() override { return client_.checkStyle(); }
+    bool requestStyle(PlistArray& styles, PlistArray& serverUD, std::string& localUpdate) override {
+        return client_.requestStyle(styles, &serverUD, localUpdate);
+    }
+    bool sendRegistStyle(const PlistArray& styles, const PlistArray& serverUD, std::string& updateString) override {
+        return client_.sendRegistStyle(styles, &serverUD, updateString, false);
+    }
+    std::optional<std::string> createUsrDic(const QString& name) override {
+        return client_.createUsrDic(name.toStdString());
+    }
+    std::optional<std::string> deleteUsrDic(const QString& name) override {
+        return client_.deleteUsrDic(name.toStdString());
+    }
+
+private:
+    translate::QKTStyle client_;
+};
+
+// A name the service hands us that may become a file in the folder: a plain ".jud2" name.
+bool isPlainDictionaryName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".jud2"), Qt::CaseInsensitive);
+}
+
+// A name in `folder` that replaces nothing: the name itself, else "<base> 2.jud2", ...
+QString freeNameIn(const QString& folder, const QString& name) {
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName(), suffix = info.suffix();
+    QString candidate = name;
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + candidate) ||
+                    QFileInfo(folder + QLatin1Char('/') + candidate).isSymLink();
+         ++n)
+        candidate = QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(suffix);
+    return candidate;
+}
+
+}  // namespace
+
+StyleFiles StyleFiles::ofInstallation(const ManagerResources& resources) {
+    const QString name = QString::fromLatin1(kZelkoStyleFileName);
+    StyleFiles files;
+    files.userPlist = QString::fromStdString(platform::homeDirectory().string()) +
+                      QStringLiteral("/Library/Preferences/Orvantide/") + name + QStringLiteral(".plist");
+    files.seedPlist = onThisMachine(QStringLiteral("/Library/Application Support/Orvantide/Hesperon/") + name +
+                                    QStringLiteral(".plist"));
+    files.userDicFolder = zelkoPathUserDicFolderURL();
+    files.techEJFolder = zelkoPathTechnicalDicEngFolderURL();
+    files.techJEFolder = zelkoPathTechnicalDicJpnFolderURL();
+    files.userTmaFolder = zelkoPathUserTmaFolderURL();
+    files.jeStationery = resources.resource(QStringLiteral("JEStationery"), QStringLiteral("jud2"));
+    return files;
+}
+
+std::unique_ptr<StyleService> makeTranslationStyleService() { return std::make_unique<TranslationStyleService>(); }
+
+bool insertPublisherDictionary(PlistArray& styles, const char* side, const PublisherInsertion& insertion) {
+    bool changed = false;
+    for (PlistValue& style : styles) {
+        PlistValue* dictionaries = style.find(side);
+        PlistValue* list = dictionaries ? dictionaries->find("TD") : nullptr;
+        if (!list || !list->isArray() || list->array().empty()) continue;
+        PlistArray& entries = list->array();
+        bool general = false, present = false;
+        std::ptrdiff_t lastClinical = -1;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].isString()) continue;
+            const QString entry = QString::fromStdString(entries[i].string());
+            if (entry.contains(insertion.generalFragment, Qt::CaseInsensitive))
+                general = true;
+            else if (entry.contains(insertion.clinicalFragment, Qt::CaseInsensitive))
+                lastClinical = std::ptrdiff_t(i);
+            else if (entry.contains(insertion.publisherFragment, Qt::CaseInsensitive))
+                present = true;
+        }
+        if (!general || present) continue;
+        entries.insert(entries.begin() + (lastClinical + 1), PlistValue(insertion.name.toStdString()));
+        if (!insertion.abbrevName.isEmpty()) entries.emplace_back(insertion.abbrevName.toStdString());
+        changed = true;
+    }
+    return changed;
+}
+
+void migrateCommonUserDictionary(PlistArray& styles, const QString& formerCommonUD, const QString& commonUD2) {
+    for (PlistValue& style : styles) {
+        PlistValue* je = style.find("JE");
+        PlistValue* list = je ? je->find("UD") : nullptr;
+        if (!list || !list->isArray()) continue;
+        PlistArray& entries = list->array();
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            const QString entry = entries[i].isString() ? QString::fromStdString(entries[i].string()) : QString();
+            if (QFileInfo(entry).suffix() == QLatin1String("jud2")) continue;
+            if (!formerCommonUD.isEmpty() && entry.contains(formerCommonUD, Qt::CaseInsensitive))
+                entries[i] = PlistValue(commonUD2.toStdString());
+            else
+                entries.erase(entries.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+MirrorReport mirrorUserDictionaries(const QString& folder, const PlistArray& relation, const QString& stationery) {
+    MirrorReport report;
+    QStringList local = QDir(folder).entryList({QStringLiteral("*.jud2")}, QDir::Files, QDir::Name);
+    local.erase(std::remove_if(local.begin(), local.end(),
+                               [](const QString& n) { return QFileInfo(n).suffix() != QLatin1String("jud2"); }),
+                local.end());
+    for (const PlistValue& e : relation) {
+        const std::optional<RelationEntry> entry = relationEntry(e);
+        if (!entry || !isPlainDictionaryName(entry->local)) continue;
+        bool found = false;
+        for (qsizetype i = local.size(); i-- > 0;) {
+            if (sameIgnoringCase(local[i], entry->local)) {
+                report.kept << local[i];
+                local.removeAt(i);
+                found = true;
+                break;
+            }
+        }
+        if (found) continue;
+        const QString path = folder + QLatin1Char('/') + entry->local;
+        if (!stationery.isEmpty() && copyToNewFile(stationery, path)) {
+            setJapaneseUserDictionaryType(path);
+            report.created << entry->local;
+        } else {
+            report.failed << entry->local;
+        }
+    }
+    // A dictionary the service does not list may have been made while the site was away: it
+    // keeps its entries in "Removed", where the user can find it.
+    const QString removed = folder + QLatin1Char('/') + QLatin1String(kRemovedFolderName);
+    for (qsizetype i = local.size(); i-- > 0;) {
+        if (!QDir().mkpath(removed)) {
+            report.failed << local[i];
+            continue;
+        }
+        const QString target = removed + QLatin1Char('/') + freeNameIn(removed, local[i]);
+        if (QFile::rename(folder + QLatin1Char('/') + local[i], target))
+            report.moved << local[i];
+        else
+            report.failed << local[i];
+    }
+    return report;
+}
+
+StyleStorage::StyleStorage(appkit::AppDefaults& defaults, ManagerResources resources, StyleFiles files,
+                           std::unique_ptr<StyleService> service)
+    : defaults_(defaults), resources_(std::move(resources)), files_(std::move(files)), service_(std::move(service)) {}
+
+StyleStorage::~StyleStorage() = default;
+
+StyleStorage::LoadResult StyleStorage::loadUserInfor() {
+    const bool wasAwake = awakeFlag_;
+    awakeFlag_ = true;
+    LoadResult result = LoadResult::FromUser;
+    bool write = false;
+    std::optional<PlistValue> plist = platform::tryReadPlistFile(files_.userPlist.toStdString());
+    if (!plist || !plist->isDict()) {
+        if (!QDir().mkpath(QFileInfo(files_.userPlist).absolutePath())) {
+            awakeFlag_ = wasAwake;
+            return LoadResult::Failed;
+        }
+        plist = platform::tryReadPlistFile(files_.seedPlist.toStdString());
+        if (!plist || !plist->isDict()) {
+            awakeFlag_ = wasAwake;
+            return LoadResult::Failed;
+        }
+        result = LoadResult::FromSeed;
+        write = true;
+    }
+    zelkoStyle_ = std::move(*plist);
+    PlistValue& styleValue = zelkoStyle_["Style"];
+    if (!styleValue.isArray()) styleValue = PlistValue(PlistArray{});
+    PlistArray& styles = styleValue.array();
+
+    // The publishers' dictionaries, each once per direction when it is installed.
+    const auto text = [this](const char* key) {
+        const QString t = resources_.text(QString::fromLatin1(key));
+        return t.isEmpty() ? QString::fromLatin1(key) : t;
+    };
+    struct Publisher {
+        const char* side;
+        const char* presenceKey;
+        const char* flag;
+        const char* fragment;
+        const char* nameKey;
+        const char* abbrevKey;
+    };
+    static constexpr Publisher kPublishers[] = {
+        {"EJ", "TechEPelmark6", kPelmark1stE, "Pelmark", "pmd.ZRet", "pmda.ZRet"},
+        {"JE", "TechJPelmark6", kPelmark1stJ, "Pelmark", "pmd", "pmda"},
+        {"EJ", "TechETavrun", kTavrun1stE, "Tavrun", "NameETavrun", nullptr},
+        {"JE", "TechJTavrun", kTavrun1stJ, "Tavrun", "NameJTavrun", nullptr},
+    };
+    for (const Publisher& p : kPublishers) {
+        const QString presence = resources_.text(QString::fromLatin1(p.presenceKey));
+        if (presence.isEmpty() || !QFileInfo::exists(onThisMachine(presence)) || defaults_.value(p.flag)) continue;
+        PublisherInsertion insertion{text("IgakuSougou"), text("Shinryouka"), text(p.fragment), text(p.nameKey),
+                                     p.abbrevKey ? text(p.abbrevKey) : QString()};
+        insertPublisherDictionary(styles, p.side, insertion);
+        defaults_.set(p.flag, PlistValue(true));
+        write = true;
+    }
+    defaults_.save();
+
+    for (PlistValue& style : styles) {
+        if (!style.isDict()) continue;
+        PlistValue& je = style["JE"];
+        if (!je.isDict()) je = PlistValue(platform::PlistDict{});
+        fillJeOptionDefaults(je);
+    }
+    migrateCommonUserDictionary(styles, resources_.text(QStringLiteral("JECommonUD")),
+                                text("JECommonUD2"));
+
+    if (const PlistValue* server = zelkoStyle_.find("Server"); server && server->isArray())
+        for (const PlistValue& entry : server->array()) gServerUDNameRelation().push_back(entry);
+
+    if (write) writeZelkoStylePlist();
+    awakeFlag_ = wasAwake;
+    return result;
+}
+
+bool StyleStorage::writeZelkoStylePlist() {
+    zelkoStyle_["Server"] = PlistValue(gServerUDNameRelation());
+    bool written = true;
+    QDir().mkpath(QFileInfo(files_.userPlist).absolutePath());
+    try {
+        platform::writePlistFile(files_.userPlist.toStdString(), zelkoStyle_);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        written = false;
+    }
+    if (!awakeFlag_ && service_->checkConnection()) {
+        std::string sent;
+        const PlistArray* styles = getAllStyle();
+        if (service_->sendRegistStyle(styles ? *styles : PlistArray{}, gServerUDNameRelation(), sent))
+            storeLastUpdate(sent);
+    }
+    return written;
+}
+
+StyleStorage::SyncResult StyleStorage::sendPlist() {
+    if (!service_->checkStyle()) {
+        std::string sent;
+        const PlistArray* styles = getAllStyle();
+        if (service_->sendRegistStyle(styles ? *styles : PlistArray{}, gServerUDNameRelation(), sent))
+            storeLastUpdate(sent);
+        return SyncResult::Registered;
+    }
+    std::string update = defaults_.string(kLastUpdate).toStdString();
+    PlistArray styles, serverUD;
+    if (!service_->requestStyle(styles, serverUD, update)) return SyncResult::Unchanged;
+    gServerUDNameRelation() = serverUD;
+    const MirrorReport report = mirrorUserDictionaries(files_.userDicFolder, gServerUDNameRelation(), files_.jeStationery);
+    for (const QString& name : report.moved)
+        qInfo("%s is not on the service: moved into \"%s\"", qUtf8Printable(name), kRemovedFolderName);
+    storeLastUpdate(update);
+    zelkoStyle_["Style"] = PlistValue(std::move(styles));
+    return SyncResult::Downloaded;
+}
+
+void StyleStorage::udCreate(const QString& serviceName) {
+    const std::optional<std::string> answer = service_->createUsrDic(serviceName);
+    if (answer && answer->find("**(") == std::string::npos && !answer->empty()) storeLastUpdate(*answer);
+}
+
+void StyleStorage::udDelete(const QString& serviceName) { service_->deleteUsrDic(serviceName); }
+
+void StyleStorage::storeLastUpdate(const std::string& time) {
+    defaults_.set(kLastUpdate, QString::fromStdString(time));
+    defaults_.save();
+}
+
+const PlistValue* StyleStorage::getStyleAtIndex(std::size_t position) const {
+    const PlistArray* styles = getAllStyle();
+    if (!styles || position >= styles->size()) return nullptr;
+    return &(*styles)[position];
+}
+
+const PlistArray* StyleStorage::getAllStyle() const {
+    const PlistArray* styles = zelkoStyle_.arrayAt("Style");
+    return styles && !styles->empty() ? styles : nullptr;
+}
+
+bool StyleStorage::setStyle(std::size_t position, const PlistValue& style) {
+    PlistValue* styles = zelkoStyle_.find("Style");
+    if (!styles || !styles->isArray() || position >= styles->array().size()) return false;
+    styles->array()[position] = style;
+    writeZelkoStylePlist();
+    return true;
+}
+
+void StyleStorage::replaceAllStyles(PlistArray styles) { zelkoStyle_["Style"] = PlistValue(std::move(styles)); }
+
+const platform::PlistDict* StyleStorage::getSelection() const { return zelkoStyle_.dictAt("Selection"); }
+
+bool StyleStorage::setSelection(const QString& key, int position) {
+    PlistValue* selection = zelkoStyle_.find("Selection");
+    if (!selection || !selection->isDict()) return false;
+    (*selection)[key.toStdString()] = PlistValue(position);
+    writeZelkoStylePlist();
+    return true;
+}
+
+int StyleStorage::selectedPosition(const QString& key) const {
+    const platform::PlistDict* selection = getSelection();
+    if (!selection) return 0;
+    const auto it = selection->find(key.toStdString());
+    return it != selection->end() && it->second.isNumber() ? int(it->second.integer()) : 0;
+}
+
+bool StyleStorage::isSeparator(const PlistValue& style) const {
+    const std::optional<std::string> name = style.stringAt("Name");
+    const QString separator = resources_.text(QStringLiteral("keyNameSeparator"));
+    return name && !separator.isEmpty() && QString::fromStdString(*name) == separator;
+}
+
+}  // namespace manager

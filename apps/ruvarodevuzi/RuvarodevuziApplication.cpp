@@ -1,0 +1,141 @@
+#include "apps/ruvarodevuzi/RuvarodevuziApplication.h"
+
+#include "apps/ruvarodevuzi/RuvarodevuziEvents.h"
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/ZEPrefWindow.h"
+
+#include "framework/panels/views/PanelViews.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+#include "framework/services/views/HesperonViews.h"
+#include "platform/appkit/AppShell.h"
+#include "platform/messaging/EventPort.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTimer>
+#include <QVBoxLayout>
+
+RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shell_(shell) {
+    installHesperonViews();
+    installPanelViews();
+    const appkit::AppBundle& bundle = shell.bundle();
+    ZEAppController::Setup setup{
+        shell.defaults(),
+        [&bundle](const QString& key) { return bundle.localizedString(key); },
+        // The desktop's opener, with the address as its one argument (no shell in between).
+        [](const QString& url) { QProcess::startDetached(QStringLiteral("xdg-open"), {url}); },
+        [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
+        {}};
+    controller_ = std::make_unique<ZEAppController>(std::move(setup));
+    controller_->documentController().setMaker([this] { return newDocumentWindow(); });
+    connect(controller_.get(), &ZEAppController::bookmarksRead, this, [this](const std::vector<ZEBookmark>& bookmarks) {
+        bookmarks_ = bookmarks;
+        bookmarksRead_ = true;
+        for (const QPointer<QMenu>& menu : bookmarkMenus_) {
+            if (menu) fillBookmarks(*menu, bookmarks_);
+        }
+    });
+    installRuvarodevuziEvents(shell.port(), *controller_);
+
+    controller_->documentController().openUntitledDocument();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_->applicationWillTerminate(); });
+    // After the first window is up: the text server module (the event loop runs while it is
+    // looked for), the bookmarks, the dictionary books.
+    QTimer::singleShot(0, this, [this] { controller_->applicationDidFinishLaunching(); });
+}
+
+RuvarodevuziApplication::~RuvarodevuziApplication() {
+    if (messaging::EventPort* port = messaging::EventPort::current()) removeRuvarodevuziEvents(*port);
+    // The windows go before the controller whose preferences they read.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<DocumentWindow*>(window)) delete window;
+    }
+    prefWindow_.reset();
+    urlPanel_.reset();
+}
+
+MyDocument* RuvarodevuziApplication::newDocumentWindow() {
+    auto* window = new DocumentWindow(*controller_, [this](DocumentWindow& w) { addApplicationMenus(w); });
+    window->show();
+    window->windowDidResize();
+    return &window->document();
+}
+
+ZEPrefWindow& RuvarodevuziApplication::preferencesWindow() {
+    if (!prefWindow_) {
+        const appkit::AppBundle& bundle = shell_.bundle();
+        prefWindow_ = std::make_unique<ZEPrefWindow>(controller_->prefController(),
+                                                     [&bundle](const QString& key) { return bundle.localizedString(key); });
+    }
+    return *prefWindow_;
+}
+
+void RuvarodevuziApplication::showURLPanel() {
+    if (!urlPanel_) {
+        urlPanel_ = std::make_unique<QDialog>();
+        urlPanel_->setWindowTitle(controller_->localizedString(QStringLiteral("URLPanelTitle")));
+        auto* column = new QVBoxLayout(urlPanel_.get());
+        urlField_ = new QLineEdit(urlPanel_.get());
+        urlField_->setMinimumWidth(360);
+        column->addWidget(urlField_);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, urlPanel_.get());
+        column->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+            urlPanel_->hide();
+            controller_->actionURLOK(urlField_->text());
+        });
+        connect(buttons, &QDialogButtonBox::rejected, urlPanel_.get(), &QDialog::hide);
+    }
+    urlPanel_->show();
+    urlPanel_->raise();
+    urlPanel_->activateWindow();
+}
+
+void RuvarodevuziApplication::fillBookmarks(QMenu& menu, const std::vector<ZEBookmark>& entries) {
+    for (const ZEBookmark& entry : entries) {
+        if (entry.folder) {
+            fillBookmarks(*menu.addMenu(entry.title), entry.children);
+        } else {
+            const QString url = entry.url;
+            menu.addAction(entry.title, this, [this, url] { controller_->bookmarkSelected(url); });
+        }
+    }
+}
+
+void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
+    ZEAppController& app = *controller_;
+    auto text = [&app](const char* key) { return app.localizedString(QString::fromLatin1(key)); };
+    QMenuBar* bar = window.menuBar();
+    QAction* first = bar->actions().value(0);
+
+    auto* file = new QMenu(text("MenuFile"), bar);
+    file->addAction(text("MenuNew"), QKeySequence::New, this, [&app] { app.documentController().openUntitledDocument(); });
+    file->addAction(text("MenuOpenURL"), this, &RuvarodevuziApplication::showURLPanel);
+    file->addAction(text("MenuOpenTemplate"), this, [&app] { app.actionOpenTemplate(); });
+    file->addSeparator();
+    file->addAction(text("MenuClose"), QKeySequence::Close, &window, &QWidget::close);
+    file->addAction(text("MenuCloseAll"), this,
+                    [] { zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification)); });
+    file->addSeparator();
+    file->addAction(text("MenuPreferences"), this, [this] { preferencesWindow().showPreference(); });
+    file->addAction(text("MenuManager"), this, [&app] { app.menuManager(); });
+    file->addSeparator();
+    file->addAction(text("MenuQuit"), QKeySequence::Quit, qApp, &QCoreApplication::quit);
+    bar->insertMenu(first, file);
+
+    auto* bookmarks = bar->addMenu(text("MenuBookmarks"));
+    bookmarkMenus_.append(bookmarks);
+    if (bookmarksRead_) fillBookmarks(*bookmarks, bookmarks_);
+
+    QMenu* help = bar->addMenu(text("MenuHelp"));
+    help->addAction(text("MenuHelpEditor"), this, [&app] { app.jumpHelp(); });
+    help->addAction(text("MenuOrvantide"), this, [&app] { app.jumpOrvantide(); });
+    help->addAction(text("MenuSupport"), this, [&app] { app.jumpSupport(); });
+}

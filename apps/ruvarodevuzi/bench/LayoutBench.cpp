@@ -1,0 +1,55 @@
+// Lays out a document of a thousand rows in its window and prints how long the full layout
+// (window resize) and a preference relayout take. A benchmark, not a test:
+//   ruvarodevuzi_layout_bench [rows]
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/views/DocumentWindow.h"
+
+#include "platform/appkit/AppDefaults.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir home;
+    ::setenv("HOME", home.path().toUtf8().constData(), 1);
+    QApplication app(argc, argv);
+    const unsigned count = argc > 1 ? unsigned(std::atoi(argv[1])) : 1000;
+
+    appkit::AppDefaults defaults(QStringLiteral("jp.orvantide.Ruvarodevuzi"));
+    ZEAppController controller({defaults,
+                                [](const QString& key) {
+                                    return key == QLatin1String("DefaultPath")
+                                               ? QStringLiteral("/Library/Application Support/Orvantide/Hesperon/HesperonPath")
+                                               : key;
+                                },
+                                {}, {}, {}});
+    auto* window = new DocumentWindow(controller);
+    window->resize(1000, 700);
+    window->show();
+    MyDocument& doc = window->document();
+    SentenceArray& rows = doc.sentenceArray();
+    QElapsedTimer t;
+    t.start();
+    for (unsigned i = 1; i < count; ++i) {
+        rows.addSentence(QStringLiteral("Row %1: the patient complained of fever, and his blood pressure remained stable "
+                                        "throughout the night.").arg(i));
+        rows.dstStorageAtIndex(i)->setPlainText(QStringLiteral("患者は発熱を訴え、血圧は一晩中安定していた。"));
+        window->addRowViews(i);
+    }
+    const qint64 build = t.restart();
+    window->windowDidResize();
+    const qint64 layout = t.restart();
+    window->doWindowResize();
+    const qint64 relayout = t.restart();
+    std::printf("%u rows: made in %lld ms, full layout %lld ms, preference relayout %lld ms\n", count,
+                static_cast<long long>(build), static_cast<long long>(layout), static_cast<long long>(relayout));
+    delete window;
+    return 0;
+}

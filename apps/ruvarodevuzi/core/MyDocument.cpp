@@ -1,0 +1,265 @@
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEPrefController.h"
+
+#include "framework/panels/PanelNotifications.h"
+#include "framework/panels/ZelkoEiwaController.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+#include "framework/services/ZelkoStyle.h"
+
+#include <QTextDocument>
+
+#include <map>
+
+MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* parent)
+    : QObject(parent), app_(app) {
+    ZEPrefController* prefs = &app.prefController();
+    SentenceArray::Style style{[prefs] { return prefs->sentenceFont(); }, [prefs] { return prefs->normalColor(); },
+                               [prefs] { return prefs->minimumLineHeight(); }};
+    sentenceArray_ = std::make_unique<SentenceArray>(std::move(style), std::move(factory), this);
+    sentenceArray_->addSentence(QString());
+    threeSeparate_ = prefs->autoConfirmSwitch();
+}
+
+MyDocument::~MyDocument() {
+    stopObserving();
+    // The rows' views go before the panels they may still talk to.
+    sentenceArray_.reset();
+    zec_.reset();
+}
+
+void MyDocument::setLineSelection(bool flag, QList<unsigned> rows) {
+    lineSelectFlag_ = flag;
+    lineSelectArray_ = std::move(rows);
+}
+
+void MyDocument::setColumnSelection(bool src, bool dst, bool con) {
+    srcSelectFlag_ = src;
+    dstSelectFlag_ = dst;
+    conSelectFlag_ = con;
+}
+
+void MyDocument::setReadingModes(bool reading, bool medical) {
+    readingMode_ = reading;
+    readingMedicalMode_ = medical;
+}
+
+void MyDocument::updateChangeCount(bool edited) {
+    if (edited_ == edited) return;
+    edited_ = edited;
+    emit editedChanged(edited);
+}
+
+void MyDocument::takeDocumentNumber() {
+    if (documentNumber_ == 0) documentNumber_ = app_.getDocumentNumber();
+}
+
+void MyDocument::embedPanels(const QRect& drawerFrame) {
+    zec_ = std::make_unique<ZelkoEiwaController>();
+    zec_->initController(drawerFrame, this,
+                         {QString::fromLatin1(ZFDictTab), QString::fromLatin1(ZFDocuTab), QString::fromLatin1(ZFArchTab)});
+}
+
+// --- notifications
+
+bool MyDocument::concerns(const ZelkoNotification& note) const {
+    return note.object.canConvert<QObject*>() && note.object.value<QObject*>() == this;
+}
+
+bool MyDocument::namesMe(const ZelkoNotification& note) const {
+    if (concerns(note)) return true;
+    const QVariantMap map = note.object.toMap();
+    for (const char* key : {"Doc", "zeAltWordParent", "Parent"}) {
+        const QVariant v = map.value(QString::fromLatin1(key));
+        if (v.canConvert<QObject*>() && v.value<QObject*>() == this) return true;
+    }
+    return false;
+}
+
+void MyDocument::observeNotifications() {
+    if (observing_) return;
+    observing_ = true;
+    using Handler = void (MyDocument::*)(const ZelkoNotification&);
+    struct Observation {
+        const char* name;
+        Handler handler;
+        bool drawer;  // the object is a dictionary naming the document
+    };
+    static const Observation observations[] = {
+        {ZEViewKeyDownNotification, &MyDocument::keyDown, false},
+        {ZEViewDoubleClickNotification, &MyDocument::doubleClick, false},
+        {ZEViewMouseDownNotification, &MyDocument::mouseDown, false},
+        {ZEViewPasteNotification, &MyDocument::paste, false},
+        {ZEViewSelectAllNotification, &MyDocument::selectAll, false},
+        {ZEAltWordChangeNotification, &MyDocument::doAltWord, true},
+        {ZEAltWordClearNotification, &MyDocument::doAltWordClear, true},
+        {ZEHeaderClickNotification, &MyDocument::headerClick, false},
+        {ZELineClickNotification, &MyDocument::lineClick, false},
+        {ZELineSerialClickNotification, &MyDocument::serialClick, false},
+        {ZELockClickNotification, &MyDocument::lockClick, false},
+        {ZEChangeAltTransNotification, &MyDocument::changeAltTrans, true},
+        {ZEFindNotification, &MyDocument::performFindPanelAction, false},
+        {ZETemplateWordChangeNotification, &MyDocument::doTemplateWord, true},
+    };
+    ZelkoNotificationCenter& center = ZelkoNotificationCenter::defaultCenter();
+    for (const Observation& o : observations) {
+        center.addObserver(this, QString::fromLatin1(o.name), [this, o](const ZelkoNotification& note) {
+            if (o.drawer ? namesMe(note) : concerns(note)) (this->*o.handler)(note);
+        });
+    }
+}
+
+void MyDocument::stopObserving() {
+    if (!observing_) return;
+    observing_ = false;
+    ZelkoNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// --- menus and toolbar
+
+ZECommandState MyDocument::commandState() const {
+    ZECommandState s;
+    s.threadFlag = threadFlag();
+    s.readingMode = readingMode_;
+    s.readingMedicalMode = readingMedicalMode_;
+    s.lineSelectFlag = lineSelectFlag_;
+    s.selectedRows = unsigned(lineSelectArray_.size());
+    s.srcSelectFlag = srcSelectFlag_;
+    s.dstSelectFlag = dstSelectFlag_;
+    s.conSelectFlag = conSelectFlag_;
+    s.rowCount = sentenceArray_->count();
+    if (currentLine_ < sentenceArray_->count()) {
+        s.currentStatus = sentenceArray_->statusAtIndex(currentLine_);
+        s.currentDirection = sentenceArray_->directionAtIndex(currentLine_);
+    }
+    s.firstResponderHasSelection = selectionProbe_ && selectionProbe_();
+    return s;
+}
+
+bool MyDocument::validateMenuItem(int tag) const { return menuItemEnabled(tag, commandState()); }
+
+bool MyDocument::validateToolbarItem(const QString& identifier) {
+    const bool enabled = toolbarItemEnabled(identifier, commandState());
+    if (enabled && isTranslateToolbarItem(identifier)) setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    return enabled;
+}
+
+bool MyDocument::isRowTextView(const QObject* view) const { return sentenceArray_->indexOfView(view) != kZENotFound; }
+
+bool MyDocument::statusLineOfText(const QObject* view) const {
+    const unsigned row = sentenceArray_->indexOfView(view);
+    return row != kZENotFound && sentenceArray_->statusAtIndex(row);
+}
+
+bool MyDocument::statusLineOfHeader(const QObject* header) const {
+    const unsigned row = sentenceArray_->indexOfHeader(header);
+    return row != kZENotFound && sentenceArray_->statusAtIndex(row);
+}
+
+std::vector<ZEMenuEntry> MyDocument::contextMenuLine(const QObject* view) const {
+    const bool textView = isRowTextView(view);
+    const bool status = textView ? statusLineOfText(view) : statusLineOfHeader(view);
+    return rowMenuEntries(commandState(), textView, status);
+}
+
+std::vector<ZEMenuEntry> MyDocument::contextMenuTop(int tag) const { return columnHeaderMenuEntries(commandState(), tag); }
+
+MyDocument::StyleMenu MyDocument::makeStyle() {
+    StyleMenu menu;
+    for (int n = 0; n < kZelkoStyleMaxStyles; ++n) {
+        ZelkoStyleTitle record;
+        zelkoStyleTitleID(&record, n);
+        if (record.styleID == -1) continue;
+        const QByteArray bytes(reinterpret_cast<const char*>(record.title + 1), record.title[0]);
+        const QString title = ZelkoCommonModule::sjisDataToNSString(bytes);
+        if (title.isNull()) continue;
+        menu.titles << title;
+    }
+    const int current = app_.currentStyleID();
+    menu.selected = current >= 0 && current < menu.titles.size() ? current : -1;
+    if (zec_) zec_->setDocStyle(current);
+    return menu;
+}
+
+void MyDocument::setStatusText(const QString& text) {
+    if (statusText_ == text) return;
+    statusText_ = text;
+    emit statusTextChanged(text);
+}
+
+void MyDocument::textDidChange() {
+    updateChangeCount();
+    clearAltWord();
+    if (currentLine_ >= sentenceArray_->count()) return;
+    sentenceArray_->setStatusAtIndex(currentLine_, false);
+    sentenceArray_->setJudgeAtIndex(currentLine_, false);
+    sentenceArray_->postInfoAtIndex(currentLine_).clear();
+}
+
+void MyDocument::performCloseFromAllClose(bool terminate) {
+    terminateFlag_ = terminate;
+    emit closeRequested();
+}
+
+bool MyDocument::perform(const QString& action, int tag) {
+    using Command = void (MyDocument::*)();
+    static const std::map<QString, Command> commands = {
+        {QStringLiteral("stopTranslation:"), &MyDocument::stopTranslation},
+        {QStringLiteral("confirmTranslation:"), &MyDocument::confirmTranslation},
+        {QStringLiteral("alternateTranslation:"), &MyDocument::alternateTranslation},
+        {QStringLiteral("alternateWord:"), &MyDocument::alternateWord},
+        {QStringLiteral("readTranslation:"), &MyDocument::readTranslation},
+        {QStringLiteral("readMedical:"), &MyDocument::readMedical},
+        {QStringLiteral("doLookupWord:"), &MyDocument::doLookupWord},
+        {QStringLiteral("doUDEdit:"), &MyDocument::doUDEdit},
+        {QStringLiteral("doCaseEdit:"), &MyDocument::doCaseEdit},
+        {QStringLiteral("doDocuSearch:"), &MyDocument::doDocuSearch},
+        {QStringLiteral("doArchives:"), &MyDocument::doArchives},
+        {QStringLiteral("doZelkoNavi:"), &MyDocument::doZelkoNavi},
+        {QStringLiteral("doSrcCopy:"), &MyDocument::doSrcCopy},
+        {QStringLiteral("doDstCopy:"), &MyDocument::doDstCopy},
+        {QStringLiteral("doConCopy:"), &MyDocument::doConCopy},
+        {QStringLiteral("doLineDelete:"), &MyDocument::doLineDelete},
+        {QStringLiteral("tools:"), &MyDocument::tools},
+    };
+    if (action == QLatin1String("allTranslation:")) {
+        allTranslation(tag);
+        return true;
+    }
+    if (action == QLatin1String("selTranslation:")) {
+        selTranslation(tag);
+        return true;
+    }
+    const auto it = commands.find(action);
+    if (it == commands.end()) return false;
+    (this->*(it->second))();
+    return true;
+}
+
+// The commands below belong to the translation runs, the drawers, the reading views and the
+// tools; until those are in place the document says which one was asked for.
+void MyDocument::allTranslation(int) { emit commandUnavailable(QStringLiteral("allTranslation:")); }
+void MyDocument::selTranslation(int) { emit commandUnavailable(QStringLiteral("selTranslation:")); }
+void MyDocument::stopTranslation() { emit commandUnavailable(QStringLiteral("stopTranslation:")); }
+void MyDocument::confirmTranslation() { emit commandUnavailable(QStringLiteral("confirmTranslation:")); }
+void MyDocument::alternateTranslation() { emit commandUnavailable(QStringLiteral("alternateTranslation:")); }
+void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
+void MyDocument::readTranslation() { emit commandUnavailable(QStringLiteral("readTranslation:")); }
+void MyDocument::readMedical() { emit commandUnavailable(QStringLiteral("readMedical:")); }
+void MyDocument::doLookupWord() { emit commandUnavailable(QStringLiteral("doLookupWord:")); }
+void MyDocument::doUDEdit() { app_.addToUD(selectedText(), styleIndex()); }
+void MyDocument::doCaseEdit() { emit commandUnavailable(QStringLiteral("doCaseEdit:")); }
+void MyDocument::doDocuSearch() { emit commandUnavailable(QStringLiteral("doDocuSearch:")); }
+void MyDocument::doArchives() { emit commandUnavailable(QStringLiteral("doArchives:")); }
+void MyDocument::doZelkoNavi() { emit commandUnavailable(QStringLiteral("doZelkoNavi:")); }
+void MyDocument::doSrcCopy() { emit commandUnavailable(QStringLiteral("doSrcCopy:")); }
+void MyDocument::doDstCopy() { emit commandUnavailable(QStringLiteral("doDstCopy:")); }
+void MyDocument::doConCopy() { emit commandUnavailable(QStringLiteral("doConCopy:")); }
+void MyDocument::doLineDelete() { emit commandUnavailable(QStringLiteral("doLineDelete:")); }
+void MyDocument::clearAltWord() {}
+void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
+void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }
+void MyDocument::colorStorage(unsigned) {}

@@ -1,0 +1,216 @@
+// One translation document: its rows, the current row, the row and column selection, the
+// flags of running translations and reading views, the embedded dictionary panels, and the
+// commands its menus and toolbar offer. The document window (views/DocumentWindow) shows it
+// and lays its rows out; the decisions live here.
+//
+// The document observes the row views' and drawers' notifications for as long as its window
+// is set up, and acts only on those whose object is itself (or, for the drawers, that name
+// it). The command methods are the entry points of the menus and the toolbar; perform() maps
+// an action name of the tables in DocumentCommands.h to them.
+#pragma once
+
+#include "apps/ruvarodevuzi/core/DocumentCommands.h"
+#include "apps/ruvarodevuzi/core/SentenceArray.h"
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ZEAppController;
+class ZelkoEiwaController;
+struct ZelkoNotification;
+
+class MyDocument : public QObject {
+    Q_OBJECT
+public:
+    // Made with one empty row; `factory` makes the row headers and lines (none for a document
+    // without window).
+    explicit MyDocument(ZEAppController& app, ZERowViewFactory factory = {}, QObject* parent = nullptr);
+    ~MyDocument() override;
+
+    ZEAppController& app() const { return app_; }
+    SentenceArray& sentenceArray() { return *sentenceArray_; }
+    const SentenceArray& sentenceArray() const { return *sentenceArray_; }
+    // The object under which the document's views post: notifications whose object is this
+    // value concern this document.
+    QVariant notificationObject() const { return QVariant::fromValue(static_cast<QObject*>(const_cast<MyDocument*>(this))); }
+    bool concerns(const ZelkoNotification& note) const;
+
+    // Row state.
+    unsigned currentLine() const { return currentLine_; }
+    void setCurrentLine(unsigned line) { currentLine_ = line; }
+    double minLineHeight() const { return minLineHeight_; }
+    void setMinLineHeight(double height) { minLineHeight_ = height; }
+    bool lineSelectFlag() const { return lineSelectFlag_; }
+    const QList<unsigned>& lineSelectArray() const { return lineSelectArray_; }
+    void setLineSelection(bool flag, QList<unsigned> rows);
+    bool srcSelectFlag() const { return srcSelectFlag_; }
+    bool dstSelectFlag() const { return dstSelectFlag_; }
+    bool conSelectFlag() const { return conSelectFlag_; }
+    void setColumnSelection(bool src, bool dst, bool con);
+
+    // Window state.
+    bool threeSeparate() const { return threeSeparate_; }
+    void setThreeSeparate(bool three) { threeSeparate_ = three; }
+    bool threadFlag() const { return threadFlag_.load(); }
+    void setThreadFlag(bool running) { threadFlag_.store(running); }
+    bool readingMode() const { return readingMode_; }
+    bool readingMedicalMode() const { return readingMedicalMode_; }
+    void setReadingModes(bool reading, bool medical);
+    bool stopRefresh() const { return stopRefresh_; }
+    void setStopRefresh(bool stop) { stopRefresh_ = stop; }
+    bool terminateFlag() const { return terminateFlag_; }
+    void setTerminateFlag(bool flag) { terminateFlag_ = flag; }
+    bool isDocumentEdited() const { return edited_; }
+    void updateChangeCount(bool edited = true);
+
+    // The number the application gave the document, 0 until the window was set up.
+    unsigned documentNumber() const { return documentNumber_; }
+    void takeDocumentNumber();
+
+    // The embedded dictionary panels, made for the tools drawer with the tabs look-up,
+    // literature search and example archives.
+    ZelkoEiwaController* zec() const { return zec_.get(); }
+    void embedPanels(const QRect& drawerFrame);
+
+    // The fourteen observations of the window set-up; they end with the window.
+    void observeNotifications();
+    void stopObserving();
+
+    // Menus and toolbar.
+    ZECommandState commandState() const;
+    // Tells whether the first responder of the window has selected text (the window sets it).
+    void setSelectionProbe(std::function<bool()> probe) { selectionProbe_ = std::move(probe); }
+    // The selected text of the window's first responder and the index chosen in the style
+    // pop-up (the window sets them).
+    void setSelectedTextSource(std::function<QString()> source) { selectedText_ = std::move(source); }
+    void setStyleIndexSource(std::function<int()> source) { styleIndex_ = std::move(source); }
+    QString selectedText() const { return selectedText_ ? selectedText_() : QString(); }
+    int styleIndex() const { return styleIndex_ ? styleIndex_() : -1; }
+    bool validateMenuItem(int tag) const;
+    // Validating an enabled translate item resets the status line to "Status Idle".
+    bool validateToolbarItem(const QString& identifier);
+    // The row items of a row's text view or header (`view`); which row it is decides the
+    // translation items.
+    std::vector<ZEMenuEntry> contextMenuLine(const QObject* view) const;
+    std::vector<ZEMenuEntry> contextMenuTop(int tag) const;
+    bool statusLineOfText(const QObject* view) const;
+    bool statusLineOfHeader(const QObject* header) const;
+    // Whether `view` is one of the rows' text views (not a header).
+    bool isRowTextView(const QObject* view) const;
+
+    // The style pop-up: the titles of the registry's styles, and the one selected.
+    struct StyleMenu {
+        QStringList titles;
+        int selected = -1;
+    };
+    StyleMenu makeStyle();
+
+    QString statusText() const { return statusText_; }
+    void setStatusText(const QString& text);
+
+    // The current row's text was edited.
+    void textDidChange();
+
+    // Close-all: keeps the flag and asks the window to close.
+    void performCloseFromAllClose(bool terminate);
+    // A preference changed: the window lays out again.
+    void doWindowResize() { emit relayoutRequested(); }
+
+    // The action of a menu or toolbar item (the names of DocumentCommands.h); false when the
+    // document has no such command.
+    bool perform(const QString& action, int tag = 0);
+
+    // Commands. Those of the translation runs, the drawers and the tools are made by their
+    // own parts of the editor.
+    virtual void allTranslation(int tag);
+    virtual void selTranslation(int tag);
+    virtual void stopTranslation();
+    virtual void confirmTranslation();
+    virtual void alternateTranslation();
+    virtual void alternateWord();
+    virtual void readTranslation();
+    virtual void readMedical();
+    virtual void doLookupWord();
+    // The selected word (the empty text without one) to the user dictionary editor, with the
+    // style of the pop-up.
+    virtual void doUDEdit();
+    virtual void doCaseEdit();
+    virtual void doDocuSearch();
+    virtual void doArchives();
+    virtual void doZelkoNavi();
+    virtual void doSrcCopy();
+    virtual void doDstCopy();
+    virtual void doConCopy();
+    virtual void doLineDelete();
+    // Opens or closes the tools drawer.
+    void tools() { emit toolsToggleRequested(); }
+    // Clears the highlight and alternatives of the current row.
+    virtual void clearAltWord();
+    // Colours a row's source and result by the dictionaries their words came from (the
+    // preference relayout asks it of every row while all rows are coloured).
+    virtual void colorStorage(unsigned row);
+    // A word of a view's alternatives menu was chosen.
+    virtual void replaceAltWord(const QString& word, int tag);
+    // The caution mark of a source view was clicked.
+    virtual void clickedJJStatus(QObject* view);
+
+    // Handlers of the observed notifications (each called only for this document).
+    virtual void keyDown(const ZelkoNotification&) {}
+    virtual void doubleClick(const ZelkoNotification&) {}
+    virtual void mouseDown(const ZelkoNotification&) {}
+    virtual void paste(const ZelkoNotification&) {}
+    virtual void selectAll(const ZelkoNotification&) {}
+    virtual void doAltWord(const ZelkoNotification&) {}
+    virtual void doAltWordClear(const ZelkoNotification&) {}
+    virtual void headerClick(const ZelkoNotification&) {}
+    virtual void lineClick(const ZelkoNotification&) {}
+    virtual void serialClick(const ZelkoNotification&) {}
+    virtual void lockClick(const ZelkoNotification&) {}
+    virtual void changeAltTrans(const ZelkoNotification&) {}
+    virtual void performFindPanelAction(const ZelkoNotification&) {}
+    virtual void doTemplateWord(const ZelkoNotification&) {}
+
+signals:
+    void statusTextChanged(const QString& text);
+    void closeRequested();
+    void relayoutRequested();
+    void toolsToggleRequested();
+    void editedChanged(bool edited);
+    // A command that is not built yet was asked for (its name).
+    void commandUnavailable(const QString& action);
+
+private:
+    // Whether a drawer's notification names this document (its object, or "Doc" / the parent
+    // window in a dictionary object).
+    bool namesMe(const ZelkoNotification& note) const;
+
+    ZEAppController& app_;
+    std::unique_ptr<SentenceArray> sentenceArray_;
+    std::unique_ptr<ZelkoEiwaController> zec_;
+    std::function<bool()> selectionProbe_;
+    std::function<QString()> selectedText_;
+    std::function<int()> styleIndex_;
+    unsigned currentLine_ = 0;
+    double minLineHeight_ = 0;
+    bool lineSelectFlag_ = false;
+    QList<unsigned> lineSelectArray_;
+    bool srcSelectFlag_ = false, dstSelectFlag_ = false, conSelectFlag_ = false;
+    bool threeSeparate_ = true;
+    std::atomic<bool> threadFlag_{false};
+    bool readingMode_ = false, readingMedicalMode_ = false;
+    bool stopRefresh_ = false;
+    bool terminateFlag_ = false;
+    bool edited_ = false;
+    bool observing_ = false;
+    unsigned documentNumber_ = 0;
+    QString statusText_;
+};

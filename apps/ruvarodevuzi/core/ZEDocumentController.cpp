@@ -1,0 +1,32 @@
+#include "apps/ruvarodevuzi/core/ZEDocumentController.h"
+
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+
+MyDocument* ZEDocumentController::openUntitledDocument() {
+    if (!maker_) return nullptr;
+    MyDocument* document = maker_();
+    if (document) addDocument(document);
+    return document;
+}
+
+void ZEDocumentController::addDocument(MyDocument* document) {
+    if (!document || documents_.contains(document)) return;
+    documents_.append(document);
+    connect(document, &QObject::destroyed, this, [this](QObject* gone) {
+        documents_.removeIf([gone](const QPointer<MyDocument>& d) { return !d || d.data() == gone; });
+    });
+}
+
+QList<MyDocument*> ZEDocumentController::documents() const {
+    QList<MyDocument*> list;
+    for (const QPointer<MyDocument>& d : documents_) {
+        if (d) list.append(d);
+    }
+    return list;
+}
+
+void ZEDocumentController::documentClosed(MyDocument* document) {
+    const bool terminate = document && document->terminateFlag();
+    documents_.removeIf([document](const QPointer<MyDocument>& d) { return !d || d.data() == document; });
+    if (terminate && documents_.size() < 2 && terminate_) terminate_();
+}

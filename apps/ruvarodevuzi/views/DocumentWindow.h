@@ -1,0 +1,138 @@
+// The window of one translation document: the toolbar, the column headers, the rows area
+// (a scrolling view of row headers and text views, laid out in three or two columns), the
+// style pop-up, the automatic-confirmation switch and the status line below, and the tools
+// drawer with the embedded dictionary panels. It makes its document and shows it; the
+// document decides what its menus and toolbar offer.
+#pragma once
+
+#include "apps/ruvarodevuzi/core/RowLayout.h"
+#include "apps/ruvarodevuzi/core/SentenceArray.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class MyDocument;
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QTextDocument;
+class QTimer;
+class QToolBar;
+class ZEAppController;
+class ZEHeaderView;
+class ZETextView;
+class ZETopHeader;
+
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Adds the application's menus to a document window's menu bar.
+    using MenuBuilder = std::function<void(DocumentWindow&)>;
+
+    // Makes the document and sets the window up (toolbar, panels, first row, layout).
+    explicit DocumentWindow(ZEAppController& app, const MenuBuilder& menus = {}, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    MyDocument& document() { return *document_; }
+
+    // Parts of the window.
+    QWidget* zeView() const { return zeView_; }
+    QScrollArea* scrollView() const { return scrollView_; }
+    QWidget* documentView() const { return documentView_; }
+    ZETopHeader* topHeader(int tag) const { return topHeaders_[tag]; }
+    QComboBox* zeStyle() const { return zeStyle_; }
+    QButtonGroup* zeConfTransMode() const { return zeConfTransMode_; }
+    QLabel* zeStatusText() const { return zeStatusText_; }
+    QDockWidget* zeToolsDrawer() const { return zeToolsDrawer_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QAction* toolbarAction(const QString& identifier) const { return toolbarItems_.value(identifier); }
+    QAction* conToolbarItem() const { return conToolbarItem_; }
+    // The identifiers of the toolbar's items, in order (separators and spaces included).
+    QStringList toolbarItemIdentifiers() const { return toolbarOrder_; }
+
+    ZEHeaderView* headerAt(unsigned row) const;
+    ZETextView* viewAt(unsigned row, ZEPane pane) const;
+    QFrame* lineAt(unsigned row) const;
+
+    // Full layout after a size change (also after a document was read).
+    void windowDidResize();
+    // Full layout after a preference change: headers shown or hidden, fonts and colours.
+    void doWindowResize();
+    // Makes and places the views of a row the store already holds (one line high, at the top
+    // of the rows until the next layout).
+    void addRowViews(unsigned row);
+    // Stacks the rows again from the top at their present heights.
+    void resizeView();
+    // The row's text at its columns needs more height: it grows by one line unit at a time.
+    void growRowOf(ZETextView* view);
+
+    // Shows or hides a toolbar item (the user's customization); the arrangement is saved in the
+    // application's defaults and every new window starts with it.
+    void setToolbarItemShown(const QString& identifier, bool shown);
+    void resetToolbar();
+    // The customization menu of the toolbar: each allowed item to tick, and the default set.
+    QMenu* toolbarCustomizationMenu();
+
+    // Runs the enabling rules over the toolbar items (as the window does while it runs).
+    void validateToolbar();
+    // Enables the menu's tagged items by the document's rules.
+    void validateMenu(QMenu* menu);
+    void setConfTransMode(bool on);
+    bool toolsDrawerOpen() const;
+    void setToolsDrawerOpen(bool open);
+
+    // Layout figures of the window: the line unit and the one-line row height.
+    double lineUnit() const { return lineUnit_; }
+    double columnHeadersHiddenBy() const { return headersHidden_ ? kZETopHeaderHeight : 0; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void windowControllerDidLoadNib(const MenuBuilder& menus);
+    void buildContent();
+    void placeContent();
+    void placeFirstRow();
+    void makeRowViews(unsigned row, const ZEColumns& columns, double y, double height);
+    void makeToolbar();
+    void arrangeToolbar(const QStringList& identifiers, bool save);
+    void makeStyle();
+    void buildDocumentMenus();
+    void layoutRows(bool preferenceChange);
+    void measureInit(const ZEColumns& columns);
+    unsigned measure(QTextDocument& measuring, QTextDocument* text) const;
+    void placeRow(unsigned row, const ZEColumns& columns, double y, double h, bool preferenceChange);
+    void setHeadersVisible(bool visible);
+
+    ZEAppController& app_;
+    std::unique_ptr<MyDocument> document_;
+    QWidget* content_ = nullptr;
+    QWidget* zeView_ = nullptr;
+    QScrollArea* scrollView_ = nullptr;
+    QWidget* documentView_ = nullptr;
+    ZETopHeader* topHeaders_[4] = {};
+    QWidget* bottomBar_ = nullptr;
+    QComboBox* zeStyle_ = nullptr;
+    QButtonGroup* zeConfTransMode_ = nullptr;
+    QLabel* zeStatusText_ = nullptr;
+    QDockWidget* zeToolsDrawer_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMap<QString, QAction*> toolbarItems_;
+    QStringList toolbarOrder_;
+    QAction* conToolbarItem_ = nullptr;
+    QTimer* validation_ = nullptr;
+    std::unique_ptr<QTextDocument> comSrc_, comDst_, comCon_;
+    double lineUnit_ = 0;
+    bool headersHidden_ = false;
+    bool layingOut_ = false;  // frames change without starting growth
+    bool setUp_ = false;
+};

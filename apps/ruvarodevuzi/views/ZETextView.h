@@ -1,0 +1,85 @@
+// The text view of one pane of a row (0 source, 1 result, 2 confirmation). It shows a row's
+// text document, is editable and selectable only while it has the focus, counts its visual
+// lines for the row heights, carries the separator line at its right and, in a source pane,
+// the caution mark of the Japanese style checker, and builds its context menu with the
+// document's row items and the alternatives of the clicked word.
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QTextEdit>
+
+#include "apps/ruvarodevuzi/core/LineBreaks.h"
+
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+class QFrame;
+class QMenu;
+class QToolButton;
+
+class ZETextView : public QTextEdit {
+    Q_OBJECT
+public:
+    // With a text: the view shows it and counts its lines at once.
+    explicit ZETextView(const QRectF& frame, QTextDocument* text = nullptr, QWidget* parent = nullptr);
+    ~ZETextView() override;
+
+    int viewMode() const { return viewMode_; }
+    void setViewMode(int mode) { viewMode_ = mode; }
+    MyDocument* parentDocument() const { return parentDocument_; }
+    void setParentDocument(MyDocument* document) { parentDocument_ = document; }
+
+    // The frame in points (the widget's geometry is its rounding); the separator follows it.
+    QRectF frame() const { return frame_; }
+    void setFrame(const QRectF& frame);
+    // Makes the separator right of the pane: a line at (x, y), 1 wide, the pane's height. The
+    // caller adds it to the rows' view.
+    QFrame* setVerticalLineOriginX(double x, double y);
+    QFrame* verticalLine() const { return verticalLine_; }
+
+    // The caution mark: made at the first YES, then shown or hidden.
+    void setInfo(bool show);
+    QToolButton* infoButton() const { return infoButton_; }
+
+    void clearAltWord();
+    void addAltWord(const QString& word, int tag);
+    QMenu* altMenu() const { return altMenu_; }
+    QString selectedText() const;
+
+    unsigned numberOfLineBreak() const { return numberOfLineBreak_; }
+    void resetNumberOfLineBreak() { numberOfLineBreak_ = calcNumberOfLineBreak(); }
+    unsigned calcNumberOfLineBreak();
+    unsigned lineBreakAtLocation(int p);
+    ZELineFragment rangeOfLineBreakAtLine(unsigned k);
+
+    // The context menu: the document's row items, the alternatives above them, the standard
+    // text items below. The caller owns it.
+    QMenu* menuForEvent(const QPoint& globalPos);
+    // The Paste item is enabled only in an editable view with non-empty text to paste.
+    bool pasteEnabled() const;
+
+    bool threadSelectTrans() const { return threadSelectTrans_; }
+    void setThreadSelectTrans(bool running) { threadSelectTrans_ = running; }
+
+    // The caution image, 20 x 20, shared by every mark.
+    static QPixmap cautionImage();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void setEditing(bool on);
+    void selectedAltWord(QAction* item);
+
+    int viewMode_ = 0;
+    QPointer<MyDocument> parentDocument_;
+    QRectF frame_;
+    QPointer<QFrame> verticalLine_;
+    QToolButton* infoButton_ = nullptr;
+    unsigned numberOfLineBreak_ = 0;
+    QMenu* altMenu_ = nullptr;
+    bool threadSelectTrans_ = false;
+    QString selectString_;
+};
