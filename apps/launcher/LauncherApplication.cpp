@@ -1,8 +1,12 @@
 #include "apps/launcher/LauncherApplication.h"
 
+#include "apps/launcher/core/NewsController.h"
+#include "apps/launcher/core/ZMAppletLauncher.h"
 #include "apps/launcher/core/ZMNames.h"
+#include "apps/launcher/core/ZMUAssistantController.h"
 #include "apps/launcher/views/ZMImages.h"
 #include "apps/launcher/views/ZMPanel.h"
+#include "apps/launcher/views/ZMUAssistantWindow.h"
 #include "apps/launcher/views/ZMWebDrawer.h"
 
 #include "framework/panels/views/PanelViews.h"
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -28,7 +33,9 @@ LauncherApplication::Setup LauncherApplication::setupFor(appkit::AppShell& shell
         return text;
     };
     return Setup{shell.defaults(), localized, bundle.resourcePath(QStringLiteral("ToolbarImages"), QStringLiteral("plist")),
-                 QCoreApplication::arguments().contains(QString::fromLatin1(ZMLoginSwitch))};
+                 QCoreApplication::arguments().contains(QString::fromLatin1(ZMLoginSwitch)),
+                 bundle.resourcePath(QString::fromLatin1(ZMAppListName), QStringLiteral("plist")),
+                 messaging::fourCCText(bundle.signature())};
 }
 
 LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port, QObject* parent)
@@ -38,6 +45,13 @@ LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port
     images_ = std::make_unique<ZMImages>(setup.imageTable);
     controller_ = std::make_unique<ZMAppController>(setup.defaults, setup.localized, setup.loginStart);
     controller_->init();
+    assistant_ = std::make_unique<ZMUAssistantController>(*controller_, setup.defaults);
+    assistant_->setBundleSignature(setup.signature);
+    assistant_->loadAppList(setup.appList);
+    controller_->setAssistant(assistant_.get());
+    applets_ = std::make_unique<ZMAppletLauncher>(*controller_);
+    news_ = std::make_unique<NewsController>();
+    controller_->setNewsSource(news_.get());
     installLauncherEvents(port_, *controller_);
     eventsInstalled_ = true;
 }
@@ -47,8 +61,10 @@ LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port
 LauncherApplication::~LauncherApplication() {
     terminate();
     delete statusItem_;
+    assistantWindow_.reset();
     panel_.reset();
     controller_.reset();
+    news_.reset();
 }
 
 bool LauncherApplication::start() {
@@ -60,6 +76,44 @@ bool LauncherApplication::start() {
         return false;
     }
     panel_->hostPanels();
+    assistantWindow_ = std::make_unique<ZMUAssistantWindow>(*assistant_);
+    connect(assistant_.get(), &ZMUAssistantController::frameRestored, assistantWindow_.get(), [this](const QString& frame) {
+        const QStringList parts = frame.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() >= 4)
+            assistantWindow_->setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    });
+    assistant_->loadPreferences();
+    connect(controller_.get(), &ZMAppController::toolbarActionRequested, applets_.get(),
+            [this](ZMToolbarAction action, int tag, const QString&) {
+                switch (action) {
+                case ZMToolbarAction::AppletAction: applets_->appletAction(tag); break;
+                case ZMToolbarAction::ToolAction: applets_->toolAction(tag); break;
+                case ZMToolbarAction::HelpAction: applets_->helpAction(tag); break;
+                case ZMToolbarAction::HelpMode: applets_->helpMode(); break;
+                case ZMToolbarAction::UniversalAssistantMode: applets_->universalAssistantMode(); break;
+                default: break;
+                }
+            });
+    connect(applets_.get(), &ZMAppletLauncher::assistantRequested, assistant_.get(), &ZMUAssistantController::showNavi);
+    connect(applets_.get(), &ZMAppletLauncher::alertRequested, this, [this](const QString& title, const QString& message) {
+        const auto& localized = controller_->localized(title);
+        auto* box = new QMessageBox(QMessageBox::Warning, localized, controller_->localized(message), QMessageBox::NoButton,
+                                    panel_.get());
+        box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("appletAlert"));
+        box->open();
+    });
+    connect(news_.get(), &NewsController::alertRequested, this,
+            [this](const QString& title, const QString& contents, const QString& argument) {
+                QString text = controller_->localized(contents);
+                text.replace(QStringLiteral("%@"), argument);
+                auto* box = new QMessageBox(QMessageBox::Warning, controller_->localized(title), text,
+                                            QMessageBox::NoButton, panel_.get());
+                box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            });
     controller_->viewPanel(true);
 
     statusItem_ = new QSystemTrayIcon(images_->icon(QStringLiteral("QKMenuIcon")), this);
@@ -86,5 +140,10 @@ void LauncherApplication::terminate() {
     }
     if (terminated_ || !panel_) return;
     terminated_ = true;
+    if (assistantWindow_) {
+        const QRect frame = assistantWindow_->geometry();
+        assistant_->setFrameString(QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+        assistant_->savePreferences();
+    }
     controller_->applicationShouldTerminate();
 }

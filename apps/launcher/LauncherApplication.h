@@ -20,6 +20,10 @@ class QSystemTrayIcon;
 class ZMImages;
 class ZMPanel;
 class ZMWebDrawer;
+class ZMAppletLauncher;
+class NewsController;
+class ZMUAssistantController;
+class ZMUAssistantWindow;
 
 class LauncherApplication : public QObject {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
         ZMAppController::Localizer localized;
         QString imageTable;       // ToolbarImages.plist
         bool loginStart = false;  // started by the login item
+        QString appList;          // AppList.plist, the assistant's tasks
+        QString signature;        // the bundle's creator code, the sender of applet requests
     };
     LauncherApplication(Setup setup, messaging::EventPort& port, QObject* parent = nullptr);
     ~LauncherApplication() override;
@@ -46,6 +52,10 @@ public:
     ZMAppController& controller() { return *controller_; }
     ZMPanel& panel() { return *panel_; }
     ZMWebDrawer& drawer() { return *drawer_; }
+    ZMUAssistantController& assistant() { return *assistant_; }
+    ZMUAssistantWindow& assistantWindow() { return *assistantWindow_; }
+    ZMAppletLauncher& applets() { return *applets_; }
+    NewsController& news() { return *news_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
 
 private:
@@ -54,6 +64,10 @@ private:
     std::unique_ptr<ZMAppController> controller_;
     std::unique_ptr<ZMPanel> panel_;
     ZMWebDrawer* drawer_ = nullptr;
+    std::unique_ptr<ZMUAssistantController> assistant_;
+    std::unique_ptr<ZMUAssistantWindow> assistantWindow_;
+    std::unique_ptr<ZMAppletLauncher> applets_;
+    std::unique_ptr<NewsController> news_;
     QSystemTrayIcon* statusItem_ = nullptr;
     bool terminated_ = false;
     bool eventsInstalled_ = false;

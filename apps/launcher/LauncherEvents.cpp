@@ -22,6 +22,8 @@ constexpr messaging::FourCC kLookupText = fourCC("zmME");
 constexpr messaging::FourCC kLookupFile = fourCC("zmFI");
 constexpr messaging::FourCC kNavigation = fourCC("zmNV");
 constexpr messaging::FourCC kSignal = fourCC("zSIG");
+constexpr messaging::FourCC kURLEvent = fourCC("GURL");
+constexpr messaging::FourCC kService = fourCC("zmSV");
 
 const messaging::Descriptor* firstParameter(const AppleEvent& event) {
     if (const auto* direct = event.param(messaging::keyDirectObject)) return direct;
@@ -41,6 +43,18 @@ QString fileName(const QByteArray& data) {
 
 }  // namespace
 
+AppleEvent launcherURLEvent(const QString& url) {
+    AppleEvent event{kURLEvent, kURLEvent, {}};
+    event.setParam(messaging::keyDirectObject, messaging::Descriptor::utf8(url));
+    return event;
+}
+
+AppleEvent launcherServiceEvent(const QString& text) {
+    AppleEvent event{kMisc, kService, {}};
+    event.setParam(messaging::keyDirectObject, messaging::Descriptor::utf8(text));
+    return event;
+}
+
 QString launcherEventText(const AppleEvent& event) {
     const messaging::Descriptor* value = firstParameter(event);
     if (!value) return {};
@@ -49,6 +63,7 @@ QString launcherEventText(const AppleEvent& event) {
 }
 
 void installLauncherEvents(messaging::EventPort& port, ZMAppController& controller, ZMAssistantText assistant) {
+    if (!assistant) assistant = [&controller](const QString& text) { controller.showAssistantWithText(text); };
     port.setHandler(kMisc, kLookupText, [&controller](const AppleEvent& event, AppleEvent&) {
         const QString text = launcherEventText(event);
         if (!text.isNull()) controller.doLookupOrTranslate(text);
@@ -77,8 +92,18 @@ void installLauncherEvents(messaging::EventPort& port, ZMAppController& controll
         }
         gZelkoCommunication->deletePlist();
     });
+    port.setHandler(kMisc, kService, [&controller](const AppleEvent& event, AppleEvent&) {
+        const QString text = launcherEventText(event);
+        const QString error = controller.orvantideMenu(true, text.isEmpty() ? QString() : text);
+        if (!error.isEmpty()) qWarning("OrvantideMenu: %s", qPrintable(error));
+    });
+    port.setHandler(kURLEvent, kURLEvent, [&controller](const AppleEvent& event, AppleEvent&) {
+        const messaging::Descriptor* value = event.param(messaging::keyDirectObject);
+        if (value) controller.handleURLEvent(value->toString());
+    });
 }
 
 void removeLauncherEvents(messaging::EventPort& port) {
-    for (const auto id : {kLookupText, kLookupFile, kNavigation, kSignal}) port.removeHandler(kMisc, id);
+    for (const auto id : {kLookupText, kLookupFile, kNavigation, kSignal, kService}) port.removeHandler(kMisc, id);
+    port.removeHandler(kURLEvent, kURLEvent);
 }

@@ -4,22 +4,28 @@
 // than an empty reply.
 #pragma once
 
+#include "platform/messaging/AppleEvent.h"
+
 #include <QString>
 
 #include <functional>
 
 namespace messaging {
 class EventPort;
-struct AppleEvent;
 }
 class ZMAppController;
 
-// What the assistant window does with text from 'zmNV' and 'zSIG'; until the assistant is
-// there, such text is dropped (the request file of 'zSIG' is still removed).
+// What the assistant window does with text from 'zmNV' and 'zSIG'; by default the controller's
+// assistant shows it. Class 'GURL' id 'GURL' carries the browser extension's requests.
 using ZMAssistantText = std::function<void(const QString& text)>;
 
 void installLauncherEvents(messaging::EventPort& port, ZMAppController& controller, ZMAssistantText assistant = {});
 void removeLauncherEvents(messaging::EventPort& port);
+
+// The events "--url" and "--service" hand to the running launcher: 'GURL'/'GURL' with the
+// address, and 'misc'/'zmSV' with the Services text (UTF-8).
+messaging::AppleEvent launcherURLEvent(const QString& url);
+messaging::AppleEvent launcherServiceEvent(const QString& text);
 
 // The text an event carries in its first parameter (the direct object), Shift-JIS unless the
 // descriptor says otherwise; a null string when it has none.

@@ -10,6 +10,7 @@
 #include "framework/services/ServiceNotifications.h"
 #include "framework/services/TranslationController2.h"
 #include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
@@ -64,6 +65,10 @@ ZMAppController::~ZMAppController() {
     ZelkoNotificationCenter::defaultCenter().removeObserver(this);
     if (gZelkoEiwa == eiwa_.get()) gZelkoEiwa = nullptr;
     eiwa_.reset();
+    if (ownsCommunication_) {
+        delete gZelkoCommunication;
+        gZelkoCommunication = nullptr;
+    }
     if (ownsCommonModule_) {
         zelkoStyleTerminate();
         zelkoPathTerminate();
@@ -84,6 +89,11 @@ void ZMAppController::init() {
     if (!moved.isEmpty())
         qInfo("OrvantideMenu: the style file of another version was moved aside to %s", qPrintable(moved));
     setUpRegistries();
+    // The applets' requests ('zSIG') and the assistant's codes 8 to 11 go through it.
+    if (!gZelkoCommunication) {
+        gZelkoCommunication = new ZelkoCommunication();
+        ownsCommunication_ = true;
+    }
     firstRunCopies();
 
     const auto detected = detectPelmark(defaults_.string(ZMPrefPelmarkPath), localized_);

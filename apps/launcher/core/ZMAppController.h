@@ -136,6 +136,33 @@ public:
     // Text for the panel from another program: shown, put into the field and entered.
     void doLookupOrTranslate(const QString& text);
 
+    // --- requests of other programs ------------------------------------------------------------
+    // A translation request {"Text", "Dir" (true: English to Japanese)}: shown, the field
+    // emptied, and sent as a quick translation in that direction.
+    void doTranslate(const QVariantMap& request);
+    // The page of the user's browser translated in the mode (1, 0 or 3); `request` only serves
+    // to recognise repeats.
+    void doSafariTranslate(const QString& request, int mode);
+    // A browser-extension request ('GURL'), percent escapes still in; false when it was
+    // ignored (no marker, or the same page while its translation runs).
+    bool handleURLEvent(const QString& url);
+    // What the assistant window asks: look up, translate, or read a feed.
+    void forceLookup(const QString& text);
+    void forceTranslate(const QString& text);
+    void forceRss(const QString& url);
+    // The Services entry: `hasString` false when the request carries no text type, `text`
+    // null when it has no string. Answers the error string, empty when it was handled.
+    QString orvantideMenu(bool hasString, const QString& text);
+    // The assistant window that 'zmNV', 'zSIG', Services and the toolbar open.
+    void setAssistant(class ZMUAssistantController* assistant) { assistant_ = assistant; }
+    ZMUAssistantController* assistant() const { return assistant_; }
+    // Text for the assistant window from a request: the window does not bring the panel back
+    // when it is closed.
+    void showAssistantWithText(const QString& text);
+    // Who translates the browser's page (the framework's translation controller by default).
+    void setWebTranslator(std::function<void(int mode)> translator) { webTranslator_ = std::move(translator); }
+    const QString& webTransURL() const { return webTransURL_; }
+
     // --- the panel's shape and visibility ------------------------------------------------------
     void handleViewPanel();
     void viewPanel(bool show);
@@ -207,6 +234,7 @@ private:
 
     std::unique_ptr<ZelkoEiwaController> eiwa_;
     bool ownsCommonModule_ = false;
+    bool ownsCommunication_ = false;
     bool ownsTranslationController_ = false;
     int pelmarkItem_ = 0;
     QString pelmarkPath_;
@@ -245,4 +273,6 @@ private:
 
     ZMNewsSource* news_ = nullptr;
     QTimer* rssTimerObject_ = nullptr;
+    ZMUAssistantController* assistant_ = nullptr;
+    std::function<void(int mode)> webTranslator_;
 };

@@ -72,3 +72,7 @@ inline constexpr const char* ZMCacheName = "ZMCache2008";
 
 // The command-line switch of a start by the login item (the XDG autostart entry).
 inline constexpr const char* ZMLoginSwitch = "--login";
+
+// The assistant window's defaults and its task list.
+inline constexpr const char* ZMPrefUniversalAssistantKey = "ZMPrefUniversalAssistantKey";
+inline constexpr const char* ZMAppListName = "AppList";

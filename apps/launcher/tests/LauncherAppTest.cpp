@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(port_->isOpen()) << port_->errorString().toStdString();
         app_ = std::make_unique<LauncherApplication>(
             LauncherApplication::Setup{*defaults_, zmtest::strings(),
-                                       zmtest::stagedBundle().resourcePath("ToolbarImages", "plist"), false},
+                                       zmtest::stagedBundle().resourcePath("ToolbarImages", "plist"), false,
+                                       zmtest::stagedBundle().resourcePath("AppList", "plist"), "mZM8"},
             *port_);
         ASSERT_TRUE(app_->start());
     }
@@ -299,13 +300,22 @@ TEST(LauncherProgramTest, StringTableHoldsEveryKey) {
                         "RssFieldToolTip", "NaviTool", "NewsTool", "TranslateJTip", "TranslateEJTip",
                         "TranslateHLTip", "zelkoEiwaMenu", "Terminate Menu Contents", "AlertYes", "AlertNo",
                         "ModulesUserDicPath", "ModulesUserTMAPath", "Pelmark5Path", "QkedPelmark6Path",
-                        "Pelmark6LionPath", "Pelmark6Path", "StarterZM", "Pelmark6ToolTip"};
+                        "Pelmark6LionPath", "Pelmark6Path", "StarterZM", "Pelmark6ToolTip", "OK",
+                        "Don't launch applet", "Don't launch OCR", "GlyvoOcr", "Pelmark6Dictionary",
+                        "ForwardSearchAE", "Error", "Display_RSS Parse Error Alert Header",
+                        "Display_NotRSS_Site Alert Header"};
     for (const ZMToolbarItemSpec& item : toolbarItemSpecs(1)) keys << item.labelKey << item.toolTipKey;
     for (const QString& key : keys) {
         const QString text = zmtest::stagedBundle().localizedString(key);
         EXPECT_FALSE(text.isEmpty()) << key.toStdString();
         // The close question's message is shown through "%@": a '%' of its own would be read.
         EXPECT_FALSE(text.contains('%')) << key.toStdString();
+    }
+    // The news alerts fill in one site name.
+    for (const char* key : {"Display_RSS Parse Error Alert Contents", "Display_NotRSS_Site Alert Contents"}) {
+        const QString text = zmtest::stagedBundle().localizedString(key);
+        EXPECT_EQ(text.count("%@"), 1) << key;
+        EXPECT_EQ(text.count('%'), 1) << key;
     }
 }
 
