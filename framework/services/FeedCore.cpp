@@ -6,7 +6,9 @@
 #include "framework/services/ZelkoNotificationCenter.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QSet>
@@ -27,8 +29,11 @@ QString itemKey(const platform::PlistValue& item) {
     return link.isEmpty() ? "title:" + str(item, kRSSTitleKey) : link;
 }
 
+// Owned by the application, so that its connection thread ends with it instead of running on
+// while the process unloads its libraries (a feed may still be loading when the program quits).
 QNetworkAccessManager& network() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager();
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -24,10 +25,29 @@
 
 namespace zmtest {
 
+// The tests never reach the internet (the panel controller refreshes the subscribed feeds when
+// it starts): requests to other hosts go to a closed local port, so no host-name look-up is
+// left running when a test program ends; local servers are reached directly.
+class LocalOnlyProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        const QString host = query.peerHostName();
+        if (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
 inline QApplication& application() {
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return testsupport::testApplication<QApplication>();
+    QApplication& app = testsupport::testApplication<QApplication>();
+    static const bool offline = [] {
+        QNetworkProxyFactory::setApplicationProxyFactory(new LocalOnlyProxyFactory);  // Qt owns it
+        return true;
+    }();
+    (void)offline;
+    return app;
 }
 
 inline const appkit::AppBundle& stagedBundle() {
