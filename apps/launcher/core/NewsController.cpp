@@ -1,11 +1,10 @@
 #include "apps/launcher/core/NewsController.h"
 
 #include "framework/services/RSSFeedParser.h"
+#include "platform/appkit/HostsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -13,15 +12,12 @@
 
 namespace {
 
-// The folder of the ".app" bundle this program runs from, else the program's own folder.
-QString bundleFolder() {
+// The ".app" bundle this program runs from, else the program itself.
+QString bundlePath() {
     QDir dir(QCoreApplication::applicationDirPath());
     for (QDir up = dir; !up.isRoot(); up.cdUp())
-        if (up.dirName().endsWith(QLatin1String(".app"))) {
-            up.cdUp();
-            return up.path();
-        }
-    return dir.path();
+        if (up.dirName().endsWith(QLatin1String(".app"))) return up.path();
+    return QCoreApplication::applicationFilePath();
 }
 
 // RSS dates (RFC 822, the zone as a name or an offset) and Atom's ISO dates.
@@ -37,22 +33,9 @@ QDateTime itemDate(const QString& text) {
 }  // namespace
 
 QString OrvantideURL::url(bool* test, const QString& otherPath) {
-    if (test) *test = false;
-    const QString folder = otherPath.isEmpty() ? bundleFolder() : QFileInfo(otherPath).absolutePath();
-    QFile hosts(folder + QStringLiteral("/hosts"));
-    if (hosts.exists()) {
-        if (test) *test = true;
-        if (hosts.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = hosts.read(4096);
-            // Bytes from 0x80 up count as blanks here too; the first byte is always kept.
-            qsizetype length = bytes.size();
-            while (length > 1 && static_cast<signed char>(bytes[length - 1]) < 0x21) --length;
-            bytes.truncate(length);
-            const QString address = QString::fromUtf8(bytes);
-            if (!address.trimmed().isEmpty()) return address;
-        }
-    }
-    return QString::fromLatin1(kMakerSite);
+    const appkit::HostsOverride hosts = appkit::readHostsOverride(otherPath.isEmpty() ? bundlePath() : otherPath);
+    if (test) *test = hosts.present;
+    return hosts.address.trimmed().isEmpty() ? QString::fromLatin1(kMakerSite) : hosts.address;
 }
 
 NewsController::NewsController(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {}
