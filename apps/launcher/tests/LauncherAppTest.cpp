@@ -34,29 +34,8 @@ namespace {
 
 using zmtest::NotificationLog;
 
-class LauncherAppTest : public zmtest::LauncherTest {
+class LauncherAppTest : public zmtest::RunningLauncherTest {
 protected:
-    void SetUp() override {
-        zmtest::LauncherTest::SetUp();
-        panelFactories().panel = nullptr;  // the framework's own panels, as far as they are built
-        QDir().mkpath(home() + "/run");
-        ::chmod((home() + "/run").toLocal8Bit().constData(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (home() + "/run").toLocal8Bit().constData(), 1);
-        port_ = std::make_unique<messaging::EventPort>(messaging::fourCC("mZM8"), messaging::typeApplication,
-                                                       QStringLiteral("OrvantideMenu"));
-        ASSERT_TRUE(port_->isOpen()) << port_->errorString().toStdString();
-        app_ = std::make_unique<LauncherApplication>(
-            LauncherApplication::Setup{*defaults_, zmtest::strings(),
-                                       zmtest::stagedBundle().resourcePath("ToolbarImages", "plist"), false,
-                                       zmtest::stagedBundle().resourcePath("AppList", "plist"), "mZM8"},
-            *port_);
-        ASSERT_TRUE(app_->start());
-    }
-    void TearDown() override {
-        app_.reset();
-        port_.reset();
-        zmtest::LauncherTest::TearDown();
-    }
     void send(const QStringList& arguments) {
         QProcess sender;
         sender.start(testpeers::sendProgram(), arguments);
@@ -64,9 +43,6 @@ protected:
         ASSERT_TRUE(zmtest::spinUntil([&] { return sender.state() == QProcess::NotRunning; }));
         EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     }
-
-    std::unique_ptr<messaging::EventPort> port_;
-    std::unique_ptr<LauncherApplication> app_;
 };
 
 TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {

@@ -36,29 +36,17 @@ namespace {
 
 using zmtest::NotificationLog;
 
-class LauncherRequestsTest : public zmtest::LauncherTest {
+class LauncherRequestsTest : public zmtest::RunningLauncherTest {
 protected:
     void SetUp() override {
-        zmtest::LauncherTest::SetUp();
-        panelFactories().panel = nullptr;
-        QDir().mkpath(home() + "/run");
-        ::chmod((home() + "/run").toLocal8Bit().constData(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", (home() + "/run").toLocal8Bit().constData(), 1);
-        port_ = std::make_unique<messaging::EventPort>(messaging::fourCC("mZM8"), messaging::typeApplication,
-                                                       QStringLiteral("OrvantideMenu"));
-        ASSERT_TRUE(port_->isOpen());
-        app_ = std::make_unique<LauncherApplication>(
-            LauncherApplication::Setup{*defaults_, zmtest::strings(),
-                                       zmtest::stagedBundle().resourcePath("ToolbarImages", "plist"), false,
-                                       zmtest::stagedBundle().resourcePath("AppList", "plist"), "mZM8"},
-            *port_);
-        ASSERT_TRUE(app_->start());
+        zmtest::RunningLauncherTest::SetUp();
         app_->controller().setWebTranslator([this](int mode) { pageModes_.push_back(mode); });
     }
-    void TearDown() override {
-        app_.reset();
-        port_.reset();
-        zmtest::LauncherTest::TearDown();
+    LauncherApplication::Setup setup() override {
+        LauncherApplication::Setup s = zmtest::RunningLauncherTest::setup();
+        s.appList = zmtest::stagedBundle().resourcePath("AppList", "plist");
+        s.signature = QStringLiteral("mZM8");
+        return s;
     }
     void send(const QStringList& arguments) {
         QProcess sender;
@@ -85,8 +73,6 @@ protected:
         zelkoPathLoadDictAndHelper(file);
     }
 
-    std::unique_ptr<messaging::EventPort> port_;
-    std::unique_ptr<LauncherApplication> app_;
     std::vector<int> pageModes_;
 };
 

@@ -3,22 +3,26 @@
 // launcher asks of it, and the notifications posted while a test runs.
 #pragma once
 
+#include "apps/launcher/LauncherApplication.h"
 #include "apps/launcher/core/ZMAppController.h"
 
 #include "framework/panels/PanelNotifications.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "platform/appkit/AppBundle.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/messaging/EventPort.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,6 +139,35 @@ protected:
     QByteArray oldHome_;
     std::unique_ptr<appkit::AppDefaults> defaults_;
     RecordingPanel* panels_[kPanelTabCount] = {};
+};
+
+// The launcher with its window, hosted in the test program under its creator code: requests
+// from other processes reach it through its own event port.
+class RunningLauncherTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        panelFactories().panel = nullptr;  // the framework's own panels, as far as they are built
+        QDir().mkpath(home() + "/run");
+        ::chmod((home() + "/run").toLocal8Bit().constData(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", (home() + "/run").toLocal8Bit().constData(), 1);
+        port_ = std::make_unique<messaging::EventPort>(messaging::fourCC("mZM8"), messaging::typeApplication,
+                                                       QStringLiteral("OrvantideMenu"));
+        ASSERT_TRUE(port_->isOpen()) << port_->errorString().toStdString();
+        app_ = std::make_unique<LauncherApplication>(setup(), *port_);
+        ASSERT_TRUE(app_->start());
+    }
+    void TearDown() override {
+        app_.reset();
+        port_.reset();
+        LauncherTest::TearDown();
+    }
+    virtual LauncherApplication::Setup setup() {
+        return {*defaults_, strings(), stagedBundle().resourcePath("ToolbarImages", "plist"), false, {}, {}};
+    }
+
+    std::unique_ptr<messaging::EventPort> port_;
+    std::unique_ptr<LauncherApplication> app_;
 };
 
 }  // namespace zmtest
