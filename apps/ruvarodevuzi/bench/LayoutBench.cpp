@@ -1,5 +1,5 @@
-// Lays out a document of a thousand rows in its window and prints how long the full layout
-// (window resize) and a preference relayout take. A benchmark, not a test:
+// Lays out a document of a thousand rows in its window and prints how long placing them one by
+// one (then stacking them once), the full layout (window resize) and a preference relayout take. A benchmark, not a test:
 //   ruvarodevuzi_layout_bench [rows]
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -38,11 +38,12 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     for (unsigned i = 1; i < count; ++i) {
-        rows.addSentence(QStringLiteral("Row %1: the patient complained of fever, and his blood pressure remained stable "
-                                        "throughout the night.").arg(i));
+        doc.newSentence(QStringLiteral("Row %1: the patient complained of fever, and his blood pressure remained stable "
+                                       "throughout the night.").arg(i), i - 1, 1);
         rows.dstStorageAtIndex(i)->setPlainText(QStringLiteral("患者は発熱を訴え、血圧は一晩中安定していた。"));
-        window->addRowViews(i);
     }
+    // The rows are stacked once for the whole batch, as the readers and runs do.
+    doc.resizeView();
     const qint64 build = t.restart();
     window->windowDidResize();
     const qint64 layout = t.restart();
