@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -243,6 +244,8 @@ private:
     // Runs `work` on the main thread and waits for it; false when the document closed first.
     bool performOnMainThread(const std::function<void()>& work);
     void postStatusText(const QString& text);
+    // The row's source text, read on the main thread; nothing when the document closed first.
+    std::optional<QString> sourceOfRow(unsigned row);
     // Splits row `row` (worker): false when the run must end; `inserted` the rows added.
     bool splitRow(unsigned row, int& direction, unsigned& inserted);
     // Translates row `row` (worker): false when the run must end; `translated` whether a

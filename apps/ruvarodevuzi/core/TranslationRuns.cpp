@@ -165,17 +165,23 @@ void MyDocument::postStatusText(const QString& text) {
 
 // --- the work on one row
 
-bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
-    inserted = 0;
+std::optional<QString> MyDocument::sourceOfRow(unsigned row) {
     QString source;
     if (!performOnMainThread([&] {
             if (row < sentenceArray_->count()) source = sentenceArray_->srcStorageAtIndex(row)->toPlainText();
         }))
-        return false;
+        return std::nullopt;
+    return source;
+}
+
+bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
+    inserted = 0;
+    const std::optional<QString> source = sourceOfRow(row);
+    if (!source) return false;
     ZEEngineBridge& engines = *bridge_;
     auto lock = engines.lockResultFile();
     engines.clearServerArray();
-    if (!engines.judgeEngine(source, direction, QString())) {
+    if (!engines.judgeEngine(*source, direction, QString())) {
         qWarning("judgeEngine error");
         return false;
     }
@@ -209,15 +215,12 @@ bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
 
 bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& translated) {
     translated = false;
-    QString source;
-    if (!performOnMainThread([&] {
-            if (row < sentenceArray_->count()) source = sentenceArray_->srcStorageAtIndex(row)->toPlainText();
-        }))
-        return false;
+    std::optional<QString> source = sourceOfRow(row);
+    if (!source) return false;
     ZEEngineBridge& engines = *bridge_;
     auto lock = engines.lockResultFile();
     engines.clearServerArray();
-    if (!engines.translateEngine(source, direction, style)) {
+    if (!engines.translateEngine(*source, direction, style)) {
         qWarning("translateEngine error");
         return true;
     }

@@ -194,8 +194,32 @@ TEST_F(EditorRunsTest, JapaneseRowsGoToTheService) {
     EXPECT_EQ(doc.dictInfoJE(), *answer.find("DictInfoJE"));
 }
 
+// Collects the log lines of every thread while it lives.
+class LogLines {
+public:
+    LogLines() {
+        current_ = this;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            std::lock_guard lock(current_->mutex_);
+            current_->lines_ << text;
+        });
+    }
+    ~LogLines() { qInstallMessageHandler(previous_); }
+    QStringList lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static inline LogLines* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    std::mutex mutex_;
+    QStringList lines_;
+};
+
 TEST_F(EditorRunsTest, AModuleThatCannotStartEndsTheRunWithRowsUnchanged) {
     controller();
+    LogLines log;
     const QString path = ZETextServer::shared().path();
     ZETextServer::shared().setPath(home() + "/Modules/TextServer.app");
     DocumentWindow& w = open({QString::fromLatin1("The patient complained of fever. His blood pressure remained stable.")});
@@ -210,6 +234,7 @@ TEST_F(EditorRunsTest, AModuleThatCannotStartEndsTheRunWithRowsUnchanged) {
     EXPECT_FALSE(doc.sentenceArray().statusAtIndex(0));
     EXPECT_FALSE(doc.isDocumentEdited());
     EXPECT_EQ(w.zeStatusText()->text(), localized("Status Idle"));
+    EXPECT_TRUE(log.lines().contains("judgeEngine error"));
 }
 
 TEST_F(EditorRunsTest, OnlyTranslationMemoriesMarkARowAsMemory) {
