@@ -485,7 +485,14 @@ void DocumentWindow::growRowOf(ZETextView* view) {
         }
     }
     doc.setStopRefresh(false);
-    resizeView();
+    // Rows that grow one after another (a run filling translations, a document being read) are
+    // stacked once, when the event loop comes round, not once per row.
+    if (restackPending_) return;
+    restackPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        restackPending_ = false;
+        resizeView();
+    });
 }
 
 void DocumentWindow::resizeView() {

@@ -141,4 +141,5 @@ private:
     bool headersHidden_ = false;
     bool layingOut_ = false;  // frames change without starting growth
     bool setUp_ = false;
+    bool restackPending_ = false;
 };
