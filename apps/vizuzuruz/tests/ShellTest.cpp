@@ -20,7 +20,9 @@
 #include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/ScopedEnv.h"
 #include "platform/testing/support/TestApplication.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -587,8 +589,9 @@ TEST(UDEFrame, SavedFrameStrings) {
     for (const char* bad : {"", "40 50 720", "a b c d", "0 0 0 10"}) EXPECT_FALSE(frameFromString(bad)) << bad;
 }
 
-// The staged program: its help, its desktop entry, and the frame it keeps between runs.
-TEST(VizuzuruzApp, StartsOffscreenAndReopensWithItsSavedFrame) {
+// The staged program: its help and desktop entry; started offscreen it launches the module,
+// takes a word from another process, and reopens with the frame it had when it last quit.
+TEST(VizuzuruzApp, StartsWithTheModuleTakesAWordAndKeepsItsFrame) {
     QProcess help;
     help.start(QStringLiteral(VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz"), {"--help"});
     ASSERT_TRUE(help.waitForFinished(10000));
@@ -599,32 +602,64 @@ TEST(VizuzuruzApp, StartsOffscreenAndReopensWithItsSavedFrame) {
     EXPECT_TRUE(desktop.readAll().contains("Exec=\"" VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz\""));
 
     QTemporaryDir home;
+    const QString run = home.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(run));
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString prefs = home.filePath("Library/Preferences");
     ASSERT_TRUE(QDir().mkpath(prefs));
-    ASSERT_TRUE(QDir().mkpath(home.filePath("run")));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString defaults = prefs + "/jp.orvantide.Vizuzuruz.plist";
     platform::writePlistFile(defaults.toStdString(), platform::PlistDict{{"UDFrameSize", platform::PlistValue("40 50 720 520")}});
-    // An installation without the module: a module launched here would outlive the test.
+    const QString userFolder = home.filePath("Library/Application Support/Orvantide/Hesperon/UserDictionary");
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    ASSERT_TRUE(QFile::copy(EJ_STATIONERY, userFolder + "/a.eud2"));
+    ASSERT_TRUE(QFile::copy(VIZUZURUZ_STATIONERY, userFolder + "/b.jud2"));
+    // An installation of the path list and the module stand-in only.
     const QString root = home.filePath("root");
-    const QString plist = "/Library/Application Support/Orvantide/Hesperon/HesperonPath.plist";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(root + plist).path()));
-    ASSERT_TRUE(QFile::copy(ORVANTIDE_TEST_ROOT + plist, root + plist));
+    const QString hesperon = "/Library/Application Support/Orvantide/Hesperon";
+    ASSERT_TRUE(QDir().mkpath(root + hesperon + "/Modules"));
+    ASSERT_TRUE(QFile::copy(ORVANTIDE_TEST_ROOT + hesperon + "/HesperonPath.plist", root + hesperon + "/HesperonPath.plist"));
+    ASSERT_TRUE(QFile::link(VIZUZURUZ_UDMODULE, root + hesperon + "/Modules/UserDictionaryEJ.app"));
+
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("XDG_RUNTIME_DIR", run);
     env.insert("ORVANTIDE_ROOT", root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ORVANTIDE_LAUNCH_POLL", "100:2");
+    env.insert("ORVANTIDE_LAUNCH_POLL", "100:50");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz"), {});
     ASSERT_TRUE(app.waitForStarted(5000));
-    QTest::qWait(1500);
+
+    // The module it launched, and the editor itself, in the private process registry. The
+    // module outlives the editor, as it does in the suite: the test ends it.
+    std::optional<messaging::RegisteredProcess> module, editor;
+    struct EndModule {
+        std::optional<messaging::RegisteredProcess>& module;
+        ~EndModule() {
+            if (module) ::kill(module->pid, SIGTERM);
+        }
+    } endModule{module};
+    {
+        testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", run.toStdString());
+        ASSERT_TRUE(waitFor([&] {
+            module = messaging::ProcessRegistry::find(messaging::fourCC("ZXue"));
+            editor = messaging::ProcessRegistry::find(messaging::fourCC("mUD8"));
+            return module && editor;
+        }, 15000));
+    }
+    EXPECT_EQ(editor->pid, static_cast<pid_t>(app.processId()));
+    QProcess send;
+    send.setProcessEnvironment(env);
+    send.start(testpeers::sendProgram(), {"--no-reply", "mUD8", "misc", "zRud", "udQU=aspirinol", "udNA=A.EUD2"});
+    ASSERT_TRUE(send.waitForFinished(10000));
+    EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
+    QTest::qWait(300);
     ASSERT_EQ(app.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     const auto written = platform::tryReadPlistFile(defaults.toStdString());
     ASSERT_TRUE(written);

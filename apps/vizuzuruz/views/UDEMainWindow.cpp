@@ -1,6 +1,7 @@
 #include "apps/vizuzuruz/views/UDEMainWindow.h"
 
 #include "apps/vizuzuruz/views/EJEntryPane.h"
+#include "apps/vizuzuruz/views/TJAlert.h"
 #include "apps/vizuzuruz/views/TJEntryPane.h"
 #include "apps/vizuzuruz/views/UDEToolbar.h"
 
@@ -45,33 +46,6 @@ QItemSelectionModel::SelectionFlags UDEItemList::selectionCommand(const QModelIn
     if (event && event->type() == QEvent::KeyPress && index.isValid() && shouldSelectRow && !shouldSelectRow(index.row()))
         return QItemSelectionModel::NoUpdate;
     return QTableWidget::selectionCommand(index, event);
-}
-
-QMessageBox* showSheet(QWidget* window, const SyncAlert& alert) {
-    auto* box = new QMessageBox(window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(alert.title);
-    if (!alert.title.isEmpty()) box->setText(alert.title);
-    if (alert.title.isEmpty())
-        box->setText(alert.message);
-    else
-        box->setInformativeText(alert.message);
-    box->setStandardButtons(QMessageBox::NoButton);
-    const QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::DestructiveRole,
-                                             QMessageBox::RejectRole};
-    QList<QAbstractButton*> buttons;
-    for (int i = 0; i < alert.buttons.size(); ++i)
-        buttons.append(box->addButton(alert.buttons[i], roles[std::min(i, 2)]));
-    if (!buttons.isEmpty()) box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
-    auto done = alert.done;
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, done](QAbstractButton* clicked) {
-        const int index = static_cast<int>(buttons.indexOf(clicked));
-        const int code = index == 0 ? 1 : index == 1 ? 0 : -1;
-        if (done) done(code);
-    });
-    box->open();
-    return box;
 }
 
 UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& strings, const QString& images, Links links,

@@ -34,10 +34,6 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 };
 
-// Shows an alert as a sheet of the window: the first button answers 1, the second 0, a third
-// -1. Deletes itself when answered.
-QMessageBox* showSheet(QWidget* window, const SyncAlert& alert);
-
 class UDEMainWindow : public QMainWindow {
     Q_OBJECT
 public:
