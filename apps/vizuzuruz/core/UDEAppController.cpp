@@ -356,18 +356,7 @@ void UDEAppController::takeSnapshot() {
     oldXmlDoc.clear();
     if (currentTag <= 6 || !tj_.editorFor(currentTag)) return;
     tj_.currentTag = currentTag;
-    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
-    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "DictEntryExportData");
-    xmlDocSetRootElement(doc, root);
-    xmlNewProp(root, BAD_CAST "version", BAD_CAST "2.0JE");
-    JERow row;
-    tj_.getParam(row, root);
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    xmlDocDumpMemoryEnc(doc, &bytes, &size, "UTF-8");
-    if (bytes) oldXmlDoc.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-    xmlFree(bytes);
-    xmlFreeDoc(doc);
+    oldXmlDoc = sync_->shownEntryXml();
 }
 
 void UDEAppController::entryEdit() {

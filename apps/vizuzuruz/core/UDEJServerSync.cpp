@@ -208,6 +208,13 @@ int UDEJServerSync::addJtoEData(bool modeUpdate, const std::string& oldXml) {
     return code;
 }
 
+std::string UDEJServerSync::shownEntryXml() const {
+    EntryDocument doc;
+    JERow row;
+    controller_.getParam(row, doc.root());
+    return doc.text();
+}
+
 bool UDEJServerSync::removeJtoEData(int code, const QString& src) {
     if (!controller_.jeUserSql) return false;
     EntryDocument doc;

@@ -63,6 +63,9 @@ public:
     // `oldXml`: the entry as shown before the change (while modeUpdate).
     int addJtoEData(bool modeUpdate, const std::string& oldXml);
     static constexpr int kStoreRefused = -2;
+    // The one-entry exchange document of the shown pane (by the controller's currentTag), as
+    // the service receives an entry.
+    std::string shownEntryXml() const;
     // Deletes the entry (code, headword) whose pane shows it; true when deleted locally and
     // on the service (or locally, for a dictionary the service does not know).
     bool removeJtoEData(int code, const QString& src);
