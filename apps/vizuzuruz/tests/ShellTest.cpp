@@ -549,7 +549,9 @@ TEST_F(ShellTest, MenusToolbarAndPanesFollowTheDictionaryAndTheModes) {
     // The English-to-Japanese pane follows its pop-up: the verb pane shows the verb.
     choose("a.eud2");
     EXPECT_FALSE(window->toolbar().newModeJE());
-    controller->entryEjNew();
+    window->toolbar().item("toolbarItemNew")->click();
+    EXPECT_TRUE(controller->modeEdit);
+    EXPECT_EQ(window->shownTab(), 0);
     controller->ejPane(0)->partOfSpeech.selectTag(er::kVerb);
     controller->ejPane(0)->selectPartOfSpeech();
     EXPECT_EQ(controller->currentTag, er::kVerb);
