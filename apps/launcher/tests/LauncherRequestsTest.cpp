@@ -195,6 +195,40 @@ TEST_F(LauncherRequestsTest, AppletTagsStartTheirApplicationOrAlert) {
     reloadPaths(QString::fromLatin1(kZelkoMedicalPathPlist));
 }
 
+// The assistant's codes 0 and 1: the web-browser applet, started, opens the trimmed text as an
+// address (Shift-JIS, typed 'furl') or as a file.
+TEST_F(LauncherRequestsTest, TheBrowserAppletOpensTheAssistantsAddressOrFile) {
+    QTemporaryDir scratch;
+    testpeers::FakePeerSpec spec;
+    spec.name = QStringLiteral("Browser-%1").arg(QCoreApplication::applicationPid());
+    spec.creator = "mSB8";
+    spec.record = scratch.path() + "/record.plist";
+    spec.lifetimeMs = 20000;
+    pointApplet("SB", testpeers::makeFakePeerApplication(scratch.path(), spec));
+    ZMUAssistantController& assistant = app_->assistant();
+    assistant.setString(" http://example.test/a ");
+    assistant.launchApp(0);
+    assistant.setString(home() + "/page.html\n");
+    assistant.launchApp(1);
+    platform::PlistArray events;
+    ASSERT_TRUE(zmtest::spinUntil([&] {
+        const auto record = platform::tryReadPlistFile(spec.record.toStdString());
+        if (record && record->isArray()) events = record->array();
+        return events.size() == 2;
+    }));
+    EXPECT_EQ(*events[0].stringAt("Class"), "misc");
+    EXPECT_EQ(*events[0].stringAt("ID"), "tURL");
+    const platform::PlistValue* url = events[0].find("Parameters")->find("----");
+    EXPECT_EQ(url->stringAt("type"), "furl");
+    EXPECT_EQ(url->stringAt("hex"), QByteArray("http://example.test/a").toHex().toStdString());
+    EXPECT_EQ(*events[1].stringAt("Class"), "aevt");
+    EXPECT_EQ(*events[1].stringAt("ID"), "odoc");
+    EXPECT_EQ(events[1].find("Parameters")->find("----")->stringAt("file"), (home() + "/page.html").toStdString());
+    if (const auto peer = messaging::ProcessRegistry::find(messaging::fourCC("mSB8")))
+        messaging::sendAppleEvent(peer->pid, messaging::AppleEvent{messaging::fourCC("aevt"), messaging::fourCC("quit"), {}});
+    reloadPaths(QString::fromLatin1(kZelkoMedicalPathPlist));
+}
+
 TEST_F(LauncherRequestsTest, TheTaskTreeFillsTheBrowserAndItsCodesReachTheLauncher) {
     ZMUAssistantController& assistant = app_->assistant();
     // The staged list: a group in a group in a group, every code used once.
