@@ -167,6 +167,8 @@ endfunction()
 #   [ICON <file>]                    the application's image, staged into Resources too
 #   [INFO <key> <string> ...]        further string entries of Info.plist
 #   [SUMMARY <text>]                 the .desktop file's comment
+#   [URL_SCHEME <scheme>]            also <Name>-url.desktop, the handler of <scheme>: addresses,
+#                                    which it hands to "<Name> --url <address>"
 #   [FACELESS])                      a background application: hidden from menus
 #
 # Builds the program as <bundle>/<Name>.app/Contents/MacOS/<Name> and stages beside it
@@ -177,7 +179,7 @@ endfunction()
 # property ORVANTIDE_BUNDLE holds the (first) bundle's path, for tests:
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
 function(orvantide_app name)
-  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON"
+  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
                         "SOURCES;LIBS;SIGNATURE;RESOURCES;INFO" ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
@@ -291,6 +293,18 @@ StartupWMClass=@name@
 ]])
     set(copies "${generated}/Info.plist=>${bundle}/Contents/Info.plist"
                "${generated}/${name}.desktop=>${bundle}/Contents/Resources/${name}.desktop")
+    if(A_URL_SCHEME)
+      file(CONFIGURE OUTPUT "${generated}/${name}-url.desktop" @ONLY CONTENT [[
+[Desktop Entry]
+Type=Application
+Name=@name@
+Exec="@bundle@/Contents/MacOS/@name@" --url %u
+Terminal=false
+NoDisplay=true
+MimeType=x-scheme-handler/@A_URL_SCHEME@;
+]])
+      list(APPEND copies "${generated}/${name}-url.desktop=>${bundle}/Contents/Resources/${name}-url.desktop")
+    endif()
     if(A_STRINGS)
       get_filename_component(strings "${A_STRINGS}" ABSOLUTE)
       list(APPEND copies "${strings}=>${bundle}/Contents/Resources/Localizable.plist")
