@@ -20,6 +20,24 @@
 
 using namespace manager;
 
+namespace {
+
+// The alert that ends a start which cannot go on; the program then exits with status 1.
+void alertAndEnd(const QString& header, const QString& message, const QString& button, bool beep) {
+    if (beep) QApplication::beep();
+    QMessageBox* alert = makeAlert(nullptr, header, message, button);
+    QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    alert->open();
+}
+
+void applicationCaution(const ManagerResources& resources) {
+    alertAndEnd(resources.text(QStringLiteral("ApplicationCautionHeader")),
+                resources.text(QStringLiteral("ApplicationCautionMessagePRO")), resources.text(QStringLiteral("AlertClose")),
+                true);
+}
+
+}  // namespace
+
 ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) {
     const ManagerResources resources = ManagerResources::fromBundle(shell.bundle());
     controller_ = std::make_unique<ZManagerController>(shell.defaults(), QString::fromLatin1(kZelkoMedicalPathPlist));
@@ -28,10 +46,8 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
         std::fprintf(stderr, "OrvantideManager: the path list of the installation is damaged (error %d)\n", error);
         QString message = resources.text(QStringLiteral("Failed Instlation Contents"));
         message.replace(QStringLiteral("%d"), QString::number(error));
-        QMessageBox* alert = makeAlert(nullptr, resources.text(QStringLiteral("Invalid Instlation Header")), message,
-                                       resources.text(QStringLiteral("Invalid Instlation Close")));
-        QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
-        alert->open();
+        alertAndEnd(resources.text(QStringLiteral("Invalid Instlation Header")), message,
+                    resources.text(QStringLiteral("Invalid Instlation Close")), false);
         return;
     }
     // The Mail script folder, then the Office and Mail applications present.
@@ -40,12 +56,7 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
     if (!addins_->searchOfficeApplication()) {
         failure_ = 1;
         std::fprintf(stderr, "OrvantideManager: neither the bundle's DefaultAddin.plist nor a saved add-in list\n");
-        QApplication::beep();
-        QMessageBox* alert = makeAlert(nullptr, resources.text(QStringLiteral("ApplicationCautionHeader")),
-                                       resources.text(QStringLiteral("ApplicationCautionMessagePRO")),
-                                       resources.text(QStringLiteral("AlertClose")));
-        QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
-        alert->open();
+        applicationCaution(resources);
         return;
     }
     styles_ = std::make_unique<StyleStorage>(shell.defaults(), resources, StyleFiles::ofInstallation(resources),
@@ -72,12 +83,7 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
         failure_ = 1;
         std::fprintf(stderr, "OrvantideManager: the style plist can be read neither from %s nor from %s\n",
                      qUtf8Printable(styles_->files().userPlist), qUtf8Printable(styles_->files().seedPlist));
-        QApplication::beep();
-        QMessageBox* alert = makeAlert(nullptr, resources.text(QStringLiteral("ApplicationCautionHeader")),
-                                       resources.text(QStringLiteral("ApplicationCautionMessagePRO")),
-                                       resources.text(QStringLiteral("AlertClose")));
-        QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
-        alert->open();
+        applicationCaution(resources);
         return;
     }
     installManagerEvents(shell.port(), *stylePane_);

@@ -519,18 +519,15 @@ void StylePane::removeTD(int side) {
     refreshButtons();
 }
 
-void StylePane::raiseUpTD(int side) {
-    const int list = controller_.activeList();
-    if (list < 0) return;
-    const int moved = controller_.raiseUpTD(side == 1, selectedRowOf(styleLists_[std::size_t(list)]));
-    if (moved >= 0) selectRows(list, {moved});
-    refreshButtons();
-}
+void StylePane::raiseUpTD(int side) { moveRow(side, true); }
 
-void StylePane::raiseDownTD(int side) {
+void StylePane::raiseDownTD(int side) { moveRow(side, false); }
+
+void StylePane::moveRow(int side, bool up) {
     const int list = controller_.activeList();
     if (list < 0) return;
-    const int moved = controller_.raiseDownTD(side == 1, selectedRowOf(styleLists_[std::size_t(list)]));
+    const int row = selectedRowOf(styleLists_[std::size_t(list)]);
+    const int moved = up ? controller_.raiseUpTD(side == 1, row) : controller_.raiseDownTD(side == 1, row);
     if (moved >= 0) selectRows(list, {moved});
     refreshButtons();
 }

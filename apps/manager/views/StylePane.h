@@ -113,6 +113,7 @@ private:
     void replayTabs();
     QWidget* makeSide(int side);
     void refreshButtons();
+    void moveRow(int side, bool up);
     void reloadList(int list);
     void selectRows(int list, const QList<int>& rows);
     void saveStyleDialog(QWidget* parent, int position);
