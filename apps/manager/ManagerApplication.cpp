@@ -97,7 +97,7 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
         office->writeOffieTool();
         controller_->applicationWillTerminate(addins_->rows(AddinInstaller::OfficeTable), addins_->rows(AddinInstaller::MailTable));
     });
-    QTimer::singleShot(0, qApp, [this, safari] {
+    controller_->setLaunchSteps([this, safari] {
         // Scripts earlier versions left go, with one alert saying so.
         const QString removed = addins_->oldscriptUninstall();
         if (!removed.isEmpty()) {
@@ -107,8 +107,8 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
                 ->exec();
         }
         safari->refresh();
-        controller_->applicationDidFinishLaunching(*window_);
     });
+    QTimer::singleShot(0, qApp, [this] { controller_->applicationDidFinishLaunching(*window_); });
 }
 
 ManagerApplication::~ManagerApplication() {

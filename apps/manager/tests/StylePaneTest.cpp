@@ -212,6 +212,17 @@ TEST_F(StylePaneTest, TheDictionaryButtonsFollowTheLimitAndADropReordersTheList)
     EXPECT_EQ(table->count(), 8);
     EXPECT_EQ(table->item(7)->text(), "Cardiology");
 
+    // The pane's own sheet: a new English-to-Japanese memory joins the memory list.
+    pane->newUD(2);
+    ASSERT_TRUE(pane->newDicWindow()->isVisible());
+    pane->newDicNameField()->setText(" Ward Notes ");
+    EXPECT_FALSE(testsupport::saveWindowPicture(*pane->newDicWindow(), "style-pane-new-dictionary").empty());
+    pane->newDicOKButtonAction();
+    EXPECT_FALSE(pane->newDicWindow()->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(files.userTmaFolder + "/Ward Notes.etm2"));
+    ASSERT_EQ(pane->styleList(2)->count(), 1);
+    EXPECT_EQ(pane->styleList(2)->item(0)->text(), "Ward Notes");
+
     // In segment 5 nothing is dragged or dropped.
     controller->setSelectSeg(5);
     std::unique_ptr<QMimeData> again(table->dragData({0}));
