@@ -164,6 +164,7 @@ endfunction()
 #   [DESTINATION <folder>]           or in that folder (test programs and tools)
 #   [STRINGS <file>]                 the string table, staged as Resources/Localizable.plist
 #   [RESOURCES <file> ...]           staged into Resources under their own names
+#   [RESOURCE_DIRS <folder> ...]     staged into Resources as folders of the same name
 #   [ICON <file>]                    the application's image, staged into Resources too
 #   [INFO <key> <string> ...]        further string entries of Info.plist
 #   [SUMMARY <text>]                 the .desktop file's comment
@@ -180,7 +181,7 @@ endfunction()
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
 function(orvantide_app name)
   cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
-                        "SOURCES;LIBS;SIGNATURE;RESOURCES;INFO" ${ARGN})
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO" ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
   endif()
@@ -313,6 +314,15 @@ MimeType=x-scheme-handler/@A_URL_SCHEME@;
       get_filename_component(resource "${resource}" ABSOLUTE)
       get_filename_component(resource_name "${resource}" NAME)
       list(APPEND copies "${resource}=>${bundle}/Contents/Resources/${resource_name}")
+    endforeach()
+    # A folder of resources keeps its name and what it holds.
+    foreach(folder IN LISTS A_RESOURCE_DIRS)
+      get_filename_component(folder "${folder}" ABSOLUTE)
+      get_filename_component(folder_name "${folder}" NAME)
+      file(GLOB_RECURSE folder_files RELATIVE "${folder}" CONFIGURE_DEPENDS "${folder}/*")
+      foreach(file IN LISTS folder_files)
+        list(APPEND copies "${folder}/${file}=>${bundle}/Contents/Resources/${folder_name}/${file}")
+      endforeach()
     endforeach()
     foreach(copy IN LISTS copies)
       string(REPLACE "=>" ";" pair "${copy}")
