@@ -68,7 +68,7 @@ bool writeAtomically(const fs::path& path, const char* data, std::size_t length)
         if (n <= 0) break;
         done += std::size_t(n);
     }
-    const bool written = done == length && ::fsync(fd) == 0;
+    const bool written = done == length;
     ::close(fd);
     std::error_code ec;
     if (written) fs::rename(name, path, ec);
@@ -394,32 +394,14 @@ void Epwing2Html000002bc_Mode::convert(Run& run) {
             if (run.unit(p + 12) == 0x1F64 && run.has(p + 12, 8)) end = p + 12;
             for (std::size_t q = p + 2; !end && run.has(q, 8); q += 2)
                 if (run.unit(q) == 0x1F64) end = q;
-            if (!end) break;
-            const uint32_t block = bookdict::GFnBCD2DWORD(run.body + *end + 2, 4);
-            const uint32_t offset = bookdict::GFnBCD2WORD(run.body + *end + 6, 2);
-            if (auto name = createZuban(run.body + p, run.length - p, block, offset, uint32_t(p))) {
-                run.add("<img src=\"");
-                run.add(*name);
-                char tail[64];
-                std::snprintf(tail, sizeof tail, "\" width=\"%fpx\">", double(imageWidth_));
-                run.add(tail);
-            }
+            if (end) appendFigure(run, p, *end + 2, "\" width=\"%fpx\">");
             break;
         }
         case 0x1F3C:
         case 0x1F4D: {
             skip = 18;
             run.shown = false;
-            if (!run.has(p, 20)) break;
-            const uint32_t block = bookdict::GFnBCD2DWORD(run.body + p + 14, 4);
-            const uint32_t offset = bookdict::GFnBCD2WORD(run.body + p + 18, 2);
-            if (auto name = createZuban(run.body + p, run.length - p, block, offset, uint32_t(p))) {
-                run.add("<img src=\"");
-                run.add(*name);
-                char tail[64];
-                std::snprintf(tail, sizeof tail, "\" border=\"0\" width=\"%fpx\"><br>", double(imageWidth_));
-                run.add(tail);
-            }
+            if (run.has(p, 20)) appendFigure(run, p, p + 14, "\" border=\"0\" width=\"%fpx\"><br>");
             break;
         }
         case 0x1F4A: {
@@ -478,6 +460,19 @@ void Epwing2Html000002bc_Mode::convert(Run& run) {
         if (!run.has(p + 2, skip)) break;
         p += 2 + skip;
     }
+}
+
+// The figure whose code stands at p, its address (4 + 2 decimal-digit bytes) at `address`.
+void Epwing2Html000002bc_Mode::appendFigure(Run& run, std::size_t p, std::size_t address, const char* tailFormat) {
+    const uint32_t block = bookdict::GFnBCD2DWORD(run.body + address, 4);
+    const uint32_t offset = bookdict::GFnBCD2WORD(run.body + address + 4, 2);
+    const auto name = createZuban(run.body + p, run.length - p, block, offset, uint32_t(p));
+    if (!name) return;
+    run.add("<img src=\"");
+    run.add(*name);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, tailFormat, double(imageWidth_));
+    run.add(tail);
 }
 
 void Epwing2Html000002bc_Mode::indent(Run& run, uint16_t level) {

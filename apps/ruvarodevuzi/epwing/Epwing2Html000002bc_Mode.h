@@ -81,6 +81,7 @@ private:
     struct Run;
     void convert(Run& run);
     void appendCharacterImage(Run& run, uint16_t code);
+    void appendFigure(Run& run, std::size_t p, std::size_t address, const char* tailFormat);
     void indent(Run& run, uint16_t level);
     // True when the newline takes the one directly behind it too.
     bool newline(Run& run, std::size_t p);

@@ -268,6 +268,14 @@ void S_ControllerView::setDefaultFontSize(int points) {
     if (index >= 0) ssHeadSize_->setCurrentIndex(index);
 }
 
+void S_ControllerView::clear() {
+    S_Controller::clear();
+    if (!ssResultView_) return;
+    showResultWeb(false);
+    ssResultView_->clearView();
+    if (zelkoType() != ZELKO_TYPE_MEDICAL) ssResultView_->setStyleSheet(QStringLiteral("background: rgb(255, 255, 230);"));
+}
+
 void S_ControllerView::zubanHide(bool hide) { ssResultView_->hidePictView(hide); }
 
 void S_ControllerView::showResultWeb(bool web) {

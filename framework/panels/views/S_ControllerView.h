@@ -28,6 +28,8 @@ public:
 
     void initialize(const PanelSetup& setup) override;
     QObject* view() const override { return myView_; }
+    // Empties the list and the entry display.
+    void clear() override;
 
     // Shows the entry of a row of the result list.
     void displaySelectedRow(int row);

@@ -8,6 +8,7 @@
 #include "framework/bookdict/tools/BookWriter.h"
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
+#include "platform/testing/support/FuzzReplay.h"
 #include "platform/testing/support/TempDir.h"
 
 #include <QImage>
@@ -181,19 +182,6 @@ TEST_F(Converter, DamagedBodiesStayInsideTheirBytesAndPagesStopAtTheMargin) {
     EXPECT_EQ(page.substr(page.size() - 11), "<br></div>\n");
 }
 
-TEST_F(Converter, FuzzFindingsReplay) {
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(ORVANTIDE_TEST_DATA) / "fuzz", ec), end; !ec && it != end; ++it) {
-        std::ifstream in(it->path());
-        std::string hex, line;
-        while (std::getline(in, line)) hex += line.substr(0, line.find('#'));
-        hex = std::regex_replace(hex, std::regex("\\s+"), "");
-        std::vector<uint8_t> bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        epwingfuzz::exercise(bytes.data(), bytes.size(), converter, nullptr);
-    }
-}
-
 // A book whose second entry continues the first (indent 9999), and the sample medical book.
 class ConverterWithBooks : public Converter {
 protected:
@@ -273,4 +261,12 @@ TEST_F(ConverterWithBooks, TheMedicalEntryWritesItsFigureAndDrawsItsCharacterOnc
     const std::string again = convert(body, false, item.body.dwBlock, item.body.dwOffset, medical);
     EXPECT_NE(again.find("<img src=\"A121.png\""), std::string::npos);
     EXPECT_FALSE(fs::exists(cache() / "gai/1102a121.png"));
+}
+
+TEST_F(ConverterWithBooks, FuzzFindingsReplay) {
+    const fs::path catalog = platform::resolveInstallPath("/Library/Application Support/Orvantide/Books/MEDICAL/CATALOGS");
+    ASSERT_EQ(SDicOpenDictionary(catalog.c_str(), &medical, nullptr, false, false, nullptr, false, nullptr), 0u);
+    testsupport::replayFuzzInputs(fs::path(ORVANTIDE_TEST_DATA) / "fuzz", [&](const uint8_t* data, std::size_t size) {
+        epwingfuzz::exercise(data, size, converter, medical);
+    });
 }
