@@ -65,15 +65,16 @@ public:
     }
     virtual void setNewSelectRow(int) {}
     virtual int nowSelectedRow() const { return -1; }
-    // Look-up: selects the font-size item of that size tag (nothing when none has it), and
-    // hides or shows the figure view.
-    virtual void setDefaultFontSize(int) {}
-    virtual void zubanHide(bool) {}
     virtual void setDocStyle(int) {}
     // Look-up: the display mode of the dictionary library (0, 3, 4, 5).
     virtual void changeHeadView(int) {}
     // Look-up: the outside browser's list of books, read afresh.
     virtual platform::PlistArray qkedDictList() { return {}; }
+    // Look-up: the entry display's point size (a size the pop-up lacks changes nothing) and its
+    // figure windows.
+    virtual void setDefaultFontSize(int) {}
+    virtual int defaultFontSize() const { return 0; }
+    virtual void zubanHide(bool) {}
     // Text translation.
     virtual void translation(const QString& text, int style, bool resultOnly) {
         (void)text, (void)style, (void)resultOnly;
