@@ -65,6 +65,10 @@ public:
     }
     virtual void setNewSelectRow(int) {}
     virtual int nowSelectedRow() const { return -1; }
+    // Look-up: selects the font-size item of that size tag (nothing when none has it), and
+    // hides or shows the figure view.
+    virtual void setDefaultFontSize(int) {}
+    virtual void zubanHide(bool) {}
     virtual void setDocStyle(int) {}
     // Look-up: the display mode of the dictionary library (0, 3, 4, 5).
     virtual void changeHeadView(int) {}

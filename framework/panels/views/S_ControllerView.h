@@ -28,7 +28,7 @@ public:
     void displaySelectedRow(int row);
     // The point size of the display: the tag of the selected size item.
     int defaultFontSize() const;
-    void setDefaultFontSize(int points);
+    void setDefaultFontSize(int points) override;
 
     QWidget* myView() const { return myView_; }
     QTableView* ssListView() const { return ssListView_; }
