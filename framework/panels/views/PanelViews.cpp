@@ -5,6 +5,7 @@
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/AddUDWindow.h"
 #include "framework/panels/views/S_ControllerView.h"
+#include "framework/panels/views/SearchPanelViews.h"
 #include "framework/panels/views/Q_Controller.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
@@ -25,6 +26,7 @@ void installPanelViews() {
         if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>();
         return nullptr;
     };
+    installSearchPanelViews();
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);
     };
