@@ -183,7 +183,7 @@ void UDEJServerSync::timerImportToServer() {
 }
 
 int UDEJServerSync::addJtoEData(bool modeUpdate, const std::string& oldXml) {
-    if (!controller_.jeUserSql) return -1;
+    if (!controller_.jeUserSql) return kStoreRefused;
     EntryDocument doc;
     JERow row;
     controller_.getParam(row, doc.root());
@@ -191,11 +191,11 @@ int UDEJServerSync::addJtoEData(bool modeUpdate, const std::string& oldXml) {
     std::optional<std::string> reply;
     const auto name = serverNameStd();
     if (modeUpdate) {
-        if (!controller_.jeUserSql->modItem(param)) return -1;
+        if (!controller_.jeUserSql->modItem(param)) return kStoreRefused;
         if (name) reply = client_->modEntryOldXml(oldXml, doc.text(), *name);
     } else {
         if (controller_.jeUserSql->existSrc(param)) return 0;
-        if (!controller_.jeUserSql->addItem(param)) return -1;
+        if (!controller_.jeUserSql->addItem(param)) return kStoreRefused;
         if (name) reply = client_->addEntry(doc.text(), *name);
     }
     const int code = controller_.currentTag - 100;
@@ -206,6 +206,13 @@ int UDEJServerSync::addJtoEData(bool modeUpdate, const std::string& oldXml) {
     }
     setLastTime(*reply);
     return code;
+}
+
+std::string UDEJServerSync::shownEntryXml() const {
+    EntryDocument doc;
+    JERow row;
+    controller_.getParam(row, doc.root());
+    return doc.text();
 }
 
 bool UDEJServerSync::removeJtoEData(int code, const QString& src) {

@@ -57,10 +57,15 @@ public:
     void timerExportFromServer();
     void timerImportToServer();
 
-    // Saves the entry of the shown pane: 0 for a new entry whose headword is present, -1 when
-    // the store refused it or the service reported an error, else its part-of-speech code.
+    // Saves the entry of the shown pane: 0 for a new entry whose headword is present,
+    // kStoreRefused when the local store did not take it (nothing stored anywhere), -1 when the
+    // service reported an error (stored locally), else its part-of-speech code.
     // `oldXml`: the entry as shown before the change (while modeUpdate).
     int addJtoEData(bool modeUpdate, const std::string& oldXml);
+    static constexpr int kStoreRefused = -2;
+    // The one-entry exchange document of the shown pane (by the controller's currentTag), as
+    // the service receives an entry.
+    std::string shownEntryXml() const;
     // Deletes the entry (code, headword) whose pane shows it; true when deleted locally and
     // on the service (or locally, for a dictionary the service does not know).
     bool removeJtoEData(int code, const QString& src);
