@@ -164,9 +164,12 @@ endfunction()
 #   [DESTINATION <folder>]           or in that folder (test programs and tools)
 #   [STRINGS <file>]                 the string table, staged as Resources/Localizable.plist
 #   [RESOURCES <file> ...]           staged into Resources under their own names
+#   [RESOURCE_DIRS <folder> ...]     staged into Resources as folders of the same name
 #   [ICON <file>]                    the application's image, staged into Resources too
 #   [INFO <key> <string> ...]        further string entries of Info.plist
 #   [SUMMARY <text>]                 the .desktop file's comment
+#   [URL_SCHEME <scheme>]            also <Name>-url.desktop, the handler of <scheme>: addresses,
+#                                    which it hands to "<Name> --url <address>"
 #   [FACELESS])                      a background application: hidden from menus
 #
 # Builds the program as <bundle>/<Name>.app/Contents/MacOS/<Name> and stages beside it
@@ -177,8 +180,8 @@ endfunction()
 # property ORVANTIDE_BUNDLE holds the (first) bundle's path, for tests:
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
 function(orvantide_app name)
-  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON"
-                        "SOURCES;LIBS;SIGNATURE;RESOURCES;INFO" ${ARGN})
+  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO" ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
   endif()
@@ -291,6 +294,18 @@ StartupWMClass=@name@
 ]])
     set(copies "${generated}/Info.plist=>${bundle}/Contents/Info.plist"
                "${generated}/${name}.desktop=>${bundle}/Contents/Resources/${name}.desktop")
+    if(A_URL_SCHEME)
+      file(CONFIGURE OUTPUT "${generated}/${name}-url.desktop" @ONLY CONTENT [[
+[Desktop Entry]
+Type=Application
+Name=@name@
+Exec="@bundle@/Contents/MacOS/@name@" --url %u
+Terminal=false
+NoDisplay=true
+MimeType=x-scheme-handler/@A_URL_SCHEME@;
+]])
+      list(APPEND copies "${generated}/${name}-url.desktop=>${bundle}/Contents/Resources/${name}-url.desktop")
+    endif()
     if(A_STRINGS)
       get_filename_component(strings "${A_STRINGS}" ABSOLUTE)
       list(APPEND copies "${strings}=>${bundle}/Contents/Resources/Localizable.plist")
@@ -299,6 +314,15 @@ StartupWMClass=@name@
       get_filename_component(resource "${resource}" ABSOLUTE)
       get_filename_component(resource_name "${resource}" NAME)
       list(APPEND copies "${resource}=>${bundle}/Contents/Resources/${resource_name}")
+    endforeach()
+    # A folder of resources keeps its name and what it holds.
+    foreach(folder IN LISTS A_RESOURCE_DIRS)
+      get_filename_component(folder "${folder}" ABSOLUTE)
+      get_filename_component(folder_name "${folder}" NAME)
+      file(GLOB_RECURSE folder_files RELATIVE "${folder}" CONFIGURE_DEPENDS "${folder}/*")
+      foreach(file IN LISTS folder_files)
+        list(APPEND copies "${folder}/${file}=>${bundle}/Contents/Resources/${folder_name}/${file}")
+      endforeach()
     endforeach()
     foreach(copy IN LISTS copies)
       string(REPLACE "=>" ";" pair "${copy}")

@@ -32,6 +32,7 @@ TARGETS = {
     "html_page_fuzz": ("outside/htmlengine", "outside/htmlengine/tests/data/fuzz/pages"),
     "gaiji_fuzz": ("framework/bookdict", "framework/bookdict/tests/data/fuzz/gaiji"),
     "ejdict_fuzz": ("framework/ejdict", "framework/ejdict/tests/data/fuzz"),
+    "epwing_html_fuzz": ("apps/ruvarodevuzi/epwing", "apps/ruvarodevuzi/epwing/tests/data/fuzz"),
 }
 
 

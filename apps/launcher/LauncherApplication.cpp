@@ -3,13 +3,21 @@
 #include "apps/launcher/core/NewsController.h"
 #include "apps/launcher/core/ZMAppletLauncher.h"
 #include "apps/launcher/core/ZMNames.h"
+#include "apps/launcher/core/PrefGeneral.h"
+#include "apps/launcher/core/QuickNaviController.h"
 #include "apps/launcher/core/ZMUAssistantController.h"
 #include "apps/launcher/views/ZMImages.h"
 #include "apps/launcher/views/ZMPanel.h"
 #include "apps/launcher/views/ZMUAssistantWindow.h"
+#include "apps/launcher/views/PrefController.h"
 #include "apps/launcher/views/ZMWebDrawer.h"
+#include "apps/launcher/views/ZMWebView.h"
 
+#include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/PanelViews.h"
+#include "framework/panels/views/ZFWBaseTabView.h"
+#include "framework/panels/views/ZFWPrefController.h"
+#include "framework/services/PanelServices.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/views/HesperonViews.h"
 #include "platform/appkit/AppShell.h"
@@ -18,6 +26,9 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QWebEngineSettings>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -35,7 +46,7 @@ LauncherApplication::Setup LauncherApplication::setupFor(appkit::AppShell& shell
     return Setup{shell.defaults(), localized, bundle.resourcePath(QStringLiteral("ToolbarImages"), QStringLiteral("plist")),
                  QCoreApplication::arguments().contains(QString::fromLatin1(ZMLoginSwitch)),
                  bundle.resourcePath(QString::fromLatin1(ZMAppListName), QStringLiteral("plist")),
-                 messaging::fourCCText(bundle.signature())};
+                 messaging::fourCCText(bundle.signature()), QCoreApplication::applicationFilePath()};
 }
 
 LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port, QObject* parent)
@@ -52,6 +63,15 @@ LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port
     applets_ = std::make_unique<ZMAppletLauncher>(*controller_);
     news_ = std::make_unique<NewsController>();
     controller_->setNewsSource(news_.get());
+    quickNavi_ = std::make_unique<QuickNaviController>(setup.localized);
+    program_ = setup.program;
+    // The login item: the autostart entry that starts this program with "--login".
+    prefGeneral_ = std::make_unique<PrefGeneral>(setup.defaults, controller_->modePref(), [this](bool on) {
+        if (program_.isEmpty()) return;
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart";
+        if (!writeAutostartEntry(folder, program_, on))
+            qWarning("OrvantideMenu: the login item could not be written in %s", qPrintable(folder));
+    });
     installLauncherEvents(port_, *controller_);
     eventsInstalled_ = true;
 }
@@ -62,6 +82,9 @@ LauncherApplication::~LauncherApplication() {
     terminate();
     delete statusItem_;
     assistantWindow_.reset();
+    // The framework's tabs in the preferences window go before the panels they show.
+    prefController_.reset();
+    naviView_ = newsView_ = nullptr;  // in the panel's result area
     panel_.reset();
     controller_.reset();
     news_.reset();
@@ -76,6 +99,8 @@ bool LauncherApplication::start() {
         return false;
     }
     panel_->hostPanels();
+    setUpPreferences();
+    setUpPages();
     assistantWindow_ = std::make_unique<ZMUAssistantWindow>(*assistant_);
     connect(assistant_.get(), &ZMUAssistantController::frameRestored, assistantWindow_.get(), [this](const QString& frame) {
         const QStringList parts = frame.split(u' ', Qt::SkipEmptyParts);
@@ -91,6 +116,11 @@ bool LauncherApplication::start() {
                 case ZMToolbarAction::HelpAction: applets_->helpAction(tag); break;
                 case ZMToolbarAction::HelpMode: applets_->helpMode(); break;
                 case ZMToolbarAction::UniversalAssistantMode: applets_->universalAssistantMode(); break;
+                case ZMToolbarAction::PrefMode:
+                    prefController_->show();
+                    prefController_->raise();
+                    prefController_->activateWindow();
+                    break;
                 default: break;
                 }
             });
@@ -106,12 +136,15 @@ bool LauncherApplication::start() {
     });
     connect(news_.get(), &NewsController::alertRequested, this,
             [this](const QString& title, const QString& contents, const QString& argument) {
-                QString text = controller_->localized(contents);
-                text.replace(QStringLiteral("%@"), argument);
+                // A failed download is told only while the panel is the key window.
+                if (contents.isEmpty() && !panel_->isActiveWindow()) return;
+                QString text = contents.isEmpty() ? argument : controller_->localized(contents);
+                if (!contents.isEmpty()) text.replace(QStringLiteral("%@"), argument);
                 auto* box = new QMessageBox(QMessageBox::Warning, controller_->localized(title), text,
                                             QMessageBox::NoButton, panel_.get());
                 box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
                 box->setAttribute(Qt::WA_DeleteOnClose);
+                box->setObjectName(QStringLiteral("newsAlert"));
                 box->open();
             });
     controller_->viewPanel(true);
@@ -129,8 +162,92 @@ bool LauncherApplication::start() {
         }
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &LauncherApplication::terminate);
-    QTimer::singleShot(0, controller_.get(), [this] { controller_->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, controller_.get(), [this] {
+        controller_->applicationDidFinishLaunching();
+        prefGeneral_->loadPreferencesItem();
+        prefController_->showStates();
+    });
     return true;
+}
+
+void LauncherApplication::setUpPreferences() {
+    prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_);
+    // The framework's four tabs become panes of the launcher's window.
+    if (auto* zfw = gZelkoEiwa ? qobject_cast<ZFWPrefController*>(gZelkoEiwa->zfwPrefController()) : nullptr) {
+        const auto base = [](ZFWBaseTabView* view) { return view ? view->designRect().size() : QSize(); };
+        prefController_->setTabViews(zfw->dictTabView(), base(zfw->dictTabView()), zfw->transTabView(),
+                                     base(zfw->transTabView()), zfw->searchTabView(), base(zfw->searchTabView()),
+                                     zfw->rssTabView(), base(zfw->rssTabView()));
+    }
+    prefGeneral_->initializeSheet();
+    prefController_->showStates();
+    connect(controller_.get(), &ZMAppController::hideAuxiliaryWindows, prefController_.get(), &QWidget::hide);
+}
+
+void LauncherApplication::setUpPages() {
+    connect(controller_.get(), &ZMAppController::naviLoadRequested, this, [this] {
+        if (const QUrl page = quickNavi_->naviURL(); !page.isEmpty()) naviView()->load(page);
+    });
+    connect(controller_.get(), &ZMAppController::naviJavaScriptEnabled, this, [this](bool on) {
+        javaScript_ = on;
+        for (ZMWebView* view : {naviView_, newsView_})
+            if (view) view->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    });
+    connect(controller_.get(), &ZMAppController::quickViewChanged, this, [this](const QString& identifier) {
+        if (identifier == QLatin1String(ZMQuickNewsIdentifier) && !news_->pagePath().isEmpty())
+            newsView()->load(QUrl::fromLocalFile(news_->pagePath()));
+    });
+    connect(news_.get(), &NewsController::pageReady, this, [this](const QString& path) {
+        if (newsView_ || controller_->currentTab() == QLatin1String(ZMQuickNewsIdentifier))
+            newsView()->load(QUrl::fromLocalFile(path));
+    });
+    connect(news_.get(), &NewsController::loadingChanged, panel_->progressSpinning(), &QWidget::setVisible);
+}
+
+ZMWebView* LauncherApplication::naviView() {
+    if (naviView_) return naviView_;
+    naviView_ = new ZMWebView;
+    naviView_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, javaScript_);
+    naviView_->webPage()->setPolicy([this](const QUrl& url) {
+        switch (quickNavi_->decide(url)) {
+        case QuickNaviController::Decision::Load: return true;
+        case QuickNaviController::Decision::LinkFile: quickNavi_->openLinkFile(url); return false;
+        case QuickNaviController::Decision::Browser: ModeNavi::transferURL(url.toString()); return false;
+        case QuickNaviController::Decision::Ignore: return false;
+        }
+        return false;
+    });
+    // A page's new window goes to the browser (web addresses only).
+    naviView_->webPage()->setNewWindowHandler([](const QUrl& url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            ModeNavi::transferURL(url.toString());
+    });
+    panel_->quickView()->setTab(QString::fromLatin1(ZMQuickNaviIdentifier), naviView_);
+    panel_->quickView()->selectTab(controller_->currentTab());
+    return naviView_;
+}
+
+ZMWebView* LauncherApplication::newsView() {
+    if (newsView_) return newsView_;
+    newsView_ = new ZMWebView;
+    newsView_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, javaScript_);
+    newsView_->webPage()->setPolicy([this](const QUrl& url) {
+        if (url.isLocalFile()) return !news_->pagePath().isEmpty() && url.toLocalFile() == news_->pagePath();
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https") &&
+            url.scheme() != QLatin1String("feed"))
+            return false;
+        // A feed is read and shown as a page; any other web page opens in the browser.
+        const QString type = QMimeDatabase().mimeTypeForUrl(url).name();
+        if (url.scheme() == QLatin1String("feed") || type.contains(QLatin1String("rss")) ||
+            type.contains(QLatin1String("xml")))
+            news_->connectURLString(url.toString());
+        else
+            openURLInBrowser(url.toString());
+        return false;
+    });
+    panel_->quickView()->setTab(QString::fromLatin1(ZMQuickNewsIdentifier), newsView_);
+    panel_->quickView()->selectTab(controller_->currentTab());
+    return newsView_;
 }
 
 void LauncherApplication::terminate() {
@@ -145,5 +262,6 @@ void LauncherApplication::terminate() {
         assistant_->setFrameString(QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
         assistant_->savePreferences();
     }
+    prefGeneral_->savePreferencesItem();
     controller_->applicationShouldTerminate();
 }

@@ -24,6 +24,10 @@ class ZMAppletLauncher;
 class NewsController;
 class ZMUAssistantController;
 class ZMUAssistantWindow;
+class PrefController;
+class PrefGeneral;
+class QuickNaviController;
+class ZMWebView;
 
 class LauncherApplication : public QObject {
     Q_OBJECT
@@ -35,6 +39,7 @@ public:
         bool loginStart = false;  // started by the login item
         QString appList;          // AppList.plist, the assistant's tasks
         QString signature;        // the bundle's creator code, the sender of applet requests
+        QString program;          // the bundle's program, which the login item starts
     };
     LauncherApplication(Setup setup, messaging::EventPort& port, QObject* parent = nullptr);
     ~LauncherApplication() override;
@@ -56,9 +61,20 @@ public:
     ZMUAssistantWindow& assistantWindow() { return *assistantWindow_; }
     ZMAppletLauncher& applets() { return *applets_; }
     NewsController& news() { return *news_; }
+    PrefController& prefController() { return *prefController_; }
+    PrefGeneral& prefGeneral() { return *prefGeneral_; }
+    QuickNaviController& quickNavi() { return *quickNavi_; }
+    // The navigation page and the news page, made when first shown.
+    ZMWebView* naviView();
+    ZMWebView* newsView();
+    ZMWebView* naviViewIfMade() const { return naviView_; }
+    ZMWebView* newsViewIfMade() const { return newsView_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
 
 private:
+    void setUpPreferences();
+    void setUpPages();
+
     messaging::EventPort& port_;
     std::unique_ptr<ZMImages> images_;
     std::unique_ptr<ZMAppController> controller_;
@@ -69,6 +85,13 @@ private:
     std::unique_ptr<ZMAppletLauncher> applets_;
     std::unique_ptr<NewsController> news_;
     QSystemTrayIcon* statusItem_ = nullptr;
+    std::unique_ptr<PrefGeneral> prefGeneral_;
+    std::unique_ptr<PrefController> prefController_;
+    std::unique_ptr<QuickNaviController> quickNavi_;
+    QString program_;
+    ZMWebView* naviView_ = nullptr;
+    ZMWebView* newsView_ = nullptr;
+    bool javaScript_ = false;
     bool terminated_ = false;
     bool eventsInstalled_ = false;
 };

@@ -1,19 +1,42 @@
 #include "apps/manager/ManagerApplication.h"
 
 #include "apps/manager/ManagerEvents.h"
+#include "apps/manager/views/AddinPanes.h"
 #include "apps/manager/views/ManagerAlerts.h"
 #include "apps/manager/views/StylePane.h"
 
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/AppShell.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace manager;
+
+namespace {
+
+// The alert that ends a start which cannot go on; the program then exits with status 1.
+void alertAndEnd(const QString& header, const QString& message, const QString& button, bool beep) {
+    if (beep) QApplication::beep();
+    QMessageBox* alert = makeAlert(nullptr, header, message, button);
+    QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    alert->open();
+}
+
+void applicationCaution(const ManagerResources& resources) {
+    alertAndEnd(resources.text(QStringLiteral("ApplicationCautionHeader")),
+                resources.text(QStringLiteral("ApplicationCautionMessagePRO")), resources.text(QStringLiteral("AlertClose")),
+                true);
+}
+
+}  // namespace
 
 ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) {
     const ManagerResources resources = ManagerResources::fromBundle(shell.bundle());
@@ -23,36 +46,67 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
         std::fprintf(stderr, "OrvantideManager: the path list of the installation is damaged (error %d)\n", error);
         QString message = resources.text(QStringLiteral("Failed Instlation Contents"));
         message.replace(QStringLiteral("%d"), QString::number(error));
-        QMessageBox* alert = makeAlert(nullptr, resources.text(QStringLiteral("Invalid Instlation Header")), message,
-                                       resources.text(QStringLiteral("Invalid Instlation Close")));
-        QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
-        alert->open();
+        alertAndEnd(resources.text(QStringLiteral("Invalid Instlation Header")), message,
+                    resources.text(QStringLiteral("Invalid Instlation Close")), false);
+        return;
+    }
+    // The Mail script folder, then the Office and Mail applications present.
+    addins_ = std::make_unique<AddinInstaller>(shell.defaults(), resources, AddinFiles::ofInstallation(resources));
+    addins_->createMailScriptFolder();
+    if (!addins_->searchOfficeApplication()) {
+        failure_ = 1;
+        std::fprintf(stderr, "OrvantideManager: neither the bundle's DefaultAddin.plist nor a saved add-in list\n");
+        applicationCaution(resources);
         return;
     }
     styles_ = std::make_unique<StyleStorage>(shell.defaults(), resources, StyleFiles::ofInstallation(resources),
                                              makeTranslationStyleService());
     stylePane_ = std::make_unique<AppController>(*styles_, shell.defaults(), resources);
     window_ = std::make_unique<ZManagerWindow>(*controller_, resources);
-    window_->setPaneContent(0, new StylePane(*stylePane_, resources));
+    auto* stylePane = new StylePane(*stylePane_, resources);
+    window_->setPaneContent(0, stylePane);
+    const auto shownPane = [this] { return window_->currentPane(); };
+    auto* office = new OfficePane(*addins_, resources, window_->infoField(1), shownPane);
+    window_->setPaneContent(1, office);
+    window_->setPaneContent(2, new MailPane(*addins_, resources, window_->infoField(2), shownPane));
+    auto* safari = new SafariPane(*addins_, resources, window_->infoField(3));
+    window_->setPaneContent(3, safari);
+    // The style file menu: export and import while the style pane is shown.
+    QMenu* styleMenu = new QMenu(resources.text(QStringLiteral("MenuFile")), window_.get());
+    styleMenu->addActions(stylePane->styleMenuActions());
+    window_->menuBar()->insertMenu(window_->menuBar()->actions().value(0), styleMenu);
+    QObject::connect(styleMenu, &QMenu::aboutToShow, styleMenu, [this, styleMenu] {
+        const QString shown = ZManagerController::paneIdentifier(window_->currentPane());
+        for (QAction* item : styleMenu->actions()) item->setEnabled(stylePane_->validateMenuItem(item->text(), shown));
+    });
     if (!stylePane_->awakeFromNib()) {
         failure_ = 1;
         std::fprintf(stderr, "OrvantideManager: the style plist can be read neither from %s nor from %s\n",
                      qUtf8Printable(styles_->files().userPlist), qUtf8Printable(styles_->files().seedPlist));
-        QApplication::beep();
-        QMessageBox* alert = makeAlert(nullptr, resources.text(QStringLiteral("ApplicationCautionHeader")),
-                                       resources.text(QStringLiteral("ApplicationCautionMessagePRO")),
-                                       resources.text(QStringLiteral("AlertClose")));
-        QObject::connect(alert, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
-        alert->open();
+        applicationCaution(resources);
         return;
     }
     installManagerEvents(shell.port(), *stylePane_);
     window_->awakeFromNib();
+    if (const std::optional<int> tool = controller_->toolPopupIndex()) office->officeToolPopup()->setCurrentIndex(*tool);
+    office->writeOffieTool();
     window_->show();
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this, office] {
         // The shell closes its port once the loop has ended: the handler goes first.
         removeManagerEvents(shell_.port());
-        controller_->applicationWillTerminate({}, {});
+        office->writeOffieTool();
+        controller_->applicationWillTerminate(addins_->rows(AddinInstaller::OfficeTable), addins_->rows(AddinInstaller::MailTable));
+    });
+    controller_->setLaunchSteps([this, safari] {
+        // Scripts earlier versions left go, with one alert saying so.
+        const QString removed = addins_->oldscriptUninstall();
+        if (!removed.isEmpty()) {
+            QApplication::beep();
+            const ManagerResources r = ManagerResources::fromBundle(shell_.bundle());
+            makeAlert(window_.get(), r.text(QStringLiteral("OldScriptIsDeleteHeader")), removed, r.text(QStringLiteral("AlertClose")))
+                ->exec();
+        }
+        safari->refresh();
     });
     QTimer::singleShot(0, qApp, [this] { controller_->applicationDidFinishLaunching(*window_); });
 }

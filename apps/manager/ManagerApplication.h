@@ -4,6 +4,7 @@
 // the Office defaults at the end.
 #pragma once
 
+#include "apps/manager/core/AddinInstaller.h"
 #include "apps/manager/core/AppController.h"
 #include "apps/manager/core/StyleStorage.h"
 #include "apps/manager/core/ZManagerController.h"
@@ -28,6 +29,7 @@ private:
     std::unique_ptr<manager::ZManagerController> controller_;
     std::unique_ptr<manager::StyleStorage> styles_;
     std::unique_ptr<manager::AppController> stylePane_;
+    std::unique_ptr<manager::AddinInstaller> addins_;
     std::unique_ptr<manager::ZManagerWindow> window_;
     int failure_ = 0;
 };

@@ -54,6 +54,14 @@ public:
     virtual bool findHonbunID(const std::string& /*identifier*/, uint32_t& /*block*/, uint32_t& /*offset*/) {
         return false;
     }
+    // The fonts and colours of the page's headwords, body text and references.
+    struct PageFont {
+        std::string family;
+        double size = 12;
+        RGBA color{0, 0, 0, 1};
+    };
+    virtual void setHeadFont(const PageFont& /*head*/, const PageFont& /*body*/, const PageFont& /*ref*/,
+                             uint32_t /*dicID*/) {}
     virtual void setDictFolder(const std::string& folder) = 0;
     virtual void setCachesFolder(const std::string& folder) = 0;
     virtual bool openDBF(const std::string& path) = 0;

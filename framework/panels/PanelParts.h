@@ -70,6 +70,11 @@ public:
     virtual void changeHeadView(int) {}
     // Look-up: the outside browser's list of books, read afresh.
     virtual platform::PlistArray qkedDictList() { return {}; }
+    // Look-up: the entry display's point size (a size the pop-up lacks changes nothing) and its
+    // figure windows.
+    virtual void setDefaultFontSize(int) {}
+    virtual int defaultFontSize() const { return 0; }
+    virtual void zubanHide(bool) {}
     // Text translation.
     virtual void translation(const QString& text, int style, bool resultOnly) {
         (void)text, (void)style, (void)resultOnly;

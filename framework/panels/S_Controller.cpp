@@ -37,6 +37,7 @@ bookdict::ZelkoQkedPlugin* gQkedPlugin = nullptr;
 int referenceMax = kDefaultReferenceMax;
 bookdict::RGBA gHeadColor{0, 0, 1, 1}, gTextColor{0, 0, 0, 1}, gRefColor{0, 1, 0, 1};
 std::chrono::milliseconds engineTimeout{60000};
+QString pluginsFolder;
 
 std::string itemText(const platform::PlistValue& item, const char* key) {
     return item.isDict() ? item.stringAt(key).value_or("") : std::string();
@@ -51,6 +52,7 @@ const bookdict::RGBA& S_Controller::refColor() { return gRefColor; }
 bookdict::ZelkoQkedEngine* S_Controller::qkedEngine() { return gQkedEngine; }
 bookdict::ZelkoQkedPlugin* S_Controller::qkedPlugin() { return gQkedPlugin; }
 void S_Controller::setEngineTimeout(std::chrono::milliseconds timeout) { engineTimeout = timeout; }
+void S_Controller::setPluginsFolder(const QString& folder) { pluginsFolder = folder; }
 
 QString S_Controller::preparationToolPath() {
     return QString::fromStdString(
@@ -69,7 +71,8 @@ S_Controller::S_Controller() {
             bookdict::ZelkoQkedEngine::defaultSettings(
                 FileAccess::filePathTemporaryQKED().toStdString(),
                 FileAccess::filePathCacheQKED().toStdString()));
-        gQkedPlugin = new bookdict::ZelkoQkedPlugin();
+        gQkedPlugin = pluginsFolder.isEmpty() ? new bookdict::ZelkoQkedPlugin()
+                                              : new bookdict::ZelkoQkedPlugin(pluginsFolder.toStdString());
     }
     std::int32_t style = 0;
     if (zelkoStyleLoadTitleAndCurrentID(ownedApplet, &style) != 0) style = 0;

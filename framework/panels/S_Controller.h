@@ -86,6 +86,9 @@ public:
     static bookdict::ZelkoQkedEngine* qkedEngine();
     static bookdict::ZelkoQkedPlugin* qkedPlugin();
 
+    // Where the books' display plug-ins are looked for, from the next first look-up panel on
+    // (the outside browser's plug-ins folder unless set; empty restores it).
+    static void setPluginsFolder(const QString& folder);
     // How long a look-up run of an engine may take before it is ended (60 seconds unless set).
     static void setEngineTimeout(std::chrono::milliseconds timeout);
     // Where the preparation tool lies, and the file it reads.

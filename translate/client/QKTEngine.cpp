@@ -41,6 +41,8 @@ PlistValue failureResult(std::string_view text, const QKTObject::Reply& reply) {
     record["Sts"] = true;
     PlistDict result;
     result["Sentence"] = PlistArray{PlistValue(std::move(record))};
+    // Tells a caller that stores results that this one is the service's refusal.
+    result["Error"] = reply.code;
     return result;
 }
 

@@ -32,8 +32,8 @@ public:
     platform::PlistValue separatingSentencesJ(std::string_view text) const;
 
     // The service's result dictionary plus "Checker" [YES when the style check found something];
-    // a one-sentence failure dictionary when the service answers with an error code; nothing
-    // when the service gave no usable answer.
+    // a one-sentence failure dictionary, with the code under "Error", when the service answers
+    // with an error code; nothing when the service gave no usable answer.
     std::optional<platform::PlistValue> translatingSentencesJ(std::string_view text, int styleNumber);
     std::optional<platform::PlistValue> translatingAltSentencesJ(std::string_view text, int styleNumber);
 

@@ -159,6 +159,7 @@ TEST(Translation, AnErrorCodeGivesOneFailureSentence) {
     EXPECT_EQ(list[0].booleanAt("Dir"), false);
     EXPECT_EQ(list[0].booleanAt("Jge"), true);
     EXPECT_EQ(list[0].booleanAt("Sts"), true);
+    EXPECT_EQ(result->integerAt("Error"), 3);
     EXPECT_TRUE(result->arrayAt("Checker"));
 
     service.reply(FakeService::envelope("QKOTrans", {{"QKOTransResult", "3"}}));

@@ -1,6 +1,9 @@
 #include "apps/launcher/core/NewsController.h"
 
+#include "framework/services/FeedCore.h"
 #include "framework/services/RSSFeedParser.h"
+#include "framework/services/WebTranslationKeys.h"
+#include "framework/services/ZelkoPath.h"
 #include "platform/appkit/HostsFile.h"
 
 #include <QCoreApplication>
@@ -8,7 +11,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimeZone>
+
+#include <utility>
 
 namespace {
 
@@ -48,7 +54,10 @@ QString NewsController::feedURL() const {
 }
 
 int NewsController::countNewItems(const QByteArray& feed, const QDateTime& latest, QDateTime* newest) {
-    const ParsedFeed parsed = parseFeed(feed, QStringLiteral("news"));
+    return countNewItems(parseFeed(feed, QStringLiteral("news")), latest, newest);
+}
+
+int NewsController::countNewItems(const ParsedFeed& parsed, const QDateTime& latest, QDateTime* newest) {
     QDateTime top = latest;
     int count = 0;
     for (const FeedItem& item : parsed.items) {
@@ -66,34 +75,73 @@ void NewsController::startProc(const platform::PlistValue* latest, std::function
                       ? QDateTime::fromSecsSinceEpoch(qint64(latest->date().unixSeconds), Qt::UTC)
                       : QDateTime();
     newDate_ = latestDate_;
-    url_ = feedURL();
-    const QUrl address(url_);
-    if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) return;
-    QNetworkRequest request(address);
+    counted_ = std::move(counted);
+    bool test = false;
+    QString base = OrvantideURL::url(&test, bundlePath_);
+    if (base.startsWith(QLatin1String("http"))) base.replace(0, 4, QStringLiteral("feed"));
+    connectURLString(base + QLatin1String(kFeedPath));
+}
+
+void NewsController::connectURLString(const QString& address) {
+    QString text = address;
+    if (text.startsWith(QLatin1String("feed"))) text.replace(0, 4, QStringLiteral("http"));
+    url_ = text;
+    const QUrl url = QUrl::fromUserInput(text);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        counted_ = {};
+        return;
+    }
+    QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     emit loadingChanged(true);
     QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, counted = std::move(counted)] {
-        reply->deleteLater();
-        emit loadingChanged(false);
-        if (reply->error() != QNetworkReply::NoError) {
-            qWarning("OrvantideMenu: the news could not be fetched: %s", qPrintable(reply->errorString()));
-            return;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { received(reply); });
+}
+
+void NewsController::received(QNetworkReply* reply) {
+    reply->deleteLater();
+    emit loadingChanged(false);
+    const std::function<void(int)> counted = std::exchange(counted_, {});
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning("OrvantideMenu: the news could not be fetched: %s", qPrintable(reply->errorString()));
+        emit alertRequested(QStringLiteral("Error"), QString(), reply->errorString());
+        return;
+    }
+    // Only a feed is read; a page of another kind (a maintenance notice, say) is named.
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
+    const QByteArray body = reply->readAll();
+    if (!type.isEmpty() && !type.contains(QLatin1String("rss")) && !type.contains(QLatin1String("xml"))) {
+        emit alertRequested(QStringLiteral("Display_NotRSS_Site Alert Header"),
+                            QStringLiteral("Display_NotRSS_Site Alert Contents"), url_);
+        return;
+    }
+    ParsedFeed feed;
+    try {
+        feed = parseFeed(body, url_);
+    } catch (const FeedError&) {
+        if (isAlertSkip_) {
+            isAlertSkip_ = false;
+        } else {
+            emit alertRequested(QStringLiteral("Display_RSS Parse Error Alert Header"),
+                                QStringLiteral("Display_RSS Parse Error Alert Contents"), url_);
         }
-        int count = 0;
-        try {
-            count = countNewItems(reply->readAll(), latestDate_, &newDate_);
-        } catch (const FeedError&) {
-            if (isAlertSkip_) {
-                isAlertSkip_ = false;
-            } else {
-                emit alertRequested(QStringLiteral("Display_RSS Parse Error Alert Header"),
-                                    QStringLiteral("Display_RSS Parse Error Alert Contents"), url_);
-            }
-            return;
-        }
-        if (counted) counted(count);
-    });
+        return;
+    }
+    platform::PlistValue site = FeedCore::mergeFeed(platform::PlistValue(), feed);
+    site[kRSSXMLFileNameKey] = "qkNews.rss";
+    site[kRSSURLKey] = url_.toStdString();
+    // The page goes beside the feeds' pages (or, without the framework's folders, into the
+    // program's own cache folder).
+    QString folder = zelkoPathRSSCacheFolderURL();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(folder);
+    site[kRSSDataFilePathKey] = (folder + QStringLiteral("/qkNews.plist")).toStdString();
+    QString page;
+    FeedCore().XMLtoHTML(site, page);
+    if (counted) counted(countNewItems(feed, latestDate_, &newDate_));
+    if (page.isEmpty()) return;
+    pagePath_ = page;
+    emit pageReady(page);
 }
 
 platform::PlistValue NewsController::newDate() const {

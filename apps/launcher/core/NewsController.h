@@ -14,6 +14,8 @@
 #include <QObject>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+struct ParsedFeed;
 
 class OrvantideURL {
 public:
@@ -39,22 +41,37 @@ public:
     void setAlertSkip(bool skip) override { isAlertSkip_ = skip; }
     void startProc(const platform::PlistValue* latest, std::function<void(int)> counted) override;
     platform::PlistValue newDate() const override;
+    // Fetches a feed (a leading "feed" read as "http") and renders it as a local page
+    // (pageReady); the items of the fetch that startProc began are counted first. A page that
+    // is no feed gives the "not RSS" alert, a feed that cannot be read the parse-error alert
+    // (the first after start is skipped), a failed download the "Error" alert.
+    void connectURLString(const QString& address);
+    // The last rendered page, empty before the first.
+    const QString& pagePath() const { return pagePath_; }
 
     // Counts the items dated after `latest` (all of them without one) and returns the newest
     // date seen (`latest` when none is newer).
     static int countNewItems(const QByteArray& feed, const QDateTime& latest, QDateTime* newest);
+    static int countNewItems(const ParsedFeed& feed, const QDateTime& latest, QDateTime* newest);
 
     const QString& url() const { return url_; }
 
 signals:
-    // Title and contents are keys of the launcher's string table; `argument` fills "%@".
+    // Title and contents are keys of the launcher's string table; `argument` fills "%@" (an
+    // empty contents key: the argument is the message).
     void alertRequested(const QString& titleKey, const QString& contentsKey, const QString& argument);
     void loadingChanged(bool loading);
+    // The feed's page, rendered in a local file.
+    void pageReady(const QString& path);
 
 private:
     QNetworkAccessManager* network_;
     QString bundlePath_;
+    void received(QNetworkReply* reply);
+
     QString url_;
+    QString pagePath_;
+    std::function<void(int)> counted_;
     QDateTime latestDate_, newDate_;
     bool isAlertSkip_ = false;
 };

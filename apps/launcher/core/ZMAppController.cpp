@@ -485,11 +485,15 @@ void ZMAppController::handleDictResult(const ZelkoNotification& note) {
     }
 }
 
-void ZMAppController::handleChangedFontSize(const ZelkoNotification&) {
+void ZMAppController::handleChangedFontSize(const ZelkoNotification& note) {
     int row = -1;
+    ZelkoPanel* lookup = panel(PanelTab::Dict);
     if ((modeObjects_ == &modeDict_ || modeObjects_ == &modeAuto_) &&
-        currentTab_ == QLatin1String(ZMQuickDictSSIdentifier))
-        if (ZelkoPanel* lookup = panel(PanelTab::Dict)) row = lookup->nowSelectedRow();
+        currentTab_ == QLatin1String(ZMQuickDictSSIdentifier) && lookup)
+        row = lookup->nowSelectedRow();
+    bool ok = false;
+    const int size = note.object.toInt(&ok);
+    if (ok && lookup) lookup->setDefaultFontSize(size);
     enteredText(row);
 }
 
@@ -503,6 +507,7 @@ void ZMAppController::handleDrop(const ZelkoNotification& note) {
 
 void ZMAppController::hideSequence() {
     emit hideAuxiliaryWindows();
+    if (ZelkoPanel* lookup = panel(PanelTab::Dict)) lookup->zubanHide(true);
     stateDrawer_ = drawerState_;
     if (stateDrawer_ == webController::kDrawerOpen) {
         // The panel goes once the drawer has closed (drawerDidClose).

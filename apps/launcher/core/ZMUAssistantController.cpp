@@ -3,7 +3,11 @@
 #include "apps/launcher/core/ZMAppController.h"
 #include "apps/launcher/core/ZMNames.h"
 
+#include "framework/panels/PanelEvents.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoCommunication.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "platform/MacJapanese.h"
@@ -11,6 +15,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
+using messaging::AppleEvent;
+using messaging::Descriptor;
 
 namespace {
 
@@ -25,6 +32,14 @@ QString str(const platform::PlistValue& item, const char* key) {
 QByteArray toShiftJIS(const QString& text) {
     namespace mj = platform::macjapanese;
     return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
+}
+
+// False when the applet cannot be started; an applet started but not yet seen is not sent to.
+bool sendToBrowserApplet(const messaging::AppleEvent& event) {
+    ProcessSerialNumber psn;
+    if (ZelkoCommonModule::launchedApplication(zelkoPathGetAppleyPath(ZELKO_APPLET_SB), psn, true) == -1) return false;
+    if (psn.pid() > 0) panelevents::sendToLaunched(psn.pid(), event);
+    return true;
 }
 
 }  // namespace
@@ -49,6 +64,18 @@ ZMUAssistantController::ZMUAssistantController(ZMAppController& launcher, appkit
     ZelkoNotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(ZMUAssistantDropNotification),
         [this](const ZelkoNotification& note) { setString(note.object.toString()); });
+    // Codes 0 and 1: the web-browser applet, started when it does not run, opens the address
+    // or the file.
+    outside_.openURL = [](const QByteArray& sjisText) {
+        AppleEvent event{panelevents::kSuiteClass, messaging::fourCC("tURL"), {}};
+        event.setParam(messaging::keyDirectObject, Descriptor::raw(messaging::fourCC("furl"), sjisText));
+        return sendToBrowserApplet(event);
+    };
+    outside_.openFile = [](const QString& path) {
+        AppleEvent event{messaging::fourCC("aevt"), messaging::fourCC("odoc"), {}};
+        event.setParam(messaging::keyDirectObject, Descriptor::file(path));
+        return sendToBrowserApplet(event);
+    };
     outside_.applet = [this](int code, const QString& text) {
         if (!gZelkoCommunication) return;
         switch (code) {

@@ -5,7 +5,15 @@
 #include "apps/launcher/LauncherApplication.h"
 #include "apps/launcher/core/ZMNames.h"
 #include "apps/launcher/views/ZMPanel.h"
+#include "apps/launcher/core/PrefGeneral.h"
+#include "apps/launcher/core/QuickNaviController.h"
+#include "apps/launcher/core/NewsController.h"
+#include "apps/launcher/views/PrefController.h"
 #include "apps/launcher/views/ZMWebDrawer.h"
+#include "apps/launcher/views/ZMWebView.h"
+#include "framework/panels/views/ZFWDictTabView.h"
+#include "framework/services/PanelServices.h"
+#include "framework/services/tests/LocalHttpServer.h"
 
 #include "framework/bookdict/views/ZelkoResultView.h"
 #include "platform/PropertyList.h"
@@ -16,8 +24,17 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoCommunication.h"
 #include "framework/panels/ZFWPlistController.h"
+#include "framework/panels/S_Controller.h"
+#include "framework/panels/ZFWDictTabModel.h"
+#include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/QTTextView.h"
+#include "framework/panels/views/Q_Controller.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,6 +79,51 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
     send({"--no-reply", "mZM8", "misc", "zmFI", "abc"});
     ASSERT_TRUE(zmtest::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }));
     EXPECT_EQ(panel.field()->text(), "fever");
+}
+
+// The framework's own look-up and quick-translation panels in the result area: a word sent by
+// another program is listed from the sample books, and a quick translation shows the engine's
+// Japanese.
+TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    const QString savedEngine = gEJEnginePath;
+    gEJEnginePath = QStringLiteral(TEXTENGINE_PATH);  // the sample installation has no engine
+    auto* lookup = dynamic_cast<S_Controller*>(c.panel(PanelTab::Dict));
+    auto* quick = dynamic_cast<Q_Controller*>(c.panel(PanelTab::Quick));
+    ASSERT_TRUE(lookup && quick);
+    EXPECT_EQ(panel.quickView()->tab(ZMQuickDictSSIdentifier), lookup->view());
+    EXPECT_EQ(panel.quickView()->tab(ZMQuickQTIdentifier), quick->view());
+
+    // The word book ticked in the dictionary list of the preferences.
+    auto* dictionaries = dynamic_cast<ZFWDictTabModel*>(gZelkoEiwa->dictionarySelection());
+    ASSERT_TRUE(dictionaries);
+    for (int row = 0; row < dictionaries->count(); ++row)
+        if (dictionaries->title(row) == "WORDBOOK" && !dictionaries->isChecked(row)) dictionaries->toggleCheck(row);
+    NotificationLog log;
+    send({"--no-reply", "mZM8", "misc", "zmME", " apple "});
+    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFDictResultNotification).empty(); }, 30000));
+    EXPECT_EQ(log.named(ZFDictResultNotification)[0].object.toInt(), 8);
+    QStringList titles, books;
+    for (int row = 0; row < int(lookup->results().size()); ++row)
+        titles << lookup->indexTitle(row), books << lookup->dictionaryTitle(row);
+    EXPECT_TRUE(titles.contains("apple")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(books.contains("WORDBOOK")) << books.join(", ").toStdString();
+    EXPECT_TRUE(c.isSpring());
+    EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickDictSSIdentifier);
+    zmtest::spinUntil([] { return false; }, 100);  // the list lays its rows out
+    EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-lookup").empty());
+
+    c.changeMode(ZMToolbarAlternateIdentifier);
+    c.setFieldText("The patient has a fever.");
+    c.enteredText();
+    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFQuickTranslationResultNotification).empty(); }, 60000));
+    const QString japanese = quick->dstView()->toPlainText();
+    EXPECT_TRUE(japanese.contains(QString::fromUtf8("熱"))) << japanese.toStdString();
+    EXPECT_TRUE(c.isSpring());
+    EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickQTIdentifier);
+    EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-quick-translation").empty());
+    gEJEnginePath = savedEngine;
 }
 
 TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
@@ -140,6 +202,125 @@ TEST_F(LauncherAppTest, PanelExpandedAndCollapsed) {
     // The news button with its badge.
     emit c.newsBadgeChanged(12);
     EXPECT_FALSE(testsupport::saveWindowPicture(*static_cast<QWidget*>(panel.toolbar()), "launcher-toolbar-news-12").empty());
+}
+
+// The preferences window: the framework's tabs and the general pane, each sized for itself; the
+// general flags, the login item and their store.
+TEST_F(LauncherAppTest, PreferencePanesAndTheGeneralFlags) {
+    ZMAppController& c = app_->controller();
+    PrefController& prefs = app_->prefController();
+    QStringList offered;
+    for (QAction* item : prefs.findChild<QToolBar*>(ZMPrefToolbarIdentifier)->actions()) offered << item->objectName();
+    EXPECT_EQ(offered, QStringList({"dictPrefTool", "transPrefTool", "rssPrefTool", "generalPrefTool"}));
+    c.toolbarItemUsed(ZMToolbarPrefIdentifier);
+    ASSERT_TRUE(prefs.isVisible());
+    prefs.move(150, 120);
+    QCoreApplication::processEvents();
+    const int top = prefs.geometry().top();
+    for (const char* pane : {ZMPrefToolbarDictIdentifier, ZMPrefToolbarTransIdentifier, ZMPrefToolbarSearchIdentifier,
+                             ZMPrefToolbarRssIdentifier, ZMPrefToolbarGeneralIdentifier}) {
+        prefs.handlePref(pane);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prefs.selectedPane(), pane);
+        EXPECT_EQ(prefs.geometry().top(), top) << pane;
+        const bool fixed = prefs.minimumSize() == prefs.maximumSize();
+        EXPECT_EQ(fixed, QString(pane) != ZMPrefToolbarDictIdentifier && QString(pane) != ZMPrefToolbarRssIdentifier)
+            << pane;
+        EXPECT_FALSE(testsupport::saveWindowPicture(prefs, std::string("launcher-pref-") + pane).empty());
+    }
+    // The dictionary pane is the framework's list of dictionaries.
+    prefs.handlePref(ZMPrefToolbarDictIdentifier);
+    EXPECT_TRUE(prefs.findChild<ZFWDictTabView*>());
+
+    // After launch the flags follow the boxes; the login item starts the program with "--login".
+    ASSERT_TRUE(zmtest::spinUntil([&] { return defaults_->value(ZMLoginwindow) != nullptr; }));
+    const QString entry = home() + "/.config/autostart/OrvantideMenu.desktop";
+    EXPECT_TRUE(testsupport::readAll(entry).contains("/OrvantideMenu\" --login\n"));
+    prefs.checkBox(PrefGeneral::TopCheck)->click();
+    EXPECT_FALSE(c.needTop());
+    prefs.checkBox(PrefGeneral::LoginWindow)->click();
+    EXPECT_FALSE(defaults_->value(ZMLoginwindow)->boolean());
+    EXPECT_TRUE(testsupport::readAll(entry).contains("\nHidden=true\n"));
+    c.handleViewPanel();  // the preferences go with the panel
+    EXPECT_FALSE(prefs.isVisible());
+    app_->terminate();
+    const platform::PlistValue stored = defaults_->entry(ZMPreferenceGeneral);
+    EXPECT_EQ(stored.booleanAt("Startup"), false);
+    EXPECT_EQ(stored.booleanAt("Toplevel"), false);
+    EXPECT_EQ(stored.booleanAt("Animate"), true);
+}
+
+// The navigation page and the maker's news, the launcher's own web pages: link files open their
+// path, web links go to the browser, the feed is shown as a page and counted.
+TEST_F(LauncherAppTest, NavigationAndNewsPages) {
+    std::vector<QString> browser;
+    setURLOpener([&](const QString& url) { browser.push_back(url); });
+    std::vector<QString> opened;
+    app_->quickNavi().setOpener([&](const QString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    ZMAppController& c = app_->controller();
+    const auto loaded = [](ZMWebView* view) {
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [done](bool ok) { *done = ok; });
+        return done;
+    };
+    const auto click = [](ZMWebView* view, const QString& selector) {
+        view->page()->runJavaScript(QStringLiteral("document.querySelector('%1').click()").arg(selector));
+    };
+
+    c.changeMode(ZMToolbarNaviIdentifier);
+    ZMWebView* navi = app_->naviViewIfMade();
+    ASSERT_TRUE(navi);
+    const auto naviDone = loaded(navi);
+    ASSERT_TRUE(zmtest::spinUntil([&] { return *naviDone; }, 30000));
+    EXPECT_EQ(navi->url(), app_->quickNavi().naviURL());
+    zmtest::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-navigation-page").empty());
+    click(navi, "#support");
+    ASSERT_TRUE(zmtest::spinUntil([&] { return !browser.empty(); }));
+    EXPECT_EQ(browser[0], "https://www.orvantide.co.jp/support/");
+    click(navi, "#editor");
+    ASSERT_TRUE(zmtest::spinUntil([&] { return !opened.empty(); }));
+    EXPECT_TRUE(opened[0].endsWith("/Applications/Hesperon.localized/Ruvarodevuzi.app")) << opened[0].toStdString();
+    EXPECT_EQ(navi->url(), app_->quickNavi().naviURL()) << "a link file is not shown";
+    // The view's menu offers nothing that opens or saves elsewhere.
+    QMenu menu;
+    menu.addActions({navi->page()->action(QWebEnginePage::OpenLinkInNewWindow), navi->page()->action(QWebEnginePage::Copy),
+                     navi->page()->action(QWebEnginePage::DownloadImageToDisk)});
+    navi->pruneContextMenu(&menu);
+    EXPECT_EQ(menu.actions(), QList<QAction*>{navi->page()->action(QWebEnginePage::Copy)});
+
+    // The news, from a feed served here.
+    LocalHttpServer server;
+    QFile feed(QStringLiteral(LAUNCHER_TEST_DATA "/qkNews.rss"));
+    ASSERT_TRUE(feed.open(QIODevice::ReadOnly));
+    server.serve("/rss/qkNews.rss", feed.readAll(), "application/rss+xml");
+    testsupport::writeAll(home() + "/hosts", server.url("").toUtf8() + "\n");
+    app_->news().setBundlePath(home() + "/OrvantideMenu.app");
+    int badge = -1;
+    QObject::connect(&c, &ZMAppController::newsBadgeChanged, [&](int count) { badge = count; });
+    c.changeMode(ZMToolbarNewsIdentifier);
+    ASSERT_TRUE(zmtest::spinUntil([&] { return badge >= 0 && app_->newsViewIfMade(); }));
+    EXPECT_EQ(badge, 3);
+    ZMWebView* news = app_->newsViewIfMade();
+    const auto newsDone = loaded(news);
+    ASSERT_TRUE(zmtest::spinUntil([&] { return *newsDone; }, 30000));
+    EXPECT_EQ(news->url(), QUrl::fromLocalFile(app_->news().pagePath()));
+    zmtest::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-news").empty());
+    click(news, "a");
+    ASSERT_TRUE(zmtest::spinUntil([&] { return browser.size() == 2; }));
+    EXPECT_EQ(browser[1], "https://www.orvantide.co.jp/news/1");
+    EXPECT_EQ(news->url(), QUrl::fromLocalFile(app_->news().pagePath()));
+
+    // A page that is no feed: the "not RSS" alert.
+    server.serve("/rss/qkNews.rss", "<html><body>maintenance</body></html>", "text/html");
+    app_->news().connectURLString(server.url("/rss/qkNews.rss"));
+    ASSERT_TRUE(zmtest::spinUntil([&] { return app_->panel().findChild<QMessageBox*>("newsAlert") != nullptr; }));
+    EXPECT_TRUE(app_->panel().findChild<QMessageBox*>("newsAlert")->text().contains(server.url("/rss/qkNews.rss")));
+    setURLOpener({});
 }
 
 TEST_F(LauncherAppTest, DroppedStringsAreEntered) {
@@ -264,6 +445,10 @@ TEST(LauncherProgramTest, HelpDesktopEntryAndSignatures) {
     EXPECT_TRUE(p.readAllStandardOutput().contains("--login"));
     const QByteArray desktop = testsupport::readAll(LAUNCHER_APP "/Contents/Resources/OrvantideMenu.desktop");
     EXPECT_TRUE(desktop.contains("Exec=\"" LAUNCHER_APP "/Contents/MacOS/OrvantideMenu\""));
+    // The browser extension's addresses reach the running launcher through their own entry.
+    const QByteArray url = testsupport::readAll(LAUNCHER_APP "/Contents/Resources/OrvantideMenu-url.desktop");
+    EXPECT_TRUE(url.contains("Exec=\"" LAUNCHER_APP "/Contents/MacOS/OrvantideMenu\" --url %u\n"));
+    EXPECT_TRUE(url.contains("\nMimeType=x-scheme-handler/x-orvantide;\n"));
     EXPECT_EQ(zmtest::stagedBundle().signature(), messaging::fourCC("mZM8"));
     const appkit::AppBundle general(std::string(ORVANTIDE_TEST_ROOT) +
                                     "/Applications/ZelkoEiwa.localized/OrvantideMenu.app");
@@ -279,7 +464,10 @@ TEST(LauncherProgramTest, StringTableHoldsEveryKey) {
                         "Pelmark6LionPath", "Pelmark6Path", "StarterZM", "Pelmark6ToolTip", "OK",
                         "Don't launch applet", "Don't launch OCR", "GlyvoOcr", "Pelmark6Dictionary",
                         "ForwardSearchAE", "Error", "Display_RSS Parse Error Alert Header",
-                        "Display_NotRSS_Site Alert Header"};
+                        "Display_NotRSS_Site Alert Header", "NaviURL", "DictPrefTool", "DictPrefToolTip",
+                        "TransPrefTool", "TransPrefToolTip", "SearchPrefTool", "SearchPrefToolTip", "RssPrefTool",
+                        "RssPrefToolTip", "GeneralPrefTool", "GeneralPrefToolTip", "GeneralStartup",
+                        "GeneralToplevel", "GeneralAnimate", "GeneralUAssistant", "GeneralClearCache"};
     for (const ZMToolbarItemSpec& item : toolbarItemSpecs(1)) keys << item.labelKey << item.toolTipKey;
     for (const QString& key : keys) {
         const QString text = zmtest::stagedBundle().localizedString(key);

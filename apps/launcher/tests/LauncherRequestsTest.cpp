@@ -66,6 +66,16 @@ protected:
         platform::writePlistFile((file + ".plist").toStdString(), plist);
         reloadPaths(file);
     }
+    // A recording application in this test's home, named in the registry under `key`.
+    testpeers::FakePeerSpec stageApplet(const char* key, const char* name, const char* creator) {
+        testpeers::FakePeerSpec spec;
+        spec.name = QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+        spec.creator = QLatin1String(creator);
+        spec.record = home() + "/" + spec.name + ".plist";
+        spec.lifetimeMs = 20000;
+        pointApplet(key, testpeers::makeFakePeerApplication(home() + "/apps", spec));
+        return spec;
+    }
     // The registry keeps the applications of its first load: a new one starts afresh.
     static void reloadPaths(const QString& file) {
         zelkoPathTerminate();
@@ -172,13 +182,7 @@ TEST_F(LauncherRequestsTest, AppletTagsStartTheirApplicationOrAlert) {
     EXPECT_NE(app_->panel().findChild<QMessageBox*>("appletAlert"), nullptr);
 
     // The suite manager: started, looked up again after a second, asked for the launcher's page.
-    QTemporaryDir scratch;
-    testpeers::FakePeerSpec spec;
-    spec.name = QStringLiteral("Manager-%1").arg(QCoreApplication::applicationPid());
-    spec.creator = "mZEM";
-    spec.record = scratch.path() + "/record.plist";
-    spec.lifetimeMs = 20000;
-    pointApplet("ZEM", testpeers::makeFakePeerApplication(scratch.path(), spec));
+    const testpeers::FakePeerSpec spec = stageApplet("ZEM", "Manager", "mZEM");
     ASSERT_TRUE(zelkoPathGetAppleyPath(16).contains(spec.name)) << zelkoPathGetAppleyPath(16).toStdString();
     applets.appletAction(12);
     platform::PlistArray events;
@@ -191,6 +195,34 @@ TEST_F(LauncherRequestsTest, AppletTagsStartTheirApplicationOrAlert) {
     EXPECT_EQ(*events[0].stringAt("ID"), "opTS");
     EXPECT_EQ(events[0].find("Parameters")->find("----")->string(), "mZM8");
     if (const auto peer = messaging::ProcessRegistry::find(messaging::fourCC("mZEM")))
+        messaging::sendAppleEvent(peer->pid, messaging::AppleEvent{messaging::fourCC("aevt"), messaging::fourCC("quit"), {}});
+    reloadPaths(QString::fromLatin1(kZelkoMedicalPathPlist));
+}
+
+// The assistant's codes 0 and 1: the web-browser applet, started, opens the trimmed text as an
+// address (Shift-JIS, typed 'furl') or as a file.
+TEST_F(LauncherRequestsTest, TheBrowserAppletOpensTheAssistantsAddressOrFile) {
+    const testpeers::FakePeerSpec spec = stageApplet("SB", "Browser", "mSB8");
+    ZMUAssistantController& assistant = app_->assistant();
+    assistant.setString(" http://example.test/a ");
+    assistant.launchApp(0);
+    assistant.setString(home() + "/page.html\n");
+    assistant.launchApp(1);
+    platform::PlistArray events;
+    ASSERT_TRUE(zmtest::spinUntil([&] {
+        const auto record = platform::tryReadPlistFile(spec.record.toStdString());
+        if (record && record->isArray()) events = record->array();
+        return events.size() == 2;
+    }));
+    EXPECT_EQ(*events[0].stringAt("Class"), "misc");
+    EXPECT_EQ(*events[0].stringAt("ID"), "tURL");
+    const platform::PlistValue* url = events[0].find("Parameters")->find("----");
+    EXPECT_EQ(url->stringAt("type"), "furl");
+    EXPECT_EQ(url->stringAt("hex"), QByteArray("http://example.test/a").toHex().toStdString());
+    EXPECT_EQ(*events[1].stringAt("Class"), "aevt");
+    EXPECT_EQ(*events[1].stringAt("ID"), "odoc");
+    EXPECT_EQ(events[1].find("Parameters")->find("----")->stringAt("file"), (home() + "/page.html").toStdString());
+    if (const auto peer = messaging::ProcessRegistry::find(messaging::fourCC("mSB8")))
         messaging::sendAppleEvent(peer->pid, messaging::AppleEvent{messaging::fourCC("aevt"), messaging::fourCC("quit"), {}});
     reloadPaths(QString::fromLatin1(kZelkoMedicalPathPlist));
 }

@@ -8,6 +8,7 @@
 
 #include "framework/panels/PanelNotifications.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/appkit/AppBundle.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/messaging/EventPort.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
@@ -44,6 +46,9 @@ public:
 
 inline QApplication& application() {
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // Without a display the web views draw through Qt Quick's software renderer, so that their
+    // pictures show the page.
+    ::setenv("QT_QUICK_BACKEND", "software", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication& app = testsupport::testApplication<QApplication>();
     static const bool offline = [] {
@@ -83,10 +88,14 @@ struct RecordingPanel : ZelkoPanel {
     void clear() override { ++clears; }
     int nowSelectedRow() const override { return selectedRow; }
     void connectURLString(const QString& url) override { urls.push_back(url); }
+    void setDefaultFontSize(int size) override { fontSizes.push_back(size); }
+    void zubanHide(bool hide) override { figureHides.push_back(hide); }
     PanelTab tab;
     int clears = 0;
     int selectedRow = -1;
     std::vector<QString> urls;
+    std::vector<int> fontSizes;
+    std::vector<bool> figureHides;
 };
 
 // Every request and result posted while it lives, with its text and row.
@@ -148,6 +157,12 @@ protected:
     void SetUp() override {
         LauncherTest::SetUp();
         panelFactories().panel = nullptr;  // the framework's own panels, as far as they are built
+        // The user has the dictionary browser, whose list names the sample books.
+        QDir().mkpath(home() + "/Library/Preferences");
+        QFile::copy(QString::fromStdString(platform::resolveInstallPath(
+                        "/Library/Application Support/Orvantide/QKEDBrowser/jp.orvantide.QKEDBrowser.plist")
+                                               .string()),
+                    home() + "/Library/Preferences/jp.orvantide.QKEDBrowser.plist");
         QDir().mkpath(home() + "/run");
         ::chmod((home() + "/run").toLocal8Bit().constData(), 0700);
         ::setenv("XDG_RUNTIME_DIR", (home() + "/run").toLocal8Bit().constData(), 1);
@@ -163,7 +178,8 @@ protected:
         LauncherTest::TearDown();
     }
     virtual LauncherApplication::Setup setup() {
-        return {*defaults_, strings(), stagedBundle().resourcePath("ToolbarImages", "plist"), false, {}, {}};
+        return {*defaults_, strings(), stagedBundle().resourcePath("ToolbarImages", "plist"), false, {}, {},
+                home() + "/OrvantideMenu.app/Contents/MacOS/OrvantideMenu"};
     }
 
     std::unique_ptr<messaging::EventPort> port_;

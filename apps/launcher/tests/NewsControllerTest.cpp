@@ -78,20 +78,29 @@ TEST_F(NewsBadgeTest, FeedFromTheHostsAddressBadgesTheButtonAndMovesTheStoredDat
     EXPECT_EQ(qint64(stored->date().unixSeconds),
               QDateTime(QDate(2026, 8, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
-    // A page that is no feed: the first error after start is not shown, the next one is.
-    server.serve("/rss/qkNews.rss", "<html><body>maintenance</body></html>", "text/html");
+    // The feed is rendered as a local page with its items.
+    ASSERT_FALSE(news.pagePath().isEmpty());
+    EXPECT_TRUE(testsupport::readAll(news.pagePath()).contains("<a href=\"https://"));
+
+    // A page that is no feed is named at once; a feed that cannot be read is not shown the
+    // first time after start, the next time it is.
     std::vector<QString> alerts;
     QObject::connect(&news, &NewsController::alertRequested,
                      [&](const QString& title, const QString&, const QString&) { alerts.push_back(title); });
     bool loading = false;
     QObject::connect(&news, &NewsController::loadingChanged, [&](bool on) { loading = on; });
     news.setAlertSkip(true);
-    news.startProc(stored, {});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !loading; }));
-    EXPECT_TRUE(alerts.empty());
+    server.serve("/rss/qkNews.rss", "<html><body>maintenance</body></html>", "text/html");
     news.startProc(stored, {});
     ASSERT_TRUE(zmtest::spinUntil([&] { return !alerts.empty(); }));
-    EXPECT_EQ(alerts[0], "Display_RSS Parse Error Alert Header");
+    EXPECT_EQ(alerts, std::vector<QString>{"Display_NotRSS_Site Alert Header"});
+    server.serve("/rss/qkNews.rss", "<rss><channel><item>", "application/rss+xml");
+    news.startProc(stored, {});
+    ASSERT_TRUE(zmtest::spinUntil([&] { return !loading; }));
+    EXPECT_EQ(alerts.size(), 1u);
+    news.startProc(stored, {});
+    ASSERT_TRUE(zmtest::spinUntil([&] { return alerts.size() == 2; }));
+    EXPECT_EQ(alerts[1], "Display_RSS Parse Error Alert Header");
 }
 
 }  // namespace

@@ -175,10 +175,12 @@ TEST_F(ZMAppControllerTest, FontSizeChangeRepeatsTheLookupWithTheSelectedRow) {
     zelkoPostNotification(ZFChangeSizeNotification, 3);
     ASSERT_EQ(log.named(ZFDictLookupNotification).size(), 1u);
     EXPECT_EQ(object(log.named(ZFDictLookupNotification)[0]).value(ZFRowKey).toInt(), 4);
+    EXPECT_EQ(panel(PanelTab::Dict).fontSizes, std::vector<int>{3});
     c.changeMode(ZMToolbarSearchIdentifier);
-    zelkoPostNotification(ZMChangedFontSizeNotification);
+    zelkoPostNotification(ZMChangedFontSizeNotification);  // no size: the look-up keeps its own
     ASSERT_EQ(log.named(ZFTranslationSearchNotification).size(), 1u);
     EXPECT_EQ(object(log.named(ZFTranslationSearchNotification)[0]).value(ZFRowKey).toInt(), -1);
+    EXPECT_EQ(panel(PanelTab::Dict).fontSizes, std::vector<int>{3});
 }
 
 TEST_F(ZMAppControllerTest, DropsAreEnteredAsText) {
@@ -309,6 +311,7 @@ TEST_F(ZMAppControllerTest, HidingWithTheDrawerOpenWaitsForTheDrawer) {
     c.handleViewPanel();
     EXPECT_EQ(closes.count(), 1);
     EXPECT_EQ(outs.count(), 0);
+    EXPECT_EQ(panel(PanelTab::Dict).figureHides, std::vector<bool>{true});
     c.drawerDidClose();
     EXPECT_EQ(outs.count(), 1);
     EXPECT_FALSE(c.panelVisible());

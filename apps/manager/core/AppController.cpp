@@ -65,6 +65,7 @@ AppController::AppController(StyleStorage& storage, appkit::AppDefaults& default
       storage_(storage),
       defaults_(defaults),
       resources_(std::move(resources)),
+      listWindow_(resources_),
       isStartedApplication_([](int applet) { return techDicController::isStartedApplication(applet); }) {
     storage_.setAwakeFlag(true);
     styleNamePublic_ = resources_.text(QStringLiteral("NomalStyle"));
@@ -76,6 +77,12 @@ AppController::AppController(StyleStorage& storage, appkit::AppDefaults& default
     center.addObserver(this, kDeleteUDNoti,
                        [this](const ZelkoNotification& n) { storage_.udDelete(n.object.toString()); });
     center.addObserver(this, kWritePlistNoti, [this](const ZelkoNotification&) { storage_.writeZelkoStylePlist(); });
+    center.addObserver(this, kNewDicNotification, [this](const ZelkoNotification& n) {
+        const QVariant kind = n.userInfo.value(QString::fromLatin1(kNewDicKindKey));
+        const QVariant english = n.userInfo.value(QString::fromLatin1(kNewDicEnglishKey));
+        newDicWindowOKAction(n.object.toString(), kind.isValid() ? std::optional<int>(kind.toInt()) : std::nullopt,
+                             english.isValid() ? std::optional<bool>(english.toBool()) : std::nullopt);
+    });
 }
 
 AppController::~AppController() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
@@ -325,6 +332,328 @@ void AppController::showDownloadedStyles() {
     emit stylesReloaded();
     setSelectSeg(storedSegment());
     storage_.setAwakeFlag(false);
+}
+
+// Dictionary selections.
+
+int AppController::activeList() const {
+    int list = -1;
+    switch (currentTabKey_) {
+    case 1: list = 0; break;
+    case 2: list = 1; break;
+    case 3: list = 2; break;
+    case 101: list = 3; break;
+    case 102: list = 4; break;
+    case 103: list = 5; break;
+    default: return -1;
+    }
+    return controllers_[std::size_t(list)] ? list : -1;
+}
+
+DicButtonStates AppController::updateButton(int row) const {
+    DicButtonStates b;
+    const int list = activeList();
+    if (list < 0) return b;
+    const QStringList entries = controllers_[std::size_t(list)]->selectedDictionary();
+    const int count = int(entries.size());
+    const bool allFiles = saveHit_ == kAllUserDictionariesSegment || saveHit_ == kAllMemoriesSegment;
+    if (row >= 0 && row < count && !allFiles) {
+        b.up = row > 0;
+        b.down = row < count - 1;
+        // The common user dictionary of either direction stays in every list.
+        const char* common = list == 1 ? "EJCommonUD" : list == 4 ? "JECommonUD2" : nullptr;
+        b.remove = !common ||
+                   entries[row].compare(resources_.text(QString::fromLatin1(common)), Qt::CaseInsensitive) != 0;
+    }
+    if (kStyleLists[std::size_t(list)].kind == kTechnicalDictionaries)
+        b.add = count < TDMax;
+    else
+        b.add = !allFiles && count < UDMax;
+    return b;
+}
+
+void AppController::removeTD(bool je, int row) {
+    const int list = activeList();
+    if (list < 0) return;
+    DictController& c = *controllers_[std::size_t(list)];
+    const QStringList entries = c.selectedDictionary();
+    if (row < 0 || row >= entries.size()) return;
+    c.unloadDictionary(entries[row]);
+    emit listChanged(list);
+    writeUpdateDicZelkoPlist(je);
+    alertStartedApplication(2);
+}
+
+int AppController::raiseUpTD(bool je, int row) {
+    const int list = activeList();
+    if (list < 0 || row <= 0 || row >= controllers_[std::size_t(list)]->selectedDictionary().size()) return -1;
+    controllers_[std::size_t(list)]->exchangeDictionary(row, row - 1);
+    emit listChanged(list);
+    writeUpdateDicZelkoPlist(je);
+    return row - 1;
+}
+
+int AppController::raiseDownTD(bool je, int row) {
+    const int list = activeList();
+    if (list < 0 || row < 0 || row + 1 >= controllers_[std::size_t(list)]->selectedDictionary().size()) return -1;
+    controllers_[std::size_t(list)]->exchangeDictionary(row, row + 1);
+    emit listChanged(list);
+    writeUpdateDicZelkoPlist(je);
+    return row + 1;
+}
+
+bool AppController::canDragRows() const {
+    return saveHit_ != kAllUserDictionariesSegment && saveHit_ != kAllMemoriesSegment;
+}
+
+std::optional<QList<int>> AppController::acceptDrop(const QList<int>& rows, int dropRow) {
+    const int list = activeList();
+    if (list < 0 || !canDragRows() || rows.isEmpty()) return std::nullopt;
+    DictController& c = *controllers_[std::size_t(list)];
+    const QStringList entries = c.selectedDictionary();
+    if (entries.isEmpty() || dropRow < 0 || dropRow > entries.size()) return std::nullopt;
+    QList<bool> dragged(entries.size(), false);
+    QStringList moved;
+    for (int r : rows) {
+        if (r < 0 || r >= entries.size() || dragged[r]) return std::nullopt;
+        dragged[r] = true;
+        moved << entries[r];
+    }
+    QStringList before, after;
+    for (int r = 0; r < entries.size(); ++r)
+        if (!dragged[r]) (r < dropRow ? before : after) << entries[r];
+    c.updateDictionary(before + moved + after);
+    emit listChanged(list);
+    QList<int> selected;
+    for (int i = 0; i < moved.size(); ++i) selected << int(before.size()) + i;
+    writeUpdateDicZelkoPlist(baseTabKey_ != 0);
+    return selected;
+}
+
+void AppController::writeUpdateDicZelkoPlist(bool je) {
+    const int list = activeList();
+    if (list < 0) return;
+    // The side named by the buttons used, the key and entries of the active list.
+    const PlistValue* found = storage_.getStyleAtIndex(std::size_t(std::max(selectedStyle_, 0)));
+    if (!found || storage_.isSeparator(*found)) return;
+    PlistValue style = *found;
+    const QStringList names = controllers_[std::size_t(list)]->selectedDictionary();
+    PlistValue& side = style[je ? "JE" : "EJ"];
+    const char* key = kStyleLists[std::size_t(list)].key;
+    if (names.isEmpty()) {
+        if (side.isDict()) side.dict().erase(key);
+    } else {
+        PlistArray entries;
+        for (const QString& n : names) entries.emplace_back(n.toStdString());
+        side[key] = PlistValue(std::move(entries));
+    }
+    storage_.setStyle(std::size_t(selectedStyle_), style);
+}
+
+void AppController::storeList(int list) {
+    if (list < 0 || list >= int(kStyleLists.size())) return;
+    // As the list's own side and key, whichever list the tabs show.
+    const int saved = currentTabKey_;
+    const StyleList& l = kStyleLists[std::size_t(list)];
+    currentTabKey_ = (l.english ? 0 : 100) + (l.kind + 1);
+    writeUpdateDicZelkoPlist(!l.english);
+    currentTabKey_ = saved;
+}
+
+void AppController::setNonSelectionDic(bool english) {
+    for (int kind = 0; kind < 3; ++kind) {
+        const auto& c = controllers_[std::size_t((english ? 0 : 3) + kind)];
+        listWindow_.setNotSelectedArray(c ? c->notSelectedDictionary() : QStringList(), kind);
+    }
+}
+
+int AppController::loadTD(bool english) {
+    if (const int list = activeList(); list >= 0) controllers_[std::size_t(list)]->updateAllDictionary();
+    isEJ_ = english;
+    listWindow_.setIsEJ(english);
+    setNonSelectionDic(english);
+    return english ? currentEJKey_ : currentJEKey_;
+}
+
+void AppController::openMaxOverAlert(int kind) {
+    switch (kind) {
+    case kTechnicalDictionaries: alert("MaxOverTDAlertHeader", "MaxOverTDAlertContents"); break;
+    case kUserDictionaries: alert("MaxOverUDAlertHeader", "MaxOverUDAlertContents"); break;
+    case kUserMemories: alert("MaxOverUTMAAlertHeader", "MaxOverUTMAAlertContents"); break;
+    default: break;
+    }
+}
+
+bool AppController::dicWindowOK() {
+    const int list = activeList();
+    if (list < 0) return true;
+    const QStringList checked = listWindow_.getCheckedArray(kStyleLists[std::size_t(list)].kind);
+    if (checked.isEmpty()) return true;
+    return addCheckedFiles(list, checked);
+}
+
+bool AppController::addCheckedFiles(int list, QStringList checked) {
+    DictController& c = *controllers_[std::size_t(list)];
+    // A dictionary the window's sheet made is listed already and ticked in the window: it is
+    // neither counted nor added a second time.
+    const QStringList selected = c.selectedDictionary();
+    checked.removeIf([&](const QString& n) { return selected.contains(n, Qt::CaseInsensitive); });
+    QStringList remaining;
+    QString lastDropped;
+    for (const QString& n : checked) {
+        if (c.isExitsDic(n))
+            remaining << n;
+        else
+            lastDropped = n;
+    }
+    if (!lastDropped.isEmpty())
+        emit alertTextRequested(resources_.text(QStringLiteral("notExistsFileAlertHeader")),
+                                QStringLiteral("%1%2%3").arg(resources_.text(QStringLiteral("notExistsFileAlertContents")),
+                                                             QStringLiteral("\n\n"), lastDropped));
+    if (c.checkMaxOver(&remaining)) {
+        openMaxOverAlert(kStyleLists[std::size_t(list)].kind);
+        return false;
+    }
+    if (!remaining.isEmpty()) c.loadDictionary(remaining);
+    emit listChanged(list);
+    writeUpdateDicZelkoPlist(!isEJ_);
+    if (!remaining.isEmpty()) alertStartedApplication(2);
+    return true;
+}
+
+bool AppController::dicWindowOK2() {
+    const int first = isEJ_ ? 0 : 3;
+    std::array<QStringList, 3> checked;
+    for (int kind = 0; kind < 3; ++kind) {
+        checked[std::size_t(kind)] = listWindow_.getCheckedArray(kind);
+        const auto& c = controllers_[std::size_t(first + kind)];
+        if (c && c->checkMaxOver(&checked[std::size_t(kind)])) {
+            openMaxOverAlert(kind);
+            return false;
+        }
+    }
+    bool memoriesOrUsers = false;
+    for (int kind = 0; kind < 3; ++kind) {
+        const auto& c = controllers_[std::size_t(first + kind)];
+        if (!c) continue;
+        if (!checked[std::size_t(kind)].isEmpty()) {
+            c->loadDictionary(checked[std::size_t(kind)]);
+            memoriesOrUsers = memoriesOrUsers || kind != kTechnicalDictionaries;
+        }
+        emit listChanged(first + kind);
+        storeList(first + kind);
+    }
+    if (memoriesOrUsers) alertStartedApplication(2);
+    return true;
+}
+
+std::array<QString, 3> AppController::newUD(int tag) {
+    isEJ_ = baseTabKey_ == 0;
+    dTypeNum_ = tag;
+    switch (tag) {
+    case 10: isEJ_ = true, dTypeNum_ = kUserDictionaries; break;
+    case 11: isEJ_ = false, dTypeNum_ = kUserDictionaries; break;
+    case 12: isEJ_ = true, dTypeNum_ = kUserMemories; break;
+    case 13: isEJ_ = false, dTypeNum_ = kUserMemories; break;
+    default: break;
+    }
+    const bool user = dTypeNum_ == kUserDictionaries;
+    const QString direction = isEJ_ ? QStringLiteral("EJ") : QStringLiteral("JE");
+    return {QStringLiteral("New") + direction + (user ? QStringLiteral("UDText") : QStringLiteral("TMAText")),
+            user ? QStringLiteral("UDFolderName") : QStringLiteral("UserTMAFolderName"),
+            user ? QStringLiteral("UDFolderNameTitle") : QStringLiteral("UserTMAFolderNameTitle")};
+}
+
+std::optional<NameAlert> AppController::newDicOKButtonAction(QString& name) {
+    if (dTypeNum_ != kUserDictionaries && dTypeNum_ != kUserMemories) return std::nullopt;
+    if (auto refused = checkNewDictionaryName(resources_, name, dTypeNum_, isEJ_, true, fDictName_)) return refused;
+    zelkoPostNotification(kNewDicNotification, fDictName_,
+                          {{QString::fromLatin1(kNewDicKindKey), dTypeNum_}, {QString::fromLatin1(kNewDicEnglishKey), isEJ_}});
+    return std::nullopt;
+}
+
+void AppController::newDicWindowOKAction(const QString& fileName, std::optional<int> kindGiven,
+                                         std::optional<bool> englishGiven) {
+    const int kind = kindGiven.value_or(dTypeNum_);
+    const bool english = englishGiven.value_or(isEJ_);
+    if (kind != kUserDictionaries && kind != kUserMemories) return;
+    const int list = (english ? 0 : 3) + kind;
+    if (!controllers_[std::size_t(list)]) return;
+    bool loaded = false;
+    const bool created = controllers_[std::size_t(list)]->createDictionary(fileName, &loaded);
+    if (created) listWindow_.setCreatedDictionary(fileName, kind);
+    emit listChanged(list);
+    if (!created) return;
+    if (saveHit_ == kAllUserDictionariesSegment || saveHit_ == kAllMemoriesSegment) {
+        alertStartedApplication(kind);
+        return;
+    }
+    storeList(list);
+    alertStartedApplication(kind);
+    if (!loaded) {
+        if (kind == kUserDictionaries)
+            alert("MaxOverUDAlertHeader", "MaxOverUDAlertContents");
+        else
+            alert("MaxOverUTMAAlertHeader", "MaxOverUTMAAlertContents");
+    }
+}
+
+void AppController::alertStartedApplication(int kind) {
+    if (kind == kUserMemories) {
+        if (isSegChange_) {
+            isSegChange_ = false;
+            return;
+        }
+        if (currentID_ != QLatin1String("TME")) {
+            // Only the style the example editor translates with concerns it.
+            const platform::PlistDict* selection = storage_.getSelection();
+            if (!selection) return;
+            const auto it = selection->find("TME");
+            if (it == selection->end() || !it->second.isNumber() || int(it->second.integer()) != selectedStyle_) return;
+        }
+        const int list = activeList();
+        if (list != 2 && list != 5) return;
+        if (isStartedApplication_ && isStartedApplication_(ZELKO_APPLET_TME))
+            alert("isLaunchingTMEAlertHeader", "isLaunchingTMEAlertContents");
+    } else if (kind == kUserDictionaries) {
+        if (isStartedApplication_ && isStartedApplication_(ZELKO_APPLET_UD))
+            alert("isLaunchingUDAlertHeader", "isLaunchingUDAlertContents");
+    }
+}
+
+// Export and import.
+
+bool AppController::exportStyle(int position, const QString& path) {
+    const PlistValue* style = position >= 0 ? storage_.getStyleAtIndex(std::size_t(position)) : nullptr;
+    bool written = false;
+    if (style && !path.isEmpty()) {
+        try {
+            platform::writePlistFile(path.toStdString(), *style);
+            written = true;
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        }
+    }
+    if (!written) alert("ExportPlistErrorHeader", "ExportPlistErrorMessage");
+    return written;
+}
+
+bool AppController::readImportStyle(const QString& path) {
+    const int position = selectedStyle_;
+    std::optional<PlistValue> read = platform::tryReadPlistFile(path.toStdString());
+    const PlistValue* target = position >= 0 ? storage_.getStyleAtIndex(std::size_t(position)) : nullptr;
+    if (!read || !isImportableStyle(*read) || !target || storage_.isSeparator(*target)) {
+        alert("ImportPlistErrorHeader", "ImportPlistErrorMessage");
+        return false;
+    }
+    PlistValue style = std::move(*read);
+    style["Name"] = PlistValue(target->stringAt("Name").value_or(""));
+    style["ID"] = PlistValue(position);
+    storage_.setStyle(std::size_t(position), style);
+    for (auto& c : controllers_)
+        if (c) c->clearInformation();
+    setupStyleData2(position);
+    return true;
 }
 
 void AppController::alert(const char* header, const char* message) {

@@ -8,6 +8,7 @@
 #include "apps/manager/core/DictController.h"
 #include "apps/manager/core/ManagerResources.h"
 #include "apps/manager/core/StyleStorage.h"
+#include "apps/manager/core/techDicController.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -75,6 +76,11 @@ inline constexpr std::array<StyleList, 6> kStyleLists{{
     {"JE", "UserTMA", kUserMemories, false},
 }};
 
+// What the buttons of one side allow.
+struct DicButtonStates {
+    bool up = false, down = false, remove = false, add = false;
+};
+
 class AppController : public QObject {
     Q_OBJECT
 public:
@@ -141,6 +147,57 @@ public:
     // 'misc'/'opTS': the request's bytes.
     void handleStyleRequest(const QByteArray& data);
 
+    // Dictionary selections. The active list (index in kStyleLists) follows currentTabKey();
+    // -1 for none. `row` is the row selected in its table, -1 for none.
+    int activeList() const;
+    DicButtonStates updateButton(int selectedRow) const;
+    // Remove, up and down on the active list; up and down answer the row to select (-1 when
+    // nothing moved). `je` names the side whose buttons were used.
+    void removeTD(bool je, int row);
+    int raiseUpTD(bool je, int row);
+    int raiseDownTD(bool je, int row);
+    // Dragging within a style table: refused while segment 5 or 6 is shown. A drop of `rows`
+    // above row `dropRow` of the active list answers the moved rows' new positions; nothing
+    // when refused.
+    bool canDragRows() const;
+    std::optional<QList<int>> acceptDrop(const QList<int>& rows, int dropRow);
+    // Stores the active list in the style shown (side "JE" when `je`), or list `list` for
+    // storeList().
+    void writeUpdateDicZelkoPlist(bool je);
+    void storeList(int list);
+
+    // The dictionary-list window's model, and the add button of a side: the active list
+    // rescanned, the window filled with the files of that direction the style does not list.
+    // Answers the page to open (1 technical, 2 user dictionaries, 3 memories).
+    techDicController& listWindow() { return listWindow_; }
+    int loadTD(bool english);
+    void setNonSelectionDic(bool english);
+    // The window's OK: adds the checked files of the active list's kind (dicWindowOK) or of all
+    // three kinds of the direction (dicWindowOK2). False when the window stays open.
+    bool dicWindowOK();
+    bool dicWindowOK2();
+    void openMaxOverAlert(int kind);
+
+    // The pane's new-dictionary sheet (tags 1, 2, 10 to 13): the keys of its title, folder name
+    // and folder title; then its OK with the field's text (trimmed in place): an alert for the
+    // first check that fails, else "newDicNotification" is posted.
+    std::array<QString, 3> newUD(int tag);
+    std::optional<NameAlert> newDicOKButtonAction(QString& name);
+    bool isEJ() const { return isEJ_; }
+    int dTypeNum() const { return dTypeNum_; }
+    // "newDicNotification": makes the file with the controller of the kind and direction the
+    // notification names (the pane's own when it names none).
+    void newDicWindowOKAction(const QString& fileName, std::optional<int> kind, std::optional<bool> english);
+
+    // The running-application warnings: 1 user dictionaries changed, 2 memories changed.
+    void alertStartedApplication(int kind);
+
+    // Export and import of one style. exportStyle() writes the style at `position` to `path`
+    // (atomically); readImportStyle() checks the file and puts it in place of the style shown,
+    // keeping that style's name and position. False (after the alert) on a failure.
+    bool exportStyle(int position, const QString& path);
+    bool readImportStyle(const QString& path);
+
     // The list controllers, by their index in kStyleLists.
     DictController& dictController(int list) { return *controllers_[std::size_t(list)]; }
     const DictController& dictController(int list) const { return *controllers_[std::size_t(list)]; }
@@ -158,6 +215,10 @@ signals:
     void styleShown(int position);
     // Beep and a one-button alert.
     void alertRequested(const QString& headerKey, const QString& messageKey);
+    // The same with ready texts.
+    void alertTextRequested(const QString& header, const QString& message);
+    // A list's entries changed (index in kStyleLists); the views reload it.
+    void listChanged(int list);
     // The view replays the tab bookkeeping with its selected pages (at start).
     void langTabReplayRequested();
 
@@ -166,6 +227,7 @@ private:
     void showDownloadedStyles();
     int storedSegment();
     void alert(const char* header, const char* message);
+    bool addCheckedFiles(int list, QStringList checked);
 
     StyleStorage& storage_;
     appkit::AppDefaults& defaults_;
@@ -176,6 +238,10 @@ private:
     int selectedStyle_ = 0;
     int baseTabKey_ = 0, currentTabKey_ = 1, currentEJKey_ = 1, currentJEKey_ = 1;
     bool isSegChange_ = false;
+    bool isEJ_ = true;
+    int dTypeNum_ = 1;
+    QString fDictName_;
+    techDicController listWindow_;
     std::array<int, 3> ejOptions_{};
     std::array<int, 36> jeTags_{};
     std::array<std::unique_ptr<DictController>, 6> controllers_;

@@ -11,6 +11,9 @@ ManagerResources ManagerResources::fromBundle(const appkit::AppBundle& bundle) {
         return text.isNull() ? QString(QLatin1String("")) : text;
     };
     r.resource = [&bundle](const QString& name, const QString& type) { return bundle.resourcePath(name, type); };
+    r.resourcesFolder = [&bundle] {
+        return bundle.path().isEmpty() ? QString() : bundle.path() + QStringLiteral("/Contents/Resources");
+    };
     return r;
 }
 

@@ -20,7 +20,11 @@ struct ManagerResources {
     std::function<QString(const QString& name, const QString& type)> resource =
         [](const QString&, const QString&) { return QString(); };
 
+    // The folder of the resources (where the macros and script folders are); null without one.
+    std::function<QString()> resourcesFolder = [] { return QString(); };
+
     QString text(const QString& key) const { return localized(key); }
+    QString resourceFolder() const { return resourcesFolder(); }
 
     static ManagerResources fromBundle(const appkit::AppBundle& bundle);
 };

@@ -83,6 +83,43 @@ const JeOptionRow* jeOptionRow(const QString& key) {
     return nullptr;
 }
 
+namespace {
+
+// The integer a stored value reads as: a number truncated, a text's leading decimal digits
+// (after blanks and a sign), a boolean as 0 or 1; 0 for anything else.
+std::int64_t integerValue(const platform::PlistValue& v) {
+    if (v.isNumber()) return v.integer();
+    if (v.isBoolean()) return v.boolean() ? 1 : 0;
+    if (!v.isString()) return 0;
+    const std::string& s = v.string();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::int64_t n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 1000000000; ++i) n = n * 10 + (s[i] - '0');
+    return negative ? -n : n;
+}
+
+}  // namespace
+
+bool isImportableStyle(const platform::PlistValue& style) {
+    if (!style.isDict()) return false;
+    const platform::PlistValue* ej = style.find("EJ");
+    const platform::PlistValue* je = style.find("JE");
+    if (!ej || !je || !ej->isDict() || !je->isDict()) return false;
+    for (const char* key : kEjOptionKeys)
+        if (!ej->find(key)) return false;
+    const platform::PlistValue* tOpt4 = je->find("TOpt4");
+    const std::int64_t mode = tOpt4 ? integerValue(*tOpt4) : 0;
+    if (mode != 0 && mode != 1) return false;
+    for (const JeOptionRow& row : kRows) {
+        const platform::PlistValue* v = je->find(row.key);
+        if (!v || !v->isString() || !row.accepts(QString::fromStdString(v->string()))) return false;
+    }
+    return true;
+}
+
 bool fillJeOptionDefaults(platform::PlistValue& je) {
     bool added = false;
     for (const JeOptionRow& row : kRows) {

@@ -34,6 +34,11 @@ const JeOptionRow* jeOptionRow(const QString& key);
 inline constexpr std::array<const char*, 3> kEjOptionKeys{"Opt1", "Opt2", "Opt3"};
 inline constexpr std::array<int, 3> kEjOptionItems{3, 3, 2};
 
+// Whether a style read from a style file may replace a style: a dictionary with "EJ" (holding
+// "Opt1" to "Opt3") and "JE" (whose "TOpt4" is 0 or 1, a missing one counting as 0, and which
+// holds each of the 36 options with a word of its row, letter case included).
+bool isImportableStyle(const platform::PlistValue& style);
+
 // Gives every missing key of a "JE" dictionary its default word; true when one was added.
 bool fillJeOptionDefaults(platform::PlistValue& je);
 

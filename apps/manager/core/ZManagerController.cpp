@@ -161,6 +161,7 @@ void ZManagerController::applicationDidFinishLaunching(ZManagerPrompts& prompts)
         if (shouldShowSmallScreenCaution(width))
             closeCautionDisplayWindow(prompts.runSmallScreenCaution(int(defaults_.integer(kNoDialogState))));
     }
+    if (launchSteps_) launchSteps_();
     // The tests download the maker's page: never on the main thread.
     QPointer<ZManagerController> self(this);
     std::function<bool()> test = connectionTest_;

@@ -133,6 +133,9 @@ public:
     // before the notice after "ContinueS" (2 seconds).
     void setConnectionTest(std::function<bool()> test) { connectionTest_ = std::move(test); }
     void setNoticeDelayMs(int ms) { noticeDelayMs_ = ms; }
+    // What the launch does between the small-screen caution and the connection tests (the
+    // removal of old scripts, the extension's switch).
+    void setLaunchSteps(std::function<void()> steps) { launchSteps_ = std::move(steps); }
 
 signals:
     // The two connection tests are done and acted upon.
@@ -149,6 +152,7 @@ private:
     bool ownsCommonModule_ = false;
     std::function<bool()> connectionTest_;
     int noticeDelayMs_ = 2000;
+    std::function<void()> launchSteps_;
     // The thread of the connection tests: waited for at the end, so that the process never
     // exits while it is inside the network library.
     QPointer<QThread> worker_;

@@ -60,23 +60,44 @@ std::array<QString, 3> techDicController::sheetTextKeys() const {
     return {QStringLiteral("NewUDText"), QStringLiteral("UDFolderName"), QStringLiteral("UDFolderNameTitle")};
 }
 
+namespace {
+
+QString commonNameKey(int kind, bool english) {
+    return kind == kUserDictionaries ? (english ? QStringLiteral("EJCommonUD") : QStringLiteral("JECommonUD2"))
+                                     : (english ? QStringLiteral("EJCommonUTMA2") : QStringLiteral("JECommonUTMA"));
+}
+
+bool isCommonName(const ManagerResources& resources, const QString& name, int kind, bool english) {
+    // The common dictionary's file name carries its extension, which a new name cannot (the
+    // check before refuses "."): the name is compared with the file name less its extension.
+    QString common = resources.text(commonNameKey(kind, english));
+    if (const qsizetype dot = common.lastIndexOf(QLatin1Char('.')); dot > 0) common.truncate(dot);
+    return !common.isEmpty() && name.compare(common, Qt::CaseInsensitive) == 0;
+}
+
+// The new file's name, and whether nothing of that name is in the kind's folder yet.
+bool isNewFile(const QString& name, int kind, bool english, QString& fileName) {
+    const char* ext = kind == kUserDictionaries ? (english ? "eud2" : "jud2") : (english ? "etm2" : "jtm");
+    fileName = name + QLatin1Char('.') + QLatin1String(ext);
+    const QString folder = kind == kUserDictionaries ? zelkoPathUserDicFolderURL() : zelkoPathUserTmaFolderURL();
+    const QString path = folder + QLatin1Char('/') + fileName;
+    return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+}
+
+}  // namespace
+
 bool techDicController::checkDicNameEnough(QString& name) {
     name = name.trimmed();
     return !name.isEmpty();
 }
 
-bool techDicController::checkInvalidName(const QString& name) {
-    return !name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char(':')) && !name.contains(QLatin1Char('/'));
+bool techDicController::checkInvalidName(const QString& name, bool refuseBackslash) {
+    return !name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char(':')) && !name.contains(QLatin1Char('/')) &&
+           !(refuseBackslash && name.contains(QLatin1Char('\\')));
 }
 
 bool techDicController::checkIsCommonDicName(const QString& name) const {
-    const QString key = dTypeNum_ == kUserDictionaries ? (isEJ_ ? QStringLiteral("EJCommonUD") : QStringLiteral("JECommonUD2"))
-                                                       : (isEJ_ ? QStringLiteral("EJCommonUTMA2") : QStringLiteral("JECommonUTMA"));
-    // The common dictionary's file name carries its extension, which a new name cannot (the
-    // check before refuses "."): the name is compared with the file name less its extension.
-    QString common = resources_.text(key);
-    if (const qsizetype dot = common.lastIndexOf(QLatin1Char('.')); dot > 0) common.truncate(dot);
-    return common.isEmpty() || name.compare(common, Qt::CaseInsensitive) != 0;
+    return !isCommonName(resources_, name, dTypeNum_, isEJ_);
 }
 
 bool techDicController::checkIsOverCountName(const QString& name) {
@@ -85,34 +106,36 @@ bool techDicController::checkIsOverCountName(const QString& name) {
     return !ZelkoCommonModule::getSjisFromNSString(name, buffer, sizeof buffer);
 }
 
-bool techDicController::checkExistsNewDic(const QString& name) {
-    const char* ext = dTypeNum_ == kUserDictionaries ? (isEJ_ ? "eud2" : "jud2") : (isEJ_ ? "etm2" : "jtm");
-    fDictName_ = name + QLatin1Char('.') + QLatin1String(ext);
-    const QString folder = dTypeNum_ == kUserDictionaries ? zelkoPathUserDicFolderURL() : zelkoPathUserTmaFolderURL();
-    return !QFileInfo::exists(folder + QLatin1Char('/') + fDictName_);
-}
+bool techDicController::checkExistsNewDic(const QString& name) { return isNewFile(name, dTypeNum_, isEJ_, fDictName_); }
 
-std::optional<NameAlert> techDicController::checkNewName(QString& name) {
-    const bool user = dTypeNum_ == kUserDictionaries;
-    if (!checkDicNameEnough(name))
+std::optional<NameAlert> checkNewDictionaryName(const ManagerResources& resources, QString& name, int kind,
+                                                bool english, bool refuseBackslash, QString& fileName) {
+    const bool user = kind == kUserDictionaries;
+    if (!techDicController::checkDicNameEnough(name))
         return NameAlert{user ? QStringLiteral("NoUDNameHeader") : QStringLiteral("NoUTMNameHeader"),
                          QStringLiteral("NoUDNameMessage"), !user};
-    if (!checkInvalidName(name))
+    if (!techDicController::checkInvalidName(name, refuseBackslash))
         return NameAlert{QStringLiteral("invalidNameHeader"),
                          user ? QStringLiteral("invalidNameUDMessage") : QStringLiteral("invalidNameUTMAMessage"), true};
-    if (!checkIsCommonDicName(name))
+    if (isCommonName(resources, name, kind, english))
         return NameAlert{QStringLiteral("invalidNameHeader2"), QStringLiteral("invalidNameUDMessage2"), false};
-    if (!checkIsOverCountName(name))
+    if (!techDicController::checkIsOverCountName(name))
         return NameAlert{QStringLiteral("tooLongNameHeader"),
                          user ? QStringLiteral("tooLongNameUDMessage") : QStringLiteral("tooLongNameUTMAMessage"), true};
-    if (!checkExistsNewDic(name))
-        return NameAlert{QStringLiteral("\"%1\"%2").arg(fDictName_, resources_.text(QStringLiteral("existsDicHeader"))),
+    if (!isNewFile(name, kind, english, fileName))
+        return NameAlert{QStringLiteral("\"%1\"%2").arg(fileName, resources.text(QStringLiteral("existsDicHeader"))),
                          user ? QStringLiteral("existsUDMessage") : QStringLiteral("existsUTMAMessage"), true};
     return std::nullopt;
 }
 
+std::optional<NameAlert> techDicController::checkNewName(QString& name) {
+    return checkNewDictionaryName(resources_, name, dTypeNum_, isEJ_, false, fDictName_);
+}
+
 void techDicController::sheetDidEnd(int returnCode) {
-    if (returnCode == 1) zelkoPostNotification(kNewDicNotification, fDictName_);
+    if (returnCode == 1)
+        zelkoPostNotification(kNewDicNotification, fDictName_,
+                              {{QString::fromLatin1(kNewDicKindKey), dTypeNum_}, {QString::fromLatin1(kNewDicEnglishKey), isEJ_}});
 }
 
 bool techDicController::removeUserDictionary(int row) {

@@ -22,6 +22,18 @@ struct NameAlert {
     bool beep = false;
 };
 
+// The checks of a new user dictionary's (kind 1) or memory's (kind 2) name, in their order;
+// `name` comes back trimmed. The first that fails answers its alert; when all pass,
+// `fileName` holds the file name to create. The style pane's own sheet also refuses a
+// backslash (`refuseBackslash`).
+std::optional<NameAlert> checkNewDictionaryName(const ManagerResources& resources, QString& name, int kind,
+                                                bool english, bool refuseBackslash, QString& fileName);
+
+// The user info of "newDicNotification": the kind (1 or 2) and direction of the name, so that
+// the controller of that kind and direction makes the file.
+inline constexpr const char* kNewDicKindKey = "kind";
+inline constexpr const char* kNewDicEnglishKey = "english";
+
 struct ListRow {
     QString name;
     bool checked = false;
@@ -55,12 +67,13 @@ public:
     const QString& fDictName() const { return fDictName_; }
     // The checks one by one (true: the name passes).
     static bool checkDicNameEnough(QString& name);
-    static bool checkInvalidName(const QString& name);
+    static bool checkInvalidName(const QString& name, bool refuseBackslash = false);
     bool checkIsCommonDicName(const QString& name) const;
     static bool checkIsOverCountName(const QString& name);
     bool checkExistsNewDic(const QString& name);
 
-    // Ends the sheet: with code 1 posts "newDicNotification" with fDictName().
+    // Ends the sheet: with code 1 posts "newDicNotification" with fDictName() and, in its user
+    // info, the sheet's kind and the window's direction.
     void sheetDidEnd(int returnCode);
 
     // Deletes the Japanese-to-English user dictionary of row `row` of the user-dictionary list:

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include "platform/PropertyList.h"
+
 using namespace manager;
 using mgtest::writeAll;
 using platform::PlistArray;
@@ -275,6 +277,293 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     // The next change goes up again.
     c.optionPopupChange(1, 1);
     EXPECT_EQ(service->uploads.size(), 1u);
+}
+
+// Dictionary selections of the style shown.
+
+QByteArray technicalDictionary() { return QByteArray("Orvantide E2J 5.0 CompiledDictFormat").leftJustified(64, '\0'); }
+
+class StyleSelectionsTest : public AppControllerTest {
+protected:
+    // The style of "TE" (position 0 in the seed) with these English-to-Japanese lists, their
+    // files made.
+    AppController& startWith(const QStringList& td, const QStringList& ud = {}, const QStringList& memories = {}) {
+        PlistValue plist = seed();
+        PlistValue& ej = plist["Style"].array()[0]["EJ"];
+        const auto put = [&ej](const char* key, const QStringList& names, const QString& folder, bool technical) {
+            PlistArray list;
+            for (const QString& n : names) {
+                writeAll(folder + "/" + n, technical ? technicalDictionary() : QByteArray());
+                list.emplace_back(n.toStdString());
+            }
+            if (names.isEmpty())
+                ej.dict().erase(key);
+            else
+                ej[key] = PlistValue(list);
+        };
+        put("TD", td, files.techEJFolder, true);
+        put("UD", ud, files.userDicFolder, false);
+        put("UserTMA", memories, files.userTmaFolder, false);
+        writeUserFile(plist);
+        defaults.set(kSMSelectedTag, QStringLiteral("TE"));
+        return start();
+    }
+    static QStringList names(int n, const char* stem, const char* ext) {
+        QStringList list;
+        for (int i = 0; i < n; ++i) list << QStringLiteral("%1%2.%3").arg(stem).arg(i).arg(ext);
+        return list;
+    }
+    QStringList storedList(const char* side, const char* key, int position = 0) const {
+        QStringList list;
+        const PlistValue file = userFile();
+        const PlistValue* s = file.find("Style")->array()[std::size_t(position)].find(side);
+        if (const PlistArray* a = s ? s->arrayAt(key) : nullptr)
+            for (const PlistValue& n : *a) list << QString::fromStdString(n.string());
+        return list;
+    }
+};
+
+TEST_F(StyleSelectionsTest, AddSwitchesAtEightTechnicalDictionariesAndAtFiveOfTheOtherKinds) {
+    const struct {
+        const char* page;
+        int td, ud, memories;
+        bool add;
+    } cases[] = {
+        {"TDTab", 8, 0, 0, false}, {"TDTab", 7, 0, 0, true},  {"UDTab", 0, 5, 0, false},
+        {"UDTab", 0, 4, 0, true},  {"UTMATab", 0, 0, 5, false}, {"UTMATab", 0, 0, 4, true},
+    };
+    for (const auto& k : cases) {
+        for (const QString& folder : {files.techEJFolder, files.userDicFolder, files.userTmaFolder})
+            QDir(folder).removeRecursively(), QDir().mkpath(folder);
+        AppController& c = startWith(names(k.td, "Tech", "ZRet"), names(k.ud, "User", "eud2"), names(k.memories, "Memo", "etm2"));
+        c.tabViewDidSelect(k.page);
+        EXPECT_EQ(c.updateButton(-1).add, k.add) << k.page << " " << k.td + k.ud + k.memories;
+        EXPECT_FALSE(c.updateButton(-1).remove);
+    }
+    // In segments 5 and 6 only the technical page may still add; nothing moves or goes.
+    AppController& c = controller ? *controller : startWith({});
+    c.setSelectSeg(5);
+    c.tabViewDidSelect("UDTab");
+    EXPECT_FALSE(c.updateButton(0).add);
+    EXPECT_FALSE(c.updateButton(0).remove);
+    EXPECT_FALSE(c.canDragRows());
+    EXPECT_EQ(c.acceptDrop({0}, 1), std::nullopt);
+}
+
+TEST_F(StyleSelectionsTest, TheCommonUserDictionaryMovesButStays) {
+    AppController& c = startWith({}, {"Clinic.eud2", "Common.eud2", "Ward.eud2"});
+    c.tabViewDidSelect("UDTab");
+    ASSERT_EQ(c.dictController(1).selectedDictionary(), (QStringList{"Clinic.eud2", "Common.eud2", "Ward.eud2"}));
+    const DicButtonStates common = c.updateButton(1);
+    EXPECT_TRUE(common.up && common.down);
+    EXPECT_FALSE(common.remove);
+    EXPECT_TRUE(c.updateButton(0).remove);
+    EXPECT_FALSE(c.updateButton(0).up);
+    EXPECT_FALSE(c.updateButton(2).down);
+
+    EXPECT_EQ(c.raiseUpTD(false, 1), 0);
+    EXPECT_EQ(storedList("EJ", "UD"), (QStringList{"Common.eud2", "Clinic.eud2", "Ward.eud2"}));
+    EXPECT_EQ(c.raiseDownTD(false, 2), -1);
+    c.removeTD(false, 2);
+    EXPECT_EQ(storedList("EJ", "UD"), (QStringList{"Common.eud2", "Clinic.eud2"}));
+    c.removeTD(false, 1);
+    c.removeTD(false, 0);  // the view never offers it; the list may still become empty
+    EXPECT_TRUE(storedList("EJ", "UD").isEmpty());
+    const PlistValue file = userFile();
+    EXPECT_EQ(file.find("Style")->array()[0].find("EJ")->find("UD"), nullptr);  // an empty list is no key
+}
+
+TEST_F(StyleSelectionsTest, DroppingRowsZeroAndTwoAboveRowFourMovesThemTogether) {
+    const QStringList five = names(5, "Tech", "ZRet");
+    AppController& c = startWith(five);
+    c.tabViewDidSelect("TDTab");
+    const std::optional<QList<int>> selected = c.acceptDrop({0, 2}, 4);
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(*selected, (QList<int>{2, 3}));
+    const QStringList expected{five[1], five[3], five[0], five[2], five[4]};
+    EXPECT_EQ(c.dictController(0).selectedDictionary(), expected);
+    EXPECT_EQ(storedList("EJ", "TD"), expected);
+    // Onto the end, and refusals: a row twice, a row or place outside the list.
+    EXPECT_EQ(c.acceptDrop({0}, 5), (QList<int>{4}));
+    EXPECT_EQ(c.acceptDrop({1, 1}, 0), std::nullopt);
+    EXPECT_EQ(c.acceptDrop({7}, 0), std::nullopt);
+    EXPECT_EQ(c.acceptDrop({0}, 6), std::nullopt);
+}
+
+TEST_F(StyleSelectionsTest, TheListWindowAddsFilesThatStillExistWithinTheLimit) {
+    AppController& c = startWith({}, names(3, "User", "eud2"));
+    writeAll(files.userDicFolder + "/Extra.eud2", "");
+    writeAll(files.userDicFolder + "/Gone.eud2", "");
+    writeAll(files.userDicFolder + "/More.eud2", "");
+    writeAll(files.userDicFolder + "/Most.eud2", "");
+    c.tabViewDidSelect("UDTab");
+    EXPECT_EQ(c.loadTD(true), 2);
+    techDicController& window = c.listWindow();
+    QStringList offered;
+    for (const ListRow& r : window.rows(kUserDictionaries)) offered << r.name;
+    EXPECT_EQ(offered, (QStringList{"Extra.eud2", "Gone.eud2", "More.eud2", "Most.eud2"}));
+    const auto tick = [&](const char* name, bool on) { window.setChecked(kUserDictionaries, int(offered.indexOf(name)), on); };
+
+    // Three more would pass the limit: the window stays and nothing is stored.
+    for (const char* n : {"Extra.eud2", "More.eud2", "Most.eud2"}) tick(n, true);
+    QSignalSpy texts(&c, &AppController::alertTextRequested);
+    EXPECT_FALSE(c.dicWindowOK());
+    EXPECT_EQ(alertHeaders(), QStringList{"MaxOverUDAlertHeader"});
+    EXPECT_EQ(storedList("EJ", "UD").size(), 3);
+
+    // Two, one of which vanished meanwhile: the other is added, the missing one reported.
+    tick("More.eud2", false);
+    tick("Most.eud2", false);
+    tick("Gone.eud2", true);
+    QFile::remove(files.userDicFolder + "/Gone.eud2");
+    EXPECT_TRUE(c.dicWindowOK());
+    ASSERT_EQ(texts.count(), 1);
+    EXPECT_TRUE(texts.at(0).at(1).toString().endsWith("\n\nGone.eud2"));
+    EXPECT_EQ(storedList("EJ", "UD"), (QStringList{"User0.eud2", "User1.eud2", "User2.eud2", "Extra.eud2"}));
+
+    // All three kinds of a direction at once.
+    c.tabViewDidSelect("TDTab");
+    writeAll(files.techEJFolder + "/Cardiology.ZRet", technicalDictionary());
+    c.loadTD(true);
+    window.setChecked(kTechnicalDictionaries, 0, true);
+    EXPECT_TRUE(c.dicWindowOK2());
+    EXPECT_EQ(storedList("EJ", "TD"), QStringList{"Cardiology.ZRet"});
+    EXPECT_EQ(storedList("EJ", "UD").size(), 4);
+}
+
+TEST_F(StyleSelectionsTest, ANameFromTheListWindowsSheetLandsInItsOwnKindAndDirection) {
+    AppController& c = startWith({});
+    // The pane's own last sheet was for an English-to-Japanese user dictionary.
+    ASSERT_EQ(c.dTypeNum(), 1);
+    ASSERT_TRUE(c.isEJ());
+    c.tabViewDidSelect("JETab");
+    c.loadTD(false);
+    techDicController& window = c.listWindow();
+    window.newUD(3);  // a translation memory
+    QString name = "Ward Notes";
+    ASSERT_EQ(window.checkNewName(name), std::nullopt);
+    window.sheetDidEnd(1);
+    EXPECT_TRUE(QFileInfo::exists(files.userTmaFolder + "/Ward Notes.jtm"));
+    EXPECT_EQ(c.dictController(5).selectedDictionary(), QStringList{"Ward Notes.jtm"});
+    EXPECT_EQ(storedList("JE", "UserTMA"), QStringList{"Ward Notes.jtm"});
+    EXPECT_FALSE(QFileInfo::exists(files.userDicFolder + "/Ward Notes.jud2"));
+    EXPECT_FALSE(QFileInfo::exists(files.userTmaFolder + "/Ward Notes.etm2"));
+    EXPECT_EQ(window.getCheckedArray(kUserMemories), QStringList{"Ward Notes.jtm"});
+    // Ticked in the window and added again with OK: still once.
+    c.tabViewDidSelect("UTMATab");
+    EXPECT_TRUE(c.dicWindowOK());
+    EXPECT_EQ(storedList("JE", "UserTMA"), QStringList{"Ward Notes.jtm"});
+}
+
+TEST_F(StyleSelectionsTest, ThePanesSheetRefusesABackslashAndWarnsWhileTheEditorsRun) {
+    AppController& c = startWith({}, names(5, "User", "eud2"));
+    runningApplets << 4 << 21;
+    EXPECT_EQ(c.newUD(1), (std::array<QString, 3>{"NewEJUDText", "UDFolderName", "UDFolderNameTitle"}));
+    QString name = "Ward\\Notes";
+    const std::optional<NameAlert> refused = c.newDicOKButtonAction(name);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->header, "invalidNameHeader");
+    // The list is full: the file is made, not listed, and both alerts follow.
+    name = "  Ward Notes ";
+    EXPECT_EQ(c.newDicOKButtonAction(name), std::nullopt);
+    EXPECT_EQ(name, "Ward Notes");
+    EXPECT_TRUE(QFileInfo::exists(files.userDicFolder + "/Ward Notes.eud2"));
+    EXPECT_EQ(storedList("EJ", "UD").size(), 5);
+    EXPECT_EQ(alertHeaders(), (QStringList{"isLaunchingUDAlertHeader", "MaxOverUDAlertHeader"}));
+
+    // Tags 10 to 13 name kind and direction themselves.
+    EXPECT_EQ(c.newUD(13)[0], "NewJETMAText");
+    EXPECT_FALSE(c.isEJ());
+    EXPECT_EQ(c.dTypeNum(), 2);
+
+    // A memory removed from the style the example editor uses, while it runs.
+    // ("TE" and "TME" share style 0 in the seed.)
+    alerts->clear();
+    writeAll(files.userTmaFolder + "/Memo.etm2", "");
+    c.tabViewDidSelect("EJTab");
+    c.tabViewDidSelect("UTMATab");
+    c.loadTD(true);
+    c.listWindow().setChecked(kUserMemories, 0, true);
+    ASSERT_TRUE(c.dicWindowOK());
+    EXPECT_EQ(alertHeaders(), QStringList{"isLaunchingTMEAlertHeader"});
+}
+
+// Export and import.
+
+class StyleExchangeTest : public StyleSelectionsTest {
+protected:
+    PlistValue exported(int position) {
+        const QString path = scratch.path() + "/exported.qkstyle";
+        EXPECT_TRUE(controller->exportStyle(position, path));
+        return platform::readPlistFile(path.toStdString());
+    }
+    QString fileWith(const PlistValue& style, const char* name) {
+        const QString path = scratch.path() + "/" + name;
+        platform::writePlistFile(path.toStdString(), style);
+        return path;
+    }
+};
+
+TEST_F(StyleExchangeTest, AnImportKeepsTheTargetsNameAndPosition) {
+    AppController& c = startWith({"Kept.ZRet"});
+    PlistValue style = exported(0);
+    EXPECT_EQ(style, *storage->getStyleAtIndex(0));
+    // The exporting machine had a dictionary this one lacks.
+    style["EJ"]["TD"].array().emplace_back("Elsewhere.ZRet");
+    style["JE"]["GENE_ARTCL"] = PlistValue("the");
+    c.changeStyle(3);
+    const std::string targetName = *storage->getStyleAtIndex(3)->stringAt("Name");
+    ASSERT_TRUE(c.readImportStyle(fileWith(style, "import.qkstyle")));
+    const PlistValue file = userFile();
+    const PlistValue& imported = file.find("Style")->array()[3];
+    EXPECT_EQ(imported.stringAt("Name"), targetName);
+    EXPECT_EQ(imported.integerAt("ID"), 3);
+    EXPECT_EQ(imported.find("JE")->stringAt("GENE_ARTCL"), "the");
+    EXPECT_EQ(storedList("EJ", "TD", 3), QStringList{"Kept.ZRet"});
+    EXPECT_EQ(c.jeOptionTag(rowIndex("GENE_ARTCL")), 0);
+
+    // No style at the position: the export alert and no file.
+    EXPECT_FALSE(c.exportStyle(99, scratch.path() + "/none.qkstyle"));
+    EXPECT_FALSE(QFileInfo::exists(scratch.path() + "/none.qkstyle"));
+    EXPECT_EQ(alertHeaders().last(), "ExportPlistErrorHeader");
+}
+
+TEST_F(StyleExchangeTest, AFileFailingAnyRuleIsRefusedAndNothingChanges) {
+    AppController& c = startWith({});
+    const PlistValue good = exported(1);
+    c.changeStyle(2);
+    const QByteArray before = mgtest::readAll(files.userPlist);
+    const auto edited = [&good](const std::function<void(PlistValue&)>& edit) {
+        PlistValue s = good;
+        edit(s);
+        return s;
+    };
+    const struct {
+        const char* what;
+        PlistValue style;
+    } refused[] = {
+        {"lower-case default", edited([](PlistValue& s) { s["JE"]["GENE_ARTCL"] = PlistValue("default"); })},
+        {"TOpt4 2", edited([](PlistValue& s) { s["JE"]["TOpt4"] = PlistValue(2); })},
+        {"TOpt4 text 2", edited([](PlistValue& s) { s["JE"]["TOpt4"] = PlistValue("2"); })},
+        {"a Japanese option missing", edited([](PlistValue& s) { s["JE"].dict().erase("HandleInputEMailPrefixes"); })},
+        {"Opt3 missing", edited([](PlistValue& s) { s["EJ"].dict().erase("Opt3"); })},
+        {"no JE", edited([](PlistValue& s) { s.dict().erase("JE"); })},
+        {"an array", PlistValue(PlistArray{})},
+    };
+    for (const auto& r : refused) {
+        alerts->clear();
+        EXPECT_FALSE(c.readImportStyle(fileWith(r.style, "bad.qkstyle"))) << r.what;
+        EXPECT_EQ(alertHeaders(), QStringList{"ImportPlistErrorHeader"}) << r.what;
+        EXPECT_EQ(mgtest::readAll(files.userPlist), before) << r.what;
+    }
+    writeAll(scratch.path() + "/text.qkstyle", "not a property list");
+    EXPECT_FALSE(c.readImportStyle(scratch.path() + "/text.qkstyle"));
+    EXPECT_FALSE(c.readImportStyle(scratch.path() + "/missing.qkstyle"));
+    EXPECT_EQ(mgtest::readAll(files.userPlist), before);
+
+    // Without "TOpt4", or with 1, it is taken.
+    EXPECT_TRUE(c.readImportStyle(fileWith(edited([](PlistValue& s) { s["JE"].dict().erase("TOpt4"); }), "a.qkstyle")));
+    EXPECT_TRUE(c.readImportStyle(fileWith(edited([](PlistValue& s) { s["JE"]["TOpt4"] = PlistValue(1); }), "b.qkstyle")));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "apps/manager/core/AppController.h"
 #include "apps/manager/core/StyleOptions.h"
 #include "apps/manager/core/ZManagerController.h"
+#include "apps/manager/views/StyleExportWindow.h"
 #include "apps/manager/views/StylePane.h"
+#include "apps/manager/views/TechDicWindow.h"
 #include "apps/manager/views/ZManagerWindow.h"
 
 #include "apps/manager/tests/StyleTestSupport.h"
@@ -15,6 +17,9 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMimeData>
+#include <QTableWidget>
 #include <QDialog>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -151,6 +156,83 @@ TEST_F(StylePaneTest, TheOptionsPageShowsTheStyleAndStoresTheChosenItem) {
     pane->snOKButtonAction();
     EXPECT_FALSE(pane->styleNameWindow()->isVisible());
     EXPECT_EQ(pane->stylePopup()->itemText(3), "Ward Notes");
+}
+
+TEST_F(StylePaneTest, TheDictionaryButtonsFollowTheLimitAndADropReordersTheList) {
+    QStringList eight;
+    platform::PlistArray td;
+    for (int i = 0; i < 8; ++i) {
+        eight << QStringLiteral("Tech%1.ZRet").arg(i);
+        mgtest::writeAll(files.techEJFolder + "/" + eight.last(), QByteArray("Orvantide E2J 5.0 Dictionary").leftJustified(64, '\0'));
+        td.emplace_back(eight.last().toStdString());
+    }
+    controller->dictController(0).initializeDictionary();  // the files came after the start
+    platform::PlistValue style = *storage->getStyleAtIndex(0);
+    style["EJ"]["TD"] = platform::PlistValue(td);
+    storage->setStyle(0, style);
+    controller->setSelectSeg(2);  // "TE", style 0
+    window->selectToolbarActionforMenu(0);
+    StyleDicTable* table = pane->styleList(0);
+    ASSERT_EQ(table->count(), 8);
+    EXPECT_EQ(table->item(0)->text(), "Tech0");
+    EXPECT_FALSE(pane->dicButton(0, StylePane::Add)->isEnabled());
+    EXPECT_FALSE(pane->dicButton(0, StylePane::Remove)->isEnabled());
+
+    table->setCurrentRow(7);
+    EXPECT_TRUE(pane->dicButton(0, StylePane::Raise)->isEnabled());
+    EXPECT_FALSE(pane->dicButton(0, StylePane::Down)->isEnabled());
+    pane->dicButton(0, StylePane::Remove)->click();
+    EXPECT_EQ(table->count(), 7);
+    EXPECT_TRUE(pane->dicButton(0, StylePane::Add)->isEnabled());
+
+    // Rows 0 and 2 dragged above row 4.
+    std::unique_ptr<QMimeData> drag(table->dragData({0, 2}));
+    ASSERT_TRUE(drag->hasFormat("row"));
+    ASSERT_TRUE(table->dropRows(drag.get(), 4));
+    QStringList shown;
+    for (int i = 0; i < table->count(); ++i) shown << table->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"Tech1", "Tech3", "Tech0", "Tech2", "Tech4", "Tech5", "Tech6"}));
+    QList<int> selected;
+    for (QListWidgetItem* item : table->selectedItems()) selected << table->row(item);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (QList<int>{2, 3}));
+    const platform::PlistValue file = userFile();
+    EXPECT_EQ(file.find("Style")->array()[0].find("EJ")->arrayAt("TD")->at(0).string(), "Tech1.ZRet");
+    savePicture("style-pane-dictionaries");
+
+    // The add button opens the list window on the technical page.
+    mgtest::writeAll(files.techEJFolder + "/Cardiology.ZRet", QByteArray("Orvantide E2J 5.0 Dictionary").leftJustified(64, '\0'));
+    pane->dicButton(0, StylePane::Add)->click();
+    ASSERT_TRUE(pane->listWindow()->isVisible());
+    EXPECT_EQ(pane->listWindow()->table(0)->rowCount(), 2);  // Cardiology and the one removed
+    EXPECT_FALSE(testsupport::saveWindowPicture(*pane->listWindow(), "style-pane-list-window").empty());
+    pane->listWindow()->table(0)->item(0, 0)->setCheckState(Qt::Checked);
+    pane->listWindow()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(pane->listWindow()->isVisible());
+    EXPECT_EQ(table->count(), 8);
+    EXPECT_EQ(table->item(7)->text(), "Cardiology");
+
+    // The pane's own sheet: a new English-to-Japanese memory joins the memory list.
+    pane->newUD(2);
+    ASSERT_TRUE(pane->newDicWindow()->isVisible());
+    pane->newDicNameField()->setText(" Ward Notes ");
+    EXPECT_FALSE(testsupport::saveWindowPicture(*pane->newDicWindow(), "style-pane-new-dictionary").empty());
+    pane->newDicOKButtonAction();
+    EXPECT_FALSE(pane->newDicWindow()->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(files.userTmaFolder + "/Ward Notes.etm2"));
+    ASSERT_EQ(pane->styleList(2)->count(), 1);
+    EXPECT_EQ(pane->styleList(2)->item(0)->text(), "Ward Notes");
+
+    // In segment 5 nothing is dragged or dropped.
+    controller->setSelectSeg(5);
+    std::unique_ptr<QMimeData> again(table->dragData({0}));
+    EXPECT_FALSE(table->dropRows(again.get(), 2));
+
+    // The export window lists every style.
+    pane->exportStyle2();
+    EXPECT_EQ(pane->exportWindow()->exportStylePopup()->count(), int(storage->getAllStyle()->size()));
+    EXPECT_FALSE(testsupport::saveWindowPicture(*pane->exportWindow(), "style-export-window").empty());
+    pane->exportWindow()->done(0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/messaging/ProcessRegistry.h"
 #include "translate/client/QKTStyle.h"
 #include "translate/client/ServiceSettings.h"
+#include "translate/tests/StandInProcess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -132,38 +133,10 @@ TEST_F(StyleSuiteTest, TheServerAndTheRegistryReadWhatTheManagerWrote) {
 }
 
 // The stand-in service, on an ephemeral port of 127.0.0.1, storing under a folder of its own.
-class StandInService {
-public:
-    explicit StandInService(const QString& storage) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(ORVANTIDE_PYTHON),
-                       {"-B", QStringLiteral(ORVANTIDE_SOURCE_DIR "/outside/soapservice/soapservice.py"), "--storage", storage});
-        QElapsedTimer t;
-        t.start();
-        while (!process_.canReadLine() && t.elapsed() < 20000) process_.waitForReadyRead(200);
-        const QByteArray line = process_.readLine().trimmed();
-        if (line.startsWith("PORT ")) port_ = line.mid(5).toInt();
-    }
-    ~StandInService() { stop(); }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    translate::ServiceSettings settings() const {
-        translate::ServiceSettings s;
-        s.serviceAddress = "http://127.0.0.1:" + std::to_string(port_);
-        s.siteURL = s.serviceAddress + "/";
-        s.account = "AB12-CD34-EF56";
-        s.timeoutSeconds = 10;
-        s.connectTimeoutSeconds = 5;
-        return s;
-    }
-
-private:
-    QProcess process_;
-    int port_ = 0;
+struct StandInService : translate::testing::StandInProcess {
+    explicit StandInService(const QString& storage)
+        : StandInProcess(QStringLiteral(ORVANTIDE_PYTHON),
+                         QStringLiteral(ORVANTIDE_SOURCE_DIR "/outside/soapservice/soapservice.py"), storage) {}
 };
 
 TEST_F(StyleSuiteTest, TheStandInServiceMirrorsItsDictionariesAndChangesWhileItIsDownStayHere) {

@@ -1,5 +1,6 @@
 #include "apps/manager/views/ManagerAlerts.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 namespace manager {
@@ -12,6 +13,13 @@ QMessageBox* makeAlert(QWidget* parent, const QString& header, const QString& me
     box->addButton(button, QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
+}
+
+void runNameAlert(QWidget* parent, const ManagerResources& resources, const NameAlert& alert) {
+    if (alert.beep) QApplication::beep();
+    const QString header = alert.header.startsWith(QLatin1Char('"')) ? alert.header : resources.text(alert.header);
+    QMessageBox* box = makeAlert(parent, header, resources.text(alert.message), resources.text(QStringLiteral("AlertClose")));
+    box->exec();
 }
 
 }  // namespace manager

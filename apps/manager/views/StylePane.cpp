@@ -3,8 +3,17 @@
 #include "apps/manager/core/StyleOptions.h"
 #include "apps/manager/views/IconedCell.h"
 #include "apps/manager/views/ManagerAlerts.h"
+#include "apps/manager/views/StyleExportWindow.h"
+#include "apps/manager/views/TechDicWindow.h"
 
+#include "platform/PropertyList.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -33,9 +42,13 @@ namespace {
 // The lists of a side in kStyleLists: English-to-Japanese 0-2, Japanese-to-English 3-5.
 constexpr const char* kDictTypeTabs[] = {"TDTab", "UDTab", "UTMATab"};
 
-QString withoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? name : name.left(dot);
+constexpr const char* kRowType = "row";
+
+// The row the buttons act on: the current row when selected, else the last selected one.
+int selectedRowOf(const QListWidget* table) {
+    const QList<QListWidgetItem*> selected = table->selectedItems();
+    if (selected.isEmpty()) return -1;
+    return table->currentItem() && table->currentItem()->isSelected() ? table->currentRow() : table->row(selected.last());
 }
 
 // A row of the dictionary tables: the cell draws a 16-point icon in a square of the row's height.
@@ -46,6 +59,88 @@ void addRow(QListWidget* list, const QIcon& icon, const QString& name) {
 }
 
 }  // namespace
+
+StyleDicTable::StyleDicTable(AppController& controller, std::function<void(const QList<int>&)> moved)
+    : controller_(controller), moved_(std::move(moved)) {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setItemDelegate(new IconedCell(this));
+}
+
+QStringList StyleDicTable::mimeTypes() const { return {QString::fromLatin1(kRowType)}; }
+
+QMimeData* StyleDicTable::dragData(const QList<int>& rows) const {
+    platform::PlistArray numbers;
+    for (int r : rows) numbers.emplace_back(r);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowType), QByteArray::fromStdString(platform::toXmlPlist(platform::PlistValue(numbers))));
+    return data;
+}
+
+QMimeData* StyleDicTable::mimeData(const QList<QListWidgetItem*>& items) const {
+    QList<int> rows;
+    for (QListWidgetItem* item : items) rows << row(item);
+    std::sort(rows.begin(), rows.end());
+    return dragData(rows);
+}
+
+void StyleDicTable::startDrag(Qt::DropActions actions) {
+    if (controller_.canDragRows()) QListWidget::startDrag(actions);
+}
+
+int StyleDicTable::dropRowOf(QDropEvent* event) const {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    switch (dropIndicatorPosition()) {
+    case QAbstractItemView::AboveItem: return at.row();
+    case QAbstractItemView::BelowItem: return at.row() + 1;
+    case QAbstractItemView::OnViewport: return count();
+    default: return -1;  // onto a row: refused
+    }
+}
+
+void StyleDicTable::dragMoveEvent(QDragMoveEvent* event) {
+    QListWidget::dragMoveEvent(event);
+    const bool between = dropIndicatorPosition() != QAbstractItemView::OnItem;
+    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kRowType)) && between)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StyleDicTable::dropEvent(QDropEvent* event) {
+    const int at = dropRowOf(event);
+    if (event->source() != this || at < 0 || !dropRows(event->mimeData(), at)) {
+        event->ignore();
+        return;
+    }
+    // The pane has rebuilt the rows: the drag must not take any away afterwards.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+bool StyleDicTable::dropRows(const QMimeData* data, int at) {
+    if (!data || !data->hasFormat(QString::fromLatin1(kRowType))) return false;
+    const QByteArray bytes = data->data(QString::fromLatin1(kRowType));
+    QList<int> rows;
+    try {
+        const platform::PlistValue numbers = platform::parsePlist(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        if (!numbers.isArray()) return false;
+        for (const platform::PlistValue& n : numbers.array()) {
+            if (!n.isInteger()) return false;
+            rows << int(n.integer());
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::optional<QList<int>> moved = controller_.acceptDrop(rows, at);
+    if (!moved) return false;
+    moved_(*moved);
+    return true;
+}
 
 StylePane::StylePane(AppController& controller, ManagerResources resources, QWidget* parent)
     : QWidget(parent), controller_(controller), resources_(std::move(resources)) {
@@ -104,7 +199,9 @@ StylePane::StylePane(AppController& controller, ManagerResources resources, QWid
     langChangeTab_->tabBar()->setTabData(0, QStringLiteral("EJTab"));
     langChangeTab_->tabBar()->setTabData(1, QStringLiteral("JETab"));
     connect(langChangeTab_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (!filling_) controller_.tabViewDidSelect(langChangeTab_->tabBar()->tabData(index).toString());
+        if (filling_) return;
+        controller_.tabViewDidSelect(langChangeTab_->tabBar()->tabData(index).toString());
+        refreshButtons();
     });
     layout->addWidget(langChangeTab_, 1);
 
@@ -123,13 +220,59 @@ StylePane::StylePane(AppController& controller, ManagerResources resources, QWid
     connect(ok, &QPushButton::clicked, this, &StylePane::snOKButtonAction);
     connect(cancel, &QPushButton::clicked, styleNameWindow_, [this] { styleNameWindow_->done(0); });
 
+    // The dictionary-list window and the pane's new-dictionary sheet.
+    listWindow_ = new TechDicWindow(controller_.listWindow(), resources_, this);
+    listWindow_->setOKAction([this] { return controller_.dicWindowOK(); });
+    newDicWindow_ = new QDialog(this);
+    newDicWindow_->setObjectName(QStringLiteral("NewDicWindow"));
+    newDicWindow_->setWindowModality(Qt::WindowModal);
+    auto* newDic = new QGridLayout(newDicWindow_);
+    for (QLabel*& text : newDicTexts_) text = new QLabel;
+    newDicNameField_ = new QLineEdit;
+    newDic->addWidget(newDicTexts_[0], 0, 0, 1, 2);
+    newDic->addWidget(newDicNameField_, 1, 0, 1, 2);
+    newDic->addWidget(newDicTexts_[2], 2, 0);
+    newDic->addWidget(newDicTexts_[1], 2, 1);
+    auto* newDicButtons = new QDialogButtonBox;
+    QPushButton* create = newDicButtons->addButton(resources_.text(QStringLiteral("Create")), QDialogButtonBox::AcceptRole);
+    QPushButton* dontCreate = newDicButtons->addButton(resources_.text(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
+    newDic->addWidget(newDicButtons, 3, 0, 1, 2);
+    connect(create, &QPushButton::clicked, this, &StylePane::newDicOKButtonAction);
+    connect(dontCreate, &QPushButton::clicked, newDicWindow_, [this] { newDicWindow_->done(0); });
+    newDicWindow_->resize(440, 150);
+
+    // The style menu's items and the export window.
+    exportAction_ = new QAction(resources_.text(QStringLiteral("StyleExportMenu")), this);
+    exportWindowAction_ = new QAction(resources_.text(QStringLiteral("StyleExportWindowMenu")), this);
+    importAction_ = new QAction(resources_.text(QStringLiteral("StyleInportMenu")), this);
+    connect(exportAction_, &QAction::triggered, this, &StylePane::exportStyle);
+    connect(exportWindowAction_, &QAction::triggered, this, &StylePane::exportStyle2);
+    connect(importAction_, &QAction::triggered, this, &StylePane::importStyle);
+    exportWindow_ = new StyleExportWindow(resources_, this);
+    connect(exportWindow_, &StyleExportWindow::exportButtonAction, this,
+            [this](int position) { saveStyleDialog(exportWindow_, position); });
+
+    connect(&controller_, &AppController::listChanged, this, [this](int list) {
+        reloadList(list);
+        if (controller_.lowerPage() != 0) reloadAllLists();
+        for (int kind = 0; kind < 3; ++kind) listWindow_->reloadTable(kind);
+        refreshButtons();
+    });
+    connect(&controller_, &AppController::alertTextRequested, this, [this](const QString& header, const QString& message) {
+        QApplication::beep();
+        makeAlert(listWindow_->isVisible() ? static_cast<QWidget*>(listWindow_) : this, header, message,
+                  resources_.text(QStringLiteral("AlertClose")))
+            ->exec();
+    });
     connect(&controller_, &AppController::stylesReloaded, this, &StylePane::refillStylePopup);
     connect(&controller_, &AppController::segmentSelected, this, &StylePane::showSegment);
     connect(&controller_, &AppController::styleShown, this, &StylePane::showStyle);
     connect(&controller_, &AppController::langTabReplayRequested, this, &StylePane::replayTabs);
     connect(&controller_, &AppController::alertRequested, this, [this](const QString& header, const QString& message) {
         QApplication::beep();
-        QWidget* parent = styleNameWindow_->isVisible() ? static_cast<QWidget*>(styleNameWindow_) : this;
+        QWidget* parent = styleNameWindow_->isVisible() ? static_cast<QWidget*>(styleNameWindow_)
+                          : listWindow_->isVisible()   ? static_cast<QWidget*>(listWindow_)
+                                                       : this;
         QMessageBox* box = makeAlert(parent, resources_.text(header), resources_.text(message),
                                      resources_.text(QStringLiteral("AlertClose")));
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -158,16 +301,48 @@ QWidget* StylePane::makeSide(int side) {
     auto* types = new QTabWidget;
     dictTypeTabs_[std::size_t(side)] = types;
     for (int k = 0; k < 3; ++k) {
-        auto* list = new QListWidget;
-        list->setItemDelegate(new IconedCell(list));
-        styleLists_[std::size_t(side * 3 + k)] = list;
+        const int index = side * 3 + k;
+        auto* list = new StyleDicTable(controller_, [this, index](const QList<int>& rows) {
+            selectRows(index, rows);
+            refreshButtons();
+        });
+        list->setObjectName(QStringLiteral("%1%2Table").arg(side == 0 ? "ej" : "je", QLatin1String(kStyleLists[std::size_t(index)].key)));
+        styleLists_[std::size_t(index)] = list;
+        connect(list, &QListWidget::itemSelectionChanged, this, [this] {
+            if (!filling_) refreshButtons();
+        });
         types->addTab(list, resources_.text(QString::fromLatin1(kDictTypeTabs[k])));
         types->tabBar()->setTabData(k, QString::fromLatin1(kDictTypeTabs[k]));
     }
     connect(types, &QTabWidget::currentChanged, this, [this, types](int index) {
-        if (!filling_) controller_.tabViewDidSelect(types->tabBar()->tabData(index).toString());
+        if (filling_) return;
+        controller_.tabViewDidSelect(types->tabBar()->tabData(index).toString());
+        refreshButtons();
     });
-    cs->addWidget(types);
+    auto* listsPage = new QWidget;
+    auto* listsLayout = new QVBoxLayout(listsPage);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    listsLayout->addWidget(types, 1);
+    auto* buttonRow = new QHBoxLayout;
+    const char* buttonKeys[] = {"DicRaise", "DicDown", "DicAdd", "DicRemove"};
+    for (int b = 0; b < 4; ++b) {
+        auto* button = new QPushButton(resources_.text(QString::fromLatin1(buttonKeys[b])));
+        button->setObjectName(QStringLiteral("%1%2").arg(side == 0 ? "ej" : "je", QLatin1String(buttonKeys[b])));
+        dicButtons_[std::size_t(side)][std::size_t(b)] = button;
+        buttonRow->addWidget(button);
+    }
+    connect(dicButtons_[std::size_t(side)][Raise], &QPushButton::clicked, this, [this, side] { raiseUpTD(side); });
+    connect(dicButtons_[std::size_t(side)][Down], &QPushButton::clicked, this, [this, side] { raiseDownTD(side); });
+    connect(dicButtons_[std::size_t(side)][Add], &QPushButton::clicked, this, [this, side] { loadTD(side); });
+    connect(dicButtons_[std::size_t(side)][Remove], &QPushButton::clicked, this, [this, side] { removeTD(side); });
+    buttonRow->addStretch(1);
+    for (int kind = 1; kind <= 2; ++kind) {
+        auto* button = new QPushButton(resources_.text(kind == 1 ? QStringLiteral("NewUDButton") : QStringLiteral("NewTMAButton")));
+        connect(button, &QPushButton::clicked, this, [this, kind] { newUD(kind); });
+        buttonRow->addWidget(button);
+    }
+    listsLayout->addLayout(buttonRow);
+    cs->addWidget(listsPage);
     // Both directions side by side: segments 5 and 6 are about every file of their kind.
     for (int kind = 0; kind < 2; ++kind) {
         auto* all = new QWidget;
@@ -180,6 +355,11 @@ QWidget* StylePane::makeSide(int side) {
             list->setItemDelegate(new IconedCell(list));
             allLists_[std::size_t((side * 2 + kind) * 2 + direction)] = list;
             allLayout->addWidget(list, 1, direction);
+            // Tags 10, 11: user dictionaries of each direction; 12, 13: memories.
+            const int tag = 10 + kind * 2 + direction;
+            auto* button = new QPushButton(resources_.text(kind == 0 ? QStringLiteral("NewUDButton") : QStringLiteral("NewTMAButton")));
+            connect(button, &QPushButton::clicked, this, [this, tag] { newUD(tag); });
+            allLayout->addWidget(button, 2, direction, Qt::AlignLeft);
         }
         cs->addWidget(all);
     }
@@ -293,13 +473,131 @@ void StylePane::showStyle() {
         const int at = jePopups_[r]->findData(controller_.jeOptionTag(int(r)));
         if (at >= 0) jePopups_[r]->setCurrentIndex(at);
     }
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (int i = 0; i < int(styleLists_.size()); ++i) {
-        styleLists_[std::size_t(i)]->clear();
-        for (const QString& name : controller_.dictController(i).selectedDictionary())
-            addRow(styleLists_[std::size_t(i)], icon, withoutExtension(name));
-    }
     filling_ = false;
+    for (int i = 0; i < int(styleLists_.size()); ++i) reloadList(i);
+    refreshButtons();
+}
+
+void StylePane::reloadList(int list) {
+    if (list < 0 || list >= int(styleLists_.size())) return;
+    const bool wasFilling = filling_;
+    filling_ = true;
+    StyleDicTable* table = styleLists_[std::size_t(list)];
+    table->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const QString& name : controller_.dictController(list).selectedDictionary())
+        addRow(table, icon, controller_.listWindow().displayName(name));
+    filling_ = wasFilling;
+}
+
+void StylePane::selectRows(int list, const QList<int>& rows) {
+    StyleDicTable* table = styleLists_[std::size_t(list)];
+    const bool wasFilling = filling_;
+    filling_ = true;
+    table->clearSelection();
+    for (int r : rows)
+        if (QListWidgetItem* item = table->item(r)) item->setSelected(true);
+    if (!rows.isEmpty()) table->setCurrentRow(rows.last(), QItemSelectionModel::Current);
+    filling_ = wasFilling;
+}
+
+void StylePane::refreshButtons() {
+    const int list = controller_.activeList();
+    if (list < 0) return;
+    const DicButtonStates states = controller_.updateButton(selectedRowOf(styleLists_[std::size_t(list)]));
+    const auto& buttons = dicButtons_[kStyleLists[std::size_t(list)].english ? 0 : 1];
+    buttons[Raise]->setEnabled(states.up);
+    buttons[Down]->setEnabled(states.down);
+    buttons[Add]->setEnabled(states.add);
+    buttons[Remove]->setEnabled(states.remove);
+}
+
+void StylePane::removeTD(int side) {
+    const int list = controller_.activeList();
+    if (list < 0) return;
+    controller_.removeTD(side == 1, selectedRowOf(styleLists_[std::size_t(list)]));
+    refreshButtons();
+}
+
+void StylePane::raiseUpTD(int side) { moveRow(side, true); }
+
+void StylePane::raiseDownTD(int side) { moveRow(side, false); }
+
+void StylePane::moveRow(int side, bool up) {
+    const int list = controller_.activeList();
+    if (list < 0) return;
+    const int row = selectedRowOf(styleLists_[std::size_t(list)]);
+    const int moved = up ? controller_.raiseUpTD(side == 1, row) : controller_.raiseDownTD(side == 1, row);
+    if (moved >= 0) selectRows(list, {moved});
+    refreshButtons();
+}
+
+void StylePane::loadTD(int side) {
+    const int page = controller_.loadTD(side == 0);
+    listWindow_->prepare(side == 0, page);
+    listWindow_->setWindowModality(Qt::WindowModal);
+    listWindow_->open();
+}
+
+void StylePane::newUD(int tag) {
+    const std::array<QString, 3> keys = controller_.newUD(tag);
+    newDicNameField_->clear();
+    for (std::size_t i = 0; i < keys.size(); ++i) newDicTexts_[i]->setText(resources_.text(keys[i]));
+    newDicWindow_->open();
+}
+
+void StylePane::newDicOKButtonAction() {
+    QString name = newDicNameField_->text();
+    const std::optional<NameAlert> alert = controller_.newDicOKButtonAction(name);
+    newDicNameField_->setText(name);
+    if (alert) {
+        runNameAlert(newDicWindow_, resources_, *alert);
+        return;
+    }
+    newDicWindow_->done(1);
+}
+
+void StylePane::saveStyleDialog(QWidget* parent, int position) {
+    const platform::PlistValue* style = position >= 0 ? controller_.storage().getStyleAtIndex(std::size_t(position)) : nullptr;
+    if (!style) {
+        controller_.exportStyle(-1, QString());  // the export alert
+        return;
+    }
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setNameFilter(QStringLiteral("(*.qkstyle)"));
+    dialog->setDefaultSuffix(QStringLiteral("qkstyle"));
+    dialog->selectFile(QString::fromStdString(style->stringAt("Name").value_or("")) + QStringLiteral(".qkstyle"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, position](const QString& path) {
+        QString file = path;
+        if (!file.endsWith(QStringLiteral(".qkstyle"), Qt::CaseInsensitive)) file += QStringLiteral(".qkstyle");
+        controller_.exportStyle(position, file);
+    });
+    dialog->open();
+}
+
+void StylePane::exportStyle() { saveStyleDialog(window(), controller_.selectedStyle()); }
+
+void StylePane::exportStyle2() {
+    QStringList names;
+    if (const platform::PlistArray* styles = controller_.storage().getAllStyle())
+        for (const platform::PlistValue& s : *styles) names << QString::fromStdString(s.stringAt("Name").value_or(""));
+    exportWindow_->fill(names, controller_.selectedStyle());
+    exportWindow_->setWindowModality(Qt::ApplicationModal);
+    exportWindow_->open();
+}
+
+void StylePane::importStyle() {
+    auto* dialog = new QFileDialog(window(), resources_.text(QStringLiteral("Select Import Style File")));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setNameFilter(QStringLiteral("(*.qkstyle)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { controller_.readImportStyle(path); });
+    dialog->show();
 }
 
 void StylePane::replayTabs() {

@@ -63,7 +63,9 @@ TechDicWindow::TechDicWindow(techDicController& model, ManagerResources resource
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!okAction_ || okAction_()) accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(newUDButton, &QPushButton::clicked, this, [this] { newUD(2); });
     connect(newTMAButton, &QPushButton::clicked, this, [this] { newUD(3); });
@@ -143,20 +145,12 @@ void TechDicWindow::newUD(int tag) {
     newDicWindow_->open();
 }
 
-void TechDicWindow::showAlert(const NameAlert& alert) {
-    if (alert.beep) QApplication::beep();
-    // A header made from a format comes ready; the others are keys.
-    const QString header = alert.header.startsWith(QLatin1Char('"')) ? alert.header : resources_.text(alert.header);
-    QMessageBox* box = makeAlert(this, header, resources_.text(alert.message), resources_.text(QStringLiteral("AlertClose")));
-    box->exec();
-}
-
 void TechDicWindow::newDicOKButtonAction() {
     QString name = newDicNameField_->text();
     const std::optional<NameAlert> alert = model_.checkNewName(name);
     newDicNameField_->setText(name);
     if (alert) {
-        showAlert(*alert);
+        runNameAlert(this, resources_, *alert);
         return;
     }
     newDicWindow_->done(1);

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -40,9 +41,11 @@ public:
     // Asks, then deletes the selected Japanese-to-English user dictionary.
     void removeFileAction();
     void setCreatedDictionary(const QString& name, int kind);
+    // What the OK button does before the window closes; the window stays open when it answers
+    // false.
+    void setOKAction(std::function<bool()> action) { okAction_ = std::move(action); }
 
 private:
-    void showAlert(const NameAlert& alert);
 
     techDicController& model_;
     ManagerResources resources_;
@@ -57,6 +60,7 @@ private:
     QLabel* newDicFolderNameField_ = nullptr;
     QLabel* newDicFolderTitleField_ = nullptr;
     bool filling_ = false;
+    std::function<bool()> okAction_;
 };
 
 }  // namespace manager

@@ -41,6 +41,8 @@ public:
     // Puts a pane's contents under its title (the window takes ownership).
     void setPaneContent(int tag, QWidget* content);
     QToolBar* toolbar() const { return toolbar_; }
+    // The status view of panes 1 to 3; null for the style pane.
+    QTextEdit* infoField(int tag) const { return infoFields_[std::size_t(tag)]; }
     QDialog* connectionNotice() const { return notice_; }
     QWidget* connectSheet() const { return connectSheet_; }
 

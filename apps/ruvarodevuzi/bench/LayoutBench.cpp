@@ -1,5 +1,6 @@
-// Lays out a document of a thousand rows in its window and prints how long the full layout
-// (window resize) and a preference relayout take. A benchmark, not a test:
+// Lays out a document of a thousand rows in its window and prints how long placing them one by
+// one (then stacking them once), filling their translations (rows grow as their text needs),
+// the full layout (window resize) and a preference relayout take. A benchmark, not a test:
 //   ruvarodevuzi_layout_bench [rows]
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -37,19 +38,23 @@ int main(int argc, char** argv) {
     SentenceArray& rows = doc.sentenceArray();
     QElapsedTimer t;
     t.start();
-    for (unsigned i = 1; i < count; ++i) {
-        rows.addSentence(QStringLiteral("Row %1: the patient complained of fever, and his blood pressure remained stable "
-                                        "throughout the night.").arg(i));
-        rows.dstStorageAtIndex(i)->setPlainText(QStringLiteral("患者は発熱を訴え、血圧は一晩中安定していた。"));
-        window->addRowViews(i);
-    }
+    for (unsigned i = 1; i < count; ++i)
+        doc.newSentence(QStringLiteral("Row %1: the patient complained of fever, and his blood pressure remained stable "
+                                       "throughout the night.").arg(i), i - 1, 1);
+    // The rows are stacked once for the whole batch, as the readers and runs do.
+    doc.resizeView();
     const qint64 build = t.restart();
+    for (unsigned i = 1; i < count; ++i)
+        rows.dstStorageAtIndex(i)->setPlainText(QStringLiteral("患者は発熱を訴え、血圧は一晩中安定していた。"));
+    const qint64 fill = t.restart();
     window->windowDidResize();
     const qint64 layout = t.restart();
     window->doWindowResize();
     const qint64 relayout = t.restart();
-    std::printf("%u rows: made in %lld ms, full layout %lld ms, preference relayout %lld ms\n", count,
-                static_cast<long long>(build), static_cast<long long>(layout), static_cast<long long>(relayout));
+    std::printf("%u rows: placed in %lld ms, translations filled in %lld ms, full layout %lld ms, preference relayout "
+                "%lld ms\n",
+                count, static_cast<long long>(build), static_cast<long long>(fill), static_cast<long long>(layout),
+                static_cast<long long>(relayout));
     delete window;
     return 0;
 }

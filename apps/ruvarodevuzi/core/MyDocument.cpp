@@ -2,6 +2,7 @@
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
 #include "framework/panels/PanelNotifications.h"
@@ -11,6 +12,7 @@
 #include "framework/services/ZelkoStyle.h"
 
 #include <QTextDocument>
+#include <QThread>
 
 #include <map>
 
@@ -25,6 +27,7 @@ MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* 
 }
 
 MyDocument::~MyDocument() {
+    endTranslation();
     stopObserving();
     // The rows' views go before the panels they may still talk to.
     sentenceArray_.reset();
@@ -191,6 +194,7 @@ void MyDocument::setStatusText(const QString& text) {
 }
 
 void MyDocument::textDidChange() {
+    if (applyingRun_) return;
     updateChangeCount();
     clearAltWord();
     if (currentLine_ >= sentenceArray_->count()) return;
@@ -241,9 +245,6 @@ bool MyDocument::perform(const QString& action, int tag) {
 
 // The commands below belong to the translation runs, the drawers, the reading views and the
 // tools; until those are in place the document says which one was asked for.
-void MyDocument::allTranslation(int) { emit commandUnavailable(QStringLiteral("allTranslation:")); }
-void MyDocument::selTranslation(int) { emit commandUnavailable(QStringLiteral("selTranslation:")); }
-void MyDocument::stopTranslation() { emit commandUnavailable(QStringLiteral("stopTranslation:")); }
 void MyDocument::confirmTranslation() { emit commandUnavailable(QStringLiteral("confirmTranslation:")); }
 void MyDocument::alternateTranslation() { emit commandUnavailable(QStringLiteral("alternateTranslation:")); }
 void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
@@ -258,7 +259,6 @@ void MyDocument::doZelkoNavi() { emit commandUnavailable(QStringLiteral("doZelko
 void MyDocument::doSrcCopy() { emit commandUnavailable(QStringLiteral("doSrcCopy:")); }
 void MyDocument::doDstCopy() { emit commandUnavailable(QStringLiteral("doDstCopy:")); }
 void MyDocument::doConCopy() { emit commandUnavailable(QStringLiteral("doConCopy:")); }
-void MyDocument::doLineDelete() { emit commandUnavailable(QStringLiteral("doLineDelete:")); }
 void MyDocument::clearAltWord() {}
 void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
 void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }

@@ -20,11 +20,16 @@
 #include <QVariant>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
+class QThread;
 class ZEAppController;
+class ZEEngineBridge;
 class ZelkoEiwaController;
 struct ZelkoNotification;
 
@@ -80,6 +85,47 @@ public:
     // literature search and example archives.
     ZelkoEiwaController* zec() const { return zec_.get(); }
     void embedPanels(const QRect& drawerFrame);
+
+    // --- rows on screen: placing, merging, stacking, the header selection, locks, deleting
+
+    // The window that shows the rows (none for a document without window).
+    void setRowArea(ZERowArea* area) { rowArea_ = area; }
+    ZERowArea* rowArea() const { return rowArea_; }
+    // Inserts a row with source `text` after row `index` and places it roughly below it,
+    // `lines` lines high; the caller stacks the rows afterwards (resizeView), once per batch.
+    void newSentence(const QString& text, unsigned index, unsigned lines);
+    // Removes row `index` (>= 1) and appends `text` to the source of the row above.
+    void delSentence(const QString& text, unsigned index);
+    void resizeView();
+    // The first height of a row that must hold `lines` lines.
+    double initialRowHeight(unsigned lines) const;
+    void clearLineClick();
+    // Unselects the row and removes the entry at `position` of the selection list.
+    void clearLine(unsigned row, qsizetype position);
+    // Selects the row (appended to the list; sortAndUniq orders it) and answers its source view.
+    QObject* selectLine(unsigned row, qsizetype position);
+    void sortAndUniq();
+    void setMakeFirstResponder(QObject* view);
+    QObject* preResponder() const { return preResponder_; }
+    bool scrollDown() const { return scrollDown_; }
+    // Column-header commands: every row, or one whole column (1 source, 2 result, 3 confirmation).
+    void selectAllSentence();
+    void selectColumn(int tag);
+
+    // --- the engine bridge and translation runs
+
+    // The document's bridge, made with its number on first use (main thread).
+    ZEEngineBridge& bridge();
+    // Applies one result sentence to one row (main thread).
+    void updateAfterTranslate(const platform::PlistValue& result, unsigned row, bool checker);
+    // Whether a run's worker is still going (it may outlast Stop by its current row).
+    bool translationWorkerRunning() const { return workerRunning_.load(); }
+    // Waits, the event loop running, until no run's worker is left; false after `ms`.
+    bool waitForTranslation(int ms);
+    // Stops a run and waits for its worker (the window closing).
+    void endTranslation();
+    // The dictionary information of the last Japanese translation of a run.
+    const platform::PlistValue& dictInfoJE() const { return dictInfoJE_; }
 
     // The fourteen observations of the window set-up; they end with the window.
     void observeNotifications();
@@ -171,10 +217,10 @@ public:
     virtual void selectAll(const ZelkoNotification&) {}
     virtual void doAltWord(const ZelkoNotification&) {}
     virtual void doAltWordClear(const ZelkoNotification&) {}
-    virtual void headerClick(const ZelkoNotification&) {}
-    virtual void lineClick(const ZelkoNotification&) {}
-    virtual void serialClick(const ZelkoNotification&) {}
-    virtual void lockClick(const ZelkoNotification&) {}
+    virtual void headerClick(const ZelkoNotification& note);
+    virtual void lineClick(const ZelkoNotification& note);
+    virtual void serialClick(const ZelkoNotification& note);
+    virtual void lockClick(const ZelkoNotification& note);
     virtual void changeAltTrans(const ZelkoNotification&) {}
     virtual void performFindPanelAction(const ZelkoNotification&) {}
     virtual void doTemplateWord(const ZelkoNotification&) {}
@@ -187,8 +233,27 @@ signals:
     void editedChanged(bool edited);
     // A command that is not built yet was asked for (its name).
     void commandUnavailable(const QString& action);
+    // A run started or ended: the toolbar and menus enable other commands.
+    void runStateChanged();
 
 private:
+    // The workers of the two runs; `style` is the style pop-up's index at the start.
+    void procAllTranslation(int tag, int style);
+    void procSelTranslation(int tag, int style);
+    void startWorker(void (MyDocument::*body)(int, int), int tag);
+    // Runs `work` on the main thread and waits for it; false when the document closed first.
+    bool performOnMainThread(const std::function<void()>& work);
+    void postStatusText(const QString& text);
+    // The row's source text, read on the main thread; nothing when the document closed first.
+    std::optional<QString> sourceOfRow(unsigned row);
+    // Splits row `row` (worker): false when the run must end; `inserted` the rows added.
+    bool splitRow(unsigned row, int& direction, unsigned& inserted);
+    // Translates row `row` (worker): false when the run must end; `translated` whether a
+    // result was applied.
+    bool translateRow(unsigned row, int& direction, int style, bool& translated);
+    void removeRowAndViews(unsigned row, double& removedHeight);
+    void updateRow(const platform::PlistValue& result, unsigned row, bool checker);
+
     // Whether a drawer's notification names this document (its object, or "Doc" / the parent
     // window in a dictionary object).
     bool namesMe(const ZelkoNotification& note) const;
@@ -213,4 +278,21 @@ private:
     bool observing_ = false;
     unsigned documentNumber_ = 0;
     QString statusText_;
+
+    ZERowArea* rowArea_ = nullptr;
+    QObject* preResponder_ = nullptr;
+    bool scrollDown_ = false;
+
+    std::unique_ptr<ZEEngineBridge> bridge_;
+    std::unique_ptr<QThread> worker_;
+    std::atomic<bool> workerRunning_{false};
+    // Guards the hand-over of main-thread work from the worker.
+    std::mutex mainCallMutex_;
+    std::condition_variable mainCallDone_;
+    bool closing_ = false;
+    // While a run changes a row's texts, they are not the user's edits.
+    bool applyingRun_ = false;
+    platform::PlistValue dictInfoJE_;
+    // The status texts of a run, looked up on the main thread when it starts.
+    QString statusTranslate_, statusProgress_, statusIdle_;
 };

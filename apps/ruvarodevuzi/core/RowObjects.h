@@ -27,3 +27,26 @@ struct ZERowViewFactory {
     // The separator drawn under a row.
     std::function<QObject*()> line;
 };
+
+// What a document asks of the window that shows its rows (the views library's document
+// window is one). Rows are placed top-down: y is a row's top in the rows' view.
+class ZERowArea {
+public:
+    virtual ~ZERowArea() = default;
+    // Makes and places the views of the row the store holds at `row`: header, panes,
+    // separators, at top y with height h.
+    virtual void placeRow(unsigned row, double y, double h) = 0;
+    // Stacks every row from the top at its height and enlarges the rows' view when needed.
+    virtual void resizeView() = 0;
+    // Shrinks the rows' view by `height`, never below the scroll view's height - 2.
+    virtual void shrinkDocumentView(double height) = 0;
+    // A pane's background: the selected-control colour, or the text background.
+    virtual void setPaneSelected(unsigned row, int pane, bool selected) = 0;
+    virtual void makeFirstResponder(QObject* view) = 0;
+    // Scrolls so that the row's source view lies wholly in sight.
+    virtual void scrollRowToVisible(unsigned row) = 0;
+    // The frame of a view of a row, in the rows' view.
+    virtual QRectF frameOfView(const QObject* view) const = 0;
+    // Shows or hides the caution mark of the row's source view.
+    virtual void showCaution(unsigned row, bool shown) = 0;
+};

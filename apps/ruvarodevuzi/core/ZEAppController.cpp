@@ -2,6 +2,7 @@
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZETextServer.h"
 
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/panels/AddUDController.h"
@@ -41,10 +42,6 @@ const messaging::Descriptor* firstItem(const messaging::AppleEvent& event) {
     if (!direct) return nullptr;
     if (direct->type() == messaging::typeList) return direct->items().isEmpty() ? nullptr : &direct->items().front();
     return direct;
-}
-
-bool processRuns(const ProcessSerialNumber& psn) {
-    return !psn.isEndMarker() && psn.pid() > 0 && messaging::ProcessRegistry::processStartTime(psn.pid()).has_value();
 }
 
 void readBookmark(const platform::PlistValue& entry, std::vector<ZEBookmark>& into) {
@@ -96,6 +93,7 @@ ZEAppController::ZEAppController(Setup setup, QObject* parent) : QObject(parent)
     cachePath_ = zelkoPathTECacheFolderURL();
     ejEnginePath_ = zelkoPathTextEtoJEngine();
     jeEnginePath_ = zelkoPathTextJtoEEngine();
+    ZETextServer::shared().setPath(zelkoPathTextESEngine());
     stylePath_ = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
     if (!QFileInfo::exists(stylePath_)) stylePath_ = zelkoStyleBaseURL() + QStringLiteral(".plist");
 
@@ -137,11 +135,14 @@ void ZEAppController::applicationDidFinishLaunching() {
 void ZEAppController::applicationWillTerminate() { userData_.clear(); }
 
 void ZEAppController::launchTextServer() {
-    tetsPath_ = zelkoPathTextESEngine();
-    if (processRuns(tetsPSN_)) return;
-    // The result is not looked at: a module that did not start shows as failed translations.
-    ZelkoCommonModule::launchedApplication(tetsPath_, tetsPSN_, true);
+    // The result is not looked at: a module that did not start shows as failed translations,
+    // and the next request tries again.
+    ZETextServer::shared().ensureRunning();
 }
+
+ProcessSerialNumber ZEAppController::tetsPSN() const { return ZETextServer::shared().psn(); }
+
+QString ZEAppController::tetsPath() const { return ZETextServer::shared().path(); }
 
 std::int32_t ZEAppController::currentStyleID() {
     std::int32_t id = -1;

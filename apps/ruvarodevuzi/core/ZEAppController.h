@@ -73,8 +73,9 @@ public:
     // Launches the text server module unless it runs; a failure is only seen later, as failed
     // translations. Waits with the event loop running.
     void launchTextServer();
-    const ProcessSerialNumber& tetsPSN() const { return tetsPSN_; }
-    const QString& tetsPath() const { return tetsPath_; }
+    // The text server module, shared by every document (ZETextServer).
+    ProcessSerialNumber tetsPSN() const;
+    QString tetsPath() const;
 
     ZEPrefController& prefController() { return *prefs_; }
     appkit::AppDefaults& defaults() { return setup_.defaults; }
@@ -162,8 +163,6 @@ private:
     QString cachePath_, ejEnginePath_, jeEnginePath_, stylePath_;
     std::int32_t currentStyleID_ = -1;
     QString userData_;
-    QString tetsPath_;
-    ProcessSerialNumber tetsPSN_;
     std::optional<QString> cacheFile_zeTS_, enterURL_, templatePath_;
     std::unique_ptr<AddUDController> addUD_;
     AddToUserDictionary udController_;

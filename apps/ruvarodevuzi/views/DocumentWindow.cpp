@@ -75,6 +75,9 @@ DocumentWindow::DocumentWindow(ZEAppController& app, const MenuBuilder& menus, Q
 
 DocumentWindow::~DocumentWindow() {
     if (validation_) validation_->stop();
+    // A run still going ends before the views it updates go.
+    document_->endTranslation();
+    document_->setRowArea(nullptr);
     document_->stopObserving();
     // The rows' views and the panels' view go before the document that holds their texts.
     delete takeCentralWidget();
@@ -89,6 +92,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     MyDocument& doc = *document_;
     ZEPrefController& prefs = app_.prefController();
     buildContent();
+    doc.setRowArea(this);
     doc.observeNotifications();
 
     // The dictionary panels in the tools drawer.
@@ -126,6 +130,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
     connect(&doc, &MyDocument::editedChanged, this, &QWidget::setWindowModified);
+    connect(&doc, &MyDocument::runStateChanged, this, &DocumentWindow::validateToolbar);
     doc.setSelectionProbe([this] {
         auto* view = qobject_cast<ZETextView*>(QApplication::focusWidget());
         return view && view->window() == this && !view->selectedText().isEmpty();
@@ -262,12 +267,46 @@ void DocumentWindow::makeRowViews(unsigned row, const ZEColumns& c, double y, do
     }
 }
 
-void DocumentWindow::addRowViews(unsigned row) {
+void DocumentWindow::placeRow(unsigned row, double y, double h) {
     MyDocument& doc = *document_;
-    ZEHeaderView* first = headerAt(0);
+    ZEHeaderView* first = row == 0 ? nullptr : headerAt(0);
     const double w0 = first ? first->frame().width() : kZEHeaderColumnWidth;
     const ZEColumns columns = columnLayout(documentView_->width() - w0, doc.threeSeparate(), w0);
-    makeRowViews(row, columns, 0, doc.minLineHeight());
+    const bool wasLayingOut = std::exchange(layingOut_, true);
+    makeRowViews(row, columns, y, h);
+    layingOut_ = wasLayingOut;
+}
+
+void DocumentWindow::shrinkDocumentView(double height) {
+    const int floor = scrollView_->viewport()->height() - 2;
+    documentView_->resize(documentView_->width(), std::max(floor, int(std::ceil(documentView_->height() - height))));
+}
+
+void DocumentWindow::setPaneSelected(unsigned row, int pane, bool selected) {
+    ZETextView* view = viewAt(row, ZEPane(pane));
+    if (!view) return;
+    QPalette palette = view->palette();
+    const QPalette standard = QApplication::palette(view);
+    palette.setColor(QPalette::Base, selected ? standard.color(QPalette::Highlight) : standard.color(QPalette::Base));
+    view->setPalette(palette);
+}
+
+void DocumentWindow::makeFirstResponder(QObject* view) {
+    if (auto* widget = qobject_cast<QWidget*>(view)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void DocumentWindow::scrollRowToVisible(unsigned row) {
+    if (ZETextView* source = viewAt(row, ZEPane::Source)) scrollView_->ensureWidgetVisible(source, 0, 0);
+}
+
+QRectF DocumentWindow::frameOfView(const QObject* view) const {
+    if (auto* text = qobject_cast<const ZETextView*>(view)) return text->frame();
+    if (auto* header = qobject_cast<const ZEHeaderView*>(view)) return header->frame();
+    return {};
+}
+
+void DocumentWindow::showCaution(unsigned row, bool shown) {
+    if (ZETextView* source = viewAt(row, ZEPane::Source)) source->setInfo(shown);
 }
 
 void DocumentWindow::makeToolbar() {
@@ -446,7 +485,14 @@ void DocumentWindow::growRowOf(ZETextView* view) {
         }
     }
     doc.setStopRefresh(false);
-    resizeView();
+    // Rows that grow one after another (a run filling translations, a document being read) are
+    // stacked once, when the event loop comes round, not once per row.
+    if (restackPending_) return;
+    restackPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        restackPending_ = false;
+        resizeView();
+    });
 }
 
 void DocumentWindow::resizeView() {
@@ -456,15 +502,19 @@ void DocumentWindow::resizeView() {
     for (unsigned row = 0; row < rows.count(); ++row) {
         ZEHeaderView* header = headerAt(row);
         const double h = header ? header->frame().height() : document_->minLineHeight();
-        if (header) header->setFrame(QRectF(header->frame().x(), y, header->frame().width(), h));
+        if (header) {
+            header->setFrame(QRectF(header->frame().x(), y, header->frame().width(), h));
+            header->setLock(rows.lockAtIndex(row));
+        }
         for (int pane = 0; pane < 3; ++pane) {
             if (ZETextView* v = viewAt(row, ZEPane(pane))) v->setFrame(QRectF(v->frame().x(), y, v->frame().width(), h));
         }
         if (QFrame* line = lineAt(row)) line->setGeometry(roundedFrame(QRectF(0, y + h, documentView_->width(), 1)));
         y += h + 1;
     }
-    documentView_->resize(documentView_->width(), int(std::max(y, double(scrollView_->viewport()->height() - 2))));
+    if (std::ceil(y) > documentView_->height()) documentView_->resize(documentView_->width(), int(std::ceil(y)));
     layingOut_ = wasLayingOut;
+    documentView_->update();
 }
 
 // --- full layouts

@@ -31,7 +31,7 @@ class ZEHeaderView;
 class ZETextView;
 class ZETopHeader;
 
-class DocumentWindow : public QMainWindow {
+class DocumentWindow : public QMainWindow, public ZERowArea {
     Q_OBJECT
 public:
     // Adds the application's menus to a document window's menu bar.
@@ -66,11 +66,17 @@ public:
     void windowDidResize();
     // Full layout after a preference change: headers shown or hidden, fonts and colours.
     void doWindowResize();
-    // Makes and places the views of a row the store already holds (one line high, at the top
-    // of the rows until the next layout).
-    void addRowViews(unsigned row);
-    // Stacks the rows again from the top at their present heights.
-    void resizeView();
+    // ZERowArea: what the document asks of its rows on screen.
+    void placeRow(unsigned row, double y, double h) override;
+    // Stacks the rows again from the top at their present heights; the rows' view grows when
+    // they need more room and never shrinks here.
+    void resizeView() override;
+    void shrinkDocumentView(double height) override;
+    void setPaneSelected(unsigned row, int pane, bool selected) override;
+    void makeFirstResponder(QObject* view) override;
+    void scrollRowToVisible(unsigned row) override;
+    QRectF frameOfView(const QObject* view) const override;
+    void showCaution(unsigned row, bool shown) override;
     // The row's text at its columns needs more height: it grows by one line unit at a time.
     void growRowOf(ZETextView* view);
 
@@ -135,4 +141,5 @@ private:
     bool headersHidden_ = false;
     bool layingOut_ = false;  // frames change without starting growth
     bool setUp_ = false;
+    bool restackPending_ = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/panels/AddUDController.h"
 #include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/A_ControllerView.h"
 #include "framework/panels/views/AddUDWindow.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/Q_Controller.h"
@@ -23,6 +24,7 @@ void installPanelViews() {
         if (previous)
             if (auto panel = previous(tab, controller)) return panel;
         if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>();
+        if (tab == PanelTab::Arch) return std::make_unique<A_ControllerView>();
         return nullptr;
     };
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {

@@ -1,0 +1,422 @@
+// Translation runs: the whole document or the selected rows, on a worker thread per document.
+// The worker asks the engine bridge for splits and translations; every change of a row (split
+// sentences, inserted rows, copies into locked rows, results) is made on the main thread while
+// the worker waits for it.
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
+#include "apps/ruvarodevuzi/core/ZEPrefController.h"
+
+#include "translate/client/ServiceSettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QtDebug>
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+namespace {
+
+// Menu and toolbar tags of the run commands.
+constexpr int kAllEnglish = 211, kAllJapanese = 212, kSelEnglish = 214, kSelJapanese = 215;
+
+// What a worker needs to know of a row before it acts on it.
+struct RowState {
+    bool exists = false;
+    bool lock = false, status = false, judge = false;
+    QString source;
+    bool resultEmpty = true;
+};
+
+void setText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {
+    QTextCharFormat format;
+    format.setFont(font);
+    if (color.isValid()) format.setForeground(color);
+    QTextCursor cursor(storage);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text, format);
+}
+
+void setColor(QTextDocument* storage, const QColor& color) {
+    if (!color.isValid()) return;
+    QTextCharFormat format;
+    format.setForeground(color);
+    QTextCursor cursor(storage);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+}
+
+// The progress format with its two "%d" filled in: the current and the total count.
+QString progressText(QString format, int current, int total) {
+    for (int value : {current, total}) {
+        const qsizetype at = format.indexOf(QLatin1String("%d"));
+        if (at < 0) break;
+        format.replace(at, 2, QString::number(value));
+    }
+    return format;
+}
+
+QStringList sentenceStrings(const PlistArray* sentences) {
+    QStringList list;
+    if (!sentences) return list;
+    for (const PlistValue& s : *sentences)
+        if (s.isString()) list << QString::fromStdString(s.string());
+    return list;
+}
+
+}  // namespace
+
+ZEEngineBridge& MyDocument::bridge() {
+    if (!bridge_) {
+        takeDocumentNumber();
+        ZEPrefController* prefs = &app_.prefController();
+        bridge_ = std::make_unique<ZEEngineBridge>(ZEEngineBridge::Settings{
+            app_.cachePath(), documentNumber_, app_.ejEnginePath(), app_.stylePath(),
+            [prefs] { return prefs->useTMA(); }, translate::serviceSettings().account});
+    }
+    return *bridge_;
+}
+
+// --- starting and stopping
+
+void MyDocument::allTranslation(int tag) { startWorker(&MyDocument::procAllTranslation, tag); }
+
+void MyDocument::selTranslation(int tag) { startWorker(&MyDocument::procSelTranslation, tag); }
+
+void MyDocument::startWorker(void (MyDocument::*body)(int, int), int tag) {
+    // One run per document; a stopped run's worker may still be finishing its row.
+    if (threadFlag() || workerRunning_.load()) return;
+    bridge();
+    statusTranslate_ = app_.localizedString(QStringLiteral("Status Translate"));
+    statusProgress_ = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
+    statusIdle_ = app_.localizedString(QStringLiteral("Status Idle"));
+    const int style = styleIndex();
+    setThreadFlag(true);
+    emit runStateChanged();
+    if (worker_) worker_->wait();
+    workerRunning_.store(true);
+    worker_.reset(QThread::create([this, body, tag, style] {
+        (this->*body)(tag, style);
+        setThreadFlag(false);
+        postStatusText(statusIdle_);
+        QMetaObject::invokeMethod(this, [this] { emit runStateChanged(); }, Qt::QueuedConnection);
+        workerRunning_.store(false);
+    }));
+    worker_->start();
+}
+
+void MyDocument::stopTranslation() { setThreadFlag(false); }
+
+void MyDocument::endTranslation() {
+    setThreadFlag(false);
+    {
+        std::lock_guard lock(mainCallMutex_);
+        closing_ = true;
+    }
+    mainCallDone_.notify_all();
+    if (worker_) worker_->wait();
+    worker_.reset();
+    std::lock_guard lock(mainCallMutex_);
+    closing_ = false;
+}
+
+bool MyDocument::waitForTranslation(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (workerRunning_.load() || threadFlag()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    // The worker's last hand-overs (status, toolbar) are queued behind it.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool MyDocument::performOnMainThread(const std::function<void()>& work) {
+    if (QThread::currentThread() == thread()) {
+        work();
+        return true;
+    }
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this, work, done] {
+            work();
+            std::lock_guard lock(mainCallMutex_);
+            *done = true;
+            mainCallDone_.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mainCallMutex_);
+    mainCallDone_.wait(lock, [&] { return *done || closing_; });
+    return *done;
+}
+
+void MyDocument::postStatusText(const QString& text) {
+    QMetaObject::invokeMethod(this, [this, text] { setStatusText(text); }, Qt::QueuedConnection);
+}
+
+// --- the work on one row
+
+std::optional<QString> MyDocument::sourceOfRow(unsigned row) {
+    QString source;
+    if (!performOnMainThread([&] {
+            if (row < sentenceArray_->count()) source = sentenceArray_->srcStorageAtIndex(row)->toPlainText();
+        }))
+        return std::nullopt;
+    return source;
+}
+
+bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
+    inserted = 0;
+    const std::optional<QString> source = sourceOfRow(row);
+    if (!source) return false;
+    ZEEngineBridge& engines = *bridge_;
+    auto lock = engines.lockResultFile();
+    engines.clearServerArray();
+    if (!engines.judgeEngine(*source, direction, QString())) {
+        qWarning("judgeEngine error");
+        return false;
+    }
+    QStringList sentences;
+    if (direction == ZEEngineBridge::English) {
+        if (engines.serverArray()) sentences = sentenceStrings(&*engines.serverArray());
+    } else {
+        const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
+        if (!answer) {
+            qWarning().noquote() << QStringLiteral("read error 2:%1").arg(engines.resultPath());
+            return false;
+        }
+        sentences = sentenceStrings(answer->arrayAt("Sentence"));
+    }
+    if (sentences.isEmpty()) return true;
+    return performOnMainThread([&] {
+        if (row >= sentenceArray_->count()) return;
+        const bool wasApplying = std::exchange(applyingRun_, true);
+        const ZEPrefController& prefs = app_.prefController();
+        setText(sentenceArray_->srcStorageAtIndex(row), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
+        sentenceArray_->setJudgeAtIndex(row, true);
+        for (qsizetype k = 1; k < sentences.size(); ++k) {
+            newSentence(sentences[k], row + unsigned(k) - 1, 0);
+            sentenceArray_->setJudgeAtIndex(row + unsigned(k), true);
+            ++inserted;
+        }
+        resizeView();
+        applyingRun_ = wasApplying;
+    });
+}
+
+bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& translated) {
+    translated = false;
+    std::optional<QString> source = sourceOfRow(row);
+    if (!source) return false;
+    ZEEngineBridge& engines = *bridge_;
+    auto lock = engines.lockResultFile();
+    engines.clearServerArray();
+    if (!engines.translateEngine(*source, direction, style)) {
+        qWarning("translateEngine error");
+        return true;
+    }
+    std::optional<PlistValue> result;
+    bool checker = false;
+    if (direction == ZEEngineBridge::English) {
+        if (engines.serverArray() && !engines.serverArray()->empty()) result = engines.serverArray()->front();
+    } else {
+        const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
+        if (!answer) {
+            qWarning().noquote() << QStringLiteral("read error 3:%1").arg(engines.resultPath());
+            return false;
+        }
+        if (const PlistArray* sentences = answer->arrayAt("Sentence"); sentences && !sentences->empty())
+            result = sentences->front();
+        if (const PlistArray* flags = answer->arrayAt("Checker"); flags && !flags->empty() && flags->front().isBoolean())
+            checker = flags->front().boolean();
+        const PlistValue* info = answer->find("DictInfoJE");
+        dictInfoJE_ = info ? *info : PlistValue();
+    }
+    lock.unlock();
+    if (!result) return true;
+    translated = performOnMainThread([&] { updateAfterTranslate(*result, row, checker); });
+    return translated;
+}
+
+// --- the workers
+
+void MyDocument::procAllTranslation(int tag, int style) {
+    postStatusText(statusTranslate_);
+    bridge_->setEnvironment(style);
+    int direction = tag == kAllEnglish ? ZEEngineBridge::English : tag == kAllJapanese ? ZEEngineBridge::Japanese : 0;
+
+    unsigned count = 0;
+    auto readRow = [&](unsigned i, RowState& state) {
+        return performOnMainThread([&] {
+            count = sentenceArray_->count();
+            if (i >= count) return;
+            state.exists = true;
+            state.lock = sentenceArray_->lockAtIndex(i);
+            state.status = sentenceArray_->statusAtIndex(i);
+            state.judge = sentenceArray_->judgeAtIndex(i);
+            state.source = sentenceArray_->srcStorageAtIndex(i)->toPlainText();
+            state.resultEmpty = sentenceArray_->dstStorageAtIndex(i)->isEmpty();
+        });
+    };
+    for (unsigned i = 0; threadFlag();) {
+        RowState row;
+        if (!readRow(i, row) || !row.exists) break;
+        if (row.lock) {
+            // A locked row is never sent to the engines; an untranslated one keeps its source.
+            if (!row.status && !row.source.isEmpty() && row.resultEmpty) {
+                if (!performOnMainThread([&] {
+                        const ZEPrefController& prefs = app_.prefController();
+                        const bool wasApplying = std::exchange(applyingRun_, true);
+                        setText(sentenceArray_->dstStorageAtIndex(i), row.source, prefs.sentenceFont(), prefs.normalColor());
+                        applyingRun_ = wasApplying;
+                        updateChangeCount();
+                        sentenceArray_->setStatusAtIndex(i, true);
+                    }))
+                    return;
+            }
+            ++i;
+            continue;
+        }
+        if (row.status) {
+            ++i;
+            continue;
+        }
+        if (!row.judge) {
+            if (row.source.isEmpty()) {
+                performOnMainThread([&] { sentenceArray_->setJudgeAtIndex(i, true); });
+                ++i;
+                continue;
+            }
+            unsigned inserted = 0;
+            if (!splitRow(i, direction, inserted)) return;
+            // A split row is looked at again (it is split now); a text without sentences is
+            // translated whole.
+            bool judged = false;
+            performOnMainThread([&] { judged = i < sentenceArray_->count() && sentenceArray_->judgeAtIndex(i); });
+            if (judged) continue;
+        }
+        if (row.source.isEmpty()) {
+            ++i;
+            continue;
+        }
+        bool translated = false;
+        if (!translateRow(i, direction, style, translated)) return;
+        postStatusText(progressText(statusProgress_, int(i + 1), int(count)));
+        ++i;
+    }
+}
+
+void MyDocument::procSelTranslation(int tag, int style) {
+    postStatusText(statusTranslate_);
+    bridge_->setEnvironment(style);
+    int direction = tag == kSelEnglish ? ZEEngineBridge::English : tag == kSelJapanese ? ZEEngineBridge::Japanese : 0;
+
+    QList<unsigned> selected;
+    bool addedCurrent = false;
+    if (!performOnMainThread([&] {
+            if (lineSelectArray_.isEmpty() && currentLine_ < sentenceArray_->count()) {
+                lineSelectArray_.append(currentLine_);
+                addedCurrent = true;
+            }
+            selected = lineSelectArray_;
+        }))
+        return;
+    const int total = int(selected.size());
+    int done = 0;
+    qsizetype next = 0;
+    for (unsigned i = 0; threadFlag() && next < selected.size(); ++i) {
+        if (i != selected[next]) {
+            if (i > selected[next]) ++next;  // a selected row that is gone
+            continue;
+        }
+        ++next;
+        RowState row;
+        if (!performOnMainThread([&] {
+                if (i >= sentenceArray_->count()) return;
+                row.exists = true;
+                row.lock = sentenceArray_->lockAtIndex(i);
+                row.judge = sentenceArray_->judgeAtIndex(i);
+                row.source = sentenceArray_->srcStorageAtIndex(i)->toPlainText();
+            }) ||
+            !row.exists)
+            break;
+        if (row.lock) continue;
+        if (!row.judge) {
+            if (row.source.isEmpty()) {
+                performOnMainThread([&] { sentenceArray_->setJudgeAtIndex(i, true); });
+                continue;
+            }
+            unsigned inserted = 0;
+            if (!splitRow(i, direction, inserted)) break;
+            if (inserted > 0) {
+                // The rows below moved down: so do the selected numbers that name them.
+                for (qsizetype k = next; k < selected.size(); ++k) selected[k] += inserted;
+                performOnMainThread([&] {
+                    for (unsigned& r : lineSelectArray_)
+                        if (r > i) r += inserted;
+                });
+            }
+        }
+        if (row.source.isEmpty()) continue;
+        bool translated = false;
+        if (!translateRow(i, direction, style, translated)) break;
+        ++done;
+        postStatusText(progressText(statusProgress_, done, total));
+    }
+    if (addedCurrent) performOnMainThread([&] { lineSelectArray_.clear(); });
+}
+
+// --- applying a result
+
+void MyDocument::updateAfterTranslate(const PlistValue& result, unsigned row, bool checker) {
+    if (row >= sentenceArray_->count()) return;
+    const bool wasApplying = std::exchange(applyingRun_, true);
+    updateRow(result, row, checker);
+    applyingRun_ = wasApplying;
+}
+
+void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker) {
+    SentenceArray& rows = *sentenceArray_;
+    const std::optional<std::string> rst = result.stringAt("Rst");
+    if (!rst) return;
+    const ZEPrefController& prefs = app_.prefController();
+    setText(rows.dstStorageAtIndex(row), QString::fromStdString(*rst), prefs.sentenceFont(), prefs.normalColor());
+    updateChangeCount();
+
+    PlistArray& post = rows.postInfoAtIndex(row);
+    post.clear();
+    if (const PlistArray* words = result.arrayAt("PosInf")) post = *words;
+    if (const std::optional<bool> dir = result.booleanAt("Dir")) rows.setDirectionAtIndex(row, *dir);
+
+    // Only dictionary ids 1000 to 4999 are translation memories: a user dictionary (10000 and
+    // up) or a word found nowhere (99999) is not.
+    const std::int64_t firstId = post.empty() ? -1 : post.front().integerAt("dID").value_or(-1);
+    if (result.find("Case")) {
+        rows.setCaseTransAtIndex(row, true);
+        setColor(rows.srcStorageAtIndex(row), prefs.tmaColor());
+        setColor(rows.dstStorageAtIndex(row), prefs.tmaColor());
+    } else if (firstId >= 1000 && firstId <= 4999) {
+        const PlistValue* degree = post.front().find("sPOS");
+        rows.setTMATransAtIndex(row, degree ? *degree : PlistValue(0));
+        setColor(rows.srcStorageAtIndex(row), prefs.tmaColor());
+        setColor(rows.dstStorageAtIndex(row), prefs.tmaColor());
+    } else if (!post.empty()) {
+        rows.setCaseTransAtIndex(row, false);
+        rows.setTMATransAtIndex(row, PlistValue(0));
+        setColor(rows.srcStorageAtIndex(row), prefs.normalColor());
+        setColor(rows.dstStorageAtIndex(row), prefs.normalColor());
+        if (prefs.sourceType() == 1) colorStorage(row);
+    }
+    rows.setStatusAtIndex(row, true);
+    rows.setJJCheckerAtIndex(row, checker);
+    if (rowArea_) rowArea_->showCaution(row, checker);
+}

@@ -1,0 +1,246 @@
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
+
+#include "apps/ruvarodevuzi/core/TextServerEvents.h"
+#include "apps/ruvarodevuzi/core/ZETextServer.h"
+
+#include "framework/services/ZelkoCommonModule.h"
+#include "platform/messaging/EventPort.h"
+#include "translate/client/QKTEngine.h"
+
+#include <QProcess>
+#include <QSaveFile>
+#include <QtDebug>
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+namespace {
+
+constexpr int kEngineTimeoutMs = 600000;  // a textengine run of a long text
+
+QString cacheFile(const QString& folder, const char* format, unsigned number) {
+    return folder + u'/' + QString::fromLatin1(format).arg(number);
+}
+
+bool writeShiftJisFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+int styleNumber(const QString& styleID) { return styleID.toInt(); }
+
+}  // namespace
+
+ZEEngineBridge::ZEEngineBridge(Settings settings) : settings_(std::move(settings)) {
+    const unsigned n = settings_.documentNumber;
+    confSourcePath_ = cacheFile(settings_.cachePath, "ConfSourceFile_%1.txt", n);
+    alternatePath_ = cacheFile(settings_.cachePath, "AlternateFile_%1.plist", n);
+    resultPath_ = cacheFile(settings_.cachePath, "ResultFile_%1.plist", n);
+    confirmPath_ = cacheFile(settings_.cachePath, "ConfirmFile_%1.plist", n);
+    learningPath_ = cacheFile(settings_.cachePath, "LearningFile_%1.plist", n);
+    qktEngine_ = std::make_unique<translate::QKTEngine>(settings_.account);
+    // The texts of the document go there: a folder of the user's own.
+    if (!settings_.cachePath.isEmpty()) ZelkoCommonModule::createDirectoriesAtPath(settings_.cachePath, 0700);
+}
+
+ZEEngineBridge::~ZEEngineBridge() = default;
+
+QByteArray ZEEngineBridge::shiftJis(const QString& text) { return messaging::Descriptor::textFromString(text).bytes(); }
+
+int ZEEngineBridge::judge(const QString& text) {
+    return ZelkoCommonModule::judgeTextDataEorJ(shiftJis(text)) == ZelkoCommonModule::Japanese ? Japanese : English;
+}
+
+QString ZEEngineBridge::normalisedEnglish(const QString& text) const {
+    QString copy = text;
+    ZelkoCommonModule::assistEngTranslateSentence(copy);
+    return copy;
+}
+
+bool ZEEngineBridge::writeAnswer(const QString& file, const std::optional<PlistValue>& answer) {
+    if (!answer) return false;
+    try {
+        platform::writePlistFile(file.toStdString(), *answer);
+        return true;
+    } catch (const platform::PlistError&) {
+        return false;
+    }
+}
+
+bool ZEEngineBridge::runTextEngine(const QStringList& arguments) const {
+    QProcess engine;
+    engine.setProgram(settings_.ejEnginePath);
+    engine.setArguments(arguments);
+    engine.setStandardOutputFile(QProcess::nullDevice());
+    engine.start();
+    if (!engine.waitForStarted() || !engine.waitForFinished(kEngineTimeoutMs)) {
+        engine.kill();
+        engine.waitForFinished(5000);
+        return false;
+    }
+    // Only a run that ended normally with status 0 has written what the caller reads.
+    return engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0;
+}
+
+// --- the text server module
+
+bool ZEEngineBridge::setEnvironment(int style) {
+    style_ = style;
+    ProcessSerialNumber psn;
+    ZETextServer& server = ZETextServer::shared();
+    if (!server.ensureRunning(&psn)) return false;
+    messaging::AppleEvent event{textserver::kClass, textserver::kSetStyle, {}, 0};
+    event.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath.toUtf8()));
+    event.setParam(textserver::kKeyStyle, messaging::Descriptor::integer(style));
+    std::lock_guard lock(server.requestLock());
+    return messaging::sendAppleEvent(psn.pid(), event, messaging::SendMode::WaitReply) == messaging::kNoErr;
+}
+
+bool ZEEngineBridge::sendToModule(std::uint32_t eventID, const QByteArray& payload, bool readAnswer, bool translation) {
+    ProcessSerialNumber psn;
+    ZETextServer& server = ZETextServer::shared();
+    if (!server.ensureRunning(&psn)) return false;
+    const pid_t pid = psn.pid();
+
+    // The module keeps one style for everyone: this document's goes in right before its
+    // request, under the lock every document takes for the pair. The style setting is waited
+    // for, so that it is in place before the request arrives.
+    std::lock_guard lock(server.requestLock());
+    if (style_) {
+        messaging::AppleEvent setStyle{textserver::kClass, textserver::kSetStyle, {}, 0};
+        setStyle.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath.toUtf8()));
+        setStyle.setParam(textserver::kKeyStyle, messaging::Descriptor::integer(*style_));
+        if (messaging::sendAppleEvent(pid, setStyle, messaging::SendMode::WaitReply) != messaging::kNoErr) return false;
+    }
+    messaging::AppleEvent event{textserver::kClass, eventID, {}, 0};
+    event.setParam(messaging::keyDirectObject, messaging::Descriptor::text(payload));
+    if (!readAnswer) return messaging::sendAppleEvent(pid, event, messaging::SendMode::NoReply) == messaging::kNoErr;
+    messaging::AppleEvent reply;
+    if (messaging::sendAppleEvent(pid, event, messaging::SendMode::WaitReply, messaging::kDefaultTimeoutMs, &reply) !=
+        messaging::kNoErr)
+        return false;
+    return readReply(reply, translation);
+}
+
+bool ZEEngineBridge::readReply(const messaging::AppleEvent& reply, bool translation) {
+    const messaging::Descriptor* list = reply.param(messaging::keyDirectObject);
+    if (!list || list->type() != messaging::typeList) return false;
+    for (const messaging::Descriptor& item : list->items()) {
+        if (item.type() != messaging::typeText) continue;  // a 'long' and other items carry nothing we use
+        // An answer that does not read as a dictionary is a failure, not an empty answer.
+        PlistValue answer;
+        try {
+            answer = platform::parsePlist(std::string_view(item.bytes().constData(), std::size_t(item.bytes().size())));
+        } catch (const platform::PlistError&) {
+            return false;
+        }
+        if (!answer.isDict()) return false;
+        const PlistArray* sentences = answer.arrayAt("Sentence");
+        serverArray_ = sentences ? *sentences : PlistArray{};
+        if (translation) {
+            const PlistValue* info = answer.find("DictInfoEJ");
+            dictInfoEJ_ = info && info->isDict() ? *info : PlistValue(platform::PlistDict{});
+        }
+    }
+    return true;
+}
+
+bool ZEEngineBridge::doJudge(const QByteArray& shiftJis) { return sendToModule(textserver::kSplit, shiftJis, true, false); }
+
+bool ZEEngineBridge::doTranslate(const QByteArray& shiftJis) {
+    return sendToModule(textserver::kTranslate, shiftJis, true, true);
+}
+
+bool ZEEngineBridge::doLearning(const PlistValue& request) {
+    const std::string xml = platform::toXmlPlist(request);
+    return sendToModule(textserver::kLearn, QByteArray(xml.data(), qsizetype(xml.size())), false, false);
+}
+
+// --- the operations
+
+bool ZEEngineBridge::judgeEngine(const QString& text, int& direction, const QString&) {
+    const QString converted = gZelkoCommonModule ? gZelkoCommonModule->convertEntities(text) : text;
+    const QByteArray data = shiftJis(converted);
+    if (direction == Unknown)
+        direction = ZelkoCommonModule::judgeTextDataEorJ(data) == ZelkoCommonModule::Japanese ? Japanese : English;
+    if (direction == English) return doJudge(data);
+    // Japanese text is split as it is, without the entity conversion.
+    auto lock = lockResultFile();
+    return writeAnswer(resultPath_, qktEngine_->separatingSentencesJ(text.toStdString()));
+}
+
+bool ZEEngineBridge::translateEngine(QString& text, int& direction, int style) {
+    if (direction == Unknown) direction = judge(text);
+    if (direction == English) {
+        ZelkoCommonModule::assistEngTranslateSentence(text);
+        return doTranslate(shiftJis(text));
+    }
+    std::optional<PlistValue> answer = qktEngine_->translatingSentencesJ(text.toStdString(), style);
+    // The service's refusal comes back as a result sentence holding its message; it is a
+    // failure all the same, not a translation.
+    if (!answer || answer->find("Error")) return false;
+    auto lock = lockResultFile();
+    return writeAnswer(resultPath_, answer);
+}
+
+bool ZEEngineBridge::confirmEngine(const QString& text, int direction, const QString& styleID) {
+    if (direction == Unknown) direction = judge(text);
+    if (direction != English) {
+        std::optional<PlistValue> answer = qktEngine_->translatingSentencesJ(text.toStdString(), styleNumber(styleID));
+        if (!answer || answer->find("Error")) return false;
+        return writeAnswer(confirmPath_, answer);
+    }
+    if (!writeShiftJisFile(confSourcePath_, shiftJis(normalisedEnglish(text)))) {
+        qWarning().noquote() << QStringLiteral("write error 3:%1").arg(confSourcePath_);
+        return false;
+    }
+    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath, QStringLiteral("-s"), styleID,
+                     QStringLiteral("-e"), confSourcePath_,    QStringLiteral("-y"), QStringLiteral("-r"), confirmPath_};
+    if (settings_.useTMA && !settings_.useTMA()) args << QStringLiteral("-a");
+    return runTextEngine(args);
+}
+
+bool ZEEngineBridge::alternateEngine(const QString& text, bool english, int start, int end, int number,
+                                     const QString& styleID) {
+    if (!english) {
+        std::optional<PlistValue> answer = qktEngine_->translatingAltSentencesJ(text.toStdString(), styleNumber(styleID));
+        if (!answer || answer->find("Error")) return false;
+        auto lock = lockResultFile();
+        return writeAnswer(resultPath_, answer);
+    }
+    platform::PlistDict request;
+    request["Source"] = normalisedEnglish(text).toStdString();
+    request["Start"] = std::int64_t(unsigned(start));
+    request["End"] = std::int64_t(unsigned(end));
+    request["Number"] = std::int64_t(unsigned(number));
+    if (!writeAnswer(alternatePath_, PlistValue(std::move(request)))) {
+        qWarning().noquote() << QStringLiteral("write error 4:%1").arg(alternatePath_);
+        return false;
+    }
+    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath, QStringLiteral("-s"), styleID,
+                     QStringLiteral("-t"), alternatePath_,     QStringLiteral("-r"), resultPath_};
+    if (settings_.useTMA && !settings_.useTMA()) args << QStringLiteral("-a");
+    auto lock = lockResultFile();
+    return runTextEngine(args);
+}
+
+void ZEEngineBridge::learningEngine(bool, const QString& styleID, bool clear) {
+    if (clear) {
+        qktEngine_->clearLearningDic(styleNumber(styleID));
+        return;
+    }
+    const std::optional<PlistValue> request = platform::tryReadPlistFile(learningPath_.toStdString());
+    if (!request || !request->isDict()) return;
+    const PlistValue* post = request->find("PosInf");
+    if (!post || !post->isDict()) return;
+    const PlistArray* alternatives = post->arrayAt("AltInf");
+    const std::int64_t index = request->integerAt("AltIdx").value_or(-1);
+    if (!alternatives || index < 0 || std::size_t(index) >= alternatives->size()) return;
+    const PlistValue& chosen = (*alternatives)[std::size_t(index)];
+    auto number = [](const PlistValue& dict, const char* key) { return int(dict.integerAt(key).value_or(0)); };
+    qktEngine_->learningChoice(request->stringAt("Src").value_or(""), styleNumber(styleID),
+                               chosen.stringAt("Wd").value_or(""), number(*post, "sPtr"), number(*post, "sLen"),
+                               number(*post, "sPOS"), number(*post, "rPOS"), number(chosen, "mID"), 0);
+}
