@@ -2,6 +2,8 @@
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEAltTransController.h"
+#include "apps/ruvarodevuzi/core/ZEConfTransController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
@@ -24,6 +26,7 @@ MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* 
     sentenceArray_ = std::make_unique<SentenceArray>(std::move(style), std::move(factory), this);
     sentenceArray_->addSentence(QString());
     threeSeparate_ = prefs->autoConfirmSwitch();
+    modeConfTrans_ = threeSeparate_;
 }
 
 MyDocument::~MyDocument() {
@@ -75,7 +78,7 @@ bool MyDocument::concerns(const ZelkoNotification& note) const {
 bool MyDocument::namesMe(const ZelkoNotification& note) const {
     if (concerns(note)) return true;
     const QVariantMap map = note.object.toMap();
-    for (const char* key : {"Doc", "zeAltWordParent", "Parent"}) {
+    for (const char* key : {"Doc", "zeAltWordParent", "zeAltTransParent", "Parent"}) {
         const QVariant v = map.value(QString::fromLatin1(key));
         if (v.canConvert<QObject*>() && v.value<QObject*>() == this) return true;
     }
@@ -245,8 +248,6 @@ bool MyDocument::perform(const QString& action, int tag) {
 
 // The commands below belong to the translation runs, the drawers, the reading views and the
 // tools; until those are in place the document says which one was asked for.
-void MyDocument::confirmTranslation() { emit commandUnavailable(QStringLiteral("confirmTranslation:")); }
-void MyDocument::alternateTranslation() { emit commandUnavailable(QStringLiteral("alternateTranslation:")); }
 void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
 void MyDocument::readTranslation() { emit commandUnavailable(QStringLiteral("readTranslation:")); }
 void MyDocument::readMedical() { emit commandUnavailable(QStringLiteral("readMedical:")); }

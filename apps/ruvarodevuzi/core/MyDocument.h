@@ -28,7 +28,10 @@
 #include <vector>
 
 class QThread;
+class QTextDocument;
 class ZEAppController;
+class ZEAltTransController;
+class ZEConfTransController;
 class ZEEngineBridge;
 class ZelkoEiwaController;
 struct ZelkoNotification;
@@ -124,6 +127,19 @@ public:
     bool waitForTranslation(int ms);
     // Stops a run and waits for its worker (the window closing).
     void endTranslation();
+    // --- the confirmation column and the selection-translation drawer
+
+    // Automatic back-translation of new translations (the mode switch: on = segment 0).
+    bool modeConfTrans() const { return modeConfTrans_; }
+    void setConfTransMode(bool on);
+    // Back-translates `text` (English when `english`) into `storage`; a failure keeps it.
+    void doConfirmTranslation(const QString& text, bool english, QTextDocument* storage);
+    // The user selected text in a pane (`mode`: 0 source, 1 translation, 2 confirmation).
+    void displaySelectionRange(const QString& selected);
+    void translationSelectionRange(const QString& selected, int mode);
+    ZEConfTransController& confTransController();
+    ZEAltTransController& altTransController();
+
     // The dictionary information of the last Japanese translation of a run.
     const platform::PlistValue& dictInfoJE() const { return dictInfoJE_; }
 
@@ -210,18 +226,24 @@ public:
     virtual void clickedJJStatus(QObject* view);
 
     // Handlers of the observed notifications (each called only for this document).
-    virtual void keyDown(const ZelkoNotification&) {}
-    virtual void doubleClick(const ZelkoNotification&) {}
-    virtual void mouseDown(const ZelkoNotification&) {}
-    virtual void paste(const ZelkoNotification&) {}
-    virtual void selectAll(const ZelkoNotification&) {}
+    virtual void keyDown(const ZelkoNotification& note);
+    virtual void doubleClick(const ZelkoNotification& note);
+    virtual void mouseDown(const ZelkoNotification& note);
+    virtual void paste(const ZelkoNotification& note);
+    virtual void selectAll(const ZelkoNotification& note);
     virtual void doAltWord(const ZelkoNotification&) {}
     virtual void doAltWordClear(const ZelkoNotification&) {}
     virtual void headerClick(const ZelkoNotification& note);
     virtual void lineClick(const ZelkoNotification& note);
     virtual void serialClick(const ZelkoNotification& note);
     virtual void lockClick(const ZelkoNotification& note);
-    virtual void changeAltTrans(const ZelkoNotification&) {}
+    virtual void changeAltTrans(const ZelkoNotification& note);
+
+    // Text another application sent (the application's 'zeTS' file) becomes the rows, and the
+    // whole document is translated; the request is used once.
+    void cachePaste();
+    // The position, in the current row's word records, of the word last clicked.
+    int postInfoCurrentNumber() const { return postInfoCurrentNumber_; }
     virtual void performFindPanelAction(const ZelkoNotification&) {}
     virtual void doTemplateWord(const ZelkoNotification&) {}
 
@@ -235,6 +257,11 @@ signals:
     void commandUnavailable(const QString& action);
     // A run started or ended: the toolbar and menus enable other commands.
     void runStateChanged();
+    // The confirmation column was shown or hidden; the mode switch was set.
+    void confirmationColumnChanged(bool shown);
+    // The window lays its rows out again for a changed set of rows or columns.
+    void windowResizeRequested();
+    void confTransModeChanged(bool on);
 
 private:
     // The workers of the two runs; `style` is the style pop-up's index at the start.
@@ -253,6 +280,25 @@ private:
     bool translateRow(unsigned row, int& direction, int style, bool& translated);
     void removeRowAndViews(unsigned row, double& removedHeight);
     void updateRow(const platform::PlistValue& result, unsigned row, bool checker);
+
+    // Row editing: the word a click found, with the alternatives it offered and their tags.
+    struct ClickedWord {
+        bool found = false;
+        int position = -1;
+        qint64 ptr = 0, len = 0, otherPtr = 0, otherLen = 0;
+        std::vector<platform::PlistValue> alternatives;
+        std::vector<int> alternativeTags;
+    };
+    ClickedWord offerAlternatives(unsigned row, QObject* view);
+    void clearAltWordOfRow(unsigned row);
+    // Splits a text into sentences through the bridge; nothing on failure (logged).
+    std::optional<QStringList> splitForRows(const QString& text, const char* readError);
+    // The current row takes the first sentence, new rows below it the others (marked split);
+    // answers the row of the last sentence.
+    unsigned fillRows(const QStringList& sentences);
+
+    // The first result sentence of a back-translation; nothing on failure (logged).
+    std::optional<QString> backTranslate(const QString& text, int direction);
 
     // Whether a drawer's notification names this document (its object, or "Doc" / the parent
     // window in a dictionary object).
@@ -293,6 +339,12 @@ private:
     // While a run changes a row's texts, they are not the user's edits.
     bool applyingRun_ = false;
     platform::PlistValue dictInfoJE_;
+    int postInfoCurrentNumber_ = -1;
+    bool modeConfTrans_ = false;
+    std::unique_ptr<ZEConfTransController> zeConfTransController_;
+    std::unique_ptr<ZEAltTransController> zeAltTransController_;
+    // Closes the alternative-translation drawer when it is open.
+    std::function<void()> altTransClose_;
     // The status texts of a run, looked up on the main thread when it starts.
     QString statusTranslate_, statusProgress_, statusIdle_;
 };

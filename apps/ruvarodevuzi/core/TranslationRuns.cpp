@@ -419,4 +419,7 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     rows.setStatusAtIndex(row, true);
     rows.setJJCheckerAtIndex(row, checker);
     if (rowArea_) rowArea_->showCaution(row, checker);
+    // Automatic back-translation: an English source gave a Japanese translation.
+    if (modeConfTrans_)
+        doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
 }

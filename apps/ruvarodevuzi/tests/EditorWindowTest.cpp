@@ -295,12 +295,11 @@ TEST_F(EditorWindowTest, RowViewsAndHeadersBuildTheirMenus) {
     EXPECT_FALSE(titles.contains(localized("Context Lookup")));
 
     // Choosing an item runs the document's command.
-    QStringList asked;
-    QObject::connect(&doc, &MyDocument::commandUnavailable, &doc, [&asked](const QString& a) { asked << a; });
+    const bool three = doc.threeSeparate();
     for (QAction* a : menu->actions()) {
         if (a->text() == localized("Context ConfirmTranslate")) a->trigger();
     }
-    EXPECT_EQ(asked, QStringList({"confirmTranslation:"}));
+    EXPECT_EQ(doc.threeSeparate(), !three);
 
     // The column header of the source column with that column selected offers its copy only.
     doc.setColumnSelection(true, false, false);

@@ -6,6 +6,7 @@
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
+#include "apps/ruvarodevuzi/views/EditorDrawers.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
@@ -107,6 +108,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     zeToolsDrawer_->setWidget(panels);
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
+    attachEditorDrawers(*this, doc);
 
     doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
@@ -115,6 +117,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     placeFirstRow();
 
     makeToolbar();
+    showConfirmationColumn(doc.threeSeparate());
     makeStyle();
     if (ZETextView* first = viewAt(0, ZEPane::Source)) first->setFocus(Qt::OtherFocusReason);
     doc.takeDocumentNumber();
@@ -131,6 +134,12 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
     connect(&doc, &MyDocument::editedChanged, this, &QWidget::setWindowModified);
     connect(&doc, &MyDocument::runStateChanged, this, &DocumentWindow::validateToolbar);
+    connect(&doc, &MyDocument::confirmationColumnChanged, this, &DocumentWindow::showConfirmationColumn);
+    connect(&doc, &MyDocument::windowResizeRequested, this, [this] { windowDidResize(); });
+    connect(&doc, &MyDocument::confTransModeChanged, this, [this](bool on) {
+        if (QAbstractButton* button = zeConfTransMode_->button(on ? 0 : 1)) button->setChecked(true);
+    });
+    connect(zeConfTransMode_, &QButtonGroup::idClicked, &doc, [this](int segment) { document_->setConfTransMode(segment == 0); });
     doc.setSelectionProbe([this] {
         auto* view = qobject_cast<ZETextView*>(QApplication::focusWidget());
         return view && view->window() == this && !view->selectedText().isEmpty();
@@ -437,6 +446,15 @@ void DocumentWindow::validateMenu(QMenu* menu) {
 
 void DocumentWindow::setConfTransMode(bool on) {
     if (QAbstractButton* button = zeConfTransMode_->button(on ? 0 : 1)) button->setChecked(true);
+    document_->setConfTransMode(on);
+}
+
+void DocumentWindow::showConfirmationColumn(bool shown) {
+    if (!conToolbarItem_) return;
+    conToolbarItem_->setIcon(EditorResources::icon(QString::fromLatin1(shown ? "Screen2.tif" : "Screen3.tif")));
+    conToolbarItem_->setText(app_.localizedString(QString::fromLatin1(shown ? "UnConfirmTranslationTool" : "ConfirmTranslationTool")));
+    conToolbarItem_->setToolTip(
+        app_.localizedString(QString::fromLatin1(shown ? "UnConfirmTranslationToolTip" : "ConfirmTranslationToolTip")));
 }
 
 bool DocumentWindow::toolsDrawerOpen() const { return zeToolsDrawer_ && zeToolsDrawer_->isVisible(); }

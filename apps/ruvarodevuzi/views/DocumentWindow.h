@@ -92,6 +92,8 @@ public:
     // Enables the menu's tagged items by the document's rules.
     void validateMenu(QMenu* menu);
     void setConfTransMode(bool on);
+    // The confirmation command's toolbar item while the column is shown or hidden.
+    void showConfirmationColumn(bool shown);
     bool toolsDrawerOpen() const;
     void setToolsDrawerOpen(bool open);
 

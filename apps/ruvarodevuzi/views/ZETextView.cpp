@@ -1,15 +1,22 @@
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEPrefController.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/MenuEntries.h"
 
+#include "framework/services/ZelkoNotificationCenter.h"
+
 #include <QApplication>
+#include <QKeySequence>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -17,6 +24,9 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -137,6 +147,157 @@ void ZETextView::mousePressEvent(QMouseEvent* event) {
     // which makes it editable, and then places the insertion point.
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     QTextEdit::mousePressEvent(event);
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void ZETextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    // The single click is handed over once the button is up and the selection made.
+    if (!std::exchange(pressed_, false) || event->button() != Qt::LeftButton) return;
+    post(ZEViewMouseDownNotification, {{QString::fromLatin1(ZECurrentViewKey), QVariant::fromValue<QObject*>(this)}});
+    startSelectTrans();
+}
+
+void ZETextView::startSelectTrans() {
+    if (threadSelectTrans_ || !parentDocument_ || !parentDocument_->app().prefController().selectionRangeTranslate()) return;
+    threadSelectTrans_ = true;
+    // Queued: the selection is read after the key or click has been handled, on this thread,
+    // so that nothing reads a view while it changes.
+    QMetaObject::invokeMethod(this, &ZETextView::procSelectTrans, Qt::QueuedConnection);
+}
+
+void ZETextView::procSelectTrans() {
+    if (!threadSelectTrans_) return;
+    const QString selected = selectedText();
+    if (!selected.isEmpty() && selected != selectString_ && parentDocument_) {
+        selectString_ = selected;
+        QPointer<MyDocument> document = parentDocument_;
+        document->displaySelectionRange(selectString_);
+        if (document) document->translationSelectionRange(selectString_, viewMode_);
+    }
+    threadSelectTrans_ = false;
+}
+
+void ZETextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTextEdit::mouseDoubleClickEvent(event);
+    // The second click is no single click: its release hands nothing over.
+    pressed_ = false;
+    if (event->button() == Qt::LeftButton) post(ZEViewDoubleClickNotification);
+}
+
+void ZETextView::post(const char* name, const QVariantMap& userInfo) {
+    if (parentDocument_) zelkoPostNotification(QString::fromLatin1(name), parentDocument_->notificationObject(), userInfo);
+}
+
+void ZETextView::inputMethodEvent(QInputMethodEvent* event) {
+    QTextEdit::inputMethodEvent(event);
+    composing_ = !event->preeditString().isEmpty();
+}
+
+void ZETextView::keyPressEvent(QKeyEvent* event) {
+    const int k = event->key();
+    if ((k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down) &&
+        (event->modifiers() & Qt::ShiftModifier))
+        startSelectTrans();
+    if (event->matches(QKeySequence::Paste)) {
+        pasteFromPasteboard();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAllRows();
+        return;
+    }
+    if (viewMode_ == 0 && !composing_ && handOver(event)) return;
+    QTextEdit::keyPressEvent(event);
+}
+
+bool ZETextView::handOver(QKeyEvent* event) {
+    const QString eventKey = QString::fromLatin1(ZEEventKey);
+    const QVariant self = QVariant::fromValue<QObject*>(this);
+    const int modifiers = int(event->modifiers());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const int code = event->key() == Qt::Key_Enter ? zekeys::Enter : zekeys::Return;
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        const int at = cursor.position();
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        const QString rest = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        cursor.removeSelectedText();
+        cursor.setPosition(at);
+        setTextCursor(cursor);
+        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(code, modifiers)}, {QString::fromLatin1(ZECopyStringKey), rest}});
+        return true;
+    }
+    case Qt::Key_Backspace: {
+        if (textCursor().selectionStart() != 0) return false;
+        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(zekeys::Delete, modifiers)},
+                                         {QString::fromLatin1(ZECurrentViewKey), self},
+                                         {QString::fromLatin1(ZECurrentStringKey), toPlainText()}});
+        return true;
+    }
+    case Qt::Key_Up: {
+        const QTextCursor before = textCursor();
+        // Up on the first visual line goes to the start of the text, as the document expects
+        // of every platform; elsewhere the ordinary handling moves the insertion point.
+        const std::vector<ZELineFragment> lines = lineFragments(*document());
+        if (lines.size() > 1 && before.selectionStart() >= lines[1].location) {
+            QTextEdit::keyPressEvent(event);
+            if (textCursor().selectionStart() != 0) return true;
+        }
+        setTextCursor(before);
+        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(zekeys::Up, modifiers)},
+                                         {QString::fromLatin1(ZECurrentViewKey), self},
+                                         {QString::fromLatin1(ZECursorLocationKey), before.selectionStart()}});
+        return true;
+    }
+    case Qt::Key_Down: {
+        const int p = textCursor().selectionStart();
+        const unsigned line = lineBreakAtLocation(p);
+        qint64 column = p;
+        if (numberOfLineBreak_ > 1) {
+            if (line + 1 != numberOfLineBreak_) return false;
+            const ZELineFragment fragment = rangeOfLineBreakAtLine(line);
+            column = qint64(p) - fragment.location - fragment.length;
+        }
+        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(zekeys::Down, modifiers)},
+                                         {QString::fromLatin1(ZECurrentViewKey), self},
+                                         {QString::fromLatin1(ZECursorLocationKey), column}});
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ZETextView::pasteFromPasteboard() {
+    if (viewMode_ != 0) {
+        paste();
+        return;
+    }
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return;
+    post(ZEViewPasteNotification, {{QString::fromLatin1(ZEPasteStringKey), data->text()},
+                                   {QString::fromLatin1(ZESelectLocationKey), selectionStart()},
+                                   {QString::fromLatin1(ZESelectLengthKey), selectionLength()}});
+}
+
+void ZETextView::selectAllRows() { post(ZEViewSelectAllNotification); }
+
+void ZETextView::setInsertionPoint(qint64 location) {
+    QTextCursor cursor = textCursor();
+    const qint64 end = document()->characterCount() - 1;
+    cursor.setPosition(int(std::clamp<qint64>(location, 0, end)));
+    setTextCursor(cursor);
+}
+
+void ZETextView::setSelectedLastLineBreak(qint64 q) {
+    const std::vector<ZELineFragment> lines = lineFragments(*document());
+    const qint64 end = document()->characterCount() - 1;
+    qint64 at = end;
+    if (!lines.empty() && q < lines.back().length) at = lines.back().location + q + 1;
+    setInsertionPoint(std::min(at, end));
 }
 
 void ZETextView::focusOutEvent(QFocusEvent* event) {
@@ -173,6 +334,11 @@ QMenu* ZETextView::menuForEvent(const QPoint& globalPos) {
         if (action->objectName() == QLatin1String("edit-paste")) {
             action->setText(localized(*this, "MenuPaste"));
             action->setEnabled(pasteEnabled());
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &ZETextView::pasteFromPasteboard);
+        } else if (action->objectName() == QLatin1String("select-all")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &ZETextView::selectAllRows);
         }
     }
     QAction* first = menu->actions().value(0);

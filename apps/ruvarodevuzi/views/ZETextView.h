@@ -12,11 +12,12 @@
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
 
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/RowTextView.h"
 class QFrame;
 class QMenu;
 class QToolButton;
 
-class ZETextView : public QTextEdit {
+class ZETextView : public QTextEdit, public ZERowTextView {
     Q_OBJECT
 public:
     // With a text: the view shows it and counts its lines at once.
@@ -40,8 +41,19 @@ public:
     void setInfo(bool show);
     QToolButton* infoButton() const { return infoButton_; }
 
-    void clearAltWord();
-    void addAltWord(const QString& word, int tag);
+    void clearAltWord() override;
+    void addAltWord(const QString& word, int tag) override;
+
+    // ZERowTextView: the insertion point as the document moves it between rows.
+    void setInsertionPoint(qint64 location) override;
+    void setSelectedLastLineBreak(qint64 q) override;
+    int selectionStart() const override { return textCursor().selectionStart(); }
+    int selectionLength() const override { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+    // Whether the input method holds marked, uncommitted text.
+    bool hasMarkedText() const { return composing_; }
+    // A source pane hands the pasteboard's plain text to its document; other panes paste.
+    void pasteFromPasteboard();
+    void selectAllRows();
     QMenu* altMenu() const { return altMenu_; }
     QString selectedText() const;
 
@@ -57,6 +69,11 @@ public:
     // The Paste item is enabled only in an editable view with non-empty text to paste.
     bool pasteEnabled() const;
 
+    // Selection translation: started by Shift and an arrow key or by a click while the
+    // preference is on, one at a time; it reads the selection on the main thread once the
+    // gesture has been handled and hands a new one to the document.
+    void startSelectTrans();
+    void procSelectTrans();
     bool threadSelectTrans() const { return threadSelectTrans_; }
     void setThreadSelectTrans(bool running) { threadSelectTrans_ = running; }
 
@@ -68,10 +85,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void setEditing(bool on);
     void selectedAltWord(QAction* item);
+    void post(const char* name, const QVariantMap& userInfo = {});
+    // The key handed to the document, or false for the ordinary handling.
+    bool handOver(QKeyEvent* event);
 
     int viewMode_ = 0;
     QPointer<MyDocument> parentDocument_;
@@ -82,4 +106,6 @@ private:
     QMenu* altMenu_ = nullptr;
     bool threadSelectTrans_ = false;
     QString selectString_;
+    bool composing_ = false;
+    bool pressed_ = false;
 };

@@ -1,0 +1,93 @@
+// The confirmation column and its back-translations, and the selection-translation drawer:
+// both ask the engine bridge to translate a text back into its source language.
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEConfTransController.h"
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
+#include "apps/ruvarodevuzi/core/ZEPrefController.h"
+
+#include <QDebug>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using platform::PlistValue;
+
+ZEConfTransController& MyDocument::confTransController() {
+    if (!zeConfTransController_) {
+        ZEPrefController* prefs = &app_.prefController();
+        zeConfTransController_ = std::make_unique<ZEConfTransController>(
+            ZEConfTransController::Look{[prefs] { return prefs->sentenceFont(); }, [prefs] { return prefs->normalColor(); }});
+    }
+    return *zeConfTransController_;
+}
+
+void MyDocument::confirmTranslation() {
+    if (threadFlag()) return;
+    threeSeparate_ = !threeSeparate_;
+    modeConfTrans_ = threeSeparate_;
+    emit confirmationColumnChanged(threeSeparate_);
+    emit windowResizeRequested();
+}
+
+void MyDocument::setConfTransMode(bool on) {
+    modeConfTrans_ = on;
+    emit confTransModeChanged(on);
+}
+
+std::optional<QString> MyDocument::backTranslate(const QString& text, int direction) {
+    ZEEngineBridge& engines = bridge();
+    auto lock = engines.lockResultFile();
+    const QString style = QString::number(std::max(styleIndex(), 0));
+    if (!engines.confirmEngine(text, direction, style)) {
+        qWarning("confirmEngine error");
+        return std::nullopt;
+    }
+    const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.confirmPath().toStdString());
+    if (!answer) {
+        qWarning().noquote() << QStringLiteral("read error 4:%1").arg(engines.confirmPath());
+        return std::nullopt;
+    }
+    const platform::PlistArray* sentences = answer->arrayAt("Sentence");
+    QString first;
+    if (sentences && !sentences->empty()) first = QString::fromStdString(sentences->front().stringAt("Rst").value_or(""));
+    return first;
+}
+
+void MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDocument* storage) {
+    setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
+    const std::optional<QString> back = backTranslate(text, english ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
+    if (back && storage) {
+        const ZEPrefController& prefs = app_.prefController();
+        QTextCharFormat format;
+        format.setFont(prefs.sentenceFont());
+        format.setForeground(prefs.normalColor());
+        QTextCursor cursor(storage);
+        cursor.select(QTextCursor::Document);
+        // The back-translation is no edit of the user's.
+        const bool wasApplying = std::exchange(applyingRun_, true);
+        cursor.insertText(*back, format);
+        applyingRun_ = wasApplying;
+    }
+    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+}
+
+void MyDocument::displaySelectionRange(const QString& selected) {
+    ZEConfTransController& drawer = confTransController();
+    if (altTransClose_) altTransClose_();
+    if (drawer.state() == ZEDrawerModel::Closed) drawer.open();
+    drawer.setSrc(selected);
+    drawer.stopProgress(false);
+}
+
+void MyDocument::translationSelectionRange(const QString& selected, int mode) {
+    ZEConfTransController& drawer = confTransController();
+    const bool englishRow = currentLine_ < sentenceArray_->count() ? sentenceArray_->directionAtIndex(currentLine_) : true;
+    // The translation pane holds the other language than the source and confirmation panes.
+    const bool englishText = mode == 1 ? !englishRow : englishRow;
+    const std::optional<QString> back =
+        backTranslate(selected, englishText ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
+    drawer.setDst(back.value_or(QString()));
+    drawer.stopProgress(true);
+}

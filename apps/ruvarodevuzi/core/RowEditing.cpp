@@ -1,0 +1,307 @@
+// Row editing: the gestures the row text views hand to their document. Return splits the row,
+// Delete at the start merges it into the row above, Up and Down cross into the neighbouring
+// row, a click makes the row current and offers the alternatives of the clicked word, a paste
+// into a source pane re-splits the text into rows, Select All selects every row; and the text
+// another application sent becomes a new document's rows.
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/LineBreaks.h"
+#include "apps/ruvarodevuzi/core/RowTextView.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
+#include "apps/ruvarodevuzi/core/ZEPrefController.h"
+
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+#include "translate/client/QKTStyle.h"
+
+#include <QDebug>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <limits>
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+namespace {
+
+QVariant info(const ZelkoNotification& note, const char* key) { return note.userInfo.value(QString::fromLatin1(key)); }
+
+int keyCodeOf(const ZelkoNotification& note) {
+    return info(note, ZEEventKey).toMap().value(QStringLiteral("keyCode")).toInt();
+}
+
+QObject* viewOf(const ZelkoNotification& note) {
+    const QVariant v = info(note, ZECurrentViewKey);
+    return v.canConvert<QObject*>() ? v.value<QObject*>() : nullptr;
+}
+
+void replaceText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {
+    QTextCharFormat format;
+    format.setFont(font);
+    if (color.isValid()) format.setForeground(color);
+    QTextCursor cursor(storage);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text, format);
+}
+
+qint64 intOf(const PlistValue& record, const char* key) { return record.integerAt(key).value_or(0); }
+
+QStringList stringsOf(const PlistArray* sentences) {
+    QStringList list;
+    if (!sentences) return list;
+    for (const PlistValue& s : *sentences)
+        if (s.isString()) list << QString::fromStdString(s.string());
+    return list;
+}
+
+}  // namespace
+
+// --- keys
+
+void MyDocument::keyDown(const ZelkoNotification& note) {
+    SentenceArray& rows = *sentenceArray_;
+    switch (keyCodeOf(note)) {
+    case zekeys::Return:
+    case zekeys::Enter: {
+        if (currentLine_ >= rows.count()) return;
+        clearAltWord();
+        rows.setStatusAtIndex(currentLine_, false);
+        rows.postInfoAtIndex(currentLine_).clear();
+        newSentence(info(note, ZECopyStringKey).toString(), currentLine_, 0);
+        resizeView();
+        currentLine_ += 1;
+        if (QObject* source = rows.srcViewAtIndex(currentLine_)) setMakeFirstResponder(source);
+        return;
+    }
+    case zekeys::Delete: {
+        const unsigned r = rows.indexOfView(viewOf(note));
+        if (r == kZENotFound) return;
+        currentLine_ = r;
+        if (r == 0) return;
+        delSentence(info(note, ZECurrentStringKey).toString(), r);
+        return;
+    }
+    case zekeys::Up: {
+        const unsigned r = rows.indexOfView(viewOf(note));
+        if (r == kZENotFound) return;
+        currentLine_ = r;
+        if (r == 0) return;
+        currentLine_ = r - 1;
+        QObject* source = rows.srcViewAtIndex(currentLine_);
+        if (!source) return;
+        setMakeFirstResponder(source);
+        if (ZERowTextView* view = ZERowTextView::of(source))
+            view->setSelectedLastLineBreak(info(note, ZECursorLocationKey).toLongLong());
+        return;
+    }
+    case zekeys::Down: {
+        const unsigned r = rows.indexOfView(viewOf(note));
+        if (r == kZENotFound) return;
+        currentLine_ = r;
+        if (r + 1 >= rows.count()) return;
+        currentLine_ = r + 1;
+        QObject* source = rows.srcViewAtIndex(currentLine_);
+        if (!source) return;
+        setMakeFirstResponder(source);
+        // A column below zero counts as past any text: the end of the row.
+        qint64 q = info(note, ZECursorLocationKey).toLongLong();
+        if (q < 0) q = std::numeric_limits<qint64>::max();
+        if (ZERowTextView* view = ZERowTextView::of(source)) view->setInsertionPoint(q);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// --- clicks
+
+void MyDocument::doubleClick(const ZelkoNotification&) {
+    // The first click made its view the responder the look-up reads.
+    doLookupWord();
+}
+
+void MyDocument::mouseDown(const ZelkoNotification& note) {
+    SentenceArray& rows = *sentenceArray_;
+    const ZEPrefController& prefs = app_.prefController();
+    const bool currentOnly = prefs.sourceType() == 2;
+    clearLineClick();
+    if (currentOnly && currentLine_ < rows.count()) {
+        for (QTextDocument* storage : {rows.srcStorageAtIndex(currentLine_), rows.dstStorageAtIndex(currentLine_)}) {
+            QTextCharFormat format;
+            format.setForeground(prefs.normalColor());
+            QTextCursor cursor(storage);
+            cursor.select(QTextCursor::Document);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    QObject* v = viewOf(note);
+    preResponder_ = v;
+    const unsigned r = rows.indexOfView(v);
+    if (r == kZENotFound) return;
+    currentLine_ = r;
+    if (currentOnly) colorStorage(r);
+    clearAltWordOfRow(r);
+    offerAlternatives(r, v);
+}
+
+void MyDocument::clearAltWordOfRow(unsigned row) {
+    for (ZEPane pane : {ZEPane::Source, ZEPane::Result})
+        if (ZERowTextView* view = ZERowTextView::of(sentenceArray_->viewAtIndex(row, pane))) view->clearAltWord();
+}
+
+MyDocument::ClickedWord MyDocument::offerAlternatives(unsigned row, QObject* v) {
+    SentenceArray& rows = *sentenceArray_;
+    ClickedWord word;
+    if (!rows.statusAtIndex(row)) return word;
+    if (rows.caseTransAtIndex(row) || rows.tmaTransAtIndex(row)) return word;
+    ZERowTextView* view = ZERowTextView::of(v);
+    if (!view) return word;
+    const char *ptrKey = nullptr, *lenKey = nullptr, *otherPtr = nullptr, *otherLen = nullptr;
+    if (v == rows.srcViewAtIndex(row)) {
+        ptrKey = "sPtr", lenKey = "sLen", otherPtr = "rPtr", otherLen = "rLen";
+    } else if (v == rows.dstViewAtIndex(row)) {
+        ptrKey = "rPtr", lenKey = "rLen", otherPtr = "sPtr", otherLen = "sLen";
+    } else {
+        return word;
+    }
+    const qint64 p = view->selectionStart();
+    const PlistArray& records = rows.postInfoAtIndex(row);
+    const bool english = rows.directionAtIndex(row);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const PlistValue& record = records[i];
+        const qint64 ptr = intOf(record, ptrKey), len = intOf(record, lenKey);
+        if (p < ptr || p > ptr + len) continue;
+        word.found = true;
+        word.position = int(i);
+        word.ptr = ptr, word.len = len;
+        word.otherPtr = intOf(record, otherPtr), word.otherLen = intOf(record, otherLen);
+        postInfoCurrentNumber_ = int(i);
+        if (const PlistArray* alternatives = record.arrayAt("AltInf")) {
+            for (size_t j = 0; j < alternatives->size(); ++j) {
+                const PlistValue& alt = (*alternatives)[j];
+                if (!english && intOf(alt, "mID") == translate::dtMissWord) continue;
+                const QString text = QString::fromStdString(alt.stringAt("Wd").value_or(std::string()));
+                for (ZEPane pane : {ZEPane::Source, ZEPane::Result})
+                    if (ZERowTextView* target = ZERowTextView::of(rows.viewAtIndex(row, pane)))
+                        target->addAltWord(text, int(j));
+                word.alternatives.push_back(alt);
+                word.alternativeTags.push_back(int(j));
+            }
+        }
+        break;
+    }
+    return word;
+}
+
+void MyDocument::selectAll(const ZelkoNotification&) { selectAllSentence(); }
+
+// --- paste and text from another application
+
+std::optional<QStringList> MyDocument::splitForRows(const QString& text, const char* readError) {
+    ZEEngineBridge& engines = bridge();
+    auto lock = engines.lockResultFile();
+    engines.clearServerArray();
+    int direction = ZEEngineBridge::Unknown;
+    if (!engines.judgeEngine(text, direction, QString::number(std::max(styleIndex(), 0)))) {
+        qWarning("judgeEngine error");
+        return std::nullopt;
+    }
+    QStringList sentences;
+    if (direction == ZEEngineBridge::English) {
+        if (engines.serverArray()) sentences = stringsOf(&*engines.serverArray());
+    } else {
+        const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
+        if (!answer) {
+            qWarning().noquote() << QString::fromLatin1(readError).arg(engines.resultPath());
+            return std::nullopt;
+        }
+        sentences = stringsOf(answer->arrayAt("Sentence"));
+    }
+    engines.clearServerArray();
+    return sentences;
+}
+
+unsigned MyDocument::fillRows(const QStringList& sentences) {
+    SentenceArray& rows = *sentenceArray_;
+    if (sentences.isEmpty() || currentLine_ >= rows.count()) return currentLine_;
+    const ZEPrefController& prefs = app_.prefController();
+    replaceText(rows.srcStorageAtIndex(currentLine_), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
+    rows.setJudgeAtIndex(currentLine_, false);
+    // The new rows' heights come from the lines their text takes in a source pane's width.
+    double width = 0;
+    if (rowArea_)
+        if (QObject* source = rows.srcViewAtIndex(currentLine_)) width = rowArea_->frameOfView(source).width();
+    QTextDocument measure;
+    measure.setDefaultFont(prefs.sentenceFont());
+    measure.setDocumentMargin(0);
+    if (width > 0) measure.setTextWidth(width);
+    for (qsizetype k = 1; k < sentences.size(); ++k) {
+        measure.setPlainText(sentences[k]);
+        const unsigned lines = width > 0 ? countLineBreaks(measure) : 1;
+        const unsigned after = currentLine_ + unsigned(k) - 1;
+        newSentence(sentences[k], after, lines);
+        rows.setJudgeAtIndex(after, true);
+    }
+    return currentLine_ + unsigned(sentences.size()) - 1;
+}
+
+void MyDocument::paste(const ZelkoNotification& note) {
+    SentenceArray& rows = *sentenceArray_;
+    if (currentLine_ >= rows.count()) return;
+    setStatusText(app_.localizedString(QStringLiteral("Status Paste")));
+    const int style = std::max(styleIndex(), 0);
+    bridge().setEnvironment(style);
+    QString text = rows.srcStorageAtIndex(currentLine_)->toPlainText();
+    const qsizetype at = std::clamp<qsizetype>(info(note, ZESelectLocationKey).toLongLong(), 0, text.size());
+    const qsizetype length = std::clamp<qsizetype>(info(note, ZESelectLengthKey).toLongLong(), 0, text.size() - at);
+    text.replace(at, length, info(note, ZEPasteStringKey).toString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    const bool wasApplying = std::exchange(applyingRun_, true);
+    const std::optional<QStringList> sentences = splitForRows(text, "read error 1:%1");
+    if (!sentences) {
+        applyingRun_ = wasApplying;
+        setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+        return;
+    }
+    const unsigned last = fillRows(*sentences);
+    emit windowResizeRequested();
+    // The trailing empty row takes the insertion point.
+    newSentence(QString(), last, 0);
+    resizeView();
+    currentLine_ = last + 1;
+    if (QObject* source = rows.srcViewAtIndex(currentLine_)) setMakeFirstResponder(source);
+    applyingRun_ = wasApplying;
+    updateChangeCount();
+    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+}
+
+void MyDocument::cachePaste() {
+    const int style = std::max(styleIndex(), 0);
+    bridge().setEnvironment(style);
+    // The request is used once, whatever becomes of it.
+    const std::optional<QString> file = app_.takeCacheFileZeTS();
+    if (!file) return;
+    const QString text = ZelkoCommonModule::readTextOfFile(*file);
+    if (text.isNull()) {
+        qWarning().noquote() << QStringLiteral("read error 12:%1").arg(*file);
+        return;
+    }
+    const bool wasApplying = std::exchange(applyingRun_, true);
+    const std::optional<QStringList> sentences = splitForRows(text, "read error 13:%1");
+    if (sentences) {
+        fillRows(*sentences);
+        resizeView();
+    }
+    applyingRun_ = wasApplying;
+    if (!sentences) return;
+    updateChangeCount();
+    allTranslation(0);
+}

@@ -1,0 +1,46 @@
+// The drawers beside a document window, as thin views over their models in core/: the
+// selection-translation drawer and the alternative-translation drawer. Each shows and hides
+// itself with its model's state.
+#pragma once
+
+#include <QDockWidget>
+
+class MyDocument;
+class QComboBox;
+class QProgressBar;
+class QTableWidget;
+class QTextEdit;
+class ZEAltTransController;
+class ZEConfTransController;
+
+class ZEConfTransDrawer : public QDockWidget {
+    Q_OBJECT
+public:
+    ZEConfTransDrawer(ZEConfTransController& model, MyDocument& document, QWidget* parent = nullptr);
+
+private:
+    void follow();
+    ZEConfTransController& model_;
+    QTextEdit* confTransTextView_ = nullptr;
+    QTextEdit* confTransDstView_ = nullptr;
+    QProgressBar* confTransProgress_ = nullptr;
+};
+
+class ZEAltTransDrawer : public QDockWidget {
+    Q_OBJECT
+public:
+    ZEAltTransDrawer(ZEAltTransController& model, MyDocument& document, QWidget* parent = nullptr);
+    QTableWidget* table() const { return altTransTableView_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void reload();
+    ZEAltTransController& model_;
+    QTableWidget* altTransTableView_ = nullptr;
+    QComboBox* altTransNumber_ = nullptr;
+};
+
+// Makes both drawers for the document's window and docks them at its right.
+void attachEditorDrawers(class QMainWindow& window, MyDocument& document);
