@@ -121,7 +121,7 @@ ud_t::ud_t(std::FILE* f) : stream(f) {
 }
 
 ud_t::~ud_t() {
-    if (fOsLock) OsUnlock();
+    if (fOsLock != F_UNLCK) OsUnlock();
 }
 
 void ud_t::UDOpenBasic() {
@@ -514,7 +514,7 @@ void ud_t::OsUnlock() {
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fcntl(fileno(stream), F_SETLK, &fl);
-    fOsLock = 0;
+    fOsLock = F_UNLCK;
 }
 
 void ud_t::TakeReadLock() {

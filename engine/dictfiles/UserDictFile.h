@@ -12,6 +12,7 @@
 #include "engine/dictfiles/UserDictFormat.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 
+#include <fcntl.h>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -136,7 +137,7 @@ private:
     std::recursive_mutex fMutex;
     unsigned fReadCount = 0;
     unsigned fWriteCount = 0;
-    int fOsLock = 0;  // F_RDLCK / F_WRLCK held by this opener, 0 for none
+    int fOsLock = F_UNLCK;  // F_RDLCK / F_WRLCK held by this opener, F_UNLCK for none (F_RDLCK may be 0)
     unsigned fSharedScopes = 0;
     bool fWritable = false;
     std::uint64_t fGeneration = 0;

@@ -215,15 +215,25 @@ TEST(UserDictConcurrency, TwoProcessesAddingAtOnceLoseNothing) {
     TempUD file;
     { file.Open(); }
     constexpr int kEach = 150;
+    // The second process opens the file while the first is in the middle of its adds: an
+    // opener's first reading of the file must wait for the writer, never see half an add.
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int status = 0;
+            close(p == 0 ? started[0] : started[1]);
             try {
+                char go;
+                if (p == 1 && read(started[0], &go, 1) != 1) _exit(1);
                 Dictionary_EX dict = file.Open();
-                for (int i = 0; i < kEach; ++i) Groups(dict)->CreateNew(NumberedNoun(p, i), false);
+                for (int i = 0; i < kEach; ++i) {
+                    Groups(dict)->CreateNew(NumberedNoun(p, i), false);
+                    if (p == 0 && i == 10 && write(started[1], "g", 1) != 1) _exit(1);
+                }
             } catch (...) {
                 status = 1;
             }
@@ -231,6 +241,8 @@ TEST(UserDictConcurrency, TwoProcessesAddingAtOnceLoseNothing) {
         }
         children.push_back(pid);
     }
+    close(started[0]);
+    close(started[1]);
     for (pid_t pid : children) {
         int status = 0;
         waitpid(pid, &status, 0);
