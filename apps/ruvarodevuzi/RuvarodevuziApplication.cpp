@@ -1,6 +1,7 @@
 #include "apps/ruvarodevuzi/RuvarodevuziApplication.h"
 
 #include "apps/ruvarodevuzi/RuvarodevuziEvents.h"
+#include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
@@ -13,12 +14,15 @@
 #include "platform/messaging/EventPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,7 +48,7 @@ RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shel
     });
     installRuvarodevuziEvents(shell.port(), *controller_);
 
-    controller_->documentController().openUntitledDocument();
+    if (!openFiles(QCoreApplication::arguments().mid(1))) controller_->documentController().openUntitledDocument();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_->applicationWillTerminate(); });
     // After the first window is up: the text server module (the event loop runs while it is
     // looked for), the bookmarks, the dictionary books.
@@ -66,6 +70,37 @@ MyDocument* RuvarodevuziApplication::newDocumentWindow() {
     window->show();
     window->windowDidResize();
     return &window->document();
+}
+
+bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
+    const QString te8 = controller_->localizedString(QStringLiteral("TE8DocumentType"));
+    bool opened = false;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile()) continue;
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        const QString type = ZEDocumentFile::typeNameForFile(path, te8);
+        if (ZEDocumentFile::openTypeForTypeName(type, te8) == ZEDocumentFile::None) {
+            qWarning("unsupported format");
+            continue;
+        }
+        MyDocument* document = controller_->documentController().openUntitledDocument();
+        if (!document) break;
+        ZEDocumentFile& file = document->documentFile();
+        if (auto* window = dynamic_cast<DocumentWindow*>(document->rowArea())) {
+            ZEDocumentFile::Hooks& hooks = file.hooks();
+            hooks.contentWidth = [window] { return double(window->scrollView()->viewport()->width()); };
+            // A style beyond the registry's list selects the first.
+            hooks.selectStyle = [window](int index) {
+                window->zeStyle()->setCurrentIndex(index < window->zeStyle()->count() ? index : 0);
+            };
+            hooks.beep = [] { QApplication::beep(); };
+            window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+        }
+        file.readFromFile(path, type, te8);
+        file.doOpen();
+        opened = true;
+    }
+    return opened;
 }
 
 ZEPrefWindow& RuvarodevuziApplication::preferencesWindow() {

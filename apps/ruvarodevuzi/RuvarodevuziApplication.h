@@ -32,6 +32,8 @@ public:
 
     // A new document in its window, shown.
     MyDocument* newDocumentWindow();
+    // Opens the files named on the command line as documents; false when none opened.
+    bool openFiles(const QStringList& arguments);
     // The menus of a document window beside its own translation menu.
     void addApplicationMenus(DocumentWindow& window);
 

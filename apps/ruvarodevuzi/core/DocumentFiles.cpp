@@ -99,6 +99,17 @@ ZEDocumentFile::OpenType ZEDocumentFile::openTypeForTypeName(const QString& type
     return None;
 }
 
+QString ZEDocumentFile::typeNameForFile(const QString& path, const QString& te8TypeName) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("zrd")) return te8TypeName;
+    if (suffix == QLatin1String("te6")) return QStringLiteral("TE6DocumentType");
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("text")) return QStringLiteral("TextDocumentType");
+    if (suffix == QLatin1String("rtf")) return QStringLiteral("RtfDocumentType");
+    if (suffix == QLatin1String("doc") || suffix == QLatin1String("docx")) return QStringLiteral("WordDocumentType");
+    if (suffix == QLatin1String("pdf")) return QStringLiteral("PdfDocumentType");
+    return {};
+}
+
 bool ZEDocumentFile::readFromFile(const QString& path, const QString& typeName, const QString& te8TypeName) {
     const OpenType type = openTypeForTypeName(typeName, te8TypeName);
     if (type == None) {

@@ -35,6 +35,10 @@ public:
     // The reader of a type name; `te8TypeName` is the localized "TE8DocumentType", contained
     // in the type name without regard to case.
     static OpenType openTypeForTypeName(const QString& typeName, const QString& te8TypeName);
+    // The type name of a file by its extension, as the application's document types declare
+    // them: ".zrd" the localized `te8TypeName`, ".te6" the older record form, ".txt", ".rtf",
+    // ".doc"/".docx", ".pdf"; empty for anything else.
+    static QString typeNameForFile(const QString& path, const QString& te8TypeName);
     // Records the file and its reader; false (logged "unsupported format") for another type.
     bool readFromFile(const QString& path, const QString& typeName, const QString& te8TypeName);
     // Runs the reader of the open type on the file; logs "error openType" for one without
