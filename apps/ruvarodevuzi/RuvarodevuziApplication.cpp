@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,6 +71,29 @@ MyDocument* RuvarodevuziApplication::newDocumentWindow() {
     window->show();
     window->windowDidResize();
     return &window->document();
+}
+
+void RuvarodevuziApplication::saveDocument(DocumentWindow& window, bool askName) {
+    ZEAppController& app = *controller_;
+    ZEDocumentFile& file = window.document().documentFile();
+    // The save sheet: the four formats, the document file first; text formats end in ".txt".
+    file.hooks().askSaveName = [&window, &app](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
+        QStringList formats;
+        for (const char* key : {"SaveFormatDocument", "SaveFormatBoth", "SaveFormatSource", "SaveFormatResult"})
+            formats << app.localizedString(QString::fromLatin1(key));
+        QString selected = formats.front();
+        QString path = QFileDialog::getSaveFileName(&window, QString(), proposed, formats.join(QStringLiteral(";;")), &selected);
+        if (path.isEmpty()) return std::nullopt;
+        const int type = std::max(0, int(formats.indexOf(selected)));
+        const QString suffix = type == 0 ? QStringLiteral("zrd") : QStringLiteral("txt");
+        if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
+        return ZEDocumentFile::SaveChoice{path, type};
+    };
+    file.hooks().beep = [] { QApplication::beep(); };
+    const QString kept = file.path();
+    if (askName) file.setPath({});
+    if (!file.saveDocument(QStringLiteral("Save"), window.windowTitle().remove(QStringLiteral("[*]")))) file.setPath(kept);
+    else if (file.saveType() == ZEDocumentFile::Document) window.setWindowTitle(QFileInfo(file.path()).fileName() + QStringLiteral("[*]"));
 }
 
 bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
@@ -155,6 +179,8 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
     file->addAction(text("MenuOpenURL"), this, &RuvarodevuziApplication::showURLPanel);
     file->addAction(text("MenuOpenTemplate"), this, [&app] { app.actionOpenTemplate(); });
     file->addSeparator();
+    file->addAction(text("MenuSave"), QKeySequence::Save, this, [this, &window] { saveDocument(window, false); });
+    file->addAction(text("MenuSaveAs"), QKeySequence::SaveAs, this, [this, &window] { saveDocument(window, true); });
     file->addAction(text("MenuClose"), QKeySequence::Close, &window, &QWidget::close);
     file->addAction(text("MenuCloseAll"), this,
                     [] { zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification)); });

@@ -1,5 +1,6 @@
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -7,6 +8,7 @@
 
 #include "framework/services/ZFEngineKeys.h"
 #include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoNotificationCenter.h"
 #include "platform/ByteCursor.h"
 #include "platform/MacJapanese.h"
 
@@ -398,6 +400,28 @@ bool ZEDocumentFile::needsSaveSheet() const { return path_.isEmpty() || QFileInf
 QString ZEDocumentFile::proposedName(const QString& windowTitle) const {
     if (path_.isEmpty()) return windowTitle;
     return QFileInfo(path_).completeBaseName() + QStringLiteral(".zrd");
+}
+
+bool ZEDocumentFile::saveDocument(const QString& argument, const QString& windowTitle) {
+    const CloseType close = closeTypeOf(argument);
+    if (needsSaveSheet()) {
+        const std::optional<SaveChoice> choice =
+            hooks_.askSaveName ? hooks_.askSaveName(proposedName(windowTitle)) : std::nullopt;
+        if (!choice) {
+            // Cancelled: the document stays open, and so does the application it would end.
+            doc_.setTerminateFlag(false);
+            return false;
+        }
+        path_ = choice->path;
+        saveType_ = choice->saveType;
+    }
+    if (!doSave()) {
+        doc_.setTerminateFlag(false);
+        return false;
+    }
+    if (close != CloseNone) emit doc_.closeRequested();
+    if (close == CloseAll) zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification));
+    return true;
 }
 
 ZEDocumentFile::TemporaryPaths ZEDocumentFile::temporaryPaths(const QString& cache, unsigned number) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class MyDocument;
 
@@ -65,6 +66,17 @@ public:
     QString proposedName(const QString& windowTitle) const;
     // Whether saving needs the sheet (no file, or a file not ending in exactly ".zrd").
     bool needsSaveSheet() const;
+    // The save sheet's answer: the chosen file and the tag of the chosen format.
+    struct SaveChoice {
+        QString path;
+        int saveType = Document;
+    };
+    // saveDocument: with the argument "close" or "allClose" (else a menu item), saves in place
+    // or asks for a name with the save sheet (the askSaveName hook), then closes as the close
+    // type says (close-all posts the notification that closes the next document). A failed
+    // write or a cancelled sheet stops the close, and a quit that waited for it. True when
+    // the document was saved.
+    bool saveDocument(const QString& argument, const QString& windowTitle);
 
     // State.
     QString path() const { return path_; }
@@ -91,6 +103,8 @@ public:
         std::function<void(bool)> showProgress;
         std::function<void()> beep;
         std::function<void(OpenType, const QString&)> importer;
+        // The save sheet, proposing a name; nothing when cancelled.
+        std::function<std::optional<SaveChoice>(const QString& proposed)> askSaveName;
     };
     Hooks& hooks() { return hooks_; }
 

@@ -371,4 +371,57 @@ TEST_F(EditorFilesTest, SaveFlowNamesAndTemporaryFiles) {
     EXPECT_EQ(paths.learning, QStringLiteral("/c/LearningFile_3.plist"));
 }
 
+TEST_F(EditorFilesTest, SavingBeforeACloseAsksForANameAndStopsOnFailure) {
+    int& allClose = count("zeAllClose");
+    struct Case {
+        const char* name;
+        QString path;       // the document's file
+        bool cancel;        // the sheet is cancelled
+        QString chosen;     // the file chosen in the sheet
+        const char* argument;
+        bool saved, closed;
+        int allCloses;
+    } cases[] = {
+        {"in place, close", file("a.zrd"), false, {}, "close", true, true, 0},
+        {"in place, close all", file("a.zrd"), false, {}, "allClose", true, true, 1},
+        {"in place, menu", file("a.zrd"), false, {}, "Save", true, false, 0},
+        {"imported, named", file("a.txt"), false, file("b.zrd"), "close", true, true, 0},
+        {"untitled, cancelled", QString(), true, {}, "close", false, false, 0},
+        {"write fails", file("a.zrd"), false, file("plain/b.zrd"), "close", false, false, 0},
+    };
+    QFile plain(file("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    cases[5].path.clear();
+    for (const Case& c : cases) {
+        allClose = 0;
+        MyDocument& doc = documentOf({{"P", "Q"}});
+        doc.updateChangeCount(true);
+        doc.setTerminateFlag(true);
+        int closes = 0;
+        QObject::connect(&doc, &MyDocument::closeRequested, [&closes] { ++closes; });
+        ZEDocumentFile& f = doc.documentFile();
+        f.setPath(c.path);
+        QStringList proposed;
+        f.hooks().askSaveName = [&](const QString& name) -> std::optional<ZEDocumentFile::SaveChoice> {
+            proposed << name;
+            if (c.cancel) return std::nullopt;
+            return ZEDocumentFile::SaveChoice{c.chosen, ZEDocumentFile::Document};
+        };
+        EXPECT_EQ(f.saveDocument(QString::fromLatin1(c.argument), QStringLiteral("Untitled 1")), c.saved) << c.name;
+        EXPECT_EQ(closes, c.closed ? 1 : 0) << c.name;
+        EXPECT_EQ(allClose, c.allCloses) << c.name;
+        EXPECT_EQ(doc.isDocumentEdited(), !c.saved) << c.name;
+        // A close that did not happen stops the quit that waited for it.
+        EXPECT_EQ(doc.terminateFlag(), c.saved) << c.name;
+        const QStringList expected = c.path.isEmpty()           ? QStringList{QStringLiteral("Untitled 1")}
+                                     : c.path.endsWith(".txt") ? QStringList{QStringLiteral("a.zrd")}
+                                                               : QStringList{};
+        EXPECT_EQ(proposed, expected) << c.name;
+        if (c.saved) {
+            EXPECT_TRUE(QFile::exists(c.chosen.isEmpty() ? c.path : c.chosen)) << c.name;
+        }
+    }
+}
+
 }  // namespace
