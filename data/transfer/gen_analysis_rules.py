@@ -376,6 +376,7 @@ def read_rules(path, names):
     rules = []
     tables = {}
     in_numbers = False
+    numbered = {}  # rule number -> the line that has it
     current = None  # (number, where, option tokens, for-lines, constituent lines)
     table = None  # (name, columns, rows) while a table's rows are read
 
@@ -440,7 +441,11 @@ def read_rules(path, names):
                     if word == "--" and not quoted:
                         options = options[:k]
                         break
-                current = (int(tokens[1][0]), where, options, [], [])
+                number = int(tokens[1][0])
+                if number in numbered:
+                    raise RuleError(f"{where}: a second rule {number} (the first is at line {numbered[number]})")
+                numbered[number] = where.rsplit(":", 1)[1]
+                current = (number, where, options, [], [])
             else:
                 raise RuleError(f"{where}: expected rule or numbers, not {head!r}")
             continue

@@ -49,6 +49,7 @@ class Refuses(unittest.TestCase):
         ("uneven for values", "rule 1\n  for A,B in N,x ADJ\n  cat $A => j $B\n", "every value needs 2 part(s)"),
         ("rule without constituents", "rule 1\nrule 2\n  cat N => j x\n", "a rule without constituents"),
         ("rule number", "rule x\n  cat N => j x\n", "rule needs a number"),
+        ("two rules of one number", "rule 4\n  cat N => j x\nrule 4\n  cat ADJ => j y\n", "a second rule 4 (the first is at line 1)"),
         ("text outside Shift-JIS", "rule 1\n  cat N => j \"\u00e9\u00e8\u0101\"\n", "Shift-JIS cannot hold"),
         ("too many constituents", "rule 1\n" + "  cat N\n" * 20, "more than 19 constituents"),
     ]

@@ -175,16 +175,96 @@ std::uint32_t CompiledDictionaryFile<Format>::LowerBound(std::string_view key) c
 }
 
 template <class Format>
-std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_view key, bool* foundOne) const {
-    std::vector<std::uint32_t> found;
+int CompiledDictionaryFile<Format>::CompareSlot(std::uint32_t slot, std::string_view key, std::size_t cut) const {
+    const std::size_t at = IndexWord(fStringIndex, slot);
+    // Away from the end of the file no text can run into it: compare the bytes where they lie.
+    if (at <= fBytes.size() && fBytes.size() - at >= kMaxStoredText)
+        return StringCompareText_E_Source(reinterpret_cast<const char*>(fBytes.data()) + at,
+                                          std::min(cut, kMaxStoredText), key);
+    return CompareCut(SlotText(slot), key, cut);
+}
+
+template <class Format>
+const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() const {
+    std::call_once(fSamplesTaken, [this] {
+        std::vector<std::uint64_t> samples;
+        samples.reserve(fSlots / kSampleStride + 1);
+        try {
+            for (std::uint32_t slot = 0; slot < fSlots; slot += kSampleStride) {
+                const std::string_view text = SlotText(slot);
+                samples.push_back(FoldedPrefix_E_Source(text.data(), text.size()));
+            }
+        } catch (const CorruptDictionary&) {
+            // A damaged index is searched slot by slot, which reports the damage it meets.
+            return;
+        }
+        fSamples = std::move(samples);
+    });
+    return fSamples;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key) const {
+    const std::size_t n = key.size();
+    std::uint32_t first = 0, count = fSlots;
+    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos) {
+        // A sampled headword whose first bytes (cut as the key is) sort before the key's sorts
+        // before the key, one whose first bytes sort after it sorts after: the first slot not
+        // before the key lies after the last of the one kind and at or before the first of the
+        // other.
+        const std::vector<std::uint64_t>& samples = Samples();
+        if (samples.empty()) return SearchSlots(key, first, count);
+        const std::uint64_t mask = n >= 8 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (8 * n));
+        const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), n) & mask;
+        const auto below = std::partition_point(samples.begin(), samples.end(),
+                                                [&](std::uint64_t s) { return (s & mask) < prefix; });
+        const auto above = std::partition_point(below, samples.end(),
+                                                [&](std::uint64_t s) { return (s & mask) <= prefix; });
+        const std::uint32_t low =
+            below == samples.begin() ? 0 : std::uint32_t(below - samples.begin() - 1) * kSampleStride + 1;
+        const std::uint32_t high =
+            above == samples.end() ? fSlots : std::uint32_t(above - samples.begin()) * kSampleStride;
+        first = low;
+        count = high - low;
+    }
+    return SearchSlots(key, first, count);
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::SearchSlots(std::string_view key, std::uint32_t first,
+                                                          std::uint32_t count) const {
+    const std::size_t n = key.size();
+    while (count > 0) {
+        std::uint32_t half = count / 2, middle = first + half;
+        if (CompareSlot(middle, key, n) < 0) {
+            first = middle + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
+}
+
+template <class Format>
+std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSlots(std::string_view key,
+                                                                                    bool* foundOne) const {
     if (foundOne) *foundOne = false;
-    if (key.size() > kMaxKeyLength) return found;
-    std::uint32_t p = LowerBound(key);
-    if (p >= fSlots) return found;
-    std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
-    for (std::uint32_t slot = p; slot < fSlots && CompareWhole(SlotText(slot), whole) == 0; ++slot)
-        found.push_back(SlotEntry(slot));
-    if (foundOne) *foundOne = !found.empty() || SlotBeginsWith(p, key);
+    if (key.size() > kMaxKeyLength) return {0, 0};
+    const std::uint32_t p = SearchLowerBound(key);
+    if (p >= fSlots) return {p, p};
+    const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
+    std::uint32_t end = p;
+    while (end < fSlots && CompareSlot(end, whole, kMaxStoredText) == 0) ++end;
+    if (foundOne) *foundOne = end > p || CompareSlot(p, key, key.size()) == 0;
+    return {p, end};
+}
+
+template <class Format>
+std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_view key, bool* foundOne) const {
+    const auto [first, end] = LookupSlots(key, foundOne);
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t slot = first; slot < end; ++slot) found.push_back(SlotEntry(slot));
     return found;
 }
 

@@ -56,6 +56,8 @@ public:
     // Entries whose headword equals the key, in slot order. foundOne tells whether the key is
     // a headword or the beginning of one. Keys of 1,024 bytes or more find nothing.
     std::vector<std::uint32_t> Lookup(std::string_view key, bool* foundOne = nullptr) const;
+    // The same as the slots [first, end) that hold the entries; the search takes no lock.
+    std::pair<std::uint32_t, std::uint32_t> LookupSlots(std::string_view key, bool* foundOne = nullptr) const;
     bool SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const;
     // The most blanks any headword holds: a key with more is neither a headword nor the
     // beginning of one. Counted over the index on first use.
@@ -130,6 +132,12 @@ public:
 private:
     std::uint32_t OptionalWord(std::uint32_t p, int flagBit) const;
     std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.u32leAt(table + 4ull * slot); }
+    // A slot's headword, cut to `cut` bytes, against a key, compared in place in the mapping.
+    int CompareSlot(std::uint32_t slot, std::string_view key, std::size_t cut) const;
+    // LowerBound without the remembered key.
+    std::uint32_t SearchLowerBound(std::string_view key) const;
+    // The first of `count` slots from `first` that does not sort before the key.
+    std::uint32_t SearchSlots(std::string_view key, std::uint32_t first, std::uint32_t count) const;
 
     int fFd;
     std::unique_ptr<MappedFile> fMapping;
@@ -143,6 +151,13 @@ private:
     // The last key and its slot: a key that extends it scans forward instead of searching.
     mutable std::once_flag fBlanksCounted;
     mutable int fLongestKeyBlanks = 0;
+
+    // The folded first eight bytes of every kSampleStride-th headword, gathered on the first
+    // look-up: a search narrows to a few slots among them before it reads any headword.
+    static constexpr std::uint32_t kSampleStride = 32;
+    const std::vector<std::uint64_t>& Samples() const;
+    mutable std::once_flag fSamplesTaken;
+    mutable std::vector<std::uint64_t> fSamples;
 
     mutable std::recursive_mutex fCacheLock;
     mutable std::string fCacheKey;

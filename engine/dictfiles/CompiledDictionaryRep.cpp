@@ -96,12 +96,12 @@ template <class Format>
 ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::Lookup(const char* text, unsigned long length,
                                                                  MaybeAnyLongerCallback* callback) {
     bool foundOne = false;
-    std::vector<std::uint32_t> found = fFile.Lookup(std::string_view(text, length), &foundOne);
+    const auto [first, end] = fFile.LookupSlots(std::string_view(text, length), &foundOne);
     if (foundOne && callback) callback->FoundOne();
-    if (found.empty()) return EmptyForwardIterator<Entry_EX>();
-    if (found.size() == 1) return SingleEltForwardIterator<Entry_EX>(MakeEntry(found[0]));
+    if (first == end) return EmptyForwardIterator<Entry_EX>();
+    if (end - first == 1) return SingleEltForwardIterator<Entry_EX>(MakeEntry(fFile.SlotEntry(first)));
     std::list<Entry_EX> entries;
-    for (std::uint32_t cookie : found) entries.push_back(MakeEntry(cookie));
+    for (std::uint32_t slot = first; slot < end; ++slot) entries.push_back(MakeEntry(fFile.SlotEntry(slot)));
     return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(entries);
 }
 

@@ -9,3 +9,11 @@ void printLine(std::string_view text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+void printBracketedLine(std::string_view tag, std::string_view text) {
+    std::fwrite(tag.data(), 1, tag.size(), stdout);
+    std::fputc('[', stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputs("]\n", stdout);
+    std::fflush(stdout);
+}

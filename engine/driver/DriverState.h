@@ -49,3 +49,6 @@ extern DriverState gDriver;
 
 // Writes one line on standard output and flushes it: callers read it live on a pipe.
 void printLine(std::string_view text);
+// Prints `tag[text]` as one line without copying the text: the buffers printed at the end of a
+// job can be as long as the whole source.
+void printBracketedLine(std::string_view tag, std::string_view text);

@@ -212,7 +212,7 @@ int textEngineMain(int argc, char** argv) {
     bool written = afterTranslation();
     releaseJob();
     if (!written) return kExitResultFile;
-    printLine("1[" + d.sourceBuffer + "]");
-    printLine("2[" + d.resultBuffer + "]");
+    printBracketedLine("1", d.sourceBuffer);
+    printBracketedLine("2", d.resultBuffer);
     return kExitDone;
 }

@@ -183,6 +183,35 @@ int StringCompare_E_Source(const char* lhs, const char* rhs) {
     }
 }
 
+int StringCompareText_E_Source(const char* text, std::size_t textMax, std::string_view key) {
+    KeyOrder order;
+    int difference = 0;
+    std::size_t i = 0;
+    for (; i < textMax && text[i] != 0; ++i) {
+        if (i == key.size()) return 1;
+        if (order.Step(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(key[i]), &difference))
+            return difference;
+    }
+    return i == key.size() ? 0 : -1;
+}
+
+std::uint64_t FoldedPrefix_E_Source(const char* text, std::size_t length) {
+    std::uint64_t prefix = 0;
+    bool trail = false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        unsigned char b = i < length ? static_cast<unsigned char>(text[i]) : 0;
+        if (b == 0) length = i;
+        if (trail) {
+            trail = false;
+        } else {
+            trail = isLead(b);
+            b = lower(b);
+        }
+        prefix = prefix << 8 | b;
+    }
+    return prefix;
+}
+
 std::string FoldedKey_E_Source(const char* text, std::size_t length) {
     std::string key(text, length);
     bool trail = false;

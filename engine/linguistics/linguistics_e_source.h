@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // The English fine part of speech: the index of the category's name in kE_Source_POSNames,
 // and the grammar's category number. Code 0 is "<<BAD>>".
@@ -49,6 +50,13 @@ int StringCompare_E_Source(const char* lhsBegin, const char* lhsEnd, const char*
 int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count);
 // Two zero-terminated keys; a key that is a proper prefix of the other comes first.
 int StringCompare_E_Source(const char* lhs, const char* rhs);
+// A stored text, ending at its first NUL or after `textMax` bytes, against a whole key: the
+// begin-end form without measuring the text first.
+int StringCompareText_E_Source(const char* text, std::size_t textMax, std::string_view key);
+// The first eight bytes of a key (up to a NUL) as the key order folds them, the first in the
+// highest byte and zeros after the end: comparing two such numbers is comparing the keys' first
+// eight bytes.
+std::uint64_t FoldedPrefix_E_Source(const char* text, std::size_t length);
 
 // The key order as a less-than, for sorted containers of headwords.
 struct WordCompare_ESource {

@@ -6,9 +6,12 @@
 #include "engine/lookup/TBE_FileInternal.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TBE_BusyIndicator sDefaultTBE_BusyIndicator;
 TBEFile_Helper sDefaultTBEFile_HelperObj;
@@ -96,6 +99,7 @@ void TBE_File::ReleaseWriteSide() {
 
 void TBE_File::RefreshNodeArea() {
     if (!stream_) ThrowNotOpen();
+    CheckReadCache();
     nodeAreaStart_ = GetFirstNodeOffset();
     nodeAreaEnd_ = GetFirstEntryOffset();
 }
@@ -114,18 +118,75 @@ namespace {
 
 void TBE_File::Seek(unsigned long offset) {
     if (!stream_) ThrowNotOpen();
-    if (std::fseek(stream_, static_cast<long>(offset), SEEK_SET) != 0) ThrowIoError();
-    pendingWrites_ = false;  // positioning pushes pending output out
+    if (offset > static_cast<unsigned long>(LONG_MAX)) {
+        errno = EINVAL;
+        ThrowIoError();
+    }
+    position_ = offset;
+    streamAtPosition_ = false;
 }
 
 void TBE_File::Read(void* buffer, unsigned long length) {
     if (!stream_) ThrowNotOpen();
-    errno = 0;
-    if (std::fread(buffer, 1, length, stream_) != length) {
-        // A short read at the end of the file leaves errno alone; report it as an I/O error.
-        if (errno == 0) errno = EIO;
-        ThrowIoError();
+    if (pendingWrites_) {
+        if (std::fflush(stream_) != 0) ThrowIoError();
+        pendingWrites_ = false;
     }
+    if (pagesStream_ != stream_) DropReadCache();
+    streamAtPosition_ = false;
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        const std::string& page = CachedPage(position_ / kCachePage);
+        const unsigned long at = position_ % kCachePage;
+        if (at >= page.size()) {
+            // A short read at the end of the file: report it as an I/O error.
+            errno = EIO;
+            ThrowIoError();
+        }
+        const unsigned long n = std::min<unsigned long>(length, page.size() - at);
+        std::memcpy(out, page.data() + at, n);
+        out += n;
+        position_ += n;
+        length -= n;
+    }
+}
+
+const std::string& TBE_File::CachedPage(unsigned long page) {
+    auto found = pages_.find(page);
+    if (found != pages_.end()) return found->second;
+    if (pages_.size() >= kCachePages) pages_.clear();
+    std::string bytes(kCachePage, '\0');
+    ssize_t got;
+    do {
+        got = ::pread(::fileno(stream_), bytes.data(), kCachePage, static_cast<off_t>(page * kCachePage));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) ThrowIoError();
+    bytes.resize(static_cast<std::size_t>(got));
+    return pages_.emplace(page, std::move(bytes)).first->second;
+}
+
+void TBE_File::DropReadCache() {
+    pages_.clear();
+    pagesStream_ = stream_;
+    pagesStat_ = {};
+}
+
+void TBE_File::CheckReadCache() {
+    struct stat now;
+    if (!stream_ || pagesStream_ != stream_ || ::fstat(::fileno(stream_), &now) != 0) {
+        DropReadCache();
+        return;
+    }
+    const bool same = now.st_ino == pagesStat_.st_ino && now.st_dev == pagesStat_.st_dev &&
+                      now.st_size == pagesStat_.st_size && now.st_mtim.tv_sec == pagesStat_.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == pagesStat_.st_mtim.tv_nsec;
+    // File times advance in coarse steps: a write in the same step as the last look would
+    // leave the time unchanged, so only a file untouched for a while keeps its pages.
+    struct timespec clock = {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    const bool settled = clock.tv_sec - now.st_mtim.tv_sec >= 2;
+    if (!same || !settled) DropReadCache();
+    pagesStat_ = now;
 }
 
 void TBE_File::Write(const void* data, unsigned long length) {
@@ -134,8 +195,13 @@ void TBE_File::Write(const void* data, unsigned long length) {
         errno = EBADF;
         ThrowIoError();
     }
+    if (!streamAtPosition_ && std::fseek(stream_, static_cast<long>(position_), SEEK_SET) != 0) ThrowIoError();
+    DropReadCache();
     pendingWrites_ = true;
+    streamAtPosition_ = false;
     if (std::fwrite(data, 1, length, stream_) != length) ThrowIoError();
+    position_ += length;
+    streamAtPosition_ = true;
 }
 
 void TBE_File::Flush() {

@@ -20,7 +20,10 @@
 #include <stdexcept>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 class TBE_File;
 
@@ -300,6 +303,21 @@ private:
     std::string path_;
     std::FILE* stream_ = nullptr;
     bool pendingWrites_ = false;  // written since the stream last pushed its buffer out
+    // Where the next read or write goes; the stream itself stands there only after a write.
+    unsigned long position_ = 0;
+    bool streamAtPosition_ = false;
+
+    // Pages of the file as reads found them, kept while nothing can have changed it: a write
+    // of this process drops them, and so does a lock taken anew on a file whose size or time
+    // differs or whose time is too recent to tell a later change from it.
+    static constexpr unsigned long kCachePage = 4096;
+    static constexpr std::size_t kCachePages = 2048;
+    const std::string& CachedPage(unsigned long page);
+    void DropReadCache();
+    void CheckReadCache();
+    std::unordered_map<unsigned long, std::string> pages_;
+    std::FILE* pagesStream_ = nullptr;
+    struct stat pagesStat_ = {};
     long updateDepth_ = 0;
     bool rebuilding_ = false;
     TBE_BusyIndicator* busyIndicator_;

@@ -10,6 +10,8 @@
 
 void TBE_File::OpenStream(int fd, bool writable) {
     stream_ = ::fdopen(fd, writable ? "rb+" : "rb");
+    DropReadCache();
+    streamAtPosition_ = false;
     if (!stream_) {
         int err = errno;
         ::close(fd);
@@ -115,6 +117,8 @@ void TBE_File::DoCleanup() {
     std::FILE* s = stream_;
     // The stream is gone after fclose whatever it answers; only the error is left to report.
     stream_ = nullptr;
+    DropReadCache();
+    streamAtPosition_ = false;
     updateDepth_ = 0;
     if (std::fclose(s) != 0) {
         if (errno == ENOSPC) throw FileNoSpaceError(nullptr);
@@ -409,6 +413,9 @@ bool TBE_File::ConvertOldTMAToNewTMA() {
     busyIndicator_->End(static_cast<unsigned long>(token));
     std::rewind(stream_);
     dropTemp();
+    DropReadCache();
+    position_ = 0;
+    streamAtPosition_ = false;
     RefreshNodeArea();
     return result;
 }
@@ -426,6 +433,7 @@ bool TBE_File::OverWriteIt() {
     writable_ = true;
     OpenStream(OpenReadWrite(fileSpec_), true);
     std::rewind(stream_);
+    position_ = 0;
     return true;
 }
 

@@ -157,7 +157,7 @@ void ZelkoEiwaMenus::selectTransModeMenu(int tag) {
     if (!tMenu_) return;
     tMenu_->turnOffAll();
     tMenu_->setOn(tag, true);
-    if (ZelkoPanel* text = controller_.panel(PanelTab::Texttrans)) text->setDirection(tag);
+    if (ZelkoPanel* text = controller_.panel(PanelTab::Trans)) text->setDirection(tag);
     if (fieldMenu_ == tMenu_.get()) setFieldMenu(tMenu_.get());
 }
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -376,6 +379,36 @@ TEST(TmaLifeCycle, TwoProcessesWritingOneFileLoseNothing) {
     for (int p = 0; p < 2; ++p)
         for (int i = 0; i < kEach; ++i)
             EXPECT_TRUE(Has(*f, "writer " + std::to_string(p) + " line " + std::to_string(i))) << p << " " << i;
+}
+
+// A reader keeps the pages it has read while the file stays as it was; what another handle
+// changes, an entry added or a translation rewritten in place, is seen at the next look-up.
+TEST(TmaLifeCycle, AReaderSeesWhatAnotherHandleChanged) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "shared.tma";
+    MakeFile(path, ThreeEntries());
+    // Untouched for an hour: the reader may keep its pages.
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    auto reader = OpenExisting(path, false);
+    std::string japanese;
+    ASSERT_TRUE(Has(*reader, "world", &japanese));
+    EXPECT_EQ(japanese, "sekai");
+    EXPECT_FALSE(Has(*reader, "good night"));
+    {
+        auto writer = OpenExisting(path);
+        TBE_Entry added = Entry("Good night", "oyasumi");
+        ASSERT_TRUE(writer->Add(added.GetEnglish(), added));
+        std::string key = "world";
+        TBE_Entry world;
+        ASSERT_TRUE(writer->GetExactMatchEntry(key, world, true));
+        world.SetFormalJapanese("sekaI");  // the same length
+        ASSERT_TRUE(writer->Update(world));
+    }
+    EXPECT_TRUE(Has(*reader, "good night", &japanese));
+    EXPECT_EQ(japanese, "oyasumi");
+    ASSERT_TRUE(Has(*reader, "world", &japanese));
+    EXPECT_EQ(japanese, "sekaI");
 }
 
 TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {

@@ -6,6 +6,7 @@
 #include "framework/panels/views/A_ControllerView.h"
 #include "framework/panels/views/AddUDWindow.h"
 #include "framework/panels/views/S_ControllerView.h"
+#include "framework/panels/views/SearchPanelViews.h"
 #include "framework/panels/views/Q_Controller.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
@@ -27,6 +28,7 @@ void installPanelViews() {
         if (tab == PanelTab::Arch) return std::make_unique<A_ControllerView>();
         return nullptr;
     };
+    installSearchPanelViews();
     factories.mainView = [](ZelkoEiwaController& controller) -> QObject* {
         return new ZelkoEiwaView(controller);
     };

@@ -1,54 +1,19 @@
 #include "framework/panels/views/Q_Controller.h"
 
+#include "framework/panels/views/PanelWidgets.h"
 #include "framework/panels/views/QTTextView.h"
-#include "framework/services/FrameworkResources.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
 #include <utility>
 
 namespace {
 
 constexpr int kTopRowHeight = 31;
-
-QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
-
-// The framework's button images, loaded once for every panel of the process; a null icon where
-// the image is missing or cannot be read.
-const QIcon& panelImage(const char* name) {
-    static std::map<std::string, QIcon> images;
-    auto it = images.find(name);
-    if (it == images.end()) {
-        const QString file = hesperonResourcePath(QLatin1String(name) + QStringLiteral(".tif"));
-        QIcon icon;
-        if (QFileInfo::exists(file)) {
-            const QPixmap picture(file);
-            if (!picture.isNull()) icon = QIcon(picture);
-        }
-        it = images.emplace(name, icon).first;
-    }
-    return it->second;
-}
-
-// The image as the button's face, or a short label where there is none.
-void dress(QToolButton& button, const char* image, const QSize& size, const char* label) {
-    const QIcon& icon = panelImage(image);
-    if (icon.isNull()) {
-        button.setIcon({});
-        button.setText(QString::fromUtf8(label));
-    } else {
-        button.setText({});
-        button.setIcon(icon);
-        button.setIconSize(size);
-    }
-}
 
 }  // namespace
 
@@ -67,45 +32,15 @@ void Q_Controller::setSource(const QString& text, bool english) {
 
 void Q_Controller::initialize(const PanelSetup& setup) {
     model_ = std::make_unique<QuickTranslation>(setup.target);
-    myView_ = new QWidget;
-    myView_->setObjectName(QStringLiteral("quickTranslationPanel"));
-    myView_->resize(setup.frame.size());
-    auto* layout = new QVBoxLayout(myView_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* top = new QWidget;
-    top->setFixedHeight(kTopRowHeight);
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(4, 2, 4, 2);
-    transButton_ = new QToolButton;
-    transButton_->setObjectName(QStringLiteral("transButton"));
-    transButton_->setFixedWidth(28);
-    transButton_->setToolTip(localized("TranslationTip"));
-    dress(*transButton_, "ExJ", QSize(24, 20), "E⇄J");
+    const PanelFrame frame = makePanelFrame(QStringLiteral("quickTranslationPanel"), setup.frame.size(), kTopRowHeight);
+    myView_ = frame.view;
+    QVBoxLayout* layout = frame.column;
+    QHBoxLayout* row = frame.row;
+    transButton_ = makeTranslateButton();
     connect(transButton_, &QToolButton::clicked, this, [this] { model_->doTranslate(); });
     row->addWidget(transButton_);
     if (!setup.buttonHide) {
-        sendButton_ = new QWidget;
-        sendButton_->setObjectName(QStringLiteral("sendButton"));
-        auto* segments = new QHBoxLayout(sendButton_);
-        segments->setContentsMargins(0, 0, 0, 0);
-        segments->setSpacing(0);
-        const struct {
-            const char* image;
-            const char* tip;
-            const char* tipSB;
-            const char* label;
-        } faces[] = {{"tma_plus", "DestinationAppendTip", "DestinationAppendTipSB", "+"},
-                     {"tma_replace", "DestinationReplaceTip", "DestinationReplaceTipSB", "⇆"}};
-        for (int segment = 0; segment < 2; ++segment) {
-            auto* button = new QToolButton;
-            button->setObjectName(segment == 0 ? QStringLiteral("appendButton") : QStringLiteral("replaceButton"));
-            dress(*button, faces[segment].image, QSize(22, 20), faces[segment].label);
-            button->setToolTip(localized(setup.tipSB ? faces[segment].tipSB : faces[segment].tip));
-            connect(button, &QToolButton::clicked, this, [this, segment] { model_->doSend(segment); });
-            segments->addWidget(button);
-        }
+        sendButton_ = makeSendButtons(setup.tipSB, [this](int segment) { model_->doSend(segment); });
         row->addWidget(sendButton_);
     }
     progressText_ = new QLabel;
@@ -117,7 +52,6 @@ void Q_Controller::initialize(const PanelSetup& setup) {
     progressText_->hide();
     row->addWidget(progressText_, 1);
     row->addStretch();
-    layout->addWidget(top);
 
     transSplit_ = new QSplitter(setup.upDown ? Qt::Vertical : Qt::Horizontal);
     transSplit_->setObjectName(QStringLiteral("transSplit"));
@@ -164,7 +98,7 @@ void Q_Controller::setPaneText(QTTextView* pane, const QString& text) {
 }
 
 void Q_Controller::showRunning(bool running) {
-    dress(*transButton_, running ? "StopTranslateC" : "ExJ", QSize(24, 20), running ? "■" : "E⇄J");
+    dressButton(*transButton_, running ? "StopTranslateC" : "ExJ", QSize(24, 20), running ? "■" : "E⇄J");
     sourceText_->setReadOnly(running);
 }
 

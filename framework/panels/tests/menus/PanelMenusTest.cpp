@@ -245,7 +245,7 @@ TEST_F(MenuStrip, TranslationDirectionTicksOneItemAndTellsTheTextPanel) {
     EXPECT_EQ(shape(m.tMenu()), QStringList({"5:" + localized("AutoTranslate"),
                                              "6:" + localized("EtoJTranslate"),
                                              "7:" + localized("JtoETranslate") + "*"}));
-    EXPECT_EQ(take(), QStringList({"eTab:setDirection 7"}));
+    EXPECT_EQ(take(), QStringList({"tTab:setDirection 7"}));
 }
 
 TEST_F(MenuStrip, FeedsAreListedWithTheirUnreadCount) {

@@ -120,6 +120,12 @@ TEST_F(PanelViews, DropsAreRoutedByTheViewAndTheSelectedTab) {
     ZEFWebView translationPage(QRect(0, 0, 100, 100)), otherPage(QRect(0, 0, 100, 100));
     record_.webViews[PanelTab::Trans] = &translationPage;
     record_.dictionaries = {dictionaryItem("Stedman")};
+    // The routing is what counts here: the translation and web-search panels record.
+    const auto views = panelFactories().panel;
+    panelFactories().panel = [this, views](PanelTab tab, ZelkoEiwaController& c) -> std::unique_ptr<ZelkoPanel> {
+        if (tab == PanelTab::Trans || tab == PanelTab::Search) return std::make_unique<RecordingPanel>(tab, record_);
+        return views(tab, c);
+    };
     ZelkoEiwaController controller;
     controller.initController(QRect(0, 0, 380, 460), &document,
                               {ZFDictTab, ZFTransTab, ZFSearchTab});

@@ -1,0 +1,44 @@
+#include "framework/panels/E_Controller.h"
+
+#include "framework/panels/PanelNotifications.h"
+#include "framework/panels/RezovarevClient.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoNotificationCenter.h"
+
+#include <QVariantMap>
+
+void E_Controller::initialize(const PanelSetup& setup) { buildView(setup); }
+
+std::optional<QString> E_Controller::translation(const QString& text, bool toJapanese) {
+    return rezovarev::translate(text, toJapanese);
+}
+
+void E_Controller::showResult(const std::optional<QString>& result) {
+    resultText_ = result.value_or(QStringLiteral("Error"));
+    emit resultTextChanged(resultText_);
+}
+
+void E_Controller::setSource(const QString& text, bool toJapanese) {
+    sourceText_ = text;
+    emit sourceTextChanged(sourceText_);
+    showResult(translation(text, toJapanese));
+}
+
+void E_Controller::doTranslate() {
+    const bool english = ZelkoCommonModule::judgeTextStringEorJ(sourceText_) == ZelkoCommonModule::English;
+    showResult(translation(sourceText_, english));
+}
+
+void E_Controller::doSend(int segment) {
+    if (segment == 0) doAppend();
+    else doReplace();
+}
+
+// Unlike the quick-translation panel's, these carry no parent: every host may take them.
+void E_Controller::doAppend() {
+    zelkoPostNotification(ZFAppendDestinationTextNotification, QVariantMap{{ZFTextKey, resultText_}});
+}
+
+void E_Controller::doReplace() {
+    zelkoPostNotification(ZFReplaceDestinationTextNotification, QVariantMap{{ZFTextKey, resultText_}});
+}

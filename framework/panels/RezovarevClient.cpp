@@ -1,0 +1,130 @@
+#include "framework/panels/RezovarevClient.h"
+
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
+#include "platform/MacJapanese.h"
+#include "platform/messaging/EventPort.h"
+
+#include <QDebug>
+
+namespace rezovarev {
+
+using messaging::AppleEvent;
+using messaging::Descriptor;
+
+namespace {
+
+constexpr messaging::FourCC kSuiteClass = messaging::fourCC("misc");
+
+int replyTimeout = 0;
+
+void logLine(const char* line) { qWarning("%s", line); }
+
+// The direct object of a waiting send's reply; nothing when the send failed.
+std::optional<Descriptor> ask(const ProcessSerialNumber& psn, const AppleEvent& event) {
+    AppleEvent reply;
+    if (messaging::sendAppleEvent(psn.pid(), event, messaging::SendMode::WaitReply, replyTimeoutMs(), &reply) !=
+        messaging::kNoErr)
+        return std::nullopt;
+    if (const Descriptor* direct = reply.param(messaging::keyDirectObject)) return *direct;
+    return Descriptor();
+}
+
+}  // namespace
+
+messaging::FourCC serverCreator() {
+    return zelkoType() == ZELKO_TYPE_MEDICAL ? messaging::fourCC("zUV8") : messaging::fourCC("zTS8");
+}
+
+std::optional<ProcessSerialNumber> findOrLaunchServer() {
+    ProcessSerialNumber psn;
+    if (gZelkoCommonModule && gZelkoCommonModule->getPSN2Creator(serverCreator(), kQkcApplicationType, psn) == kQkcNoErr)
+        return psn;
+    if (ZelkoCommonModule::launchedApplication(zelkoPathHelperTextTranslation(), psn, true) != 1) return std::nullopt;
+    return psn;
+}
+
+int replyTimeoutMs() { return replyTimeout > 0 ? replyTimeout : messaging::kDefaultTimeoutMs; }
+void setReplyTimeoutMs(int milliseconds) { replyTimeout = milliseconds; }
+
+QByteArray sjisPrefix(const QByteArray& bytes, int maxBytes) {
+    if (bytes.size() <= maxBytes) return bytes;
+    int end = 0;
+    while (end < maxBytes) {
+        const int width = platform::macjapanese::isLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
+        if (end + width > maxBytes) break;
+        end += width;
+    }
+    return bytes.left(end);
+}
+
+QByteArray toShiftJIS(const QString& text) {
+    namespace mj = platform::macjapanese;
+    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
+}
+
+std::optional<CandidateReply> askCandidates(const QByteArray& query) {
+    const auto psn = findOrLaunchServer();
+    if (!psn) {
+        logLine("Rezovarev launch error.");
+        return std::nullopt;
+    }
+    AppleEvent event{kSuiteClass, kCandidates, {}};
+    event.setParam(messaging::keyDirectObject, Descriptor::text(query));
+    const auto direct = ask(*psn, event);
+    if (!direct || direct->type() != messaging::typeList || direct->items().size() != 2) {
+        logLine("Rezovarev communication error.");
+        return std::nullopt;
+    }
+    CandidateReply reply;
+    for (const Descriptor& item : direct->items()) {
+        if (item.type() == messaging::typeText) {
+            reply.text = item.bytes().left(kCandidateTextBytes);
+        } else if (item.type() == messaging::typeLong && item.toInteger()) {
+            reply.status = *item.toInteger();
+        } else {
+            logLine("AppleEvent error.");
+            return std::nullopt;
+        }
+    }
+    return reply;
+}
+
+QStringList candidateLines(const QByteArray& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype end; (end = text.indexOf('\r', start)) >= 0; start = end + 1) {
+        const QByteArray line = sjisPrefix(text.mid(start, end - start), kCandidateLineBytes);
+        // Bytes that are no Shift-JIS still give a line, with the replacement character.
+        lines << QString::fromStdString(platform::macjapanese::toUtf8(line.toStdString()));
+    }
+    return lines;
+}
+
+std::optional<QString> translate(const QString& text, bool toJapanese) {
+    const QByteArray source = sjisPrefix(toShiftJIS(text), kTranslationBytes);
+    const auto psn = findOrLaunchServer();
+    if (!psn) return std::nullopt;
+
+    const auto lock = ask(*psn, AppleEvent{kSuiteClass, kLock, {}});
+    if (!lock || lock->type() != messaging::typeLong || lock->toInteger() != 1) return std::nullopt;
+
+    AppleEvent event{kSuiteClass, toJapanese ? kTranslateEJ : kTranslateJE, {}};
+    event.setParam(messaging::keyDirectObject, Descriptor::text(source));
+    const auto direct = ask(*psn, event);
+    // The lock goes back whatever the translation gave.
+    messaging::sendAppleEvent(psn->pid(), AppleEvent{kSuiteClass, kRelease, {}}, messaging::SendMode::NoReply);
+
+    if (!direct || direct->type() != messaging::typeList) return std::nullopt;
+    QByteArray result;
+    std::optional<int> status;
+    for (const Descriptor& item : direct->items()) {
+        if (item.type() == messaging::typeText) result = sjisPrefix(item.bytes(), kTranslationBytes);
+        else if (item.type() == messaging::typeLong) status = item.toInteger();
+    }
+    if (status != 1) return std::nullopt;
+    return QString::fromStdString(platform::macjapanese::toUtf8(result.toStdString()));
+}
+
+}  // namespace rezovarev

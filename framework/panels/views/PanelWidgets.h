@@ -1,0 +1,40 @@
+// What the panels' views build alike: their button images (TIFF files among the framework's
+// resources, loaded once per process; a button shows its image, or a short label where the
+// image is missing), the panel's container with its bar of buttons across the top, and the
+// translate and send buttons of the translation panels.
+#pragma once
+
+#include <QIcon>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// A null icon where the image is missing or cannot be read.
+const QIcon& panelImage(const char* name);
+void dressButton(QAbstractButton& button, const char* image, const QSize& size, const char* label);
+
+// The panel's container (named, sized), its column without margins, and a bar of the given
+// height at its top; `row` is the bar's row of buttons.
+struct PanelFrame {
+    QWidget* view = nullptr;
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+PanelFrame makePanelFrame(const QString& name, const QSize& size, int barHeight);
+
+// Runs `make` once, when the holder is first shown (a page view is made only when it is
+// wanted: the web engine is heavy to start, and most windows never show every panel).
+void onFirstShow(QWidget* holder, std::function<void()> make);
+
+// The translate button (image "ExJ", tool tip "TranslationTip").
+QToolButton* makeTranslateButton();
+// The two send buttons side by side (0 append, 1 replace), with the tool tips of the browser
+// applet's keys when `tipSB`; `send` gets the segment.
+QWidget* makeSendButtons(bool tipSB, const std::function<void(int)>& send);

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Translates a set of sentences with textengine in the three registers, for grading by hand.
+
+    python3 scripts/translate_set.py FILE [BUILD_DIR] [--register informal|polite|formal]...
+                                     [--times]
+
+FILE holds one English sentence a line (lines starting with # are comments), or is the corpus
+(its English field is taken). The set runs as one text in the sample medical style, as the
+corpus job does, and each line of the output is the sentence, the register and its Japanese,
+tab-separated. With --times every sentence also runs alone and the slowest are listed.
+"""
+import os
+import plistlib
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+STYLE = "Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist"
+REGISTERS = {"informal": 0, "polite": 1, "formal": 2}
+
+
+def sentences(path):
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f]
+    return [line.split("\t")[0] for line in lines if line.strip() and not line.startswith("#")]
+
+
+def style_of_register(root, work, value):
+    with open(os.path.join(root, STYLE), "rb") as f:
+        styles = plistlib.load(f)
+    styles["Style"][0]["EJ"]["Opt1"] = value
+    path = os.path.join(work, f"style-{value}.plist")
+    with open(path, "wb") as f:
+        plistlib.dump(styles, f)
+    return path
+
+
+def run(engine, root, style, text, work):
+    source = os.path.join(work, "source.txt")
+    with open(source, "wb") as f:
+        f.write(text.encode("cp932"))
+    env = dict(os.environ, ORVANTIDE_ROOT=root)
+    out = subprocess.run([engine, "-m", "-i", style, "-s", "0", "-e", source, "-y"], env=env,
+                         stdout=subprocess.PIPE, check=True)
+    return out.stdout.decode("cp932", errors="replace").splitlines()
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    wanted = [sys.argv[i + 1] for i, a in enumerate(sys.argv) if a == "--register"]
+    args = [a for a in args if a not in wanted]
+    if not args:
+        sys.exit(__doc__)
+    build = os.path.abspath(args[1] if len(args) > 1 else os.path.join(ROOT, "build"))
+    engine = os.path.join(build, "engine", "driver", "textengine")
+    root = os.path.join(build, "root")
+    lines = sentences(args[0])
+    with tempfile.TemporaryDirectory() as work:
+        for name in wanted or REGISTERS:
+            style = style_of_register(root, work, REGISTERS[name])
+            printed = run(engine, root, style, "".join(s + "\n\n" for s in lines), work)
+            if len(printed) < len(lines) + 1 or printed[0] != str(len(lines)):
+                sys.exit(f"{name}: textengine printed {printed[:1]} for {len(lines)} sentences")
+            for english, japanese in zip(lines, printed[1:]):
+                print(f"{english}\t{name}\t{japanese}")
+        if "--times" in sys.argv:
+            style = style_of_register(root, work, 1)
+            times = []
+            for english in lines:
+                start = time.perf_counter()
+                run(engine, root, style, english + "\n", work)
+                times.append((time.perf_counter() - start, english))
+            for seconds, english in sorted(times, reverse=True)[:5]:
+                print(f"# {seconds:.2f} s  {english}")
+
+
+if __name__ == "__main__":
+    main()
