@@ -1,6 +1,7 @@
 #include "apps/ruvarodevuzi/RuvarodevuziApplication.h"
 
 #include "apps/ruvarodevuzi/RuvarodevuziEvents.h"
+#include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
@@ -14,12 +15,16 @@
 #include "platform/messaging/EventPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,7 +53,7 @@ RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shel
     });
     installRuvarodevuziEvents(shell.port(), *controller_);
 
-    controller_->documentController().openUntitledDocument();
+    if (!openFiles(QCoreApplication::arguments().mid(1))) controller_->documentController().openUntitledDocument();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_->applicationWillTerminate(); });
     // After the first window is up: the text server module (the event loop runs while it is
     // looked for), the bookmarks, the dictionary books.
@@ -72,6 +77,60 @@ MyDocument* RuvarodevuziApplication::newDocumentWindow() {
     window->show();
     window->windowDidResize();
     return &window->document();
+}
+
+void RuvarodevuziApplication::saveDocument(DocumentWindow& window, bool askName) {
+    ZEAppController& app = *controller_;
+    ZEDocumentFile& file = window.document().documentFile();
+    // The save sheet: the four formats, the document file first; text formats end in ".txt".
+    file.hooks().askSaveName = [&window, &app](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
+        QStringList formats;
+        for (const char* key : {"SaveFormatDocument", "SaveFormatBoth", "SaveFormatSource", "SaveFormatResult"})
+            formats << app.localizedString(QString::fromLatin1(key));
+        QString selected = formats.front();
+        QString path = QFileDialog::getSaveFileName(&window, QString(), proposed, formats.join(QStringLiteral(";;")), &selected);
+        if (path.isEmpty()) return std::nullopt;
+        const int type = std::max(0, int(formats.indexOf(selected)));
+        const QString suffix = type == 0 ? QStringLiteral("zrd") : QStringLiteral("txt");
+        if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
+        return ZEDocumentFile::SaveChoice{path, type};
+    };
+    file.hooks().beep = [] { QApplication::beep(); };
+    const QString kept = file.path();
+    if (askName) file.setPath({});
+    if (!file.saveDocument(QStringLiteral("Save"), window.windowTitle().remove(QStringLiteral("[*]")))) file.setPath(kept);
+    else if (file.saveType() == ZEDocumentFile::Document) window.setWindowTitle(QFileInfo(file.path()).fileName() + QStringLiteral("[*]"));
+}
+
+bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
+    const QString te8 = controller_->localizedString(QStringLiteral("TE8DocumentType"));
+    bool opened = false;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile()) continue;
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        const QString type = ZEDocumentFile::typeNameForFile(path, te8);
+        if (ZEDocumentFile::openTypeForTypeName(type, te8) == ZEDocumentFile::None) {
+            qWarning("unsupported format");
+            continue;
+        }
+        MyDocument* document = controller_->documentController().openUntitledDocument();
+        if (!document) break;
+        ZEDocumentFile& file = document->documentFile();
+        if (auto* window = dynamic_cast<DocumentWindow*>(document->rowArea())) {
+            ZEDocumentFile::Hooks& hooks = file.hooks();
+            hooks.contentWidth = [window] { return double(window->scrollView()->viewport()->width()); };
+            // A style beyond the registry's list selects the first.
+            hooks.selectStyle = [window](int index) {
+                window->zeStyle()->setCurrentIndex(index < window->zeStyle()->count() ? index : 0);
+            };
+            hooks.beep = [] { QApplication::beep(); };
+            window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+        }
+        file.readFromFile(path, type, te8);
+        file.doOpen();
+        opened = true;
+    }
+    return opened;
 }
 
 ZEPrefWindow& RuvarodevuziApplication::preferencesWindow() {
@@ -126,6 +185,8 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
     file->addAction(text("MenuOpenURL"), this, &RuvarodevuziApplication::showURLPanel);
     file->addAction(text("MenuOpenTemplate"), this, [&app] { app.actionOpenTemplate(); });
     file->addSeparator();
+    file->addAction(text("MenuSave"), QKeySequence::Save, this, [this, &window] { saveDocument(window, false); });
+    file->addAction(text("MenuSaveAs"), QKeySequence::SaveAs, this, [this, &window] { saveDocument(window, true); });
     file->addAction(text("MenuClose"), QKeySequence::Close, &window, &QWidget::close);
     file->addAction(text("MenuCloseAll"), this,
                     [] { zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification)); });

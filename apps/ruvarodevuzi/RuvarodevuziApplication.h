@@ -32,6 +32,10 @@ public:
 
     // A new document in its window, shown.
     MyDocument* newDocumentWindow();
+    // Opens the files named on the command line as documents; false when none opened.
+    bool openFiles(const QStringList& arguments);
+    // Save and Save As of the File menu (the save sheet is a file dialog with the formats).
+    void saveDocument(DocumentWindow& window, bool askName);
     // The menus of a document window beside its own translation menu.
     void addApplicationMenus(DocumentWindow& window);
 

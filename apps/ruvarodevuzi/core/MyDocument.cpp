@@ -1,5 +1,6 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 
+#include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"

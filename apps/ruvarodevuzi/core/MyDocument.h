@@ -32,6 +32,7 @@ class QTextDocument;
 class ZEAppController;
 class ZEAltTransController;
 class ZEConfTransController;
+class ZEDocumentFile;
 class ZEEngineBridge;
 class ZelkoEiwaController;
 struct ZelkoNotification;
@@ -114,6 +115,9 @@ public:
     // Column-header commands: every row, or one whole column (1 source, 2 result, 3 confirmation).
     void selectAllSentence();
     void selectColumn(int tag);
+
+    // The document's file: its reader, the save formats and the settings it stores.
+    ZEDocumentFile& documentFile();
 
     // --- the engine bridge and translation runs
 
@@ -330,6 +334,7 @@ private:
     bool scrollDown_ = false;
 
     std::unique_ptr<ZEEngineBridge> bridge_;
+    std::unique_ptr<ZEDocumentFile> file_;
     std::unique_ptr<QThread> worker_;
     std::atomic<bool> workerRunning_{false};
     // Guards the hand-over of main-thread work from the worker.

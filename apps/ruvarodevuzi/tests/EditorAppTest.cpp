@@ -101,4 +101,24 @@ TEST(EditorAppTest, OpensADocumentForATextFromAnotherApplicationAndEndsOnSigterm
     while (t.elapsed() < 10000 && send(env, {"--no-reply", "ZXsv", "aevt", "quit"}) != 0) QThread::msleep(100);
 }
 
+TEST(EditorAppTest, OpensTheFilesNamedOnTheCommandLine) {
+    QTemporaryDir home;
+    const QProcessEnvironment env = environmentFor(home.path());
+    // An older document cut short after its header: its reader reports it by name.
+    const QString older = home.path() + "/cut.te6";
+    QFile out(older);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("\0\0\0\0\0\0\0\0\0\0\0\x05\x01", 13));
+    out.close();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromLatin1(kProgram), {older, home.path() + "/missing.zrd"});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    EXPECT_TRUE(waitFor(p, err, ("read error 14:" + older).toUtf8())) << err.toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+}
+
 }  // namespace
