@@ -13,6 +13,7 @@
 #include "apps/launcher/views/ZMWebDrawer.h"
 #include "apps/launcher/views/ZMWebView.h"
 
+#include "framework/panels/PanelHostDefaults.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/PanelViews.h"
 #include "framework/panels/views/ZFWBaseTabView.h"
@@ -53,6 +54,9 @@ LauncherApplication::LauncherApplication(Setup setup, messaging::EventPort& port
     : QObject(parent), port_(port) {
     installHesperonViews();
     installPanelViews();
+    // The panels keep their settings in this program's one working copy, so that neither
+    // overwrites the other's keys when it saves.
+    setPanelHostDefaults(&setup.defaults);
     images_ = std::make_unique<ZMImages>(setup.imageTable);
     controller_ = std::make_unique<ZMAppController>(setup.defaults, setup.localized, setup.loginStart);
     controller_->init();
@@ -88,6 +92,8 @@ LauncherApplication::~LauncherApplication() {
     panel_.reset();
     controller_.reset();
     news_.reset();
+    // The panels are gone; the settings they used belong to the shell.
+    setPanelHostDefaults(nullptr);
 }
 
 bool LauncherApplication::start() {

@@ -6,6 +6,7 @@
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/ZEPrefWindow.h"
 
+#include "framework/panels/PanelHostDefaults.h"
 #include "framework/panels/views/PanelViews.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/views/HesperonViews.h"
@@ -25,6 +26,9 @@
 RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shell_(shell) {
     installHesperonViews();
     installPanelViews();
+    // The panels keep their settings in this program's one working copy, so that neither
+    // overwrites the other's keys when it saves.
+    setPanelHostDefaults(&shell.defaults());
     const appkit::AppBundle& bundle = shell.bundle();
     ZEAppController::Setup setup{
         shell.defaults(),
@@ -59,6 +63,8 @@ RuvarodevuziApplication::~RuvarodevuziApplication() {
     }
     prefWindow_.reset();
     urlPanel_.reset();
+    // The panels are gone; the settings they used belong to the shell.
+    setPanelHostDefaults(nullptr);
 }
 
 MyDocument* RuvarodevuziApplication::newDocumentWindow() {

@@ -86,8 +86,12 @@ QString madeOrHome(const QString& path) {
 
 }  // namespace
 
-ZelkoCommonModule::ZelkoCommonModule()
-    : entityArray_(readEntityTable(hesperonResourcePath(QStringLiteral("Entity.plist")))) {}
+ZelkoCommonModule::ZelkoCommonModule() {
+    // An installation without the framework's resources (a module or an editor run on the path
+    // list alone) has no entity table to miss; a framework that lacks its table is logged.
+    const QString table = hesperonResourcePath(QStringLiteral("Entity.plist"));
+    if (QFileInfo(table).dir().exists()) entityArray_ = readEntityTable(table);
+}
 
 QList<QPair<QString, QString>> ZelkoCommonModule::readEntityTable(const QString& file) {
     QList<QPair<QString, QString>> table;

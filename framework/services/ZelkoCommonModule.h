@@ -22,7 +22,8 @@ public:
     enum Language { English = 1, Japanese = 2, Unreadable = 3 };
     enum class TextEncoding { ShiftJIS, UTF8, UTF16, EUCJP };
 
-    // Loads the entity table from the framework's "Entity.plist"; usable without it.
+    // Loads the entity table from the framework's "Entity.plist"; usable without it. Without the
+    // framework's resources at all there is nothing to load and nothing is logged.
     ZelkoCommonModule();
 
     // Text conversion. Null strings for bytes that are no valid Shift-JIS.

@@ -3,6 +3,7 @@
 #include "framework/services/QkcFiles.h"
 #include "platform/Paths.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <filesystem>
@@ -14,6 +15,9 @@ ZELKO_TYPE gZelkoType = ZELKO_TYPE_GENERAL;
 std::int32_t gSyleNum = 10;
 
 namespace {
+
+// The registry's diagnostics, shown only when asked for (QT_LOGGING_RULES="orvantide.path.debug=true").
+Q_LOGGING_CATEGORY(lcZelkoPath, "orvantide.path", QtInfoMsg)
 
 enum class Group { Top, Cache, Example, Dictionary, Helper, Module, Qked, URL };
 
@@ -182,7 +186,7 @@ int zelkoPathLoadDictAndHelper(const QString& path) {
             if (auto style = plist->stringAt("TranslationStylePath"); style && style->find("2008") != std::string::npos)
                 count = 20;
         gSyleNum = medical ? count : 10;
-        qInfo("Syle Number=%d", gSyleNum);
+        qCDebug(lcZelkoPath, "Syle Number=%d", gSyleNum);
     }
     return gZelkoPath ? gZelkoPath->loadDictAndHelper(path) : kCodeUnreadable;
 }

@@ -26,6 +26,7 @@
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/S_Controller.h"
 #include "framework/panels/ZFWDictTabModel.h"
+#include "framework/panels/PanelHostDefaults.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/QTTextView.h"
 #include "framework/panels/views/Q_Controller.h"
@@ -243,6 +244,9 @@ TEST_F(LauncherAppTest, PreferencePanesAndTheGeneralFlags) {
     EXPECT_TRUE(testsupport::readAll(entry).contains("\nHidden=true\n"));
     c.handleViewPanel();  // the preferences go with the panel
     EXPECT_FALSE(prefs.isVisible());
+    // The panels' settings live in the launcher's one working copy: a second copy of the same
+    // file would be overwritten by whichever saved last.
+    EXPECT_EQ(&panelHostDefaults(), defaults_.get());
     app_->terminate();
     const platform::PlistValue stored = defaults_->entry(ZMPreferenceGeneral);
     EXPECT_EQ(stored.booleanAt("Startup"), false);

@@ -1,5 +1,6 @@
 #include "framework/services/ZelkoCommonModule.h"
 
+#include "framework/services/FrameworkResources.h"
 #include "framework/services/QkcProcess.h"
 #include "TestSupport.h"
 #include "platform/MacJapanese.h"
@@ -198,6 +199,34 @@ TEST(ZelkoCommonModule, ColoursAndEntities) {
     ASSERT_FALSE(module.entityArray().isEmpty());  // the installed table
     EXPECT_EQ(module.convertEntities("a &lt;b&gt; &amp;lt; &copy;"), QString::fromUtf8("a <b> &lt; ©"));
     EXPECT_TRUE(module.convertEntities(QString()).isNull());
+}
+
+TEST(ZelkoCommonModule, AMissingEntityTableIsLoggedOnlyWhereTheFrameworkIsInstalled) {
+    QTemporaryDir root;
+    ScopedEnv rootEnv("ORVANTIDE_ROOT", root.path().toStdString());
+    const QString resources = root.path() + kHesperonResourcesPath;
+    struct Case {
+        const char* what;
+        bool framework;
+        const char* table;  // the file's text; null for none
+        QStringList logged;
+    } cases[] = {
+        {"no framework", false, nullptr, {}},
+        {"no table", true, nullptr, {"Error file:Entity.plist"}},
+        {"no property list", true, "junk", {"Error read:Entity.plist"}},
+        {"no Entity array", true, "<plist><dict/></plist>", {"Error item:Entity.plist"}},
+    };
+    for (const Case& c : cases) {
+        QDir(root.path()).removeRecursively();
+        if (c.framework) {
+            ASSERT_TRUE(QDir().mkpath(resources));
+        }
+        if (c.table) writeFile(resources + "/Entity.plist", c.table);
+        CapturedLog log;
+        const ZelkoCommonModule module;
+        EXPECT_TRUE(module.entityArray().isEmpty()) << c.what;
+        EXPECT_EQ(log.lines(), c.logged) << c.what;
+    }
 }
 
 TEST(ZelkoCommonModule, LaunchesAnApplicationAndFindsItRunning) {

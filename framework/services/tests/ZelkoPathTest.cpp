@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 using platform::PlistValue;
 
@@ -218,6 +219,21 @@ TEST_F(ZelkoPathTest, EditionAndStyleCount) {
     zelkoPathLoadDictAndHelper(QString());
     EXPECT_EQ(zelkoType(), ZELKO_TYPE_GENERAL);
     EXPECT_EQ(styleNum(), 10);
+}
+
+TEST_F(ZelkoPathTest, TheStyleCountGoesToTheDebugLogOnly) {
+    QDir(scratch_.path()).mkpath("Hesperon");
+    const QString medical = write(sampleMedical(), "Hesperon/HesperonPath");
+    {
+        CapturedLog log;
+        ASSERT_EQ(zelkoPathLoadDictAndHelper(medical), 0);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("orvantide.path.debug=true"));
+    CapturedLog log;
+    zelkoPathLoadDictAndHelper(medical);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(log.lines(), QStringList{"Syle Number=30"});
 }
 
 TEST_F(ZelkoPathTest, ApplicationPathsAreReadOnceAndKept) {

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
@@ -292,27 +291,23 @@ TEST(ResultView, AMenuItemLinkIsPostedButAsksThePanelForNothing) {
 TEST(ResultView, ASoundLinkIsHandedToThePlayerWithoutWaitingForIt) {
     ShownEntry e;
     ASSERT_NE(e.book, nullptr);
-    const auto out = std::filesystem::temp_directory_path() / "bookdict-views-clip.wav";
-    std::filesystem::remove(out);
-    // A player that takes its time: the click must not wait for it.
-    SoundPlayer player({QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QStringLiteral("cat > \"$1\"; exec sleep 1"), QStringLiteral("sh"),
-                         QString::fromStdString(out.string())}});
+    testsupport::TempDir folder("bookdict-views-clip");
+    const auto out = folder / "clip.wav";
+    const auto gate = folder / "gate";
+    // A player that plays until the test lets it end: the click must not wait for it.
+    SoundPlayer player(gatedPlayer(out, gate));
     e.handler.player = &player;
 
     const int sound = e.text.indexOf(QStringLiteral("心音"));
     ASSERT_GE(sound, 0);
     ASSERT_TRUE(e.view.linkAt(sound) && e.view.linkAt(sound)->isSound());
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, e.pointAt(sound));
-    const qint64 took = clock.elapsed();
     ASSERT_EQ(e.handler.sound, 1);
     ASSERT_TRUE(e.handler.soundStarted);
-    EXPECT_LT(took, 700);
     EXPECT_TRUE(player.isPlaying());
 
-    ASSERT_TRUE(player.waitForFinished(10000));
+    openGate(gate);
+    ASSERT_TRUE(player.waitForFinished(60000));
     EXPECT_EQ(player.lastExitCode(), 0);
     std::ifstream in(out, std::ios::binary);
     std::string clip((std::istreambuf_iterator<char>(in)), {});
@@ -320,7 +315,6 @@ TEST(ResultView, ASoundLinkIsHandedToThePlayerWithoutWaitingForIt) {
     ASSERT_EQ(clip.size(), 44u + 2205u);
     EXPECT_EQ(clip.substr(0, 4), "RIFF");
     EXPECT_EQ(clip.substr(8, 8), "WAVEfmt ");
-    std::filesystem::remove(out);
 }
 
 TEST(PictureWindow, SizesItselfToThePictureOrToItsSmallestSize) {

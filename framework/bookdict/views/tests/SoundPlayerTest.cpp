@@ -83,26 +83,27 @@ TEST(SoundPlayer, RefusesWhatIsNoWaveAndSaysSoWhenThereIsNoPlayer) {
 
 TEST(SoundPlayer, ReturnsAtOnceAndPlaysAgainAfterTheFirstClipEnded) {
     app();
-    const auto out = std::filesystem::temp_directory_path() / "bookdict-sound-out.wav";
+    testsupport::TempDir folder("bookdict-sound");
+    const auto out = folder / "out.wav";
+    const auto gate = folder / "gate";
     const int before = leftoverClips();
-    SoundPlayer player(slowPlayer(out, "0.5"));
+    SoundPlayer player(gatedPlayer(out, gate));
     auto clip = wave(3000);
 
     for (int round = 0; round < 2; ++round) {
         std::filesystem::remove(out);
-        QElapsedTimer clock;
-        clock.start();
+        std::filesystem::remove(gate);
         ASSERT_EQ(player.play(clip.data(), clip.size()), SoundPlayer::Started);
-        EXPECT_LT(clock.elapsed(), 400);
+        // The player cannot end before the gate opens: play() came back while it still runs.
         EXPECT_TRUE(player.isPlaying());
         // The clip reached the player and its file is gone already.
         EXPECT_EQ(leftoverClips(), before);
-        ASSERT_TRUE(player.waitForFinished(10000));
+        openGate(gate);
+        ASSERT_TRUE(player.waitForFinished(60000));
         EXPECT_EQ(player.lastExitCode(), 0);
         EXPECT_EQ(fileText(out), std::string(clip.begin(), clip.end()));
     }
     EXPECT_FALSE(player.playerPath().isEmpty());
-    std::filesystem::remove(out);
 }
 
 TEST(SoundPlayer, ANewClipStopsTheOnePlaying) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "framework/bookdict/ZelkoQkedEngine.h"
+#include "framework/bookdict/views/SoundPlayer.h"
 #include "platform/Paths.h"
+#include "platform/testing/support/TempDir.h"
 #include "platform/testing/support/TestApplication.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -11,6 +13,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 
 namespace bookdict::viewtest {
 
@@ -31,13 +34,27 @@ inline ZelkoQkedEngine::Settings settings(const std::filesystem::path& temp,
     return s;
 }
 
-// The manager over the sample installation.
+// The manager over the sample installation, with its settings and caches in a folder of its
+// own: tests of this and other build trees run side by side.
 struct SampleBooks {
-    std::filesystem::path temp = std::filesystem::temp_directory_path() / "bookdict-views";
-    ZelkoQkedEngine manager{settings(temp)};
+    testsupport::TempDir temp{"bookdict-views"};
+    ZelkoQkedEngine manager{settings(temp.path())};
     SampleBooks() { app(); }
-    ~SampleBooks() { std::filesystem::remove_all(temp); }
 };
+
+// A sound player that copies the clip it is given to `out` and then plays on until the test
+// creates `gate` (or a minute has gone, when it ends with status 1): a player that is still
+// running shows that the caller did not wait for it, however slow the machine.
+inline SoundPlayer::Settings gatedPlayer(const std::filesystem::path& out, const std::filesystem::path& gate) {
+    return {QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("cat > \"$1\"; i=0; while [ ! -e \"$2\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
+                            "[ -e \"$2\" ]"),
+             QStringLiteral("sh"), QString::fromStdString(out.string()), QString::fromStdString(gate.string())}};
+}
+
+// Lets a gated player end.
+inline void openGate(const std::filesystem::path& gate) { std::ofstream created(gate); }
 
 // Pixels of the image that are not the background.
 inline int inkIn(const QImage& image, const QRect& area, QRgb background = qRgb(255, 255, 255)) {

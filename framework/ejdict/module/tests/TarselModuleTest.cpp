@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <QFile>
 
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -33,22 +35,46 @@ QByteArray readAll(const QString& path) {
 }
 
 // The general edition's sample path plist, completed with the system dictionaries a full
-// installation lists, loaded into the registry; the server stand-in reads the same file.
+// installation lists, loaded into the registry; the server stand-in reads the same file. The
+// server is a link to the stand-in under a name of this test process: an application is found by
+// its name among all of the user's processes, and test runs of other build trees start theirs
+// meanwhile. A server the test started ends with it.
 struct Registry {
+    testsupport::TempDir folder{"ejdict-module"};
+    std::filesystem::path app;  // the server's application
+
     Registry() {
         auto plist = platform::readPlistFile(platform::resolveInstallPath(std::string(kZelkoGeneralPathPlist) + ".plist"));
         for (const char* key : {"SystemDictionaryEJName", "SystemDictionaryEJ2Name", "ProperNounDictionaryEJName"})
             if (!plist["DictionaryPath"].find(key))
                 plist["DictionaryPath"][key] = std::string("/Library/Application Support/Orvantide/") + key + ".dic";
-        auto dir = std::filesystem::path(ORVANTIDE_BINARY_DIR) / "ejdict-module-tests";
-        std::filesystem::create_directories(dir);
-        std::string path = (dir / "ZelkoPath").string();
+        const std::string name = "OstrelHelper" + std::to_string(::getpid());
+        app = folder / (name + ".app");
+        std::filesystem::create_directories(app / "Contents/MacOS");
+        const auto installed = plist["HelperPath"].stringAt("PathOstrelDictionary");
+        EXPECT_TRUE(installed);
+        const auto helper = platform::resolveInstallPath(installed.value_or("")) / "Contents/MacOS/OstrelHelper";
+        std::error_code ec;
+        std::filesystem::create_hard_link(helper, app / "Contents/MacOS" / name, ec);
+        if (ec) {
+            EXPECT_TRUE(std::filesystem::copy_file(helper, app / "Contents/MacOS" / name)) << helper;
+        }
+        plist["HelperPath"]["PathOstrelDictionary"] = app.string();
+        const std::string path = (folder / "ZelkoPath").string();
         platform::writePlistFile(path + ".plist", plist);
         ::setenv("ORVANTIDE_PATH_PLIST", path.c_str(), 1);
         zelkoPathInitialize();
         EXPECT_EQ(zelkoPathLoadDictAndHelper(QString::fromStdString(path)), 0);
     }
-    ~Registry() { zelkoPathTerminate(); }
+    ~Registry() {
+        zelkoPathTerminate();
+        if (auto server = messaging::ProcessRegistry::find(messaging::fourCC("ZXds"))) {
+            ::kill(server->pid, SIGTERM);
+            // Gone before the test program clears its runtime folder.
+            for (int i = 0; i < 1000 && messaging::ProcessRegistry::processStartTime(server->pid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 };
 
 }  // namespace
@@ -105,8 +131,10 @@ TEST(TarselModule, LookupThroughTheServer) {
     // is a reply of 0 (error 1).
     EXPECT_TRUE(TarselModule::tarselLookup("", 0, true, 12, "tarsel-server.txt").isNull());
     EXPECT_TRUE(TarselModule::tarselLookup("zzzz", 0, true, 12, "tarsel-server.txt").isNull());
-    // The server this test started is ended again.
+    // The server that answered is the one this test started (the registry ends it).
     auto server = messaging::ProcessRegistry::find(messaging::fourCC("ZXds"));
     ASSERT_TRUE(server);
-    ::kill(server->pid, SIGTERM);
+    QkcProcessInfo info;
+    ASSERT_TRUE(qkcGetProcessInformation(ProcessSerialNumber::forPid(server->pid), info));
+    EXPECT_EQ(info.applicationPath.toStdString(), registry.app.string());
 }
