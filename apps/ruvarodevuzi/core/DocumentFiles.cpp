@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/RowStorageText.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
@@ -50,23 +51,8 @@ constexpr std::size_t kQuietRows = 100;
 // The registry holds at most 30 styles; larger numbers in a file read as the first.
 constexpr std::int64_t kLastStyleNumber = 30;
 
-void setText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {
-    QTextCharFormat format;
-    format.setFont(font);
-    if (color.isValid()) format.setForeground(color);
-    QTextCursor cursor(storage);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text, format);
-}
-
-void setColor(QTextDocument* storage, const QColor& color) {
-    if (!color.isValid()) return;
-    QTextCharFormat format;
-    format.setForeground(color);
-    QTextCursor cursor(storage);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeCharFormat(format);
-}
+using rowtext::setColor;
+using rowtext::replaceText;
 
 QString stringOf(const PlistValue& dict, const char* key) {
     return QString::fromStdString(dict.stringAt(key).value_or(std::string()));
@@ -192,13 +178,13 @@ bool ZEDocumentFile::doOpenZelko8() {
         const unsigned lines = measuredLines(src, rst, con);
         const unsigned row = unsigned(i);
         if (i == 0) {
-            setText(rows.srcStorageAtIndex(0), src, prefs.sentenceFont(), prefs.normalColor());
+            replaceText(rows.srcStorageAtIndex(0), src, prefs.sentenceFont(), prefs.normalColor());
         } else {
             doc_.newSentence(src, row - 1, lines);
         }
-        setText(rows.srcStorageAtIndex(row), src, prefs.sentenceFont(), prefs.normalColor());
-        setText(rows.dstStorageAtIndex(row), rst, prefs.sentenceFont(), prefs.normalColor());
-        setText(rows.conStorageAtIndex(row), con, prefs.sentenceFont(), prefs.normalColor());
+        replaceText(rows.srcStorageAtIndex(row), src, prefs.sentenceFont(), prefs.normalColor());
+        replaceText(rows.dstStorageAtIndex(row), rst, prefs.sentenceFont(), prefs.normalColor());
+        replaceText(rows.conStorageAtIndex(row), con, prefs.sentenceFont(), prefs.normalColor());
         if (const auto caseFlag = s.booleanAt(kCase)) {
             rows.setCaseTransAtIndex(row, *caseFlag);
             setColor(rows.srcStorageAtIndex(row), prefs.tmaColor());
@@ -279,8 +265,8 @@ bool ZEDocumentFile::doOpenZelko6() {
             rows.setStatusAtIndex(k, status);
             rows.setDirectionAtIndex(k, direction);
             rows.setJudgeAtIndex(k, true);
-            setText(rows.srcStorageAtIndex(k), src, prefs.sentenceFont(), prefs.normalColor());
-            setText(rows.dstStorageAtIndex(k), rst, prefs.sentenceFont(), prefs.normalColor());
+            replaceText(rows.srcStorageAtIndex(k), src, prefs.sentenceFont(), prefs.normalColor());
+            replaceText(rows.dstStorageAtIndex(k), rst, prefs.sentenceFont(), prefs.normalColor());
         }
     } catch (const FileDataError& error) {
         damaged = true;

@@ -4,6 +4,7 @@
 // into a source pane re-splits the text into rows, Select All selects every row; and the text
 // another application sent becomes a new document's rows.
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/RowStorageText.h"
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
@@ -39,24 +40,10 @@ QObject* viewOf(const ZelkoNotification& note) {
     return v.canConvert<QObject*>() ? v.value<QObject*>() : nullptr;
 }
 
-void replaceText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {
-    QTextCharFormat format;
-    format.setFont(font);
-    if (color.isValid()) format.setForeground(color);
-    QTextCursor cursor(storage);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text, format);
-}
+using rowtext::replaceText;
 
 qint64 intOf(const PlistValue& record, const char* key) { return record.integerAt(key).value_or(0); }
 
-QStringList stringsOf(const PlistArray* sentences) {
-    QStringList list;
-    if (!sentences) return list;
-    for (const PlistValue& s : *sentences)
-        if (s.isString()) list << QString::fromStdString(s.string());
-    return list;
-}
 
 }  // namespace
 
@@ -211,18 +198,8 @@ std::optional<QStringList> MyDocument::splitForRows(const QString& text, const c
         qWarning("judgeEngine error");
         return std::nullopt;
     }
-    QStringList sentences;
-    if (direction == ZEEngineBridge::English) {
-        if (engines.serverArray()) sentences = stringsOf(&*engines.serverArray());
-    } else {
-        const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
-        if (!answer) {
-            qWarning().noquote() << QString::fromLatin1(readError).arg(engines.resultPath());
-            return std::nullopt;
-        }
-        sentences = stringsOf(answer->arrayAt("Sentence"));
-    }
-    engines.clearServerArray();
+    std::optional<QStringList> sentences = rowtext::splitSentences(engines, direction, readError);
+    if (sentences) engines.clearServerArray();
     return sentences;
 }
 

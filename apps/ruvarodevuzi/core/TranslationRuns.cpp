@@ -3,6 +3,7 @@
 // sentences, inserted rows, copies into locked rows, results) is made on the main thread while
 // the worker waits for it.
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/RowStorageText.h"
 
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
@@ -34,23 +35,8 @@ struct RowState {
     bool resultEmpty = true;
 };
 
-void setText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {
-    QTextCharFormat format;
-    format.setFont(font);
-    if (color.isValid()) format.setForeground(color);
-    QTextCursor cursor(storage);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text, format);
-}
-
-void setColor(QTextDocument* storage, const QColor& color) {
-    if (!color.isValid()) return;
-    QTextCharFormat format;
-    format.setForeground(color);
-    QTextCursor cursor(storage);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeCharFormat(format);
-}
+using rowtext::setColor;
+using rowtext::replaceText;
 
 // The progress format with its two "%d" filled in: the current and the total count.
 QString progressText(QString format, int current, int total) {
@@ -62,13 +48,6 @@ QString progressText(QString format, int current, int total) {
     return format;
 }
 
-QStringList sentenceStrings(const PlistArray* sentences) {
-    QStringList list;
-    if (!sentences) return list;
-    for (const PlistValue& s : *sentences)
-        if (s.isString()) list << QString::fromStdString(s.string());
-    return list;
-}
 
 }  // namespace
 
@@ -185,23 +164,15 @@ bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
         qWarning("judgeEngine error");
         return false;
     }
-    QStringList sentences;
-    if (direction == ZEEngineBridge::English) {
-        if (engines.serverArray()) sentences = sentenceStrings(&*engines.serverArray());
-    } else {
-        const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
-        if (!answer) {
-            qWarning().noquote() << QStringLiteral("read error 2:%1").arg(engines.resultPath());
-            return false;
-        }
-        sentences = sentenceStrings(answer->arrayAt("Sentence"));
-    }
+    const std::optional<QStringList> split = rowtext::splitSentences(engines, direction, "read error 2:%1");
+    if (!split) return false;
+    const QStringList& sentences = *split;
     if (sentences.isEmpty()) return true;
     return performOnMainThread([&] {
         if (row >= sentenceArray_->count()) return;
         const bool wasApplying = std::exchange(applyingRun_, true);
         const ZEPrefController& prefs = app_.prefController();
-        setText(sentenceArray_->srcStorageAtIndex(row), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
+        replaceText(sentenceArray_->srcStorageAtIndex(row), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
         sentenceArray_->setJudgeAtIndex(row, true);
         for (qsizetype k = 1; k < sentences.size(); ++k) {
             newSentence(sentences[k], row + unsigned(k) - 1, 0);
@@ -276,7 +247,7 @@ void MyDocument::procAllTranslation(int tag, int style) {
                 if (!performOnMainThread([&] {
                         const ZEPrefController& prefs = app_.prefController();
                         const bool wasApplying = std::exchange(applyingRun_, true);
-                        setText(sentenceArray_->dstStorageAtIndex(i), row.source, prefs.sentenceFont(), prefs.normalColor());
+                        replaceText(sentenceArray_->dstStorageAtIndex(i), row.source, prefs.sentenceFont(), prefs.normalColor());
                         applyingRun_ = wasApplying;
                         updateChangeCount();
                         sentenceArray_->setStatusAtIndex(i, true);
@@ -389,7 +360,7 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     const std::optional<std::string> rst = result.stringAt("Rst");
     if (!rst) return;
     const ZEPrefController& prefs = app_.prefController();
-    setText(rows.dstStorageAtIndex(row), QString::fromStdString(*rst), prefs.sentenceFont(), prefs.normalColor());
+    replaceText(rows.dstStorageAtIndex(row), QString::fromStdString(*rst), prefs.sentenceFont(), prefs.normalColor());
     updateChangeCount();
 
     PlistArray& post = rows.postInfoAtIndex(row);
