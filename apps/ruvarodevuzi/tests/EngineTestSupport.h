@@ -5,14 +5,22 @@
 
 #include "apps/ruvarodevuzi/core/TextServerEvents.h"
 #include "apps/ruvarodevuzi/core/ZETextServer.h"
+#include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/EditorResources.h"
+
+#include "framework/panels/views/PanelViews.h"
 
 #include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "translate/client/ServiceSettings.h"
 #include "translate/tests/StandInProcess.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTextDocument>
 #include <QProcess>
 #include <QThread>
 
@@ -54,6 +62,38 @@ protected:
         while (messaging::ProcessRegistry::lookup(module->pid) && t.elapsed() < 10000) QThread::msleep(20);
     }
     std::unique_ptr<testsupport::ScopedEnv> runtime_;
+};
+
+// Engine tests with document windows on screen; the windows a test opens close at its end.
+class EngineWindowTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        installPanelViews();
+        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
+    }
+    void TearDown() override {
+        for (auto& w : windows_) delete w.data();
+        windows_.clear();
+        EditorResources::setFolder({});
+        EngineTest::TearDown();
+    }
+    // A new active window whose rows hold `sources`, stacked once.
+    DocumentWindow& openWindow(const QStringList& sources) {
+        auto* w = new DocumentWindow(controller());
+        windows_.append(w);
+        w->resize(1000, 560);
+        w->show();
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        w->windowDidResize();
+        MyDocument& doc = w->document();
+        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(sources.value(0));
+        for (qsizetype i = 1; i < sources.size(); ++i) doc.newSentence(sources[i], unsigned(i - 1), 1);
+        doc.resizeView();
+        return *w;
+    }
+    QList<QPointer<DocumentWindow>> windows_;
 };
 
 }  // namespace editortest

@@ -29,38 +29,18 @@ using platform::PlistValue;
 
 namespace {
 
-class EditorDrawersTest : public EngineTest {
+class EditorDrawersTest : public EngineWindowTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        for (auto& w : windows_) delete w.data();
-        EditorResources::setFolder({});
-        EngineTest::TearDown();
-    }
     DocumentWindow& open(const QStringList& sources) {
-        auto* w = new DocumentWindow(controller());
-        windows_.append(w);
-        w->resize(1000, 560);
-        w->show();
-        QCoreApplication::processEvents();
-        w->windowDidResize();
-        MyDocument& doc = w->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(sources.value(0));
-        for (qsizetype i = 1; i < sources.size(); ++i) doc.newSentence(sources[i], unsigned(i - 1), 1);
-        doc.resizeView();
-        doc.updateChangeCount(false);
-        return *w;
+        DocumentWindow& w = openWindow(sources);
+        w.document().updateChangeCount(false);
+        return w;
     }
     // What the bridge's back-translation file holds first.
     static QString confirmed(MyDocument& doc) {
         const PlistValue file = platform::readPlistFile(doc.bridge().confirmPath().toStdString());
         return QString::fromStdString(file.arrayAt("Sentence")->front().stringAt("Rst").value_or(""));
     }
-    QList<QPointer<DocumentWindow>> windows_;
 };
 
 TEST_F(EditorDrawersTest, TheConfirmationCommandTogglesTheColumnAndTheAutomaticMode) {

@@ -26,29 +26,11 @@ using platform::PlistValue;
 
 namespace {
 
-class EditorEditingTest : public EngineTest {
+class EditorEditingTest : public EngineWindowTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        delete window_.data();
-        EditorResources::setFolder({});
-        EngineTest::TearDown();
-    }
     MyDocument& open(const QStringList& sources) {
-        window_ = new DocumentWindow(controller());
-        window_->resize(1000, 560);
-        window_->show();
-        window_->activateWindow();
-        QCoreApplication::processEvents();
-        window_->windowDidResize();
+        window_ = &openWindow(sources);
         MyDocument& doc = window_->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(sources.value(0));
-        for (qsizetype i = 1; i < sources.size(); ++i) doc.newSentence(sources[i], unsigned(i - 1), 1);
-        doc.resizeView();
         doc.updateChangeCount(false);
         return doc;
     }

@@ -27,31 +27,13 @@ using platform::PlistValue;
 
 namespace {
 
-class EditorRunsTest : public EngineTest {
+class EditorRunsTest : public EngineWindowTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        for (auto& w : windows_) delete w.data();
-        EditorResources::setFolder({});
-        EngineTest::TearDown();
-    }
     DocumentWindow& open(const QStringList& sources, bool split = false) {
-        auto* w = new DocumentWindow(controller());
-        windows_.append(w);
-        w->resize(1000, 560);
-        w->show();
-        QCoreApplication::processEvents();
-        w->windowDidResize();
-        MyDocument& doc = w->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(sources.value(0));
-        for (qsizetype i = 1; i < sources.size(); ++i) doc.newSentence(sources[i], unsigned(i - 1), 1);
-        for (unsigned i = 0; i < doc.sentenceArray().count(); ++i) doc.sentenceArray().setJudgeAtIndex(i, split);
-        doc.resizeView();
-        return *w;
+        DocumentWindow& w = openWindow(sources);
+        SentenceArray& rows = w.document().sentenceArray();
+        for (unsigned i = 0; i < rows.count(); ++i) rows.setJudgeAtIndex(i, split);
+        return w;
     }
     static QString text(MyDocument& doc, unsigned row, ZEPane pane) {
         return doc.sentenceArray().storageAtIndex(row, pane)->toPlainText();
@@ -73,7 +55,6 @@ protected:
         return sentences && !sentences->empty() ? QString::fromStdString(sentences->front().stringAt("Rst").value_or(""))
                                                 : QString();
     }
-    QList<QPointer<DocumentWindow>> windows_;
 };
 
 TEST_F(EditorRunsTest, TheStatusTextsHaveTheirPlaceholders) {
