@@ -5,10 +5,12 @@
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/Morphology_EX.h"
 #include "engine/tokens/StringUtils.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -30,11 +32,13 @@ int countBlanks(const char* key) { return static_cast<int>(std::count(key, key +
 
 // ---- the tables ----
 
+// The Japanese a prefix puts before the stem's translation, in the form of a cooked
+// translation: script in braces, Shift-JIS once the table is built.
 struct PrefixRow {
     const char* prefix;
     std::vector<int> rows;
     std::vector<const char*> categories;
-    const char* japanese;
+    const wchar_t* japanese;
 };
 
 std::vector<int> range(int from, int to) {
@@ -63,39 +67,39 @@ std::vector<int> fewVerbRows(int first, int later) {
 
 const std::vector<PrefixRow>& prefixRows() {
     static const std::vector<PrefixRow> rows = {
-        {"auto", allVerbRows(4, 152), kAllVerbs, "+自動的に"},
-        {"auto", {209, 221}, {"ADJ", "N"}, "+自（己・動）"},
-        {"co", allVerbRows(17, 156), kAllVerbs, "+共に"},
-        {"counter", allVerbRows(30, 160), kAllVerbs, "+反対に"},
-        {"counter", {223}, {"N"}, "+反対"},
-        {"cyber", allVerbRows(43, 164), kAllVerbs, "+サイバーで"},
-        {"cyber", {211, 224}, {"ADJ", "N"}, "+サイバー"},
-        {"double", fewVerbRows(56, 168), kFewVerbs, "+2重に"},
-        {"half", range(59, 71), kSimpleVerbs, "+半ば"},
-        {"micro", allVerbRows(72, 172), kAllVerbs, "+極小部に至るまで"},
-        {"micro", {229}, {"N"}, "+極小"},
-        {"mis", allVerbRows(85, 176), kAllVerbs, "+間違えて"},
-        {"out", fewVerbRows(98, 180), kFewVerbs, "+いっそう上回って"},
-        {"over", fewVerbRows(101, 184), kFewVerbs, "+過度に"},
-        {"quasi", range(104, 116), kSimpleVerbs, "+半ば"},
-        {"re", allVerbRows(117, 192), kAllVerbs, "+再び"},
-        {"re", {235}, {"N"}, "+再"},
-        {"pre", allVerbRows(130, 188), kAllVerbs, "+前もって"},
-        {"self", fewVerbRows(143, 196), kFewVerbs, "+自分で"},
-        {"super", fewVerbRows(146, 200), kFewVerbs, "+最大に"},
-        {"under", fewVerbRows(149, 204), kFewVerbs, "+過小に"},
-        {"anti", {208, 219}, {"ADJ", "N"}, "+反"},
-        {"bi", {210, 222}, {"ADJ", "N"}, "+双"},
-        {"dis", {212, 226}, {"ADJ", "N"}, "+非"},
-        {"hyper", {213, 227}, {"ADJ", "N"}, "+超"},
-        {"mega", {214, 228}, {"ADJ", "N"}, "+大"},
-        {"mini", {215, 230}, {"ADJ", "N"}, "+ミニ"},
-        {"multi", {216, 231}, {"ADJ", "N"}, "+多"},
-        {"poly", {217, 233}, {"ADJ", "N"}, "+多"},
-        {"pseudo", {218, 234}, {"ADJ", "N"}, "+擬似"},
-        {"arch", {220}, {"N"}, "+大"},
-        {"demi", {225}, {"N"}, "+半"},
-        {"neo", {232}, {"N"}, "+新"},
+        {"auto", allVerbRows(4, 152), kAllVerbs, L"+{自動的に}"},
+        {"auto", {209, 221}, {"ADJ", "N"}, L"+{自（己・動）}"},
+        {"co", allVerbRows(17, 156), kAllVerbs, L"+{共に}"},
+        {"counter", allVerbRows(30, 160), kAllVerbs, L"+{反対に}"},
+        {"counter", {223}, {"N"}, L"+{反対}"},
+        {"cyber", allVerbRows(43, 164), kAllVerbs, L"+{サイバーで}"},
+        {"cyber", {211, 224}, {"ADJ", "N"}, L"+{サイバー}"},
+        {"double", fewVerbRows(56, 168), kFewVerbs, L"+{二重に}"},
+        {"half", range(59, 71), kSimpleVerbs, L"+{半ば}"},
+        {"micro", allVerbRows(72, 172), kAllVerbs, L"+{極小部に至るまで}"},
+        {"micro", {229}, {"N"}, L"+{極小}"},
+        {"mis", allVerbRows(85, 176), kAllVerbs, L"+{間違えて}"},
+        {"out", fewVerbRows(98, 180), kFewVerbs, L"+{いっそう上回って}"},
+        {"over", fewVerbRows(101, 184), kFewVerbs, L"+{過度に}"},
+        {"quasi", range(104, 116), kSimpleVerbs, L"+{半ば}"},
+        {"re", allVerbRows(117, 192), kAllVerbs, L"+{再び}"},
+        {"re", {235}, {"N"}, L"+{再}"},
+        {"pre", allVerbRows(130, 188), kAllVerbs, L"+{前もって}"},
+        {"self", fewVerbRows(143, 196), kFewVerbs, L"+{自分で}"},
+        {"super", fewVerbRows(146, 200), kFewVerbs, L"+{最大に}"},
+        {"under", fewVerbRows(149, 204), kFewVerbs, L"+{過小に}"},
+        {"anti", {208, 219}, {"ADJ", "N"}, L"+{反}"},
+        {"bi", {210, 222}, {"ADJ", "N"}, L"+{双}"},
+        {"dis", {212, 226}, {"ADJ", "N"}, L"+{非}"},
+        {"hyper", {213, 227}, {"ADJ", "N"}, L"+{超}"},
+        {"mega", {214, 228}, {"ADJ", "N"}, L"+{大}"},
+        {"mini", {215, 230}, {"ADJ", "N"}, L"+{ミニ}"},
+        {"multi", {216, 231}, {"ADJ", "N"}, L"+{多}"},
+        {"poly", {217, 233}, {"ADJ", "N"}, L"+{多}"},
+        {"pseudo", {218, 234}, {"ADJ", "N"}, L"+{擬似}"},
+        {"arch", {220}, {"N"}, L"+{大}"},
+        {"demi", {225}, {"N"}, L"+{半}"},
+        {"neo", {232}, {"N"}, L"+{新}"},
     };
     return rows;
 }
@@ -118,6 +122,10 @@ struct Tables {
     AffixPattern suffixes[kSuffixPatternCount];
     AffixPattern firstWordSuffixes[kFirstWordSuffixPatternCount];
     AffixPatternIndex prefixIndex, suffixIndex, firstWordSuffixIndex;
+    std::deque<std::string> japaneseTexts;  // what the actions' Japanese patterns point into
+
+    // A Japanese pattern in the engine's internal form (Shift-JIS), kept for the tables' life.
+    const char* internal(const wchar_t* text) { return japaneseTexts.emplace_back(WideToSJIS(text)).c_str(); }
 
     Tables() {
         makeSuffixActions();
@@ -142,7 +150,7 @@ struct Tables {
                 } else {
                     action.derivedFeatures[0] = kVerbPrefixFeatures.c_str();
                 }
-                action.jPattern = row.japanese;
+                action.jPattern = internal(row.japanese);
                 action.adjustPValue = action.additive = true;
                 action.pValueDelta = -6144;
                 prefixes[r] = {&action, true, true, "", row.prefix};
@@ -206,7 +214,7 @@ struct Tables {
         a[242].derivedFeatures[0] = a[242].derivedFeatures[1] = "$";
         a[242].derivedFeatures[2] = kNounPrefixFeatures.c_str();
         copyAtoms(a[242].derivedSemantics, kPlace);
-        a[242].jPattern = "-王国";
+        a[242].jPattern = internal(L"-{王国}");
         for (int i : {243, 244, 246}) {
             a[i].derivedCategory = "ADJ";
             a[i].derivedFeatures[0] = "00000000000_____________$$$1";
@@ -217,8 +225,8 @@ struct Tables {
         copyAtoms(a[243].addedSemantics, kStyleAtoms);
         copyAtoms(a[244].addedSemantics, kStyleAtoms);
         copyAtoms(a[246].addedSemantics, kWholeAtoms);
-        a[243].jPattern = a[244].jPattern = "-風";
-        a[246].jPattern = "-全体";
+        a[243].jPattern = a[244].jPattern = internal(L"-{風}");
+        a[246].jPattern = internal(L"-{全体}");
         a[245].derivedCategory = "ADV";
         a[245].derivedFeatures[0] = "111100100000____________";
         a[245].derivedFeatures[1] = a[245].derivedFeatures[2] = "NO";

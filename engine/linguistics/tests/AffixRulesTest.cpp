@@ -1,6 +1,7 @@
 #include "engine/linguistics/AffixRules.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ std::vector<std::string> Keys(RuleSet<Entry_EX> set, const char* key, MaybeAnyLo
     return keys;
 }
 
-// A system dictionary with one verb "start" (VT01, cooked 始める, PValue 0) and one noun "king".
+// A system dictionary with one verb "start" (VT01, cooked {始め}-, PValue 0) and one noun "king"
+// (cooked {王}), in the engine's internal form as the compiled dictionaries give them.
 Dictionary_EX_Temporary SmallDictionary(std::uint16_t id = 1) {
     Dictionary_EX_Temporary dictionary;
     dictionary.SetID(id);
@@ -34,11 +36,11 @@ Dictionary_EX_Temporary SmallDictionary(std::uint16_t id = 1) {
     verb.SetFinePOS(FindPOS_E_Source("VT01"));
     verb.SetPValue(0);
     Paraphrase_EX p = verb.CreateNewParaphrase();
-    p.SetCookedTranslation("始める");
+    p.SetCookedTranslation(WideToSJIS(L"{始め}-"));
     FinePOS_EX noun = dictionary.CreateNewEntry("king").CreateNewFinePOS();
     noun.SetFinePOS(FindPOS_E_Source("N"));
     noun.SetPValue(100);
-    noun.CreateNewParaphrase().SetCookedTranslation("王");
+    noun.CreateNewParaphrase().SetCookedTranslation(WideToSJIS(L"{王}"));
     return dictionary;
 }
 
@@ -115,7 +117,7 @@ TEST(AffixRules, ViewDerivesEntriesFromStems) {
         EXPECT_EQ(entry.GetSrcText(), "restart");
         for (auto f = entry.GetFinePOSIterator(); !f.IsAtEnd(); ++f) {
             for (auto p = (*f).GetParaphraseIterator(); !p.IsAtEnd(); ++p) {
-                if ((*p).GetCookedTranslation() != "再び始める") continue;
+                if ((*p).GetCookedTranslation() != WideToSJIS(L"{再び}{始め}-")) continue;
                 sawRe = true;
                 EXPECT_EQ((*f).GetPValue(), -6144);
                 EXPECT_EQ((*f).GetFinePOS(), FindPOS_E_Source("VT01"));
@@ -128,7 +130,7 @@ TEST(AffixRules, ViewDerivesEntriesFromStems) {
     for (auto it = view.Lookup("kingdom"); !it.IsAtEnd(); ++it)
         for (auto f = (*it).GetFinePOSIterator(); !f.IsAtEnd(); ++f)
             for (auto p = (*f).GetParaphraseIterator(); !p.IsAtEnd(); ++p)
-                if ((*p).GetCookedTranslation() == "王王国") {
+                if ((*p).GetCookedTranslation() == WideToSJIS(L"{王}{王国}")) {
                     sawKingdom = true;
                     EXPECT_EQ((*f).GetPValue(), 100 - 6144);
                 }
@@ -197,5 +199,34 @@ TEST(AffixRules, IndexKeepsEveryPatternThatApplies) {
                     << "pattern " << table.patterns[n].pattern << " on " << word;
             }
         }
+    }
+}
+
+// The Japanese that prefixes and suffixes add is Shift-JIS script in braces, like the cooked
+// translations it joins: "reopen" read as "re" + "open" is 再び開く, never UTF-8 bytes read as
+// Shift-JIS.
+TEST(AffixRules, DerivedJapaneseIsInTheEnginesInternalForm) {
+    const std::string open = WideToSJIS(L"{開}k-");
+    const struct {
+        int action;
+        std::wstring expected;
+    } cases[] = {
+        {117 + 6 + 1, L"{再び}{開}k-"},  // "re" before a verb
+        {235 + 6, L"{再}{開}k-"},        // "re" before a noun
+        {130 + 6 + 1, L"{前もって}{開}k-"},
+        {242, L"{開}k-{王国}"},          // "-dom"
+        {243, L"{開}k-{風}"},            // "-ish"
+        {246, L"{開}k-{全体}"},
+    };
+    for (const auto& c : cases) {
+        const std::string derived = AffixActions()[c.action].GetDerivedJ(open, "word", "word");
+        EXPECT_EQ(SJISToWide(derived), c.expected) << c.action;
+        EXPECT_EQ(derived, WideToSJIS(c.expected)) << c.action;
+    }
+    for (int i = 0; i < kAffixActionCount; ++i) {
+        const std::string derived = AffixActions()[i].GetDerivedJ(open, "word", "word");
+        EXPECT_EQ(WideToSJIS(SJISToWide(derived)), derived) << i;
+        const std::wstring wide = SJISToWide(derived);
+        EXPECT_EQ(std::count(wide.begin(), wide.end(), L'{'), std::count(wide.begin(), wide.end(), L'}')) << i;
     }
 }
