@@ -114,7 +114,7 @@ TEST(AnalysisCodes, TheSameTreeInTheThreeRegisters) {
         {"only", "(S (S0 " + kChild + " " + kTopic + " " + Reads() + " (Tns (Present)) (0:dakede-aru)) " + kPeriod + ")",
          "子供は本を読むだけだ。", "子供は本を読むだけです。", "子供は本を読むだけである。"},
         {"negative imperative", "(S (VP (VP (VP " + kBook + " (VT01:{飲}m-#VCm)) (NEG:{ない})) (AUX:DO#AUX@do)) " + kPeriod + ")",
-         "本を飲まないでください。", "本を飲まないでください。", "本を飲まないでください。"},
+         "本を飲まないで。", "本を飲まないでください。", "本を飲まないでください。"},
     };
     Dictionary_EX_Temporary dictionary;
     for (const Registers& c : cases) {
