@@ -7,6 +7,7 @@
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/EditorDrawers.h"
+#include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
@@ -109,6 +110,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
     attachEditorDrawers(*this, doc);
+    zeReadBrowse_ = new ZEReadingView(doc, content_, int(kBottomBarHeight));
 
     doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
@@ -131,6 +133,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     zeStatusText_->setText(doc.statusText());
     connect(&doc, &MyDocument::relayoutRequested, this, &DocumentWindow::doWindowResize);
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
+    connect(&doc, &MyDocument::toolsOpenRequested, this, [this] { setToolsDrawerOpen(true); });
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
     connect(&doc, &MyDocument::editedChanged, this, &QWidget::setWindowModified);
     connect(&doc, &MyDocument::runStateChanged, this, &DocumentWindow::validateToolbar);
@@ -149,6 +152,10 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
         return view && view->window() == this ? view->selectedText() : QString();
     });
     doc.setStyleIndexSource([this] { return zeStyle_->currentIndex(); });
+    doc.setFirstResponderSource([this]() -> QObject* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == this ? focus : nullptr;
+    });
     setWindowTitle(QStringLiteral("%1 %2[*]").arg(app_.localizedString(QStringLiteral("Untitled"))).arg(doc.documentNumber()));
 
     // The enabling rules run while the window is up, as a menu or toolbar would ask them.

@@ -30,6 +30,7 @@ class ZEAppController;
 class ZEHeaderView;
 class ZETextView;
 class ZETopHeader;
+class ZEReadingView;
 
 class DocumentWindow : public QMainWindow, public ZERowArea {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     QButtonGroup* zeConfTransMode() const { return zeConfTransMode_; }
     QLabel* zeStatusText() const { return zeStatusText_; }
     QDockWidget* zeToolsDrawer() const { return zeToolsDrawer_; }
+    // The reading view shown over the rows while a reading view is on.
+    ZEReadingView* zeReadBrowse() const { return zeReadBrowse_; }
     QToolBar* toolbar() const { return toolbar_; }
     QAction* toolbarAction(const QString& identifier) const { return toolbarItems_.value(identifier); }
     QAction* conToolbarItem() const { return conToolbarItem_; }
@@ -133,6 +136,7 @@ private:
     QButtonGroup* zeConfTransMode_ = nullptr;
     QLabel* zeStatusText_ = nullptr;
     QDockWidget* zeToolsDrawer_ = nullptr;
+    ZEReadingView* zeReadBrowse_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QMap<QString, QAction*> toolbarItems_;
     QStringList toolbarOrder_;
