@@ -206,12 +206,22 @@ TEST(ReadingPage, MedicalRowsMarkTechnicalTermsAndGiveTheirBlocksLastFirst) {
     EXPECT_TRUE(text.contains("fever <a href=\"qked.tav1.1=fever\">【" + tav19 + "】→</a>\n<!-- CONTENTS:1 --><br>"));
     EXPECT_EQ(p.tdCnt(), 2);
 
-    // Without PELMARK6 it is not even asked; a term no book knows still has its block.
+    // Three terms give the blocks 3, 2, 1. Without PELMARK6 it is not even asked; terms no book
+    // knows still have their blocks.
     books.asked.clear();
     books.installed[ZEReadingPage::Pelmark6] = false;
-    p.makeReadingMedical(QStringLiteral("rash"), QStringLiteral("発疹"), {word(0, 4, 0, 2, 1, {{"exanthema", 200}})}, &books);
-    EXPECT_EQ(books.asked, QStringList({tav20 + ":rash", tav19 + ":rash"}));
-    EXPECT_TRUE(p.text().contains("id=\"B2_1\""));
+    p.makeReadingMedical(QStringLiteral("rash itch pain"), QStringLiteral("発疹"),
+                         {word(0, 4, 0, 2, 1, {{"exanthema", 200}}), word(5, 4, 0, 0, 1, {{"pruritus", 201}}),
+                          word(10, 4, 0, 0, 1, {{"dolor", 202}})},
+                         &books);
+    EXPECT_EQ(books.asked, QStringList({tav20 + ":pain", tav19 + ":pain", tav20 + ":itch", tav19 + ":itch",
+                                        tav20 + ":rash", tav19 + ":rash"}));
+    const QString third = p.text().mid(p.text().indexOf(QStringLiteral("id=\"SP2\"")));
+    const qsizetype first = third.indexOf(QStringLiteral("id=\"B2_3\"")), second = third.indexOf(QStringLiteral("id=\"B2_2\"")),
+                    last = third.indexOf(QStringLiteral("id=\"B2_1\""));
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, last);
 }
 
 TEST(ReadingPage, TemplatesTakeWhatTheirCallersGive) {
