@@ -15,11 +15,11 @@
 #include "framework/services/ZelkoCommunication.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -33,15 +33,7 @@ using namespace editortest;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done) { return testsupport::spinUntil(done, 60000); }
 
 // Every line logged while it lives.
 class LogLines {
