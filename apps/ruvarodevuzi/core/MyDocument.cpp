@@ -243,7 +243,7 @@ bool MyDocument::perform(const QString& action, int tag) {
         return true;
     }
     const auto it = commands.find(action);
-    if (it == commands.end()) return false;
+    if (it == commands.end()) return performMenuCommand(action, tag);
     (this->*(it->second))();
     return true;
 }

@@ -280,8 +280,40 @@ public:
     void cachePaste();
     // The position, in the current row's word records, of the word last clicked.
     int postInfoCurrentNumber() const { return postInfoCurrentNumber_; }
-    virtual void performFindPanelAction(const ZelkoNotification&) {}
+    // The find notification of a row's text view: show the find panel, find next, or take
+    // the selection of the focused row view as the search text (core/FindCommands.cpp).
+    virtual void performFindPanelAction(const ZelkoNotification& note);
     virtual void doTemplateWord(const ZelkoNotification&) {}
+
+    // --- find and the menu commands that pass their work on (core/FindCommands.cpp,
+    // core/MenuCommands.cpp)
+
+    // The search text of the document's find panel (the panel's field shows it).
+    const QString& findQuery() const { return findQuery_; }
+    void setFindQuery(const QString& text);
+    // Finds the search text after the selection of the focused row view (or of the current
+    // row's source), selects it and makes its view the focus; beeps when it is nowhere.
+    void nextFind();
+    void prevFind() {}
+    // Scrolls the rows so that `view` lies wholly in sight.
+    void findAssist(QObject* view);
+    // The style pop-up's choice goes to the embedded panels.
+    void styleAction();
+    // A translation command of the Translation menu, by the item's tag (210 to 219).
+    void menuTranslation(int tag);
+    void hideConfirmTranslation();
+    void hideAlternateTranslation();
+    virtual void hideAlternateWord();
+    void hideTools();
+    void fontLarger();
+    void fontSmaller();
+    // The selection of the focused row view to the tools application's world clock (looked
+    // up as a city) or converter; nothing without a focused row view.
+    void callWorldClock();
+    void callConverter();
+    // The row view that is the window's focus, if any, and the text selected in a row view.
+    QObject* firstResponderRowView() const;
+    QString selectedTextOfView(QObject* view) const;
 
 signals:
     void statusTextChanged(const QString& text);
@@ -304,8 +336,17 @@ signals:
     void readingPageWritten(const QString& path);
     // The panel requests open the tools drawer.
     void toolsOpenRequested();
+    // The find panel comes to the front; its search text changed.
+    void findPanelRequested();
+    void findQueryChanged(const QString& text);
+    void toolsCloseRequested();
 
 private:
+    // The commands of core/MenuCommands.cpp by action name (perform).
+    bool performMenuCommand(const QString& action, int tag);
+    // The pane (0 to 2) of row `row` that `view` shows, -1 for none.
+    int paneOfView(unsigned row, const QObject* view) const;
+
     // The workers of the two runs; `style` is the style pop-up's index at the start.
     void procAllTranslation(int tag, int style);
     void procSelTranslation(int tag, int style);
@@ -401,4 +442,5 @@ private:
     std::function<void()> altTransClose_;
     // The status texts of a run, looked up on the main thread when it starts.
     QString statusTranslate_, statusProgress_, statusIdle_;
+    QString findQuery_;
 };

@@ -80,6 +80,9 @@ public:
     void scrollRowToVisible(unsigned row) override;
     QRectF frameOfView(const QObject* view) const override;
     void showCaution(unsigned row, bool shown) override;
+    QObject* firstResponder() const override;
+    QRectF visibleRect() const override;
+    void scrollToPoint(const QPointF& point) override;
     // The row's text at its columns needs more height: it grows by one line unit at a time.
     void growRowOf(ZETextView* view);
 
