@@ -24,6 +24,7 @@
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/WindowPictures.h"
+#include "platform/testing/support/WebPageWaits.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -597,14 +598,7 @@ TEST_F(EditorReadingTest, BothReadingViewsAreShownOverTheRows) {
         return done;
     };
     const auto evaluate = [&](const QString& script) {
-        QVariant result;
-        bool done = false;
-        view->zeReadBrowse()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        spinUntil([&] { return done; });
-        return result;
+        return testsupport::runPageScript(*view->zeReadBrowse()->page(), script).value_or(QVariant());
     };
 
     ASSERT_TRUE(show("readTranslation:"));

@@ -10,6 +10,7 @@
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/views/WebActionMenuControllerFW.h"
 #include "platform/testing/support/WindowPictures.h"
+#include "platform/testing/support/WebPageWaits.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -144,9 +145,9 @@ TEST_F(TextTranslation, TheEnginesPageShowsInThePanelWhoseIdItCarries) {
     EXPECT_TRUE(QFileInfo(shown->transView()->url().toLocalFile()).fileName().startsWith("J_"));
     EXPECT_TRUE(other->transView()->url().isEmpty());
 
-    QString text;
-    shown->transView()->page()->toPlainText([&](const QString& t) { text = t.isEmpty() ? QStringLiteral(" ") : t; });
-    ASSERT_TRUE(spinUntil([&] { return !text.isEmpty(); }));
+    const std::optional<QString> pageText = testsupport::pagePlainText(*shown->transView()->page());
+    ASSERT_TRUE(pageText);
+    const QString& text = *pageText;
     EXPECT_NE(text.trimmed(), "The patient has a fever.");
     EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3040; })) << text.toStdString();
 

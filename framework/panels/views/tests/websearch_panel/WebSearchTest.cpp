@@ -10,6 +10,7 @@
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/tests/LocalHttpServer.h"
 #include "platform/testing/support/WindowPictures.h"
+#include "platform/testing/support/WebPageWaits.h"
 
 #include <QFileInfo>
 #include <QListView>
@@ -63,9 +64,7 @@ protected:
     QString pageText() {
         QString text;
         spinUntil([&] {
-            bool done = false;
-            panel_->webResultView()->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-            spinUntil([&] { return done; }, 2000);
+            text = testsupport::pagePlainText(*panel_->webResultView()->page()).value_or(QString());
             return !text.trimmed().isEmpty();
         });
         return text;
