@@ -24,23 +24,6 @@ struct CacheKeyHash {
     }
 };
 
-// Stands for the look-up's callback while a rule set makes its candidates: it answers the same
-// speed and notes what the rule set tells it, so that every later search can be told too.
-class RecordingCallback : public MaybeAnyLongerCallback {
-public:
-    explicit RecordingCallback(int speed) : fSpeed(speed) {}
-    MaybeAnyLongerCallback& FoundOne() override {
-        fFound = true;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return fSpeed; }
-    bool Found() const { return fFound; }
-
-private:
-    int fSpeed;
-    bool fFound = false;
-};
-
 // Without a callback the rule sets see speed 0, which cuts nothing either.
 int SpeedOf(MaybeAnyLongerCallback* callback) { return callback ? callback->GetCoreSpeed() : 0; }
 

@@ -12,6 +12,23 @@
 #include <string>
 #include <vector>
 
+// Stands for a look-up's callback while a rule set makes its candidates: it answers the speed
+// it is given and notes whether it was told of a reason for longer look-ups.
+class RecordingCallback : public MaybeAnyLongerCallback {
+public:
+    explicit RecordingCallback(int speed) : fSpeed(speed) {}
+    MaybeAnyLongerCallback& FoundOne() override {
+        fFound = true;
+        return *this;
+    }
+    int GetCoreSpeed() const override { return fSpeed; }
+    bool Found() const { return fFound; }
+
+private:
+    int fSpeed;
+    bool fFound = false;
+};
+
 struct SharedCandidateList {
     // What a candidate's acceptor does with a found entry: nothing, nothing but mark its level
     // as having found an entry the whole chain accepted, or what the kept acceptor does.

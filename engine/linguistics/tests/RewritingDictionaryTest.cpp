@@ -136,20 +136,6 @@ TEST(RewritingCompositeDictionary, MembersAreViewsAndEntriesMapBack) {
 
 namespace {
 
-class RecordingCallback : public MaybeAnyLongerCallback {
-public:
-    explicit RecordingCallback(int speed) : fSpeed(speed) {}
-    MaybeAnyLongerCallback& FoundOne() override {
-        fFound = true;
-        return *this;
-    }
-    int GetCoreSpeed() const override { return fSpeed; }
-    bool fFound = false;
-
-private:
-    int fSpeed;
-};
-
 void AddWord(Dictionary_EX_Temporary& dictionary, const char* word, const char* pos, const char* japanese) {
     FinePOS_EX finePOS = dictionary.CreateNewEntry(word).CreateNewFinePOS();
     finePOS.SetFinePOS(FindPOS_E_Source(pos));
@@ -211,7 +197,7 @@ TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
                 // Twice: the second look-up meets the candidates the first one left.
                 for (int round = 0; round < 2; ++round)
                     results[shared] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
-                found[shared] = callback.fFound;
+                found[shared] = callback.Found();
                 dictlookdump = nullptr;
             }
             EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
