@@ -10,9 +10,10 @@ time per sentence grows with its length (10, 20, 40 and 80 words), and time and 
 for unusual texts at 1x, 2x and 4x their size (runs of blank lines, nested brackets, long
 plain text): each should grow no faster than its size.
 
-With --base, every case runs on both trees with the same options, the runs of the two taking
-turns, and each line ends with the ratio of the base's figure to this tree's (above 1: faster
-or smaller here). The machines are shared: only figures taken side by side in one run compare.
+Times are CPU seconds of the engine process, not wall-clock time. With --base, every case
+runs on both trees with the same options, the runs of the two taking turns, and each line ends
+with the ratio of the base's figure to this tree's (above 1: faster or smaller here). The
+machines are shared: only figures taken side by side in one run compare.
 """
 import argparse
 import os
@@ -23,7 +24,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUPPORT = "Library/Application Support/Orvantide/Hesperon"
@@ -41,11 +41,14 @@ class Tree:
             sys.exit(f"no textengine at {self.engine}: build first")
 
     def run(self, args, root=None):
-        """Runs textengine; returns the seconds it took."""
+        """Runs textengine; returns the CPU seconds (user and system) it took. Wall-clock time
+        on a shared machine measures the neighbours as much as the engine."""
         env = dict(os.environ, ORVANTIDE_ROOT=root or self.root)
-        start = time.perf_counter()
-        subprocess.run([self.engine] + args, env=env, stdout=subprocess.DEVNULL, check=True)
-        return time.perf_counter() - start
+        process = subprocess.Popen([self.engine] + args, env=env, stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), [self.engine] + args)
+        return usage.ru_utime + usage.ru_stime
 
     def peak(self, args, root=None):
         """Peak memory of one run in kilobytes, as /usr/bin/time reads it."""
@@ -139,7 +142,7 @@ def main():
         empty = os.path.join(work, "empty.txt")
         open(empty, "w").close()
 
-        print("Start-up (empty source, median of 20 runs)")
+        print("Start-up (empty source, CPU time, median of 20 runs)")
         # The same options on both: a style file of the sample's own, then one naming the
         # technical dictionary.
         styles = [style_with_technical(trees[0], work, None)]

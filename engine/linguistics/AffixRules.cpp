@@ -563,11 +563,13 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleS
     return ForwardIterator<RuleApplicationResult<Entry_EX>>(new AffixRuleIteratorRep(key, fPatterns, fCount, callback, true));
 }
 
-AffixEntryAcceptorRep::AffixEntryAcceptorRep(const char* key, const AffixActionRule& action) : fAction(action) {
-    const std::size_t length = ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength);
-    std::memcpy(fKey, key, length);
-    fKey[length] = '\0';
+const void* FirstWordAffix_EX_RewriterRuleSetRep::SharedCandidatesTag() const {
+    static const char tag = 0;
+    return fPatterns == FirstWordSuffixPatterns() ? &tag : nullptr;
 }
+
+AffixEntryAcceptorRep::AffixEntryAcceptorRep(const char* key, const AffixActionRule& action)
+    : fKey(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength)), fAction(&action) {}
 
 bool AffixEntryAcceptorRep::Accept(Entry_EX* entry, const Dictionary_EX& rewritten) {
     std::string headword = entry->GetSrcText();
@@ -576,7 +578,7 @@ bool AffixEntryAcceptorRep::Accept(Entry_EX* entry, const Dictionary_EX& rewritt
     // A user's own words are taken only as the user wrote them.
     if (id >= kMinUserDictionaryID && id <= kMaxUserDictionaryID) return false;
     if (headword.size() < 3) return false;
-    const Entry_EX derived = MakeOrCreateEntry(rewritten, fKey);
+    const Entry_EX derived = MakeOrCreateEntry(rewritten, fKey.c_str());
     bool any = false;
     for (auto it = entry->GetFinePOSIterator(); !it.IsAtEnd(); ++it)
         if (AcceptOneFinePOS(*it, derived, headword)) any = true;
@@ -587,32 +589,32 @@ bool AffixEntryAcceptorRep::Accept(Entry_EX* entry, const Dictionary_EX& rewritt
 bool AffixEntryAcceptorRep::AcceptOneFinePOS(const FinePOS_EX& finePOS, const Entry_EX& derived,
                                              const std::string& headword) {
     const POS_E_Source pos = finePOS.GetFinePOS();
-    if (pos != fAction.GetStemCategory()) return false;
+    if (pos != fAction->GetStemCategory()) return false;
     if (isUpper(fKey[0]) && !isUpper(headword[0])) return false;
     const FeatureSets_E_Source sets = finePOS.GetFeatureSets();
     FeatureSets_E_Source derivedSets;
     for (int slot = 0; slot < FeatureSets_E_Source::kSlots; ++slot) {
         const std::string filled = FillDefaultFeats(sets.Get(slot), static_cast<std::int16_t>(slot), pos);
-        if (!fAction.FeaturesMatch(filled.c_str(), slot)) return false;
+        if (!fAction->FeaturesMatch(filled.c_str(), slot)) return false;
         char out[AffixActionRule::kFeatureSize];
-        fAction.GetDerivedFeatures(out, sizeof out, filled.c_str(), slot);
+        fAction->GetDerivedFeatures(out, sizeof out, filled.c_str(), slot);
         derivedSets.Set(slot, out);
     }
-    const std::int16_t pValue = fAction.GetDerivedPOSProb(finePOS.GetPValue());
+    const std::int16_t pValue = fAction->GetDerivedPOSProb(finePOS.GetPValue());
     const FinePOS_EX clone = ShallowCloneFinePOS(finePOS, derived);
     clone.SetIdiomType(eIdiomNormal);
     for (auto it = finePOS.GetParaphraseIterator(); !it.IsAtEnd(); ++it) {
         const Paraphrase_EX paraphrase = *it;
-        const Dict_Semantics_E_Source semantics = fAction.GetDerivedSemantics(paraphrase.GetSemantics());
+        const Dict_Semantics_E_Source semantics = fAction->GetDerivedSemantics(paraphrase.GetSemantics());
         const Paraphrase_EX copy = ShallowCloneParaphrase(finePOS, paraphrase, clone);
-        copy.SetCookedTranslation(fAction.GetDerivedJ(paraphrase.GetCookedTranslation(), fKey, headword.c_str()));
-        const std::string transplant = fAction.GetDerivedJTransplant(paraphrase.GetTransplant());
+        copy.SetCookedTranslation(fAction->GetDerivedJ(paraphrase.GetCookedTranslation(), fKey.c_str(), headword.c_str()));
+        const std::string transplant = fAction->GetDerivedJTransplant(paraphrase.GetTransplant());
         if (!transplant.empty()) copy.SetTransplant(transplant);
-        copy.SetTransPOS(fAction.GetDerivedJPOS(paraphrase.GetTransPOS()));
+        copy.SetTransPOS(fAction->GetDerivedJPOS(paraphrase.GetTransPOS()));
         copy.SetSemantics(semantics);
     }
-    clone.SetFinePOS(fAction.GetDerivedCategory());
-    clone.SetPrimed(fAction.GetDerivedPrimed());
+    clone.SetFinePOS(fAction->GetDerivedCategory());
+    clone.SetPrimed(fAction->GetDerivedPrimed());
     clone.SetFeatureSets(derivedSets);
     clone.SetPValue(pValue);
     return true;

@@ -97,6 +97,8 @@ public:
     Affix_EX_RewriterRuleSetRep(const AffixPattern* patterns, int count) : fPatterns(patterns), fCount(count) {}
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new Affix_EX_RewriterRuleSetRep(fPatterns, fCount); }
+    // The pattern table: each table gives its own candidates.
+    const void* SharedCandidatesTag() const override { return fPatterns; }
 
 private:
     const AffixPattern* fPatterns;
@@ -109,6 +111,8 @@ public:
     FirstWordAffix_EX_RewriterRuleSetRep(const AffixPattern* patterns, int count) : fPatterns(patterns), fCount(count) {}
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new FirstWordAffix_EX_RewriterRuleSetRep(fPatterns, fCount); }
+    // Shared over the engine's first-word table only.
+    const void* SharedCandidatesTag() const override;
 
 private:
     const AffixPattern* fPatterns;
@@ -140,12 +144,12 @@ class AffixEntryAcceptorRep : public EntryAcceptor<Entry_EX>::EntryAcceptorRep_,
 public:
     AffixEntryAcceptorRep(const char* key, const AffixActionRule& action);
     bool Accept(Entry_EX* entry, const Dictionary_EX& rewritten) override;
-    EntryAcceptorRep_* Clone() const override { return new AffixEntryAcceptorRep(fKey, fAction); }
+    EntryAcceptorRep_* Clone() const override { return new AffixEntryAcceptorRep(fKey.c_str(), *fAction); }
     void NotifyAccepted() override {}
 
 private:
     bool AcceptOneFinePOS(const FinePOS_EX& finePOS, const Entry_EX& derived, const std::string& headword);
 
-    char fKey[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
-    AffixActionRule fAction;
+    std::string fKey;  // at most 255 bytes
+    const AffixActionRule* fAction;  // of the constant tables
 };

@@ -79,3 +79,13 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> ZXJRewriter_EX_RewriterRuleSetR
     if (dictlookdump) *dictlookdump << "ZXJ rewriter from string |" << key << "| to |" << rewritten << "|\n";
     return single(rewritten);
 }
+
+const void* HyphenRewriter_EX_RewriterRuleSetRep::SharedCandidatesTag() const {
+    static const char tag = 0;
+    return &tag;
+}
+
+const void* ZXJRewriter_EX_RewriterRuleSetRep::SharedCandidatesTag() const {
+    static const char tag = 0;
+    return &tag;
+}

@@ -13,6 +13,7 @@ public:
     // letters, the joined and the blank-separated forms.
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new HyphenRewriter_EX_RewriterRuleSetRep; }
+    const void* SharedCandidatesTag() const override;
 };
 
 class HyphenRewriter_EX_RewriterRuleSet : public RuleSet<Entry_EX> {
@@ -37,6 +38,7 @@ public:
     // One candidate: the key with its placeholders replaced (the key itself when it has none).
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new ZXJRewriter_EX_RewriterRuleSetRep; }
+    const void* SharedCandidatesTag() const override;
 };
 
 class ZXJRewriter_EX_RewriterRuleSet : public RuleSet<Entry_EX> {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 struct NameTable {
     const char* const* names;
@@ -16,4 +18,22 @@ struct NameTable {
             if (std::strcmp(names[code], name) == 0) return code;
         return 0;
     }
+};
+
+// The codes of a table's names through a hash, for tables searched by name on hot paths: built
+// once, it answers as the table's own Find does.
+class NameIndex {
+public:
+    explicit NameIndex(const NameTable& table) {
+        fCodes.reserve(static_cast<std::size_t>(table.count));
+        // Ascending, and emplace keeps the first: a name repeated answers its first code.
+        for (int code = 0; code < table.count; ++code) fCodes.emplace(table.names[code], code);
+    }
+    int Find(const char* name) const {
+        const auto found = fCodes.find(name);
+        return found == fCodes.end() ? 0 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, int> fCodes;
 };

@@ -120,3 +120,13 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Morphology_E_Source_RewriterRul
     }
     return RuleResultsIterator(results);
 }
+
+const void* CaseMatchingAcceptor_EX_RewriterRuleSetRep::SharedCandidatesTag() const {
+    static const char tag = 0;
+    return &tag;
+}
+
+const void* Morphology_E_Source_RewriterRuleSetRep::SharedCandidatesTag() const {
+    static const char tag = 0;
+    return &tag;
+}

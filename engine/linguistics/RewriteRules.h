@@ -90,6 +90,11 @@ public:
         virtual ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key,
                                                                              MaybeAnyLongerCallback* callback) = 0;
         virtual RuleSetRep_* Clone() const = 0;
+        // Rule sets whose candidates follow from the key and the core speed alone, whichever
+        // dictionary they serve, name themselves by a tag: two rule sets with one tag give one
+        // key the same candidates, so the views over several dictionaries make them once. Null:
+        // made anew for every search.
+        virtual const void* SharedCandidatesTag() const { return nullptr; }
     };
 
     explicit RuleSet(RuleSetRep_* rep) : fShared(&RuleSet::Clone, rep) {}
@@ -97,6 +102,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) {
         return fShared.GetRep()->ApplyRule(key, callback);
     }
+    const void* SharedCandidatesTag() const { return fShared.GetRep()->SharedCandidatesTag(); }
 
 private:
     static RuleSetRep_* Clone(const RuleSetRep_& rep) { return rep.Clone(); }
@@ -163,6 +169,7 @@ class CaseMatchingAcceptor_EX_RewriterRuleSetRep : public RuleSet<Entry_EX>::Rul
 public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new CaseMatchingAcceptor_EX_RewriterRuleSetRep; }
+    const void* SharedCandidatesTag() const override;
 };
 
 class CaseMatchingAcceptor_EX_RewriterRuleSet : public RuleSet<Entry_EX> {
@@ -177,6 +184,7 @@ class Morphology_E_Source_RewriterRuleSetRep : public RuleSet<Entry_EX>::RuleSet
 public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new Morphology_E_Source_RewriterRuleSetRep; }
+    const void* SharedCandidatesTag() const override;
 };
 
 class Morphology_E_Source_RewriterRuleSet : public RuleSet<Entry_EX> {

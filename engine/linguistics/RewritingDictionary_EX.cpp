@@ -5,6 +5,7 @@
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/HyphenZXJRewriters.h"
+#include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/WordLists.h"
 
 #include <algorithm>
@@ -50,6 +51,14 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
                                                                          MaybeAnyLongerCallback* callback) {
     if (length > RuleApplicationResult<Entry_EX>::kMaxKeyLength || TooManyBlanks(text, length))
         return EmptyForwardIterator<Entry_EX>();
+    if (SearchesShared()) {
+        // The levels see the key as a C string.
+        const std::string key(text, ::strnlen(text, length));
+        auto* rep = new SharedSearchRep(fWrapped, fRewritten, fRuleSets, key.c_str(), fReverseMap, callback);
+        ForwardIterator<Entry_EX> result(rep);
+        rep->FindNext();
+        return result;
+    }
     auto* rep = new EntryResultIteratorRep(fWrapped, fRewritten, fRuleSets, std::string(text, length), fReverseMap,
                                            callback);
     ForwardIterator<Entry_EX> result(rep);
@@ -67,6 +76,13 @@ bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, uns
     // The hyphen level joins words across a hyphen, the placeholder level may too.
     if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
     return std::count(key.begin(), key.end(), ' ') > most;
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() const {
+    if (dictlookdump) return false;
+    for (const RuleSet<Entry_EX>& set : *fRuleSets)
+        if (!set.SharedCandidatesTag()) return false;
+    return true;
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {
@@ -145,6 +161,95 @@ bool RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::PerformAcce
     for (RuleApplicationResult<Entry_EX>& candidate : candidates)
         if (!candidate.GetAcceptor().Accept(&entry, rewritten)) return false;
     for (RuleApplicationResult<Entry_EX>& candidate : candidates) candidate.GetAcceptor().NotifyAccepted();
+    fCurrent = entry;
+    if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
+    return true;
+}
+
+// ---- the shared search ----
+
+RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
+    const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
+    const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
+    : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
+    fRoot.candidates.emplace_back();
+    fRoot.candidates.back().key = RuleApplicationResult<Entry_EX>(key).GetKey();
+    fFrames.reserve(fRuleSets->size() + 1);
+    fFrames.push_back(Frame{&fRoot});
+}
+
+RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(const SharedSearchRep& other)
+    : ForwardIteratorRep_<Entry_EX>(other), fWrapped(other.fWrapped), fRewritten(other.fRewritten),
+      fRuleSets(other.fRuleSets), fHeld(other.fHeld), fFrames(other.fFrames), fLookup(other.fLookup),
+      fCurrent(other.fCurrent), fReverseMap(other.fReverseMap), fCallback(other.fCallback) {
+    fRoot.candidates.emplace_back();
+    fRoot.candidates.back().key = other.fRoot.candidates.front().key;
+    fFrames.front().list = &fRoot;
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::GoForward() {
+    fCurrent.reset();
+    FindNext();
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
+    Frame& frame = fFrames.back();
+    if (frame.accepted) frame.position = frame.list->candidates.size();
+    else if (frame.position < frame.list->candidates.size()) ++frame.position;
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
+    for (;;) {
+        if (fLookup) {
+            if (fLookup->IsAtEnd()) {
+                fLookup.reset();
+                Advance();
+                continue;
+            }
+            const bool accepted = PerformAcceptance();
+            ++*fLookup;
+            if (accepted) return;
+            continue;
+        }
+        const Frame& top = fFrames.back();
+        if (top.position >= top.list->candidates.size()) {
+            if (fFrames.size() == 1) return;
+            fFrames.pop_back();
+            Advance();
+            continue;
+        }
+        const std::string& key = top.list->candidates[top.position].key;
+        const std::size_t depth = fFrames.size() - 1;
+        if (depth == fRuleSets->size()) {
+            fLookup = fWrapped.Lookup(key.c_str(), fCallback);
+        } else if (depth == 0) {
+            // The search's root is its own: the first level's list comes from the cache.
+            fHeld.push_back(SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback));
+            fFrames.push_back(Frame{fHeld.back().get()});
+        } else {
+            fFrames.push_back(Frame{&SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld)});
+        }
+    }
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance() {
+    using Acceptance = SharedCandidateList::Acceptance;
+    const Entry_EX original = **fLookup;
+    Entry_EX entry = original;
+    const Dictionary_EX rewritten(fRewritten);
+    // Each level's acceptor is a copy: it is made private by the call, so what the acceptor
+    // changes does not outlive it.
+    std::vector<EntryAcceptor<Entry_EX>> acceptors;
+    for (auto frame = fFrames.rbegin(); frame != fFrames.rend(); ++frame) {
+        const SharedCandidateList::Candidate& candidate = frame->list->candidates[frame->position];
+        if (candidate.acceptance != Acceptance::kOther) continue;
+        if (acceptors.empty()) acceptors.reserve(fFrames.size());
+        acceptors.push_back(*candidate.acceptor);
+        if (!acceptors.back().Accept(&entry, rewritten)) return false;
+    }
+    for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
+    for (Frame& frame : fFrames)
+        if (frame.list->candidates[frame.position].acceptance == Acceptance::kNotifying) frame.accepted = true;
     fCurrent = entry;
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;

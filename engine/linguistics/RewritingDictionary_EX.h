@@ -11,6 +11,7 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/linguistics/Iterators.h"
 #include "engine/linguistics/RewriteRules.h"
+#include "engine/linguistics/SharedCandidates.h"
 
 #include <map>
 #include <memory>
@@ -68,6 +69,7 @@ public:
     void SetEngineRuleSets() { fEngineRuleSets = true; }
 
     class EntryResultIteratorRep;
+    class SharedSearchRep;
 
 protected:
     [[noreturn]] void Refuse() const;
@@ -84,6 +86,9 @@ protected:
 
 private:
     bool TooManyBlanks(const char* text, unsigned long length);
+    // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
+    // dump tells each rule set's work in the order the search asks for it).
+    bool SearchesShared() const;
 };
 
 class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
@@ -110,6 +115,47 @@ private:
     std::size_t fDepth = 0;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
     std::vector<Level> fFrames;  // newest last
+    std::optional<Entry_EX> fCurrent;
+    ReverseEntryMap* fReverseMap;
+    MaybeAnyLongerCallback* fCallback;
+};
+
+// The same search as EntryResultIteratorRep over rule sets whose candidates are shared (see
+// SharedCandidates.h): a level's candidates come whole from the cache, and a level whose key
+// found an entry the whole chain accepted offers no further candidates, as an affix level's own
+// iterator does.
+class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public ForwardIteratorRep_<Entry_EX> {
+public:
+    SharedSearchRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
+                    const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
+    SharedSearchRep(const SharedSearchRep& other);
+
+    ForwardIteratorRep_* Clone() const override { return new SharedSearchRep(*this); }
+    Entry_EX Current() const override { return *fCurrent; }
+    void GoForward() override;
+    bool Equal(const ForwardIteratorRep_&) const override { return false; }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
+
+    void FindNext();
+
+private:
+    struct Frame {
+        const SharedCandidateList* list;
+        std::size_t position = 0;
+        bool accepted = false;
+    };
+    void Advance();
+    bool PerformAcceptance();
+
+    Dictionary<Entry_EX> fWrapped;
+    Dictionary<Entry_EX> fRewritten;
+    RuleSets fRuleSets;
+    SharedCandidateList fRoot;  // the key itself; the first frame points here
+    // The first level's candidates, which hold those of the later levels, and lists of the
+    // search's own.
+    std::vector<std::shared_ptr<const SharedCandidateList>> fHeld;
+    std::vector<Frame> fFrames;  // newest last
+    std::optional<ForwardIterator<Entry_EX>> fLookup;
     std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;

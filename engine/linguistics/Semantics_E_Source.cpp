@@ -55,7 +55,8 @@ void copySlot(SemanticSlot& to, const SemanticSlot& from, std::uint8_t flagMask)
 const NameTable gSemanticAtomDatabase_E_Source{kPredefinedSemanticAtom_E_SourceDatabase, kNumSemanticAtoms};
 
 unsigned short FindSemanticAtom(const char* name) {
-    return static_cast<unsigned short>(gSemanticAtomDatabase_E_Source.Find(name));
+    static const NameIndex index(gSemanticAtomDatabase_E_Source);
+    return static_cast<unsigned short>(index.Find(name));
 }
 
 Dict_Semantics_E_Source::Dict_Semantics_E_Source(const Semantics_E_Source& semantics) {

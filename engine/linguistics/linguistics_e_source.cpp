@@ -50,7 +50,10 @@ const GPOSMatcherRow fGPOSMatcher[kNumGPOSMatcherRows] = {
 
 const char* POS_E_SourceName(unsigned code) { return gSourcePOSDatabase.Name(code); }
 
-POS_E_Source FindPOS_E_Source(const char* name) { return POS_E_Source(gSourcePOSDatabase.Find(name)); }
+POS_E_Source FindPOS_E_Source(const char* name) {
+    static const NameIndex index(gSourcePOSDatabase);
+    return POS_E_Source(index.Find(name));
+}
 
 std::ostream& operator<<(std::ostream& out, POS_E_Source pos) {
     if (const char* name = POS_E_SourceName(pos))

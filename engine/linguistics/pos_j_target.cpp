@@ -46,7 +46,10 @@ bool startsWith(const char* name, const char* prefix) { return std::strncmp(name
 
 const char* POS_J_TargetName(unsigned code) { return gTargetPOSDatabase.Name(code); }
 
-POS_J_Target FindPOS_J_Target(const char* name) { return POS_J_Target(gTargetPOSDatabase.Find(name)); }
+POS_J_Target FindPOS_J_Target(const char* name) {
+    static const NameIndex index(gTargetPOSDatabase);
+    return POS_J_Target(index.Find(name));
+}
 
 JPOSN JPOSStrToN(POS_J_Target pos) {
     const char* name = POS_J_TargetName(pos);

@@ -1,8 +1,13 @@
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
+#include "engine/linguistics/linguistics_e_source.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -127,4 +132,76 @@ TEST(RewritingCompositeDictionary, MembersAreViewsAndEntriesMapBack) {
     Dictionary_EX_Temporary other = DictionaryWithID(2, {"walk"});
     const Entry_EX stranger = *other.Lookup("walk");
     EXPECT_EQ(composite.MapToOriginal(stranger).GetRep(), stranger.GetRep());
+}
+
+namespace {
+
+void AddWord(Dictionary_EX_Temporary& dictionary, const char* word, const char* pos, const char* japanese) {
+    FinePOS_EX finePOS = dictionary.CreateNewEntry(word).CreateNewFinePOS();
+    finePOS.SetFinePOS(FindPOS_E_Source(pos));
+    finePOS.SetPValue(100);
+    finePOS.CreateNewParaphrase().SetCookedTranslation(japanese);
+}
+
+// A general, a technical and a user dictionary: "restart" is a word of the first and the last,
+// its stem of the first two, so one affix level stops at the key in one member and goes on to
+// the stem in another.
+std::vector<Dictionary_EX> ThreeMembers() {
+    Dictionary_EX_Temporary general = DictionaryWithID(1), technical = DictionaryWithID(100),
+                            user = DictionaryWithID(10000);
+    AddWord(general, "start", "VT01", "始める");
+    AddWord(general, "restart", "VT01", "再開する");
+    AddWord(general, "king", "N", "王");
+    AddWord(general, "color", "N", "色");
+    AddWord(technical, "start", "VT01", "起動する");
+    AddWord(technical, "kingdom", "N", "王国");
+    AddWord(technical, "well known", "ADJ", "周知の");
+    AddWord(user, "restart", "VT01", "再起動する");
+    AddWord(user, "--", "N", "ダッシュ");
+    return {general, technical, user};
+}
+
+// Each entry found, in order, with what tells rewritten and derived entries apart.
+std::vector<std::string> Found(ForwardIterator<Entry_EX> it) {
+    std::vector<std::string> out;
+    for (; !it.IsAtEnd(); ++it) {
+        const Entry_EX entry = *it;
+        std::string line = entry.GetSrcText() + " @" + std::to_string(entry.GetDictionary().GetID());
+        for (auto f = entry.GetFinePOSIterator(); !f.IsAtEnd(); ++f) {
+            line += " " + std::to_string((*f).GetPValue());
+            for (auto p = (*f).GetParaphraseIterator(); !p.IsAtEnd(); ++p) line += " " + (*p).GetCookedTranslation();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
+    // The views of a composite share their candidate keys; with a look-up dump each view makes
+    // its own as it goes. Both must find the same entries in the same order and tell the
+    // callback the same.
+    const char* keys[] = {"restart", "Restart", "restarts", "kingdom", "kings", "colour", "well-known",
+                          "re-start", "start-", "zxjDASH", "start restart", "king's"};
+    for (int speed : {-1, 0, 50, 85}) {
+        for (const char* key : keys) {
+            std::vector<std::string> results[2];
+            bool found[2] = {};
+            for (int shared = 0; shared < 2; ++shared) {
+                std::ostringstream dump;
+                dictlookdump = shared ? nullptr : &dump;
+                RewritingCompositeDictionary_XX composite(ThreeMembers());
+                RecordingCallback callback(speed);
+                MaybeAnyLongerCallback* passed = speed < 0 ? nullptr : &callback;
+                // Twice: the second look-up meets the candidates the first one left.
+                for (int round = 0; round < 2; ++round)
+                    results[shared] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
+                found[shared] = callback.Found();
+                dictlookdump = nullptr;
+            }
+            EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
+            EXPECT_EQ(found[1], found[0]) << key << " at speed " << speed;
+        }
+    }
 }
