@@ -4,9 +4,11 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
+#include "apps/ruvarodevuzi/core/ZETemplateWordController.h"
 
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/ZelkoEiwaController.h"
@@ -249,7 +251,6 @@ bool MyDocument::perform(const QString& action, int tag) {
 
 // The commands below belong to the translation runs, the drawers, the reading views and the
 // tools; until those are in place the document says which one was asked for.
-void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
 void MyDocument::readTranslation() { emit commandUnavailable(QStringLiteral("readTranslation:")); }
 void MyDocument::readMedical() { emit commandUnavailable(QStringLiteral("readMedical:")); }
 void MyDocument::doLookupWord() { emit commandUnavailable(QStringLiteral("doLookupWord:")); }
@@ -261,7 +262,5 @@ void MyDocument::doZelkoNavi() { emit commandUnavailable(QStringLiteral("doZelko
 void MyDocument::doSrcCopy() { emit commandUnavailable(QStringLiteral("doSrcCopy:")); }
 void MyDocument::doDstCopy() { emit commandUnavailable(QStringLiteral("doDstCopy:")); }
 void MyDocument::doConCopy() { emit commandUnavailable(QStringLiteral("doConCopy:")); }
-void MyDocument::clearAltWord() {}
-void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
 void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }
 void MyDocument::colorStorage(unsigned) {}

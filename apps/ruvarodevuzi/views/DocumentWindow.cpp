@@ -131,6 +131,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     zeStatusText_->setText(doc.statusText());
     connect(&doc, &MyDocument::relayoutRequested, this, &DocumentWindow::doWindowResize);
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
+    connect(&doc, &MyDocument::toolsCloseRequested, this, [this] { setToolsDrawerOpen(false); });
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
     connect(&doc, &MyDocument::editedChanged, this, &QWidget::setWindowModified);
     connect(&doc, &MyDocument::runStateChanged, this, &DocumentWindow::validateToolbar);
@@ -158,6 +159,8 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     validation_->start();
     validateToolbar();
     setUp_ = true;
+    // A text another application sent becomes this new document's rows, translated.
+    if (app_.cacheFileZeTS()) doc.cachePaste();
 }
 
 void DocumentWindow::buildContent() {

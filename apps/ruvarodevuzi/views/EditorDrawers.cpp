@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
+#include "apps/ruvarodevuzi/views/WordDrawers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,4 +138,5 @@ void attachEditorDrawers(QMainWindow& window, MyDocument& document) {
     auto* altTrans = new ZEAltTransDrawer(document.altTransController(), document, &window);
     window.addDockWidget(Qt::RightDockWidgetArea, confTrans);
     window.addDockWidget(Qt::RightDockWidgetArea, altTrans);
+    attachWordDrawers(window, document);
 }

@@ -42,5 +42,5 @@ private:
     QComboBox* altTransNumber_ = nullptr;
 };
 
-// Makes both drawers for the document's window and docks them at its right.
+// Makes the drawers for the document's window (the word drawers too) and docks them at its right.
 void attachEditorDrawers(class QMainWindow& window, MyDocument& document);
