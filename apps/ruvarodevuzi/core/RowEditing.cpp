@@ -318,10 +318,12 @@ void MyDocument::paste(const ZelkoNotification& note) {
 }
 
 void MyDocument::cachePaste() {
+    // The request is used once, whatever becomes of it. It is taken before the module is
+    // asked anything: while the editor waits for the module it serves other events, and the
+    // next text sent must not take this document's place.
+    const std::optional<QString> file = app_.takeCacheFileZeTS();
     const int style = std::max(styleIndex(), 0);
     bridge().setEnvironment(style);
-    // The request is used once, whatever becomes of it.
-    const std::optional<QString> file = app_.takeCacheFileZeTS();
     if (!file) return;
     const QString text = ZelkoCommonModule::readTextOfFile(*file);
     if (text.isNull()) {

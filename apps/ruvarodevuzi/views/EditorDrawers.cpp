@@ -35,14 +35,16 @@ void showCopy(QTextEdit& view, const QTextDocument& text) {
     if (copy) delete old;
 }
 
-void dockAtRight(QDockWidget& drawer, const char* name) {
+void dockAtRight(QDockWidget& drawer, const char* name) { dockDrawerAtRight(drawer, name, kDrawerWidth); }
+
+}  // namespace
+
+void dockDrawerAtRight(QDockWidget& drawer, const char* name, int minimumWidth) {
     drawer.setObjectName(QString::fromLatin1(name));
     drawer.setFeatures(QDockWidget::NoDockWidgetFeatures);
     drawer.setTitleBarWidget(new QWidget(&drawer));
-    drawer.setMinimumWidth(kDrawerWidth);
+    drawer.setMinimumWidth(minimumWidth);
 }
-
-}  // namespace
 
 ZEConfTransDrawer::ZEConfTransDrawer(ZEConfTransController& model, MyDocument& document, QWidget* parent)
     : QDockWidget(parent), model_(model) {

@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZETemplateWordController.h"
+#include "apps/ruvarodevuzi/views/EditorDrawers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,12 +20,7 @@ namespace {
 // The drawers' minimum content width.
 constexpr int kWordDrawerWidth = 150;
 
-void dockAtRight(QDockWidget& drawer, const char* name) {
-    drawer.setObjectName(QString::fromLatin1(name));
-    drawer.setFeatures(QDockWidget::NoDockWidgetFeatures);
-    drawer.setTitleBarWidget(new QWidget(&drawer));
-    drawer.setMinimumWidth(kWordDrawerWidth);
-}
+void dockAtRight(QDockWidget& drawer, const char* name) { dockDrawerAtRight(drawer, name, kWordDrawerWidth); }
 
 QTableWidget* wordTable(QWidget* parent) {
     auto* table = new QTableWidget(parent);

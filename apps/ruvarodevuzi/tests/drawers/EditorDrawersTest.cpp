@@ -378,6 +378,11 @@ TEST_F(EditorWordDrawersTest, AChoiceReplacesTheWordMovesLaterWordsAndLearnsAlik
         doc.updateChangeCount(false);
     };
     reset();
+    // The command opens the drawer in the tools drawer's place.
+    w.setToolsDrawerOpen(true);
+    doc.perform(QStringLiteral("alternateWord:"));
+    EXPECT_EQ(doc.altWordController().state(), ZEDrawerModel::Open);
+    EXPECT_FALSE(w.toolsDrawerOpen());
 
     // The context submenu of the clicked word.
     click(w, 0, ZEPane::Result, 4);

@@ -353,6 +353,9 @@ TEST_F(EditorEditingTest, ATextFromAnotherApplicationBecomesATranslatedDocument)
     for (unsigned r = 0; r < 2; ++r) EXPECT_FALSE(rows.dstStorageAtIndex(r)->toPlainText().isEmpty()) << r;
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_FALSE(controller().cacheFileZeTS());  // used once
+    // The run's dictionary information went to the alternative-word drawer.
+    ASSERT_TRUE(doc->altWordController().dictInfoEJ());
+    EXPECT_FALSE(doc->altWordController().dictInfoEJ()->dict().empty());
 
     // A file that is not there: an empty document, nothing translated, the name logged.
     CapturedLog log;
