@@ -383,6 +383,8 @@ TEST_F(EditorWordDrawersTest, AChoiceReplacesTheWordMovesLaterWordsAndLearnsAlik
     doc.perform(QStringLiteral("alternateWord:"));
     EXPECT_EQ(doc.altWordController().state(), ZEDrawerModel::Open);
     EXPECT_FALSE(w.toolsDrawerOpen());
+    doc.perform(QStringLiteral("hideAlternateWord:"));
+    EXPECT_EQ(doc.altWordController().state(), ZEDrawerModel::Closed);
 
     // The context submenu of the clicked word.
     click(w, 0, ZEPane::Result, 4);
