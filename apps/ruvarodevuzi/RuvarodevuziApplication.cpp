@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScrollArea>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,10 +63,12 @@ RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shel
 
 RuvarodevuziApplication::~RuvarodevuziApplication() {
     if (messaging::EventPort* port = messaging::EventPort::current()) removeRuvarodevuziEvents(*port);
-    // The windows go before the controller whose preferences they read.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<DocumentWindow*>(window)) delete window;
-    }
+    // The windows go before the controller whose preferences they read. They are picked out
+    // first: a window takes its own top-level widgets (the rows' menus) with it.
+    QList<QPointer<DocumentWindow>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* document = qobject_cast<DocumentWindow*>(window)) windows.append(document);
+    for (const QPointer<DocumentWindow>& window : windows) delete window.data();
     prefWindow_.reset();
     urlPanel_.reset();
     // The panels are gone; the settings they used belong to the shell.

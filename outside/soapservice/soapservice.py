@@ -46,7 +46,7 @@ class Canned:
     """Table of canned answers: lines "KIND<TAB>key<TAB>answer..." (see canned.tsv)."""
 
     def __init__(self, path):
-        self.trans, self.alt, self.errors, self.lookup, self.web = {}, {}, {}, {}, {}
+        self.trans, self.alt, self.errors, self.lookup, self.web, self.words = {}, {}, {}, {}, {}, {}
         if not path:
             return
         with open(path, encoding="utf-8") as f:
@@ -66,6 +66,8 @@ class Canned:
                     self.lookup[key] = parts[2]
                 elif kind == "W":
                     self.web[parts[1]] = parts[2]
+                elif kind == "P":
+                    self.words[key] = [a.split(":", 2) for a in parts[2].split("|")]
 
     @staticmethod
     def key(text):
@@ -155,16 +157,30 @@ class Service:
     def sentence_record(self, src, rst, ok):
         return {"Src": src, "Rst": rst, "Hd": "", "Dir": False, "Jge": True, "Sts": ok, "PosInf": []}
 
+    def word_record(self, src, rst, alternatives, dictionaries):
+        """One word spanning the sentence, with its canned alternatives; their dictionaries go
+        into the dictionary information under their ids."""
+        alt = []
+        for word, ident, *dictionary in alternatives:
+            alt.append({"Wd": word, "mID": int(ident)})
+            if dictionary:
+                dictionaries[ident] = dictionary[0]
+        return {"sPtr": 0, "sLen": len(src), "rPtr": 0, "rLen": len(rst), "sPOS": 1, "rPOS": 1, "sGPOS": 1,
+                "bLen": len(src), "dID": alt[0]["mID"] if alt else 0, "AltInf": alt}
+
     def QKOTrans(self, p):
         text = Canned.key(p.get("aStrSourceText", ""))
         if text in self.canned.errors:
             code, message = self.canned.errors[text]
             return code, {"strResult": message}
-        records = []
+        records, dictionaries = [], {}
         for sentence in split_sentences(text):
             known = sentence in self.canned.trans
-            records.append(self.sentence_record(sentence, self.canned.trans.get(sentence, sentence), known))
-        result = {"Sentence": records, "DictInfoJE": []}
+            record = self.sentence_record(sentence, self.canned.trans.get(sentence, sentence), known)
+            if sentence in self.canned.words:
+                record["PosInf"] = [self.word_record(sentence, record["Rst"], self.canned.words[sentence], dictionaries)]
+            records.append(record)
+        result = {"Sentence": records, "DictInfoJE": dictionaries if dictionaries else []}
         return OK, {"strResult": plistlib.dumps(result, fmt=plistlib.FMT_XML).decode("utf-8")}
 
     def QKOTransAlt(self, p):

@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/RowStorageText.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
@@ -212,6 +213,7 @@ bool ZEDocumentFile::doOpenZelko8() {
 
     if (const PlistValue* ej = file->find(kDictInfoEJ)) setDictInfoEJ(*ej);
     if (const PlistValue* je = file->find(kDictInfoJE)) setDictInfoJE(*je);
+    doc_.altWordController().setDictInfo(dictInfoEJ(), dictInfoJE());
     std::int64_t style = file->integerAt(kStyleNumber).value_or(0);
     if (style > kLastStyleNumber || style < 0) style = 0;
     selectStyle(int(style));

@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
@@ -40,9 +41,7 @@ void MyDocument::styleAction() {
 
 void MyDocument::hideConfirmTranslation() { confTransController().close(); }
 void MyDocument::hideAlternateTranslation() { altTransController().close(); }
-// The alternative-word drawer is made with the alternative words; until then there is none
-// to close.
-void MyDocument::hideAlternateWord() { emit commandUnavailable(QStringLiteral("hideAlternateWord:")); }
+void MyDocument::hideAlternateWord() { altWordController().close(); }
 void MyDocument::hideTools() { emit toolsCloseRequested(); }
 
 // The font size of the rows is a preference; these items never changed it.

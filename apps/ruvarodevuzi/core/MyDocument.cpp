@@ -5,9 +5,11 @@
 #include "apps/ruvarodevuzi/core/ReadingViews.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
+#include "apps/ruvarodevuzi/core/ZETemplateWordController.h"
 
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/ZelkoEiwaController.h"
@@ -248,9 +250,4 @@ bool MyDocument::perform(const QString& action, int tag) {
     return true;
 }
 
-// The commands below belong to the drawers; until those are in place the document says which
-// one was asked for.
-void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
-void MyDocument::clearAltWord() {}
-void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
 void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }

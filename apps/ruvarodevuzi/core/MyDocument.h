@@ -32,6 +32,8 @@ class QThread;
 class QTextDocument;
 class ZEAppController;
 class ZEAltTransController;
+class ZEAltWordController;
+class ZETemplateWordController;
 class ZEConfTransController;
 class ZEDocumentFile;
 class ZEEngineBridge;
@@ -145,6 +147,15 @@ public:
     void translationSelectionRange(const QString& selected, int mode);
     ZEConfTransController& confTransController();
     ZEAltTransController& altTransController();
+    // --- alternative words, learning, template words
+
+    ZEAltWordController& altWordController();
+    ZETemplateWordController& templateWordController();
+    // Removes the word highlight and the alternatives of row `row`'s source and translation
+    // views, and empties the alternative-word drawer.
+    void clearAltWordSrcDst(unsigned row);
+    // Whether the document was made from a template (its placeholders are clickable).
+    bool templateDocumentFlag();
 
     // The dictionary information of the last Japanese translation of a run.
     const platform::PlistValue& dictInfoJE() const { return dictInfoJE_; }
@@ -267,8 +278,8 @@ public:
     virtual void mouseDown(const ZelkoNotification& note);
     virtual void paste(const ZelkoNotification& note);
     virtual void selectAll(const ZelkoNotification& note);
-    virtual void doAltWord(const ZelkoNotification&) {}
-    virtual void doAltWordClear(const ZelkoNotification&) {}
+    virtual void doAltWord(const ZelkoNotification& note);
+    virtual void doAltWordClear(const ZelkoNotification& note);
     virtual void headerClick(const ZelkoNotification& note);
     virtual void lineClick(const ZelkoNotification& note);
     virtual void serialClick(const ZelkoNotification& note);
@@ -283,7 +294,7 @@ public:
     // The find notification of a row's text view: show the find panel, find next, or take
     // the selection of the focused row view as the search text (core/FindCommands.cpp).
     virtual void performFindPanelAction(const ZelkoNotification& note);
-    virtual void doTemplateWord(const ZelkoNotification&) {}
+    virtual void doTemplateWord(const ZelkoNotification& note);
 
     // --- find and the menu commands that pass their work on (core/FindCommands.cpp,
     // core/MenuCommands.cpp)
@@ -339,6 +350,7 @@ signals:
     // The find panel comes to the front; its search text changed.
     void findPanelRequested();
     void findQueryChanged(const QString& text);
+    // The tools drawer closes (the menu command, or another drawer takes its place).
     void toolsCloseRequested();
 
 private:
@@ -362,18 +374,24 @@ private:
     // result was applied.
     bool translateRow(unsigned row, int& direction, int style, bool& translated);
     void removeRowAndViews(unsigned row, double& removedHeight);
+    // A run's dictionary information goes to the alternative-word drawer (worker).
+    void passDictInfo();
     void updateRow(const platform::PlistValue& result, unsigned row, bool checker);
 
-    // Row editing: the word a click found, with the alternatives it offered and their tags.
+    // Row editing: the word a click found (its record's position, its stretch in the clicked
+    // pane and in the other one); its alternatives went to both menus and the drawer.
     struct ClickedWord {
         bool found = false;
         int position = -1;
         qint64 ptr = 0, len = 0, otherPtr = 0, otherLen = 0;
-        std::vector<platform::PlistValue> alternatives;
-        std::vector<int> alternativeTags;
     };
     ClickedWord offerAlternatives(unsigned row, QObject* view);
-    void clearAltWordOfRow(unsigned row);
+    // The word's stretch of a pane's text.
+    static QString textAt(QTextDocument* text, qint64 ptr, qint64 len);
+    // The word record of the last click in the current row; null when there is none.
+    platform::PlistValue* currentWordRecord();
+    // Sends a learning request to the engine of the current row's source language.
+    void learn(const platform::PlistValue& request, bool clear, const char* writeError);
     // Splits a text into sentences through the bridge; nothing on failure (logged).
     std::optional<QStringList> splitForRows(const QString& text, const char* readError);
     // The current row takes the first sentence, new rows below it the others (marked split);
@@ -438,6 +456,8 @@ private:
     bool modeConfTrans_ = false;
     std::unique_ptr<ZEConfTransController> zeConfTransController_;
     std::unique_ptr<ZEAltTransController> zeAltTransController_;
+    std::unique_ptr<ZEAltWordController> zeAltWordController_;
+    std::unique_ptr<ZETemplateWordController> zeTemplateWordController_;
     // Closes the alternative-translation drawer when it is open.
     std::function<void()> altTransClose_;
     // The status texts of a run, looked up on the main thread when it starts.

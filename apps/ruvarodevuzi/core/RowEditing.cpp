@@ -9,9 +9,11 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
 #include "apps/ruvarodevuzi/core/RowTextView.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
+#include "apps/ruvarodevuzi/core/ZETemplateWordController.h"
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoNotificationCenter.h"
@@ -132,20 +134,66 @@ void MyDocument::mouseDown(const ZelkoNotification& note) {
     if (r == kZENotFound) return;
     currentLine_ = r;
     if (currentOnly) colorStorage(r);
-    clearAltWordOfRow(r);
-    offerAlternatives(r, v);
+    clearAltWordSrcDst(r);
+
+    ZEAltWordController& drawer = altWordController();
+    if (!rows.statusAtIndex(r)) {
+        drawer.setHiddenAll(true);
+        return;
+    }
+    if (rows.caseTransAtIndex(r)) {
+        drawer.setHiddenAll(false);
+        return;
+    }
+    if (const std::optional<PlistValue> tma = rows.tmaTransAtIndex(r)) {
+        drawer.setTMA(int(tma->integer()));
+        drawer.open();
+        return;
+    }
+    if (v != rows.srcViewAtIndex(r) && v != rows.dstViewAtIndex(r)) {
+        drawer.setHiddenAll(true);
+        return;
+    }
+    const ClickedWord word = offerAlternatives(r, v);
+    drawer.reloadData();
+    const bool sourcePane = v == rows.srcViewAtIndex(r);
+    QObject* other = sourcePane ? rows.dstViewAtIndex(r) : rows.srcViewAtIndex(r);
+    if (word.found && word.len > 0 && word.otherLen > 0) {
+        if (ZERowTextView* view = ZERowTextView::of(v)) view->setWordHighlight(word.ptr, word.len, prefs.alternateColor());
+        if (ZERowTextView* view = ZERowTextView::of(other))
+            view->setWordHighlight(word.otherPtr, word.otherLen, prefs.alternateColor());
+    }
+    const bool noWords = rows.postInfoAtIndex(r).empty();
+    QTextDocument* clicked = sourcePane ? rows.srcStorageAtIndex(r) : rows.dstStorageAtIndex(r);
+    if (templateDocumentFlag()) {
+        ZETemplateWordController& templates = templateWordController();
+        if (word.len > 0 && word.otherLen > 0) templates.setOriginalTemplateWord(textAt(clicked, word.ptr, word.len));
+        if (word.found && !noWords) templates.open();
+        else templates.cleartemplateWord();
+        return;
+    }
+    if (!word.found || noWords) {
+        drawer.setOriginalWord(QString());
+        return;
+    }
+    const qint64 sourcePtr = sourcePane ? word.ptr : word.otherPtr;
+    const qint64 sourceLen = sourcePane ? word.len : word.otherLen;
+    drawer.setOriginalWord(textAt(rows.srcStorageAtIndex(r), sourcePtr, sourceLen));
+    if (prefs.openAltWordDrawer()) {
+        emit toolsCloseRequested();
+        drawer.open();
+    }
 }
 
-void MyDocument::clearAltWordOfRow(unsigned row) {
-    for (ZEPane pane : {ZEPane::Source, ZEPane::Result})
-        if (ZERowTextView* view = ZERowTextView::of(sentenceArray_->viewAtIndex(row, pane))) view->clearAltWord();
+QString MyDocument::textAt(QTextDocument* text, qint64 ptr, qint64 len) {
+    const QString plain = text ? text->toPlainText() : QString();
+    if (ptr < 0 || ptr > plain.size()) return {};
+    return plain.mid(ptr, std::min<qint64>(std::max<qint64>(len, 0), plain.size() - ptr));
 }
 
 MyDocument::ClickedWord MyDocument::offerAlternatives(unsigned row, QObject* v) {
     SentenceArray& rows = *sentenceArray_;
     ClickedWord word;
-    if (!rows.statusAtIndex(row)) return word;
-    if (rows.caseTransAtIndex(row) || rows.tmaTransAtIndex(row)) return word;
     ZERowTextView* view = ZERowTextView::of(v);
     if (!view) return word;
     const char *ptrKey = nullptr, *lenKey = nullptr, *otherPtr = nullptr, *otherLen = nullptr;
@@ -159,6 +207,7 @@ MyDocument::ClickedWord MyDocument::offerAlternatives(unsigned row, QObject* v) 
     const qint64 p = view->selectionStart();
     const PlistArray& records = rows.postInfoAtIndex(row);
     const bool english = rows.directionAtIndex(row);
+    ZEAltWordController& drawer = altWordController();
     for (size_t i = 0; i < records.size(); ++i) {
         const PlistValue& record = records[i];
         const qint64 ptr = intOf(record, ptrKey), len = intOf(record, lenKey);
@@ -168,17 +217,25 @@ MyDocument::ClickedWord MyDocument::offerAlternatives(unsigned row, QObject* v) 
         word.ptr = ptr, word.len = len;
         word.otherPtr = intOf(record, otherPtr), word.otherLen = intOf(record, otherLen);
         postInfoCurrentNumber_ = int(i);
-        if (const PlistArray* alternatives = record.arrayAt("AltInf")) {
-            for (size_t j = 0; j < alternatives->size(); ++j) {
-                const PlistValue& alt = (*alternatives)[j];
-                if (!english && intOf(alt, "mID") == translate::dtMissWord) continue;
-                const QString text = QString::fromStdString(alt.stringAt("Wd").value_or(std::string()));
-                for (ZEPane pane : {ZEPane::Source, ZEPane::Result})
-                    if (ZERowTextView* target = ZERowTextView::of(rows.viewAtIndex(row, pane)))
-                        target->addAltWord(text, int(j));
-                word.alternatives.push_back(alt);
-                word.alternativeTags.push_back(int(j));
-            }
+        const PlistArray* alternatives = record.arrayAt("AltInf");
+        if (!alternatives || alternatives->empty()) {
+            // The word in use is the one entry, except for an English word of the kind of
+            // dictionary that offers none.
+            const qint64 id = intOf(record, "dID");
+            if (english && translate::QKTStyle::ejDictType(int(id)) == 5) break;
+            const QString inUse = textAt(rows.dstStorageAtIndex(row), intOf(record, "rPtr"), intOf(record, "rLen"));
+            drawer.addAltInfo(PlistValue(platform::PlistDict{{"Wd", inUse.toStdString()}, {"mID", std::int64_t(id)}}),
+                              english, -1);
+            break;
+        }
+        for (size_t j = 0; j < alternatives->size(); ++j) {
+            const PlistValue& alt = (*alternatives)[j];
+            if (!english && intOf(alt, "mID") == translate::dtMissWord) continue;
+            const QString text = QString::fromStdString(alt.stringAt("Wd").value_or(std::string()));
+            for (ZEPane pane : {ZEPane::Source, ZEPane::Result})
+                if (ZERowTextView* target = ZERowTextView::of(rows.viewAtIndex(row, pane)))
+                    target->addAltWord(text, int(j));
+            drawer.addAltInfo(alt, english, int(j));
         }
         break;
     }
@@ -261,10 +318,12 @@ void MyDocument::paste(const ZelkoNotification& note) {
 }
 
 void MyDocument::cachePaste() {
+    // The request is used once, whatever becomes of it. It is taken before the module is
+    // asked anything: while the editor waits for the module it serves other events, and the
+    // next text sent must not take this document's place.
+    const std::optional<QString> file = app_.takeCacheFileZeTS();
     const int style = std::max(styleIndex(), 0);
     bridge().setEnvironment(style);
-    // The request is used once, whatever becomes of it.
-    const std::optional<QString> file = app_.takeCacheFileZeTS();
     if (!file) return;
     const QString text = ZelkoCommonModule::readTextOfFile(*file);
     if (text.isNull()) {

@@ -3,6 +3,7 @@
 // row text view is one; the document reaches it through the row's view object.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -41,6 +42,9 @@ public:
     // The alternatives menu of the clicked word.
     virtual void clearAltWord() = 0;
     virtual void addAltWord(const QString& word, int tag) = 0;
+    // The clicked word's highlight: a colour shown over a stretch of the text, not stored in it.
+    virtual void setWordHighlight(qint64 start, qint64 length, const QColor& color) = 0;
+    virtual void clearWordHighlight() = 0;
 
     static ZERowTextView* of(QObject* view) { return dynamic_cast<ZERowTextView*>(view); }
 };

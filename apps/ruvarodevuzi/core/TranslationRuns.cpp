@@ -4,6 +4,7 @@
 // the worker waits for it.
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/RowStorageText.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
@@ -284,6 +285,15 @@ void MyDocument::procAllTranslation(int tag, int style) {
         postStatusText(progressText(statusProgress_, int(i + 1), int(count)));
         ++i;
     }
+    passDictInfo();
+}
+
+void MyDocument::passDictInfo() {
+    performOnMainThread([this] {
+        // Only what a translation of this document brought replaces what the drawer knows.
+        auto known = [](const PlistValue& info) { return info.isDict() && !info.dict().empty() ? &info : nullptr; };
+        altWordController().setDictInfo(known(bridge_->dictInfoEJ()), known(dictInfoJE_));
+    });
 }
 
 void MyDocument::procSelTranslation(int tag, int style) {
@@ -344,6 +354,7 @@ void MyDocument::procSelTranslation(int tag, int style) {
         postStatusText(progressText(statusProgress_, done, total));
     }
     if (addedCurrent) performOnMainThread([&] { lineSelectArray_.clear(); });
+    passDictInfo();
 }
 
 // --- applying a result

@@ -89,8 +89,13 @@ TEST(EditorAppTest, OpensADocumentForATextFromAnotherApplicationAndEndsOnSigterm
     EXPECT_EQ(send(env, {"--no-reply", "mTE8", "misc", "zeTS", "../../etc/passwd"}), 0);
     EXPECT_TRUE(waitFor(p, err, (cache + "/passwd\n").toUtf8())) << err.toStdString();
     EXPECT_FALSE(err.contains("/etc/passwd\n"));
+    // Each new document took its own text (neither file is there), also when the second came
+    // while the first still waited for the text server module.
+    for (const char* name : {"/AB", "/passwd"})
+        EXPECT_TRUE(waitFor(p, err, ("read error 12:" + cache + name).toUtf8())) << err.toStdString();
 
-    ::kill(pid_t(p.processId()), SIGTERM);
+    // A program that already ended has no id: kill(0) would end this whole process group.
+    if (p.processId() > 0) ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
@@ -116,7 +121,8 @@ TEST(EditorAppTest, OpensTheFilesNamedOnTheCommandLine) {
     ASSERT_TRUE(p.waitForStarted());
     QByteArray err;
     EXPECT_TRUE(waitFor(p, err, ("read error 14:" + older).toUtf8())) << err.toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
+    // A program that already ended has no id: kill(0) would end this whole process group.
+    if (p.processId() > 0) ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
 }

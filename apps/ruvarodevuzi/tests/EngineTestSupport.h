@@ -55,7 +55,7 @@ protected:
     // Ends the module this test launched, by its own process id.
     static void quitTextServer() {
         const auto module = messaging::ProcessRegistry::find(textserver::kCreator);
-        if (!module) return;
+        if (!module || module->pid <= 0) return;
         ::kill(module->pid, SIGTERM);
         QElapsedTimer t;
         t.start();

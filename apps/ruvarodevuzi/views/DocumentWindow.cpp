@@ -167,6 +167,8 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     validation_->start();
     validateToolbar();
     setUp_ = true;
+    // A text another application sent becomes this new document's rows, translated.
+    if (app_.cacheFileZeTS()) doc.cachePaste();
 }
 
 void DocumentWindow::buildContent() {

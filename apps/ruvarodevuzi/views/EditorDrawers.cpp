@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
+#include "apps/ruvarodevuzi/views/WordDrawers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -34,14 +35,16 @@ void showCopy(QTextEdit& view, const QTextDocument& text) {
     if (copy) delete old;
 }
 
-void dockAtRight(QDockWidget& drawer, const char* name) {
+void dockAtRight(QDockWidget& drawer, const char* name) { dockDrawerAtRight(drawer, name, kDrawerWidth); }
+
+}  // namespace
+
+void dockDrawerAtRight(QDockWidget& drawer, const char* name, int minimumWidth) {
     drawer.setObjectName(QString::fromLatin1(name));
     drawer.setFeatures(QDockWidget::NoDockWidgetFeatures);
     drawer.setTitleBarWidget(new QWidget(&drawer));
-    drawer.setMinimumWidth(kDrawerWidth);
+    drawer.setMinimumWidth(minimumWidth);
 }
-
-}  // namespace
 
 ZEConfTransDrawer::ZEConfTransDrawer(ZEConfTransController& model, MyDocument& document, QWidget* parent)
     : QDockWidget(parent), model_(model) {
@@ -137,4 +140,5 @@ void attachEditorDrawers(QMainWindow& window, MyDocument& document) {
     auto* altTrans = new ZEAltTransDrawer(document.altTransController(), document, &window);
     window.addDockWidget(Qt::RightDockWidgetArea, confTrans);
     window.addDockWidget(Qt::RightDockWidgetArea, altTrans);
+    attachWordDrawers(window, document);
 }

@@ -42,5 +42,8 @@ private:
     QComboBox* altTransNumber_ = nullptr;
 };
 
-// Makes both drawers for the document's window and docks them at its right.
+// A drawer docked beside its window: named, fixed, without title bar, at least that wide.
+void dockDrawerAtRight(QDockWidget& drawer, const char* name, int minimumWidth);
+
+// Makes the drawers for the document's window (the word drawers too) and docks them at its right.
 void attachEditorDrawers(class QMainWindow& window, MyDocument& document);

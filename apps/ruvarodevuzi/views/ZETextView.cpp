@@ -123,6 +123,16 @@ void ZETextView::addAltWord(const QString& word, int tag) {
     connect(item, &QAction::triggered, this, [this, item] { selectedAltWord(item); });
 }
 
+void ZETextView::setWordHighlight(qint64 start, qint64 length, const QColor& color) {
+    const qint64 end = document()->characterCount() - 1;
+    ExtraSelection word;
+    word.cursor = QTextCursor(document());
+    word.cursor.setPosition(int(std::clamp<qint64>(start, 0, end)));
+    word.cursor.setPosition(int(std::clamp<qint64>(start + length, 0, end)), QTextCursor::KeepAnchor);
+    word.format.setForeground(color);
+    setExtraSelections({word});
+}
+
 void ZETextView::selectedAltWord(QAction* item) {
     if (parentDocument_) parentDocument_->replaceAltWord(item->text(), item->data().toInt());
 }

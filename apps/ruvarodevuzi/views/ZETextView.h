@@ -43,6 +43,8 @@ public:
 
     void clearAltWord() override;
     void addAltWord(const QString& word, int tag) override;
+    void setWordHighlight(qint64 start, qint64 length, const QColor& color) override;
+    void clearWordHighlight() override { setExtraSelections({}); }
 
     // ZERowTextView: the insertion point as the document moves it between rows.
     void setInsertionPoint(qint64 location) override;

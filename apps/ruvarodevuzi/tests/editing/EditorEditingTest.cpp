@@ -1,18 +1,27 @@
 // Row editing in a document window: the keys a source pane hands to its document (Return
 // splits, Delete at the start merges, Up and Down cross rows, nothing while an input method
-// composes), Select All, word clicks with their alternatives, and pastes re-split into rows
-// through the engine bridge.
+// composes), Select All, word clicks with their alternatives in the menus and the drawer,
+// pastes re-split into rows through the engine bridge, and a text another application sends
+// becoming a new document's translated rows.
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/tests/EngineTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
+#include "apps/ruvarodevuzi/RuvarodevuziEvents.h"
 
 #include "framework/panels/views/PanelViews.h"
+#include "framework/services/ZelkoPath.h"
+#include "framework/services/tests/TestSupport.h"
+#include "platform/messaging/EventPort.h"
+#include "platform/testing/peers/TestPeers.h"
 
 #include <QClipboard>
+#include <QDockWidget>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -224,6 +233,143 @@ TEST_F(EditorEditingTest, APasteIsSplitIntoRowsFollowedByAnEmptyRow) {
     key(result, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(result->toPlainText(), QStringLiteral("x"));
     EXPECT_EQ(doc.sentenceArray().count(), 4u);
+}
+
+TEST_F(EditorEditingTest, AWordClickSetsTheAlternativeWordDrawerByRowAndPane) {
+    MyDocument& doc = open({"Has fever now.", "Case row.", "Memory row.", "Not yet."});
+    SentenceArray& rows = doc.sentenceArray();
+    rows.dstStorageAtIndex(0)->setPlainText(QStringLiteral("熱がある"));
+    rows.setStatusAtIndex(0, true);
+    PlistValue proper = record(10, 3, 3, 1, {});
+    proper["dID"] = PlistValue(std::int64_t(30001));  // a kind of dictionary that offers nothing
+    rows.postInfoAtIndex(0) = {record(0, 3, 2, 2, {}), record(4, 5, 0, 1, {{"熱", 10}, {"発熱", 20}}), proper};
+    for (unsigned r : {1u, 2u}) rows.setStatusAtIndex(r, true);
+    rows.setCaseTransAtIndex(1, true);
+    rows.setTMATransAtIndex(2, PlistValue(std::int64_t(92)));
+    ZEAltWordController& drawer = doc.altWordController();
+    auto click = [&](unsigned row, ZEPane pane, int at) {
+        ZETextView* v = focus(row, at, 0, pane);
+        zelkoPostNotification(ZEViewMouseDownNotification, doc.notificationObject(),
+                              {{"zeCurrentView", QVariant::fromValue<QObject*>(v)}});
+    };
+    auto highlighted = [&](unsigned row, ZEPane pane) {
+        const QList<QTextEdit::ExtraSelection> marks = window_->viewAt(row, pane)->extraSelections();
+        return marks.isEmpty() ? QString() : marks.front().cursor.selectedText();
+    };
+
+    // A word with alternatives: both offered, the word shown, both panes highlight it, and the
+    // drawer takes the tools drawer's place.
+    window_->setToolsDrawerOpen(true);
+    click(0, ZEPane::Source, 6);
+    ASSERT_EQ(drawer.numberOfRows(), 2);
+    EXPECT_EQ(drawer.objectValue(1, ZEAltWordController::WordColumn).text, QStringLiteral("発熱"));
+    EXPECT_EQ(drawer.display().originalWord, QStringLiteral("fever"));
+    EXPECT_FALSE(drawer.display().tableHidden);
+    EXPECT_TRUE(drawer.display().messageHidden);
+    EXPECT_EQ(highlighted(0, ZEPane::Source), QStringLiteral("fever"));
+    EXPECT_EQ(highlighted(0, ZEPane::Result), QStringLiteral("熱"));
+    EXPECT_EQ(drawer.state(), ZEDrawerModel::Open);
+    EXPECT_FALSE(window_->toolsDrawerOpen());
+
+    // A word without alternatives offers itself, which changes nothing when chosen.
+    click(0, ZEPane::Result, 3);
+    ASSERT_EQ(drawer.numberOfRows(), 1);
+    EXPECT_EQ(drawer.objectValue(0, ZEAltWordController::WordColumn).text, QStringLiteral("ある"));
+    EXPECT_EQ(drawer.display().originalWord, QStringLiteral("Has"));
+    drawer.replaceAltWord(0);
+    EXPECT_EQ(rows.dstStorageAtIndex(0)->toPlainText(), QStringLiteral("熱がある"));
+    // ... except an English word of the kind of dictionary that offers none.
+    click(0, ZEPane::Source, 11);
+    EXPECT_EQ(drawer.numberOfRows(), 0);
+    EXPECT_TRUE(drawer.display().tableHidden);
+    EXPECT_EQ(drawer.display().originalWord, QStringLiteral("now"));
+
+    // By row and pane: what the drawer shows instead.
+    const struct {
+        unsigned row;
+        ZEPane pane;
+        bool messageHidden;
+        QString title;
+    } cases[] = {
+        {3, ZEPane::Source, true, localized("ALT Title")},        // not translated
+        {1, ZEPane::Source, false, localized("ALT Title")},       // from the example cases
+        {2, ZEPane::Result, false, localized("TMA Title")},       // from a translation memory
+        {0, ZEPane::Confirmation, true, localized("ALT Title")},  // the confirmation pane
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        drawer.close();
+        click(c.row, c.pane, 0);
+        EXPECT_EQ(drawer.numberOfRows(), 0);
+        EXPECT_TRUE(drawer.display().tableHidden);
+        EXPECT_EQ(drawer.display().messageHidden, c.messageHidden);
+        EXPECT_EQ(drawer.display().title, c.title);
+        EXPECT_EQ(drawer.state() == ZEDrawerModel::Open, c.row == 2);
+        EXPECT_TRUE(highlighted(0, ZEPane::Source).isEmpty());
+    }
+    EXPECT_TRUE(drawer.display().message.isEmpty() == false);
+}
+
+TEST_F(EditorEditingTest, ATextFromAnotherApplicationBecomesATranslatedDocument) {
+    // The editor's event port in this process, and new documents in windows.
+    messaging::EventPort port(messaging::fourCC("mTE8"), messaging::typeApplication, QStringLiteral("Ruvarodevuzi"));
+    ASSERT_TRUE(port.isOpen()) << port.errorString().toStdString();
+    installRuvarodevuziEvents(port, controller());
+    controller().documentController().setMaker([this] {
+        auto* w = new DocumentWindow(controller());
+        windows_.append(w);
+        w->show();
+        w->windowDidResize();
+        return &w->document();
+    });
+    const QString cache = zelkoPathCacheFolderURL();
+    QDir().mkpath(cache);
+    QFile text(cache + "/sent.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("The patient complained of fever.\nHis blood pressure remained stable.");
+    text.close();
+
+    QProcess send;
+    send.start(testpeers::sendProgram(), {"--no-reply", "mTE8", "misc", "zeTS", "sent.txt"});
+    MyDocument* doc = nullptr;
+    auto translated = [&] {
+        const QList<MyDocument*> documents = controller().documentController().documents();
+        doc = documents.isEmpty() ? nullptr : documents.back();
+        if (!doc || doc->threadFlag() || doc->translationWorkerRunning()) return false;
+        const SentenceArray& rows = doc->sentenceArray();
+        for (unsigned r = 0; r < rows.count(); ++r)
+            if (!rows.statusAtIndex(r)) return false;
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!translated() && t.elapsed() < 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(translated());
+    send.waitForFinished(30000);
+    const SentenceArray& rows = doc->sentenceArray();
+    ASSERT_EQ(rows.count(), 2u);
+    EXPECT_EQ(rows.srcStorageAtIndex(0)->toPlainText().trimmed(), QStringLiteral("The patient complained of fever."));
+    EXPECT_EQ(rows.srcStorageAtIndex(1)->toPlainText().trimmed(), QStringLiteral("His blood pressure remained stable."));
+    for (unsigned r = 0; r < 2; ++r) EXPECT_FALSE(rows.dstStorageAtIndex(r)->toPlainText().isEmpty()) << r;
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_FALSE(controller().cacheFileZeTS());  // used once
+    // The run's dictionary information went to the alternative-word drawer.
+    ASSERT_TRUE(doc->altWordController().dictInfoEJ());
+    EXPECT_FALSE(doc->altWordController().dictInfoEJ()->dict().empty());
+
+    // A file that is not there: an empty document, nothing translated, the name logged.
+    CapturedLog log;
+    QProcess again;
+    again.start(testpeers::sendProgram(), {"--no-reply", "mTE8", "misc", "zeTS", "missing.txt"});
+    t.restart();
+    while (controller().documentController().documents().size() < 2 && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(controller().documentController().documents().size(), 2);
+    again.waitForFinished(30000);
+    MyDocument* empty = controller().documentController().documents().back();
+    EXPECT_EQ(empty->sentenceArray().count(), 1u);
+    EXPECT_FALSE(empty->threadFlag());
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("read error 12:%1/missing.txt").arg(cache)).size() == 1) << log.lines().join('\n').toStdString();
 }
 
 }  // namespace
