@@ -1,6 +1,7 @@
 #include "framework/panels/PanelProcess.h"
 
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
@@ -27,6 +28,8 @@ std::shared_ptr<PanelProcess> PanelProcess::acquire() {
 }
 
 PanelProcess::PanelProcess() {
+    // The panels' feed reader serves the subscriber's refreshes and the translated feeds.
+    installQKRSSCore();
     if (gZelkoCommonModule) {
         // The host made the module and loaded the registries; remember which path plist, so a
         // later set of ours loads the same one.
