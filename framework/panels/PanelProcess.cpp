@@ -3,6 +3,7 @@
 #include "framework/ejdict/module/TarselModule.h"
 #include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/ZFWPlistController.h"
+#include "framework/panels/ZFWiPodController.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/TranslationController2.h"
@@ -53,6 +54,8 @@ PanelProcess::PanelProcess() {
         new ZFWPlistController();  // registers itself in gZFWPlist
         madePlist_ = true;
     }
+    // The player watcher stays to the end of the process.
+    if (!gZFWiPod) gZFWiPod = new ZFWiPodController();
 }
 
 void PanelProcess::makeWebServices(int ownedApplet) {
