@@ -88,9 +88,16 @@ QString newPagePath(const QString& folder) {
 
 }  // namespace
 
-QKRSSControllerBase::QKRSSControllerBase() {
-    if (gTranslationController2)
-        setFolders(gTranslationController2->translationCachePath(), gTranslationController2->translationRSSPath());
+QKRSSControllerBase::QKRSSControllerBase() = default;
+
+QString QKRSSControllerBase::cacheFolder() const {
+    if (cachePath_.isEmpty() && gTranslationController2) return gTranslationController2->translationCachePath();
+    return cachePath_;
+}
+
+QString QKRSSControllerBase::rssFolder() const {
+    if (rssPath_.isEmpty() && gTranslationController2) return gTranslationController2->translationRSSPath();
+    return rssPath_;
 }
 
 QString QKRSSControllerBase::normalizeAddress(const QString& address) {
@@ -138,7 +145,7 @@ void QKRSSControllerBase::isSubscribe(const QString& address) {
     std::optional<platform::PlistValue> entry = gRSSSubscriber2 ? gRSSSubscriber2->XMLForKey(address) : std::nullopt;
     isSubscribed_ = entry.has_value();
     siteXML_ = entry ? std::move(*entry) : platform::PlistValue();
-    const QString folder = isSubscribed_ ? rssPath_ : cachePath_;
+    const QString folder = isSubscribed_ ? rssFolder() : cacheFolder();
     subscribedFilePath_ = folder.isEmpty() ? QString() : folder + "/" + makeXMLFileName(address);
 }
 
@@ -231,7 +238,7 @@ void QKRSSControllerBase::doParse(const QString& address, int docID, bool doShow
     setRequest(address, docID, doShow);
     const QUrl url = QUrl::fromUserInput(urlStr_);
     Running running;
-    running.download = std::make_unique<QKDownloadFile>(url, QKDownloadFile::Request{urlStr_, docID, doShow}, rssPath_);
+    running.download = std::make_unique<QKDownloadFile>(url, QKDownloadFile::Request{urlStr_, docID, doShow}, rssFolder());
     running.download->setDelegate(this);
     running.keepAlive = weak_from_this().lock();
     downloads_.push_back(std::move(running));
@@ -349,9 +356,7 @@ platform::PlistValue QKRSSControllerBase::XMLtoHTML(const platform::PlistValue& 
     }
     page += getHTMLforRSSFromResource(QStringLiteral("RSS6_Footer"));
 
-    const QString folder = cachePath_.isEmpty() && gTranslationController2
-                               ? gTranslationController2->translationCachePath()
-                               : cachePath_;
+    const QString folder = cacheFolder();
     const QString path = newPagePath(folder);
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(page.toUtf8()) >= 0 && file.commit()) {

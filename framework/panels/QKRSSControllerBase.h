@@ -67,13 +67,15 @@ class QKRSSControllerBase : public RSSCore,
                             public QKDownloadFile::Delegate,
                             public std::enable_shared_from_this<QKRSSControllerBase> {
 public:
-    // Folders default to the translation controller's, when there is one.
+    // Until folders are set, the translation controller's serve, when there is one.
     QKRSSControllerBase();
     ~QKRSSControllerBase() override;
     void setFolders(const QString& translationCachePath, const QString& rssCachePath) {
         cachePath_ = translationCachePath;
         rssPath_ = rssCachePath;
     }
+    QString cacheFolder() const;
+    QString rssFolder() const;
 
     // "http://" in front of an address that does not begin with "http", "ftp" or "file".
     static QString normalizeAddress(const QString& address);
