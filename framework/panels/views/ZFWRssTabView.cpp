@@ -102,11 +102,11 @@ public:
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override { return {QLatin1String(kDragType)}; }
     QMimeData* mimeData(const QModelIndexList& indexes) const override {
-        platform::PlistArray rows;
+        platform::PlistValue rows{platform::PlistArray{}};
         for (const QModelIndex& index : indexes)
-            if (index.column() == 0) rows.push_back(std::int64_t(index.row()));
+            if (index.column() == 0) rows.array().emplace_back(std::int64_t(index.row()));
         auto* data = new QMimeData;
-        data->setData(QLatin1String(kDragType), QByteArray::fromStdString(platform::toXmlPlist(platform::PlistValue(rows))));
+        data->setData(QLatin1String(kDragType), QByteArray::fromStdString(platform::toXmlPlist(rows)));
         return data;
     }
     bool canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) const override {
