@@ -1,6 +1,7 @@
 #include "framework/panels/views/R_ControllerView.h"
 
 #include "framework/panels/views/EngineViewActions.h"
+#include "framework/panels/views/PanelWebPages.h"
 #include "framework/panels/views/PanelWidgets.h"
 #include "framework/panels/views/ZEFWebView.h"
 #include "framework/services/FrameworkResources.h"
@@ -22,22 +23,6 @@ namespace {
 constexpr int kBarHeight = 30;
 
 QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
-
-// A window a link asks for: its address goes to the panel's own view instead.
-class NewWindowCatcher : public QWebEnginePage {
-public:
-    NewWindowCatcher(QWebEngineProfile* profile, QWebEngineView* target) : QWebEnginePage(profile, target), target_(target) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        if (target_) target_->setUrl(url);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<QWebEngineView> target_;
-};
 
 // Every load of the main frame is first put to the panel.
 class RssPage : public QWebEnginePage {
@@ -171,6 +156,30 @@ void R_ControllerView::buildView(const QRect& frame) {
     }
     column->addWidget(bar);
 
+    rssViewFrame_ = new QWidget;
+    rssViewFrame_->setObjectName(QStringLiteral("rssViewFrame"));
+    (new QVBoxLayout(rssViewFrame_))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(rssViewFrame_, 1);
+    onFirstShow(rssViewFrame_, [this] { rssView(); });
+
+    QObject::connect(this, &R_Controller::loadingChanged, this, [this](bool on) {
+        if (QWidget* spinner = webSpinning()) spinner->setVisible(on);
+        webActionMenuController_->setNowLoading(on);
+    });
+    QObject::connect(this, &R_Controller::buttonsChanged, this, &R_ControllerView::showButtons);
+    QObject::connect(this, &R_Controller::loadPage, this, [this](const QString& url) { rssView()->setUrl(QUrl(url)); });
+    showTag(browserTag());
+    showButtons();
+}
+
+ZEFWebView* R_ControllerView::rssView() const {
+    if (!rssView_ && rssViewFrame_) const_cast<R_ControllerView*>(this)->makeRssView();
+    return rssView_;
+}
+
+// Made when first wanted: the web engine is heavy to start, and most windows never show the
+// RSS panel.
+void R_ControllerView::makeRssView() {
     rssView_ = new ZEFWebView(QRect());
     rssView_->setObjectName(QStringLiteral("rssView"));
     rssView_->setPage(new RssPage(rssView_->page()->profile(), *this, rssView_));
@@ -181,7 +190,7 @@ void R_ControllerView::buildView(const QRect& frame) {
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     rssView_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(rssView_, &QWidget::customContextMenuRequested, this, &R_ControllerView::showContextMenu);
-    column->addWidget(rssView_, 1);
+    rssViewFrame_->layout()->addWidget(rssView_);
     actions_->setView(rssView_);
 
     QObject::connect(rssView_, &QWebEngineView::loadStarted, this, [this] {
@@ -194,14 +203,6 @@ void R_ControllerView::buildView(const QRect& frame) {
         setCanProvideSource(ok);
         frameFinished(true);
     });
-    QObject::connect(this, &R_Controller::loadingChanged, this, [this](bool on) {
-        if (QWidget* spinner = webSpinning()) spinner->setVisible(on);
-        webActionMenuController_->setNowLoading(on);
-    });
-    QObject::connect(this, &R_Controller::buttonsChanged, this, &R_ControllerView::showButtons);
-    QObject::connect(this, &R_Controller::loadPage, this, [this](const QString& url) { rssView_->setUrl(QUrl(url)); });
-    showTag(browserTag());
-    showButtons();
 }
 
 void R_ControllerView::showButtons() {
@@ -212,14 +213,4 @@ void R_ControllerView::showButtons() {
     transportButton_->setEnabled(buttons().transport);
 }
 
-void R_ControllerView::showContextMenu(const QPoint& at) {
-    QMenu* menu = rssView_->createStandardContextMenu();
-    // What would open another window or hand a link or image on stays out of the panel.
-    for (QWebEnginePage::WebAction action :
-         {QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab,
-          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::CopyLinkToClipboard, QWebEnginePage::DownloadImageToDisk,
-          QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard})
-        menu->removeAction(rssView_->pageAction(action));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(rssView_->mapToGlobal(at));
-}
+void R_ControllerView::showContextMenu(const QPoint& at) { popUpPanelContextMenu(*rssView_, at); }

@@ -32,7 +32,8 @@ public:
     QToolButton* addButton() const { return addButton_; }
     QToolButton* actionButton() const { return actionButton_; }
     QComboBox* transportButton() const { return transportButton_; }
-    ZEFWebView* rssView() const { return rssView_; }
+    // The page view, made when first wanted.
+    ZEFWebView* rssView() const;
     QWidget* webSpinning() const;
 
     // The MIME type a navigation is taken to have: an address typed or requested by the panel
@@ -42,6 +43,7 @@ public:
 
 private:
     void buildView(const QRect& frame);
+    void makeRssView();
     void showButtons();
     void showContextMenu(const QPoint& at);
 
@@ -53,6 +55,7 @@ private:
     QComboBox* transportButton_ = nullptr;
     QProgressBar* ownSpinner_ = nullptr;
     QPointer<QWidget> hostSpinner_;
+    QWidget* rssViewFrame_ = nullptr;
     ZEFWebView* rssView_ = nullptr;
     std::unique_ptr<EngineViewActions> actions_;
     std::unique_ptr<WebActionMenuControllerFW> webActionMenuController_;

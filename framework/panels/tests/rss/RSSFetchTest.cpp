@@ -8,11 +8,11 @@
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/tests/LocalHttpServer.h"
 
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TempDir.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -47,17 +47,9 @@ QByteArray feedTitled(const QString& site, const QString& item) {
         .toUtf8();
 }
 
-// Runs the event loop until the condition holds; false after the limit. The machine may be
-// loaded: the limit is generous and the wait ends as soon as the condition holds.
-template <class Condition>
-bool waitUntil(Condition condition, int milliseconds = 60000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+// The machine may be loaded: the limit is generous and the wait ends as soon as the condition
+// holds.
+bool waitUntil(const std::function<bool()>& condition) { return testsupport::spinUntil(condition, 60000); }
 
 struct Notes {
     std::vector<std::pair<QString, QVariantMap>> seen;
