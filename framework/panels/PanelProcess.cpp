@@ -1,7 +1,9 @@
 #include "framework/panels/PanelProcess.h"
 
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/ZFWPlistController.h"
+#include "framework/panels/ZFWiPodController.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/TranslationController2.h"
@@ -27,6 +29,8 @@ std::shared_ptr<PanelProcess> PanelProcess::acquire() {
 }
 
 PanelProcess::PanelProcess() {
+    // The panels' feed reader serves the subscriber's refreshes and the translated feeds.
+    installQKRSSCore();
     if (gZelkoCommonModule) {
         // The host made the module and loaded the registries; remember which path plist, so a
         // later set of ours loads the same one.
@@ -50,6 +54,8 @@ PanelProcess::PanelProcess() {
         new ZFWPlistController();  // registers itself in gZFWPlist
         madePlist_ = true;
     }
+    // The player watcher stays to the end of the process.
+    if (!gZFWiPod) gZFWiPod = new ZFWiPodController();
 }
 
 void PanelProcess::makeWebServices(int ownedApplet) {

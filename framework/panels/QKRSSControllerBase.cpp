@@ -1,11 +1,20 @@
 #include "framework/panels/QKRSSControllerBase.h"
 
+#include "framework/services/FeedNetwork.h"
+#include "framework/services/FrameworkResources.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/ServiceNotifications.h"
 #include "framework/services/TranslationController2.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "framework/services/ZelkoPath.h"
+#include "platform/MacJapanese.h"
+#include "platform/appkit/AppBundle.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtDebug>
 
@@ -49,11 +58,46 @@ std::optional<QDateTime> parseDate(const QString& text, const char* pattern) {
 
 platform::PlistDate plistDate(const QDateTime& d) { return {double(d.toSecsSinceEpoch())}; }
 
+QString text(const platform::PlistValue& dict, const char* key) {
+    const auto s = dict.stringAt(key);
+    return s ? QString::fromStdString(*s) : QString();
+}
+
+// Feed texts go into the page as text: markup of a feed is never run or shown as markup.
+QString escaped(const QString& s) { return s.toHtmlEscaped(); }
+
+// A link of the feed as an attribute value: web addresses only.
+QString escapedLink(const QString& link) { return feedSafeLink(link).toHtmlEscaped(); }
+
+// The stored form of an item date: year-month-day, time and zone offset.
+QString dateText(const platform::PlistValue& item) {
+    const platform::PlistValue* d = item.find(kNewsDateKey);
+    if (!d || d->type() != platform::PlistValue::Type::Date) return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(d->date().unixSeconds), QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+// "J_" and the time; a page of the same second gets a number, so that two feeds built at once
+// keep their own pages.
+QString newPagePath(const QString& folder) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = QStringLiteral("%1/J_%2.html").arg(folder, stamp);
+    for (int n = 2; QFileInfo::exists(path); ++n) path = QStringLiteral("%1/J_%2_%3.html").arg(folder, stamp).arg(n);
+    return path;
+}
+
 }  // namespace
 
-QKRSSControllerBase::QKRSSControllerBase() {
-    if (gTranslationController2)
-        setFolders(gTranslationController2->translationCachePath(), gTranslationController2->translationRSSPath());
+QKRSSControllerBase::QKRSSControllerBase() = default;
+
+QString QKRSSControllerBase::cacheFolder() const {
+    if (cachePath_.isEmpty() && gTranslationController2) return gTranslationController2->translationCachePath();
+    return cachePath_;
+}
+
+QString QKRSSControllerBase::rssFolder() const {
+    if (rssPath_.isEmpty() && gTranslationController2) return gTranslationController2->translationRSSPath();
+    return rssPath_;
 }
 
 QString QKRSSControllerBase::normalizeAddress(const QString& address) {
@@ -85,6 +129,8 @@ QDateTime QKRSSControllerBase::makeCalendarDate(const FeedFields& item) {
     return date.value_or(QDateTime::currentDateTimeUtc());
 }
 
+QKRSSControllerBase::~QKRSSControllerBase() = default;
+
 void QKRSSControllerBase::setRequest(const QString& address, int docID, bool doShow) {
     urlStr_ = normalizeAddress(address);
     docID_ = docID;
@@ -99,7 +145,7 @@ void QKRSSControllerBase::isSubscribe(const QString& address) {
     std::optional<platform::PlistValue> entry = gRSSSubscriber2 ? gRSSSubscriber2->XMLForKey(address) : std::nullopt;
     isSubscribed_ = entry.has_value();
     siteXML_ = entry ? std::move(*entry) : platform::PlistValue();
-    const QString folder = isSubscribed_ ? rssPath_ : cachePath_;
+    const QString folder = isSubscribed_ ? rssFolder() : cacheFolder();
     subscribedFilePath_ = folder.isEmpty() ? QString() : folder + "/" + makeXMLFileName(address);
 }
 
@@ -173,7 +219,8 @@ void QKRSSControllerBase::insertIfNewItem(const FeedFields& item) {
     items->array().push_back(std::move(entry));
 }
 
-platform::PlistValue QKRSSControllerBase::updateUnRead(platform::PlistValue store) {
+platform::PlistValue QKRSSControllerBase::updateUnRead(const platform::PlistValue& source) {
+    platform::PlistValue store = source;
     platform::PlistValue* items = store.find(kNewsItemsKey);
     if (!items || !items->isArray()) return store;
     std::int64_t unread = 0;
@@ -185,4 +232,168 @@ platform::PlistValue QKRSSControllerBase::updateUnRead(platform::PlistValue stor
     if (isSubscribed_ && gRSSSubscriber2)
         gRSSSubscriber2->setXML(store, QString::fromStdString(store.stringAt(kNewsURLKey).value_or("")));
     return store;
+}
+
+void QKRSSControllerBase::doParse(const QString& address, int docID, bool doShow) {
+    setRequest(address, docID, doShow);
+    const QUrl url = QUrl::fromUserInput(urlStr_);
+    Running running;
+    running.download = std::make_unique<QKDownloadFile>(url, QKDownloadFile::Request{urlStr_, docID, doShow}, rssFolder());
+    running.download->setDelegate(this);
+    running.keepAlive = weak_from_this().lock();
+    downloads_.push_back(std::move(running));
+}
+
+void QKRSSControllerBase::release(QKDownloadFile& download) {
+    for (auto it = downloads_.begin(); it != downloads_.end(); ++it) {
+        if (it->download.get() != &download) continue;
+        // The download is still on the stack of its own signal: it goes on the event loop, and
+        // with it this controller when nobody else holds it.
+        Running done = std::move(*it);
+        downloads_.erase(it);
+        QKDownloadFile* file = done.download.release();
+        file->setDelegate(nullptr);
+        QObject::connect(file, &QObject::destroyed, [keep = std::move(done.keepAlive)] {});
+        file->deleteLater();
+        return;
+    }
+}
+
+void QKRSSControllerBase::downloadFileDidFinish(QKDownloadFile& download) {
+    // This download's own request, whatever doParse was called with since.
+    const QKDownloadFile::Request& request = download.request();
+    urlStr_ = request.address;
+    docID_ = request.docID;
+    doShow_ = request.doShow;
+    const QByteArray data = download.contentsData();
+    std::shared_ptr<QKRSSControllerBase> self = weak_from_this().lock();
+    release(download);
+    if (displayRSSData(data) && doShow_) makeParsedHTML();
+}
+
+void QKRSSControllerBase::downloadFileDidFail(QKDownloadFile& download, const QString& error) {
+    qWarning().noquote() << "RSS download error: " + error;
+    std::shared_ptr<QKRSSControllerBase> self = weak_from_this().lock();
+    release(download);
+}
+
+QString QKRSSControllerBase::getHTMLforRSSFromResource(const QString& name) {
+    QFile file(hesperonResourcePath(name + QStringLiteral(".html")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "RSS page template missing: " + file.fileName();
+        return {};
+    }
+    return QString::fromStdString(platform::macjapanese::toUtf8(file.readAll().toStdString()));
+}
+
+QString QKRSSControllerBase::fillTemplate(const QString& text, const QStringList& values) {
+    QString out;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QStringLiteral("%@"), from);
+        if (at < 0) break;
+        out += QStringView(text).mid(from, at - from);
+        out += value;
+        from = at + 2;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString QKRSSControllerBase::styleSheetPath() {
+    const QString host = appkit::AppBundle::main().resourcePath(QStringLiteral("Rss"), QStringLiteral("css"));
+    if (!host.isEmpty()) return host;
+    const QString framework = hesperonResourcePath(QStringLiteral("Rss.css"));
+    return QFileInfo::exists(framework) ? framework : QStringLiteral("Rss.css");
+}
+
+platform::PlistValue QKRSSControllerBase::XMLtoHTML(const platform::PlistValue& source, QString& returnPath) {
+    platform::PlistValue store = source;
+    if (!store.isDict()) return store;
+    const QString siteName = escaped(text(store, kNewsSiteNameKey));
+
+    QString header = fillTemplate(
+        getHTMLforRSSFromResource(zelkoType() == 1 ? QStringLiteral("QK_RSS1_HeaderTitle")
+                                                   : QStringLiteral("RSS1_HeaderTitle")),
+        {siteName, QUrl::fromLocalFile(styleSheetPath()).toString().toHtmlEscaped()});
+    if (const qsizetype at = header.indexOf(QStringLiteral("Shift_JIS")); at >= 0)
+        header.replace(at, 9, QStringLiteral("utf-8"));
+    QString page = header;
+    page += fillTemplate(getHTMLforRSSFromResource(QStringLiteral("RSS2_HeaderURL")),
+                         {escapedLink(text(store, kNewsMainURLKey)), siteName, siteName});
+
+    const QString title3 = getHTMLforRSSFromResource(QStringLiteral("RSS3_ContentsTitle"));
+    const QString desc4 = getHTMLforRSSFromResource(QStringLiteral("RSS4_ContentsDesc"));
+    const QString footer5 = getHTMLforRSSFromResource(QStringLiteral("RSS5_ContentsFooter"));
+    const QString title3D = getHTMLforRSSFromResource(QStringLiteral("RSS3D_ContentsTitle"));
+    const QString desc4D = getHTMLforRSSFromResource(QStringLiteral("RSS4D_ContentsDesc"));
+    platform::PlistArray items;
+    if (const platform::PlistArray* a = store.arrayAt(kNewsItemsKey)) items = *a;
+    for (platform::PlistValue& item : items) {
+        if (!item.isDict()) continue;
+        item[kNewsReadKey] = true;
+        const QString link = escapedLink(text(item, kNewsLinkKey));
+        const QString title = escaped(text(item, kNewsTitleKey));
+        const QString date = escaped(dateText(item));
+        if (item.booleanAt(kNewsIsTranslateKey).value_or(false)) {
+            const QString titleD = escaped(text(item, kNewsTranslatedTitleKey));
+            if (item.find(kNewsDescriptionKey) && item.find(kNewsTranslatedDescriptionKey)) {
+                const QString desc = escaped(text(item, kNewsDescriptionKey));
+                const QString descD = escaped(text(item, kNewsTranslatedDescriptionKey));
+                page += fillTemplate(desc4D, {link, title, title, date, date, desc, desc, link, titleD, titleD, descD, descD});
+            } else {
+                page += fillTemplate(title3D, {link, title, title, date, date, titleD, titleD});
+            }
+            continue;
+        }
+        if (item.find(kNewsLinkKey) && item.find(kNewsTitleKey))
+            page += fillTemplate(title3, {link, title, title, date, date});
+        if (item.find(kNewsDescriptionKey)) {
+            const QString desc = escaped(text(item, kNewsDescriptionKey));
+            page += fillTemplate(desc4, {desc, desc});
+        }
+        page += footer5;
+    }
+    page += getHTMLforRSSFromResource(QStringLiteral("RSS6_Footer"));
+
+    const QString folder = cacheFolder();
+    const QString path = newPagePath(folder);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(page.toUtf8()) >= 0 && file.commit()) {
+        returnPath = QUrl::fromLocalFile(path).toString();
+    } else {
+        qWarning().noquote() << "cannot write " + path;
+        returnPath = path;
+    }
+    if (store.find(kNewsItemsKey)) store[kNewsItemsKey] = std::move(items);
+    return store;
+}
+
+void QKRSSControllerBase::makeParsedHTML() {
+    if (!siteXML_.isDict()) return;
+    QString pageURL;
+    siteXML_ = XMLtoHTML(siteXML_, pageURL);
+    xmlArray_.emplace_back(pageURL, siteXML_);
+    const QString url = text(siteXML_, kNewsURLKey);
+    if (gRSSSubscriber2 && gRSSSubscriber2->isSubscribe(url)) {
+        siteXML_ = updateUnRead(siteXML_);  // hands it back when this object knows it subscribed
+        if (!isSubscribed_) gRSSSubscriber2->setXML(siteXML_, url);
+    }
+    zelkoPostNotification(RSSParseFinishProcess2,
+                          QVariantMap{{RSSTargetURL2, pageURL}, {kRSSPageDocumentIDKey, docID_}});
+}
+
+bool QKRSSControllerBase::changeSiteXML(const QString& pageURL) {
+    for (const auto& [url, store] : xmlArray_) {
+        if (url != pageURL) continue;
+        const QString address = text(store, kNewsURLKey);
+        isSubscribe(address);
+        siteXML_ = store;
+        return true;
+    }
+    return false;
+}
+
+void installQKRSSCore() {
+    setRSSCoreFactory([] { return std::make_shared<QKRSSControllerBase>(); });
 }

@@ -1,14 +1,13 @@
 #include "framework/services/FeedCore.h"
 
+#include "framework/services/FeedNetwork.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/TranslationController2.h"
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QSet>
@@ -27,21 +26,6 @@ QString str(const platform::PlistValue& dict, const char* key) {
 QString itemKey(const platform::PlistValue& item) {
     const QString link = str(item, kRSSLinkKey);
     return link.isEmpty() ? "title:" + str(item, kRSSTitleKey) : link;
-}
-
-// Owned by the application, so that its connection thread ends with it instead of running on
-// while the process unloads its libraries (a feed may still be loading when the program quits).
-QNetworkAccessManager& network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-// Only web links are made clickable: a feed must not plant script or local-file links in a
-// page that opens from the disk.
-QString safeLink(const QString& link) {
-    const QUrl url(link);
-    return url.scheme() == "http" || url.scheme() == "https" ? link : QString();
 }
 
 }  // namespace
@@ -106,7 +90,7 @@ platform::PlistValue FeedCore::XMLtoHTML(const platform::PlistValue& site, QStri
             if (title.isEmpty()) title = str(item, kRSSTitleKey);
             QString description = str(item, kRSSTranslatedDescriptionKey);
             if (description.isEmpty()) description = str(item, kRSSDescriptionKey);
-            const QString link = safeLink(str(item, kRSSLinkKey));
+            const QString link = feedSafeLink(str(item, kRSSLinkKey));
             html += "<div class=\"item\"><h2>";
             html += link.isEmpty() ? title.toHtmlEscaped()
                                    : "<a href=\"" + link.toHtmlEscaped() + "\">" + title.toHtmlEscaped() + "</a>";
@@ -132,7 +116,7 @@ void FeedCore::doParse(const QString& url, int, bool) {
         return finish(false, url + ": not a web address");
     QNetworkRequest request(address);
     request.setTransferTimeout(gFeedTimeout);
-    QNetworkReply* reply = network().get(request);
+    QNetworkReply* reply = feedNetwork().get(request);
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, url] {
         reply->deleteLater();

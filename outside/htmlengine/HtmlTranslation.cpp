@@ -116,12 +116,21 @@ platform::PlistValue translateFeed(const platform::PlistValue& site, const Trans
     for (std::size_t i = 0; i < count; ++i) {
         platform::PlistValue& item = items->array()[i];
         if (!item.isDict()) continue;
-        if (force || !item.booleanAt("rssTranslated").value_or(false)) {
-            for (const auto& [from, to] : {std::pair{"rssTitle", "rssTransTitle"}, std::pair{"rssDescription", "rssTransDescription"}}) {
+        // The panels' news stores keep "rssTitle_S" and mark translated items "rssIsTranslate";
+        // the launcher's feed files keep "rssTitle" and "rssTranslated".
+        const bool newsStore = item.find("rssTitle_S") != nullptr;
+        const char* flag = newsStore ? "rssIsTranslate" : "rssTranslated";
+        if (force || !item.booleanAt(flag).value_or(false)) {
+            const std::pair<const char*, const char*> storeKeys[] = {{"rssTitle_S", "rssTitle_D"},
+                                                                      {"rssDescription_S", "rssDescription_D"}};
+            const std::pair<const char*, const char*> feedKeys[] = {{"rssTitle", "rssTransTitle"},
+                                                                     {"rssDescription", "rssTransDescription"}};
+            for (const auto& [from, to] : newsStore ? storeKeys : feedKeys) {
+                if (newsStore && !item.find(from)) continue;
                 const std::string text = item.stringAt(from).value_or("");
                 item[to] = worth(text) ? translateKeepingSpace(text, translate) : text;
             }
-            item["rssTranslated"] = true;
+            item[flag] = true;
         }
         if (progress) progress(double(i + 1) / double(count));
     }

@@ -3,6 +3,7 @@
 #include "framework/panels/PanelParts.h"
 #include "framework/panels/views/D_ControllerView.h"
 #include "framework/panels/views/E_ControllerView.h"
+#include "framework/panels/views/R_ControllerView.h"
 #include "framework/panels/views/T_ControllerView.h"
 #include "framework/panels/views/W_ControllerView.h"
 
@@ -15,6 +16,7 @@ void installSearchPanelViews() {
             case PanelTab::Texttrans: return std::make_unique<E_ControllerView>();
             case PanelTab::Search: return std::make_unique<W_ControllerView>();
             case PanelTab::Docu: return std::make_unique<D_ControllerView>();
+            case PanelTab::Rss: return std::make_unique<R_ControllerView>();
             default: return previous ? previous(tab, controller) : nullptr;
         }
     };

@@ -1,6 +1,7 @@
 #include "framework/panels/views/W_ControllerView.h"
 
 #include "framework/panels/views/EngineViewActions.h"
+#include "framework/panels/views/PanelWebPages.h"
 #include "framework/panels/views/PanelWidgets.h"
 #include "framework/panels/views/ZEFCell.h"
 #include "framework/panels/views/ZEFWebView.h"
@@ -26,22 +27,6 @@ namespace {
 constexpr int kBarHeight = 30;
 
 QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
-
-// A window a link asks for: its address goes to the panel's own page view instead.
-class NewWindowCatcher : public QWebEnginePage {
-public:
-    NewWindowCatcher(QWebEngineProfile* profile, QWebEngineView* target) : QWebEnginePage(profile, target), target_(target) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        if (target_) target_->setUrl(url);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<QWebEngineView> target_;
-};
 
 // The page view's page: every load of the main frame is first put to the panel.
 class SearchPage : public QWebEnginePage {
@@ -225,14 +210,4 @@ void W_ControllerView::showCandidates() {
     selecting_ = false;
 }
 
-void W_ControllerView::showContextMenu(const QPoint& at) {
-    QMenu* menu = webResultView_->createStandardContextMenu();
-    // What would open another window or hand a link or image on stays out of the panel.
-    for (QWebEnginePage::WebAction action :
-         {QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab,
-          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::CopyLinkToClipboard, QWebEnginePage::DownloadImageToDisk,
-          QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard})
-        menu->removeAction(webResultView_->pageAction(action));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(webResultView_->mapToGlobal(at));
-}
+void W_ControllerView::showContextMenu(const QPoint& at) { popUpPanelContextMenu(*webResultView_, at); }

@@ -2,6 +2,9 @@
 
 #include "framework/panels/views/ZFWBaseTabView.h"
 #include "framework/panels/views/ZFWDictTabView.h"
+#include "framework/panels/views/ZFWRssTabView.h"
+#include "framework/panels/views/ZFWSearchTabView.h"
+#include "framework/panels/views/ZFWTransTabView.h"
 #include "framework/services/FrameworkResources.h"
 
 #include <QAction>
@@ -73,7 +76,12 @@ ZFWPrefController::ZFWPrefController(ZelkoEiwaController* zelkoEiwa) : zfwZelkoE
     for (int i = 0; i < 4; ++i) {
         const TabDesign& tab = kTabs[i];
         const QRect design(QPoint(0, 0), tab.design);
-        tabViews_[i] = i == 0 ? new ZFWDictTabView(design) : new ZFWBaseTabView(design);
+        switch (i) {
+        case 0: tabViews_[i] = new ZFWDictTabView(design); break;
+        case 1: tabViews_[i] = new ZFWTransTabView(design); break;
+        case 2: tabViews_[i] = new ZFWSearchTabView(design); break;
+        default: tabViews_[i] = new ZFWRssTabView(design); break;
+        }
         tabViews_[i]->setObjectName(QLatin1String(tab.identifier));
         if (zfwZelkoEiwa_) tabViews_[i]->loadPreferences(*zfwZelkoEiwa_);
         zfwPrefTab_->addWidget(tabViews_[i]);
@@ -113,12 +121,14 @@ QString ZFWPrefController::selectedTab() const {
 }
 
 void ZFWPrefController::showAllTab() {
+    static_cast<ZFWRssTabView*>(rssTabView())->setParent(zfwPrefWindow_);
     zfwPrefWindow_->show();
     zfwPrefWindow_->raise();
 }
 
 void ZFWPrefController::showPanel(QWidget* tabView) {
     if (!tabView) return;
+    static_cast<ZFWRssTabView*>(rssTabView())->setParent(zfwPrefPanel_);
     zfwPrefPanel_->layout()->addWidget(tabView);
     if (tabView == dictTabView())
         zfwPrefPanel_->setWindowTitle(hesperonLocalizedString(QStringLiteral("ZFWDictPrefTitle")));

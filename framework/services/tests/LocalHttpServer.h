@@ -19,8 +19,11 @@ public:
             }
         });
     }
-    void serve(const QString& path, const QByteArray& body, const QByteArray& type = "text/html") {
+    // `headers`: more header lines, each ending in "\r\n".
+    void serve(const QString& path, const QByteArray& body, const QByteArray& type = "text/html",
+               const QByteArray& headers = {}) {
         bodies_[path] = {body, type};
+        headers_[path] = headers;
     }
     // Requests for this path are read and never answered.
     void hold(const QString& path) { held_ << path; }
@@ -47,7 +50,7 @@ private:
         } else if (bodies_.contains(path)) {
             const auto& [body, type] = bodies_[path];
             reply = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + body;
+                    "\r\n" + headers_.value(path) + "Connection: close\r\n\r\n" + body;
         } else {
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }
@@ -57,6 +60,7 @@ private:
 
     QTcpServer server_;
     QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
+    QMap<QString, QByteArray> headers_;
     QMap<QTcpSocket*, QByteArray> pending_;
     QStringList held_;
     QMap<QString, QByteArray> redirects_;

@@ -84,6 +84,23 @@ TEST(HtmlTranslation, FeedItemsGainTranslationsOnce) {
     EXPECT_THROW(translateFeed(platform::PlistValue(platform::PlistArray{}), mark, {}, false), EngineError);
 }
 
+TEST(HtmlTranslation, NewsStoreItemsGainTheirTranslatedKeys) {
+    platform::PlistValue store;
+    platform::PlistValue item;
+    item["rssTitle_S"] = "New vaccine";
+    item["rssIsTranslate"] = false;
+    platform::PlistValue described = item;
+    described["rssDescription_S"] = "Trial results";
+    store["rssItems"] = platform::PlistArray{item, described};
+    const platform::PlistValue done = translateFeed(store, mark, {}, false);
+    const platform::PlistArray& items = *done.arrayAt("rssItems");
+    EXPECT_EQ(items[0].stringAt("rssTitle_D"), "<<New vaccine>>");
+    EXPECT_EQ(items[0].find("rssDescription_D"), nullptr);  // the page builder tells the two forms apart by it
+    EXPECT_EQ(items[0].booleanAt("rssIsTranslate"), true);
+    EXPECT_EQ(items[1].stringAt("rssDescription_D"), "<<Trial results>>");
+    EXPECT_EQ(items[1].find("rssTranslated"), nullptr);
+}
+
 TEST(TextEngineSetup, TheUsersStyleFileServesOnceWrittenTheInstalledOneBefore) {
     const testsupport::TempDir home("htmlengine-home");
     const testsupport::ScopedEnv homeEnv("HOME", home.path().string());

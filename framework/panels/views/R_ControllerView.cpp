@@ -1,0 +1,216 @@
+#include "framework/panels/views/R_ControllerView.h"
+
+#include "framework/panels/views/EngineViewActions.h"
+#include "framework/panels/views/PanelWebPages.h"
+#include "framework/panels/views/PanelWidgets.h"
+#include "framework/panels/views/ZEFWebView.h"
+#include "framework/services/FrameworkResources.h"
+#include "framework/services/views/WebActionMenuControllerFW.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace {
+
+constexpr int kBarHeight = 30;
+
+QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
+
+// Every load of the main frame is first put to the panel.
+class RssPage : public QWebEnginePage {
+public:
+    RssPage(QWebEngineProfile* profile, R_Controller& panel, QWebEngineView* view)
+        : QWebEnginePage(profile, view), panel_(panel), view_(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame) return true;
+        const QString mime = R_ControllerView::navigationType(url, type == NavigationTypeTyped);
+        return panel_.decidePolicy(url.toString(), mime) == R_Controller::Policy::Use;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowCatcher(profile(), view_); }
+
+private:
+    R_Controller& panel_;
+    QWebEngineView* view_;
+};
+
+QToolButton* barButton(const QString& name, const char* image, const char* tip, const char* label, int width) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    dressButton(*button, image, QSize(26, 12), label);
+    button->setToolTip(localized(tip));
+    button->setFixedSize(width, 24);
+    button->setAutoRaise(false);
+    return button;
+}
+
+}  // namespace
+
+R_ControllerView::R_ControllerView() = default;
+
+R_ControllerView::~R_ControllerView() {
+    if (myView_ && !myView_->parent()) delete myView_.data();
+}
+
+QString R_ControllerView::navigationType(const QUrl& url, bool typed) {
+    if (url.scheme() == QLatin1String("file")) {
+        static const QMimeDatabase types;
+        return types.mimeTypeForFile(url.path(), QMimeDatabase::MatchExtension).name();
+    }
+    if (typed && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        return QStringLiteral("application/rss+xml");
+    static const QMimeDatabase types;
+    const QString path = url.path();
+    const QString name = path.section(u'/', -1);
+    if (name.endsWith(QLatin1String(".rss")) || name.endsWith(QLatin1String(".rdf")))
+        return QStringLiteral("application/rss+xml");
+    if (!name.contains(u'.')) return QStringLiteral("text/html");
+    return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+}
+
+QWidget* R_ControllerView::webSpinning() const { return hostSpinner_ ? hostSpinner_.data() : ownSpinner_; }
+
+void R_ControllerView::initialize(const PanelSetup& setup) {
+    hostSpinner_ = qobject_cast<QWidget*>(setup.progress);
+    buildView(setup.frame);
+    R_Controller::initialize(setup);
+}
+
+void R_ControllerView::buildView(const QRect& frame) {
+    myView_ = new QWidget;
+    myView_->setObjectName(QStringLiteral("rssPanel"));
+    myView_->resize(frame.size());
+    auto* column = new QVBoxLayout(myView_);
+    column->setContentsMargins(0, 0, 2, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget;
+    bar->setFixedHeight(kBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 3, 0, 3);
+    row->setSpacing(4);
+
+    // The mode button's two segments and the add button act on a click and stay unselected.
+    modeEJ_ = barButton(QStringLiteral("modeEJ"), "RSS_EJ", "RSSTranslateEJTip", "E→J", 30);
+    modeJE_ = barButton(QStringLiteral("modeJE"), "RSS_JE", "RSSTranslateJETip", "J→E", 30);
+    addButton_ = barButton(QStringLiteral("addButton"), "RSS_Plus", "RSSBookmarkAddTip", "+", 36);
+    QObject::connect(modeEJ_, &QToolButton::clicked, this, [this] { doTranslate(0); });
+    QObject::connect(modeJE_, &QToolButton::clicked, this, [this] { doTranslate(1); });
+    QObject::connect(addButton_, &QToolButton::clicked, this, [this] { doAdd(); });
+    auto* modeButton = new QWidget;
+    modeButton->setObjectName(QStringLiteral("modeButton"));
+    auto* segments = new QHBoxLayout(modeButton);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    segments->addWidget(modeEJ_);
+    segments->addWidget(modeJE_);
+    row->addWidget(modeButton);
+    row->addWidget(addButton_);
+
+    actions_ = std::make_unique<EngineViewActions>();
+    webActionMenuController_ = std::make_unique<WebActionMenuControllerFW>();
+    webActionMenuController_->setWebView(actions_.get());
+    actionButton_ = new QToolButton;
+    actionButton_->setObjectName(QStringLiteral("actionButton"));
+    actionButton_->setPopupMode(QToolButton::InstantPopup);
+    actionButton_->setText(QStringLiteral("⚙"));
+    actionButton_->setFixedSize(56, 26);
+    actionButton_->setMenu(webActionMenuController_->menu());
+    QObject::connect(webActionMenuController_->menu(), &QMenu::aboutToShow, this,
+                     [this] { webActionMenuController_->updateMenu(); });
+    row->addWidget(actionButton_);
+
+    transportButton_ = new QComboBox;
+    transportButton_->setObjectName(QStringLiteral("transportButton"));
+    transportButton_->setToolTip(localized("BrowserTip"));
+    transportButton_->setIconSize(QSize(16, 16));
+    transportButton_->addItem(panelImage("SB16"), localized("UseSB"), BrowserApplet);
+    transportButton_->addItem(panelImage("SafariIcon"), localized("UseSafari"), BrowserSafari);
+    transportButton_->setMinimumWidth(56);
+    const auto showTag = [this](int tag) {
+        const int index = transportButton_->findData(tag);
+        QSignalBlocker quiet(transportButton_);
+        transportButton_->setCurrentIndex(index >= 0 ? index : 0);
+    };
+    QObject::connect(transportButton_, &QComboBox::activated, this,
+                     [this](int index) { selectTransport(transportButton_->itemData(index).toInt()); });
+    QObject::connect(this, &R_Controller::browserTagChanged, this, showTag);
+    row->addWidget(transportButton_);
+    row->addStretch();
+    if (!hostSpinner_) {
+        ownSpinner_ = new QProgressBar;
+        ownSpinner_->setObjectName(QStringLiteral("webSpinning"));
+        ownSpinner_->setRange(0, 0);
+        ownSpinner_->setTextVisible(false);
+        ownSpinner_->setFixedSize(16, 16);
+        ownSpinner_->hide();
+        row->addWidget(ownSpinner_);
+    }
+    column->addWidget(bar);
+
+    rssViewFrame_ = new QWidget;
+    rssViewFrame_->setObjectName(QStringLiteral("rssViewFrame"));
+    (new QVBoxLayout(rssViewFrame_))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(rssViewFrame_, 1);
+    onFirstShow(rssViewFrame_, [this] { rssView(); });
+
+    QObject::connect(this, &R_Controller::loadingChanged, this, [this](bool on) {
+        if (QWidget* spinner = webSpinning()) spinner->setVisible(on);
+        webActionMenuController_->setNowLoading(on);
+    });
+    QObject::connect(this, &R_Controller::buttonsChanged, this, &R_ControllerView::showButtons);
+    QObject::connect(this, &R_Controller::loadPage, this, [this](const QString& url) { rssView()->setUrl(QUrl(url)); });
+    showTag(browserTag());
+    showButtons();
+}
+
+ZEFWebView* R_ControllerView::rssView() const {
+    if (!rssView_ && rssViewFrame_) const_cast<R_ControllerView*>(this)->makeRssView();
+    return rssView_;
+}
+
+// Made when first wanted: the web engine is heavy to start, and most windows never show the
+// RSS panel.
+void R_ControllerView::makeRssView() {
+    rssView_ = new ZEFWebView(QRect());
+    rssView_->setObjectName(QStringLiteral("rssView"));
+    rssView_->setPage(new RssPage(rssView_->page()->profile(), *this, rssView_));
+    QWebEngineSettings* settings = rssView_->settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    rssView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(rssView_, &QWidget::customContextMenuRequested, this, &R_ControllerView::showContextMenu);
+    rssViewFrame_->layout()->addWidget(rssView_);
+    actions_->setView(rssView_);
+
+    QObject::connect(rssView_, &QWebEngineView::loadStarted, this, [this] {
+        provisionalLoadStarted(rssView_->url().toString(), true);
+        actions_->setLoading(true);
+    });
+    QObject::connect(rssView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        actions_->setLoading(false);
+        setURL(rssView_->url().toString());
+        setCanProvideSource(ok);
+        frameFinished(true);
+    });
+}
+
+void R_ControllerView::showButtons() {
+    if (!modeEJ_) return;
+    modeEJ_->setEnabled(buttons().mode);
+    modeJE_->setEnabled(buttons().mode);
+    addButton_->setEnabled(buttons().add);
+    transportButton_->setEnabled(buttons().transport);
+}
+
+void R_ControllerView::showContextMenu(const QPoint& at) { popUpPanelContextMenu(*rssView_, at); }
