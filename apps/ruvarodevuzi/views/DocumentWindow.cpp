@@ -6,6 +6,7 @@
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
+#include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/EditorDrawers.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
@@ -109,6 +110,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
     attachEditorDrawers(*this, doc);
+    attachDocumentFileViews(*this, doc);
 
     doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
