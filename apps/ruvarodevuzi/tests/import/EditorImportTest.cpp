@@ -11,6 +11,7 @@
 #include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 
+#include "framework/services/tests/TestSupport.h"
 #include "platform/Paths.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -28,11 +29,7 @@ using platform::PlistValue;
 
 namespace {
 
-QStringList& logLines() {
-    static QStringList lines;
-    return lines;
-}
-void keepLog(QtMsgType, const QMessageLogContext&, const QString& text) { logLines() << text; }
+QStringList& logLines() { return CapturedLog::lines(); }
 
 QString fixture(const char* name) { return QStringLiteral(EDITOR_FIXTURES "/") + QString::fromLatin1(name); }
 
@@ -41,11 +38,10 @@ class ImportTest : public EngineWindowTest {
 protected:
     void SetUp() override {
         EngineWindowTest::SetUp();
-        logLines().clear();
-        previous_ = qInstallMessageHandler(keepLog);
+        log_.emplace();
     }
     void TearDown() override {
-        qInstallMessageHandler(previous_);
+        log_.reset();
         EngineWindowTest::TearDown();
     }
     static bool logged(const QString& line) { return logLines().contains(line); }
@@ -63,7 +59,7 @@ protected:
         file.write(bytes);
         return path;
     }
-    QtMessageHandler previous_ = nullptr;
+    std::optional<CapturedLog> log_;
 };
 
 // --- the pure parts
