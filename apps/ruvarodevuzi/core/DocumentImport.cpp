@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -47,7 +48,9 @@ ZEDocumentImport::~ZEDocumentImport() { end(); }
 // --- the worker and its hand-overs
 
 void ZEDocumentImport::start(std::function<void()> body) {
-    // Imports come only while a window is set up; one that is still going ends first.
+    // Imports come only while a window is set up; one that is still going finishes first
+    // (its rows come in on this thread meanwhile).
+    if (running_.load()) wait(std::numeric_limits<int>::max());
     if (worker_) worker_->wait();
     {
         std::lock_guard lock(shared_->mutex);
