@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/ZEPrefWindow.h"
 
@@ -79,59 +80,40 @@ MyDocument* RuvarodevuziApplication::newDocumentWindow() {
     auto* window = new DocumentWindow(*controller_, [this](DocumentWindow& w) { addApplicationMenus(w); });
     window->show();
     window->windowDidResize();
+    // A document made for a file reads it; any other takes what is pending for it.
+    if (!openingFile_) openPendingRequests(window->document());
     return &window->document();
 }
 
 void RuvarodevuziApplication::saveDocument(DocumentWindow& window, bool askName) {
-    ZEAppController& app = *controller_;
     ZEDocumentFile& file = window.document().documentFile();
-    // The save sheet: the four formats, the document file first; text formats end in ".txt".
-    file.hooks().askSaveName = [&window, &app](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
-        QStringList formats;
-        for (const char* key : {"SaveFormatDocument", "SaveFormatBoth", "SaveFormatSource", "SaveFormatResult"})
-            formats << app.localizedString(QString::fromLatin1(key));
-        QString selected = formats.front();
-        QString path = QFileDialog::getSaveFileName(&window, QString(), proposed, formats.join(QStringLiteral(";;")), &selected);
-        if (path.isEmpty()) return std::nullopt;
-        const int type = std::max(0, int(formats.indexOf(selected)));
-        const QString suffix = type == 0 ? QStringLiteral("zrd") : QStringLiteral("txt");
-        if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
-        return ZEDocumentFile::SaveChoice{path, type};
-    };
-    file.hooks().beep = [] { QApplication::beep(); };
     const QString kept = file.path();
     if (askName) file.setPath({});
     if (!file.saveDocument(QStringLiteral("Save"), window.windowTitle().remove(QStringLiteral("[*]")))) file.setPath(kept);
     else if (file.saveType() == ZEDocumentFile::Document) window.setWindowTitle(QFileInfo(file.path()).fileName() + QStringLiteral("[*]"));
 }
 
+void RuvarodevuziApplication::quit() {
+    // A changed document asks first; its answer goes on closing the others (and ends the
+    // application after the last).
+    for (MyDocument* document : controller_->documentController().documents()) {
+        auto* window = dynamic_cast<DocumentWindow*>(document->rowArea());
+        if (window && document->isDocumentEdited()) {
+            window->raise();
+            askToClose(*window, *document, true);
+            return;
+        }
+    }
+    zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification));
+}
+
 bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
-    const QString te8 = controller_->localizedString(QStringLiteral("TE8DocumentType"));
     bool opened = false;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile()) continue;
-        const QString path = QFileInfo(argument).absoluteFilePath();
-        const QString type = ZEDocumentFile::typeNameForFile(path, te8);
-        if (ZEDocumentFile::openTypeForTypeName(type, te8) == ZEDocumentFile::None) {
-            qWarning("unsupported format");
-            continue;
-        }
-        MyDocument* document = controller_->documentController().openUntitledDocument();
-        if (!document) break;
-        ZEDocumentFile& file = document->documentFile();
-        if (auto* window = dynamic_cast<DocumentWindow*>(document->rowArea())) {
-            ZEDocumentFile::Hooks& hooks = file.hooks();
-            hooks.contentWidth = [window] { return double(window->scrollView()->viewport()->width()); };
-            // A style beyond the registry's list selects the first.
-            hooks.selectStyle = [window](int index) {
-                window->zeStyle()->setCurrentIndex(index < window->zeStyle()->count() ? index : 0);
-            };
-            hooks.beep = [] { QApplication::beep(); };
-            window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
-        }
-        file.readFromFile(path, type, te8);
-        file.doOpen();
-        opened = true;
+        openingFile_ = true;
+        opened = openDocumentAtPath(*controller_, QFileInfo(argument).absoluteFilePath()) || opened;
+        openingFile_ = false;
     }
     return opened;
 }
@@ -197,7 +179,7 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
     file->addAction(text("MenuPreferences"), this, [this] { preferencesWindow().showPreference(); });
     file->addAction(text("MenuManager"), this, [&app] { app.menuManager(); });
     file->addSeparator();
-    file->addAction(text("MenuQuit"), QKeySequence::Quit, qApp, &QCoreApplication::quit);
+    file->addAction(text("MenuQuit"), QKeySequence::Quit, this, &RuvarodevuziApplication::quit);
     bar->insertMenu(first, file);
 
     auto* bookmarks = bar->addMenu(text("MenuBookmarks"));

@@ -36,6 +36,9 @@ public:
     bool openFiles(const QStringList& arguments);
     // Save and Save As of the File menu (the save sheet is a file dialog with the formats).
     void saveDocument(DocumentWindow& window, bool askName);
+    // Quit: a changed document asks whether to save first; then every document closes and the
+    // application ends after the last.
+    void quit();
     // The menus of a document window beside its own translation menu.
     void addApplicationMenus(DocumentWindow& window);
 
@@ -50,5 +53,6 @@ private:
     QLineEdit* urlField_ = nullptr;
     std::vector<ZEBookmark> bookmarks_;
     bool bookmarksRead_ = false;
+    bool openingFile_ = false;
     QList<QPointer<QMenu>> bookmarkMenus_;
 };

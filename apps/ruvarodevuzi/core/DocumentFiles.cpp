@@ -54,15 +54,10 @@ constexpr std::int64_t kLastStyleNumber = 30;
 
 using rowtext::setColor;
 using rowtext::replaceText;
+using rowtext::shiftJisLossy;
 
 QString stringOf(const PlistValue& dict, const char* key) {
     return QString::fromStdString(dict.stringAt(key).value_or(std::string()));
-}
-
-QByteArray toSjisLossy(const QString& text) {
-    const std::u16string utf16(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    const auto e = platform::macjapanese::fromUtf16(utf16, platform::macjapanese::OnError::Replace);
-    return QByteArray(e.bytes.data(), qsizetype(e.bytes.size()));
 }
 
 // Shift-JIS text of the older form; text that does not decode becomes the empty string.
@@ -317,7 +312,7 @@ QByteArray ZEDocumentFile::textExport(int format) const {
     bool blank = false;  // an empty line was just written
     auto result = [&](const QString& text) {
         if (!text.isEmpty()) {
-            out += toSjisLossy(text) + '\n';
+            out += shiftJisLossy(text) + '\n';
             blank = false;
             return true;
         }
@@ -329,10 +324,10 @@ QByteArray ZEDocumentFile::textExport(int format) const {
         const QString src = rows.srcStorageAtIndex(i)->toPlainText();
         const QString rst = rows.dstStorageAtIndex(i)->toPlainText();
         switch (format) {
-            case TextSource: out += toSjisLossy(src) + '\n'; break;
+            case TextSource: out += shiftJisLossy(src) + '\n'; break;
             case TextResult: result(rst); break;
             case TextBoth:
-                out += toSjisLossy(src) + '\n';
+                out += shiftJisLossy(src) + '\n';
                 if (src.isEmpty()) blank = true;
                 if (result(rst)) out += '\n';
                 break;
@@ -410,6 +405,11 @@ bool ZEDocumentFile::saveDocument(const QString& argument, const QString& window
     if (close != CloseNone) emit doc_.closeRequested();
     if (close == CloseAll) zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification));
     return true;
+}
+
+bool ZEDocumentFile::saveDocumentWithDelegate(const QString& didSaveSelector, const QString& windowTitle) {
+    const bool all = didSaveSelector.contains(QLatin1String("closeAllContext:"));
+    return saveDocument(all ? QStringLiteral("allClose") : QStringLiteral("close"), windowTitle);
 }
 
 ZEDocumentFile::TemporaryPaths ZEDocumentFile::temporaryPaths(const QString& cache, unsigned number) {

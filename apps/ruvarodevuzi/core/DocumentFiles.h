@@ -77,6 +77,10 @@ public:
     // write or a cancelled sheet stops the close, and a quit that waited for it. True when
     // the document was saved.
     bool saveDocument(const QString& argument, const QString& windowTitle);
+    // The save-before-close request of a closing window: saveDocument with "allClose" when
+    // the close belongs to closing every document (the selector's name holds
+    // "closeAllContext:"), else with "close". The document closes itself after the save.
+    bool saveDocumentWithDelegate(const QString& didSaveSelector, const QString& windowTitle);
 
     // State.
     QString path() const { return path_; }

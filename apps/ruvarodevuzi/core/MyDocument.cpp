@@ -1,6 +1,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
+#include "apps/ruvarodevuzi/core/DocumentImport.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/ReadingViews.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"

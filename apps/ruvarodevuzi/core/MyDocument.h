@@ -36,6 +36,7 @@ class ZEAltWordController;
 class ZETemplateWordController;
 class ZEConfTransController;
 class ZEDocumentFile;
+class ZEDocumentImport;
 class ZEEngineBridge;
 struct ZEReadingViews;
 class ZelkoEiwaController;
@@ -122,6 +123,8 @@ public:
 
     // The document's file: its reader, the save formats and the settings it stores.
     ZEDocumentFile& documentFile();
+    // Its imports of text, RTF, Word, PDF and template files.
+    ZEDocumentImport& documentImport();
 
     // --- the engine bridge and translation runs
 
@@ -443,6 +446,7 @@ private:
 
     std::unique_ptr<ZEEngineBridge> bridge_;
     std::unique_ptr<ZEDocumentFile> file_;
+    std::unique_ptr<ZEDocumentImport> import_;
     std::unique_ptr<QThread> worker_;
     std::atomic<bool> workerRunning_{false};
     // Guards the hand-over of main-thread work from the worker.

@@ -4,6 +4,7 @@
 
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 
+#include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
 
 #include <QColor>
@@ -18,6 +19,14 @@
 #include <optional>
 
 namespace rowtext {
+
+// Text as the files the editor writes hold it: Shift-JIS, a character without a Shift-JIS
+// form replaced.
+inline QByteArray shiftJisLossy(const QString& text) {
+    const std::u16string utf16(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    const auto e = platform::macjapanese::fromUtf16(utf16, platform::macjapanese::OnError::Replace);
+    return QByteArray(e.bytes.data(), qsizetype(e.bytes.size()));
+}
 
 // Replaces the whole text of a row's storage, in one font and (when valid) one colour.
 inline void replaceText(QTextDocument* storage, const QString& text, const QFont& font, const QColor& color) {

@@ -2,6 +2,7 @@
 // The worker asks the engine bridge for splits and translations; every change of a row (split
 // sentences, inserted rows, copies into locked rows, results) is made on the main thread while
 // the worker waits for it.
+#include "apps/ruvarodevuzi/core/DocumentImport.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/RowStorageText.h"
 #include "apps/ruvarodevuzi/core/ZEAltWordController.h"
@@ -95,6 +96,8 @@ void MyDocument::stopTranslation() { setThreadFlag(false); }
 
 void MyDocument::endTranslation() {
     setThreadFlag(false);
+    // An import still going ends too: it hands its rows to the same main thread.
+    if (import_) import_->end();
     {
         std::lock_guard lock(mainCallMutex_);
         closing_ = true;

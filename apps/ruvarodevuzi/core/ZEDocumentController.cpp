@@ -2,6 +2,8 @@
 
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 
+#include <algorithm>
+
 MyDocument* ZEDocumentController::openUntitledDocument() {
     if (!maker_) return nullptr;
     MyDocument* document = maker_();
@@ -28,5 +30,8 @@ QList<MyDocument*> ZEDocumentController::documents() const {
 void ZEDocumentController::documentClosed(MyDocument* document) {
     const bool terminate = document && document->terminateFlag();
     documents_.removeIf([document](const QPointer<MyDocument>& d) { return !d || d.data() == document; });
-    if (terminate && documents_.size() < 2 && terminate_) terminate_();
+    // A changed document still open (asking whether to save) keeps the application.
+    const bool changedLeft = std::any_of(documents_.begin(), documents_.end(),
+                                         [](const QPointer<MyDocument>& d) { return d && d->isDocumentEdited(); });
+    if (terminate && documents_.size() < 2 && !changedLeft && terminate_) terminate_();
 }

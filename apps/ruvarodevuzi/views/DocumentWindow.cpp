@@ -7,6 +7,7 @@
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
+#include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/EditorDrawers.h"
 #include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
@@ -111,6 +112,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
     attachEditorDrawers(*this, doc);
+    attachDocumentFileViews(*this, doc);
     zeReadBrowse_ = new ZEReadingView(doc, content_, int(kBottomBarHeight));
 
     doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));

@@ -1,0 +1,219 @@
+#include "apps/ruvarodevuzi/views/DocumentFileViews.h"
+
+#include "apps/ruvarodevuzi/core/DocumentFiles.h"
+#include "apps/ruvarodevuzi/core/DocumentImport.h"
+#include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+
+#include "framework/services/ZelkoNotificationCenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const char* const kSaveFormats[] = {"SaveFormatDocument", "SaveFormatBoth", "SaveFormatSource", "SaveFormatResult"};
+
+QString titleOf(const QMainWindow& window) { return window.windowTitle().remove(QStringLiteral("[*]")); }
+
+// Stands between the window and its close: a changed document asks first.
+class CloseGuard : public QObject {
+public:
+    CloseGuard(QMainWindow& window, MyDocument& document) : QObject(&window), window_(window), document_(document) {
+        setObjectName(QStringLiteral("closeGuard"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::Close) return false;
+        if (closing_ || !document_.isDocumentEdited()) return false;
+        event->ignore();
+        if (!question_) askToClose(window_, document_, false);
+        return true;
+    }
+
+    QMainWindow& window_;
+    MyDocument& document_;
+    QPointer<QMessageBox> question_;
+    bool closing_ = false;  // the user chose not to save: the next close goes through
+};
+
+CloseGuard* guardOf(QMainWindow& window) {
+    return dynamic_cast<CloseGuard*>(window.findChild<QObject*>(QStringLiteral("closeGuard"), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+ZEBarberPanel::ZEBarberPanel(const QString& text, QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint) {
+    setObjectName(QStringLiteral("barberPanel"));
+    setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(text, this));
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("barberBar"));
+    bar_->setRange(0, 1);
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(260);
+    column->addWidget(bar_);
+}
+
+QString saveFormatExtension(int tag) { return tag == ZEDocumentFile::Document ? QStringLiteral("zrd") : QStringLiteral("txt"); }
+
+QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed) {
+    auto* sheet = new QFileDialog(parent);
+    sheet->setObjectName(QStringLiteral("saveSheet"));
+    sheet->setOption(QFileDialog::DontUseNativeDialog);
+    sheet->setAcceptMode(QFileDialog::AcceptSave);
+    sheet->setFileMode(QFileDialog::AnyFile);
+    QStringList formats;
+    for (const char* key : kSaveFormats) formats << app.localizedString(QString::fromLatin1(key));
+    sheet->setNameFilters(formats);
+    // The format choice: its extension is the one a name without extension gets.
+    auto formatChanged = [sheet, formats](const QString& filter) {
+        sheet->setDefaultSuffix(saveFormatExtension(std::max(0, int(formats.indexOf(filter)))));
+    };
+    QObject::connect(sheet, &QFileDialog::filterSelected, sheet, formatChanged);
+    sheet->selectNameFilter(formats.front());
+    formatChanged(formats.front());
+    sheet->selectFile(proposed);
+    return sheet;
+}
+
+ZEBarberPanel* barberPanelOf(QMainWindow& window) {
+    return window.findChild<ZEBarberPanel*>(QStringLiteral("barberPanel"), Qt::FindDirectChildrenOnly);
+}
+
+QMessageBox* closeQuestionOf(QMainWindow& window) {
+    CloseGuard* guard = guardOf(window);
+    return guard ? guard->question_.data() : nullptr;
+}
+
+void askToClose(QMainWindow& window, MyDocument& document, bool closeAll) {
+    CloseGuard* guard = guardOf(window);
+    if (!guard || !document.isDocumentEdited()) {
+        window.close();
+        return;
+    }
+    ZEAppController& app = document.app();
+    auto* question = new QMessageBox(QMessageBox::Warning, titleOf(window),
+                                     app.localizedString(QStringLiteral("SaveChangesQuestion")).arg(titleOf(window)),
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window);
+    question->setObjectName(QStringLiteral("closeQuestion"));
+    question->setInformativeText(app.localizedString(QStringLiteral("SaveChangesInfo")));
+    question->setDefaultButton(QMessageBox::Save);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    guard->question_ = question;
+    QPointer<QMainWindow> target(&window);
+    QObject::connect(question, &QMessageBox::finished, &window, [question, target, guard, &document, closeAll] {
+        if (!target) return;
+        switch (question->standardButton(question->clickedButton())) {
+            case QMessageBox::Save:
+                // The document closes itself once it is saved (and goes on closing the others).
+                document.documentFile().saveDocumentWithDelegate(
+                    closeAll ? QStringLiteral("_documentController:shouldClose:closeAllContext:")
+                             : QStringLiteral("_document:shouldClose:contextInfo:"),
+                    titleOf(*target));
+                break;
+            case QMessageBox::Discard:
+                guard->closing_ = true;
+                // After the question has gone: until then it still holds the window.
+                QMetaObject::invokeMethod(target, [target, closeAll] {
+                    if (target) target->close();
+                    if (closeAll) zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification));
+                }, Qt::QueuedConnection);
+                break;
+            default:
+                // Cancelled: the document stays, and so does the application it would end.
+                document.setTerminateFlag(false);
+                break;
+        }
+    });
+    question->open();
+}
+
+void attachDocumentFileViews(QMainWindow& window, MyDocument& document) {
+    ZEAppController& app = document.app();
+    auto* panel = new ZEBarberPanel(app.localizedString(QStringLiteral("ProgressReading")), &window);
+    panel->hide();
+
+    ZEDocumentFile::Hooks& hooks = document.documentFile().hooks();
+    QPointer<QMainWindow> target(&window);
+    hooks.contentWidth = [target] {
+        auto* scroll = target ? target->findChild<QScrollArea*>() : nullptr;
+        return scroll ? double(scroll->viewport()->width()) : 800.0;
+    };
+    // A style beyond the registry's list selects the first.
+    hooks.selectStyle = [target](int index) {
+        auto* styles = target ? target->findChild<QComboBox*>() : nullptr;
+        if (styles) styles->setCurrentIndex(index < styles->count() ? index : 0);
+    };
+    hooks.showProgress = [panel](bool shown) {
+        if (shown) {
+            panel->barberBar()->setRange(0, 0);  // running, without a known end
+            panel->show();
+            panel->raise();
+        } else {
+            panel->barberBar()->setRange(0, 1);
+            panel->hide();
+        }
+    };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.importer = [&document](ZEDocumentFile::OpenType type, const QString& path) {
+        if (type == ZEDocumentFile::Pdf) document.documentImport().doOpenPdf(path);
+        else document.documentImport().doOpenText(path);
+    };
+    hooks.askSaveName = [target, &app](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
+        if (!target) return std::nullopt;
+        std::unique_ptr<QFileDialog> sheet(makeSaveSheet(target, app, proposed));
+        if (sheet->exec() != QDialog::Accepted || sheet->selectedFiles().isEmpty()) return std::nullopt;
+        QStringList formats;
+        for (const char* key : kSaveFormats) formats << app.localizedString(QString::fromLatin1(key));
+        const int type = std::max(0, int(formats.indexOf(sheet->selectedNameFilter())));
+        return ZEDocumentFile::SaveChoice{sheet->selectedFiles().front(), type};
+    };
+
+    window.installEventFilter(new CloseGuard(window, document));
+}
+
+void openPendingRequests(MyDocument& document) {
+    ZEAppController& app = document.app();
+    ZEDocumentFile& file = document.documentFile();
+    if (!file.path().isEmpty()) return;
+    if (app.cacheFileZeTS()) document.cachePaste();
+    if (file.loadingURL().isEmpty() && !app.enterURL()) {
+        if (const std::optional<QString> path = app.takeTemplatePath()) document.documentImport().doOpenTemplate(*path);
+    }
+}
+
+MyDocument* openDocumentAtPath(ZEAppController& app, const QString& path) {
+    const QString te8 = app.localizedString(QStringLiteral("TE8DocumentType"));
+    const QString type = ZEDocumentFile::typeNameForFile(path, te8);
+    if (ZEDocumentFile::openTypeForTypeName(type, te8) == ZEDocumentFile::None) {
+        qWarning("unsupported format");
+        return nullptr;
+    }
+    MyDocument* document = app.documentController().openUntitledDocument();
+    if (!document) return nullptr;
+    if (auto* window = dynamic_cast<QMainWindow*>(document->rowArea()))
+        window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+    ZEDocumentFile& file = document->documentFile();
+    file.readFromFile(path, type, te8);
+    file.doOpen();
+    return document;
+}

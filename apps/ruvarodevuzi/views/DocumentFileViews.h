@@ -1,0 +1,54 @@
+// What a document window adds to its document's files: the progress panel shown while a long
+// document is read, the save sheet with its format choice, the question before a changed
+// document closes, and the readers of imported files. attachDocumentFileViews() installs them
+// at the window's set-up.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class MyDocument;
+class QFileDialog;
+class QMainWindow;
+class QMessageBox;
+class QProgressBar;
+class ZEAppController;
+
+// The small window with a running bar, in front of the document window while rows are read.
+class ZEBarberPanel : public QDialog {
+    Q_OBJECT
+public:
+    ZEBarberPanel(const QString& text, QWidget* parent);
+    QProgressBar* barberBar() const { return bar_; }
+
+private:
+    QProgressBar* bar_ = nullptr;
+};
+
+// Hooks the window's parts into the document's files and installs the close question.
+void attachDocumentFileViews(QMainWindow& window, MyDocument& document);
+
+// The progress panel of a document window (null before attachDocumentFileViews).
+ZEBarberPanel* barberPanelOf(QMainWindow& window);
+
+// The save sheet: a file panel with the four formats (the document file first); choosing a
+// format makes its extension the one the name gets ("zrd" or "txt").
+QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed);
+// The extension required by a save format's tag.
+QString saveFormatExtension(int tag);
+
+// The question asked before a changed document's window closes, while it is open (null
+// otherwise). `closeAll`: the close belongs to closing every document (quitting).
+QMessageBox* closeQuestionOf(QMainWindow& window);
+// Asks the question for a changed document (closes an unchanged one at once); Save saves
+// through the save-before-close request, Don't Save closes, Cancel stops the close and a
+// quit that waited for it.
+void askToClose(QMainWindow& window, MyDocument& document, bool closeAll);
+
+// Opens the file at `path` as a new document (its reader by its extension); null for a file
+// of no known kind ("unsupported format").
+MyDocument* openDocumentAtPath(ZEAppController& app, const QString& path);
+
+// Opens what is pending for a new document without file: the text another application sent,
+// then a template.
+void openPendingRequests(MyDocument& document);
