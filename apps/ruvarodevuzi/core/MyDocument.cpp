@@ -263,5 +263,4 @@ void MyDocument::doDstCopy() { emit commandUnavailable(QStringLiteral("doDstCopy
 void MyDocument::doConCopy() { emit commandUnavailable(QStringLiteral("doConCopy:")); }
 void MyDocument::clearAltWord() {}
 void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
-void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }
 void MyDocument::colorStorage(unsigned) {}
