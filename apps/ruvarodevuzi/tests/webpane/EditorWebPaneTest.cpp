@@ -20,7 +20,6 @@
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/WindowPictures.h"
 #include "translate/client/QKTEngine.h"
-#include "translate/stylecheck/QKMecabEngine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -489,9 +488,9 @@ protected:
         doc.updateChangeCount(false);
         sheet_ = window_->findChild<ZEStyleCheckSheet*>("jjPabel");
     }
-    // The document's service client (made now, with the service settings of the test) and the
-    // process's style checker over the analyser's dictionary.
-    void makeChecker() { window_->document().bridge().qktEngine().createCheckStyle(kDefaultMecabDictionary); }
+    // The document's service client, made now with the service settings of the test; it makes
+    // the process's style checker.
+    void makeChecker() { window_->document().bridge(); }
     DocumentWindow* window_ = nullptr;
     ZEStyleCheckSheet* sheet_ = nullptr;
 };
