@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -18,18 +19,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// This user's processes, in ascending process ID.
+// The runtime folder a process was started with, as its environment says; empty when it had none.
+std::string startRuntimeFolder(const fs::path& process) {
+    std::ifstream in(process / "environ", std::ios::binary);
+    constexpr std::string_view key = "XDG_RUNTIME_DIR=";
+    for (std::string entry; std::getline(in, entry, '\0');)
+        if (entry.starts_with(key)) return entry.substr(key.size());
+    return {};
+}
+
+// This user's processes of this session, in ascending process ID. A session is what shares one
+// runtime folder: the event sockets and the process registry live there, so a program of another
+// session (another login, or another test run beside this one) could be seen but never reached.
 std::vector<int> userProcesses() {
     std::vector<int> pids;
     std::error_code ec;
     const uid_t me = ::getuid();
+    const pid_t self = ::getpid();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string session = runtime ? runtime : "";
     for (fs::directory_iterator it("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != me) continue;
-        pids.push_back(std::stoi(name));
+        const int pid = std::stoi(name);
+        // This process counts whatever it has set since it started.
+        if (pid != self && startRuntimeFolder(it->path()) != session) continue;
+        pids.push_back(pid);
     }
     std::sort(pids.begin(), pids.end());
     return pids;

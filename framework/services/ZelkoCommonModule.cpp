@@ -336,20 +336,39 @@ bool ZelkoCommonModule::targetApplicationName(const QString& applicationFileName
     return false;
 }
 
+namespace {
+
+// An application of the suite (a bundle with a creator code) takes events once it has registered
+// under its code, a moment after it starts; until then it runs but cannot be sent to.
+bool registersForEvents(const QString& application) {
+    const auto info = platform::tryReadPlistFile(fs::path(application.toStdString()) / "Contents" / "Info.plist");
+    if (!info || !info->isDict()) return false;
+    const std::string signature = info->stringAt("CFBundleSignature").value_or("");
+    return signature.size() == 4 && signature != "????";
+}
+
+}  // namespace
+
 int ZelkoCommonModule::launchedApplication(const QString& applicationPath, ProcessSerialNumber& psn, bool wait) {
     const QString application = QString::fromStdString(platform::resolveInstallPath(applicationPath.toStdString()).string());
     const QString name = QFileInfo(application).fileName();
     if (name.isEmpty()) return -1;
+    const bool registers = registersForEvents(application);
+    const auto ready = [&] {
+        return targetApplicationName(name, psn) && (!registers || messaging::ProcessRegistry::lookup(psn.pid()));
+    };
     // As a workspace does, an application that already runs is brought forward, not started twice.
     if (targetApplicationName(name, psn)) {
         qkcSetFront(psn);
-        return 1;
+        if (ready()) return 1;
+        // Started a moment ago by someone else: it is waited for as if launched here.
+    } else {
+        QkcFileSpec spec;
+        if (!qkcCFStringToFSSpec(application, spec) || LaunchTargetApplication(spec, true) != kQkcNoErr) return -1;
     }
-    QkcFileSpec spec;
-    if (!qkcCFStringToFSSpec(application, spec) || LaunchTargetApplication(spec, true) != kQkcNoErr) return -1;
     const messaging::LaunchPolling polling = messaging::launchPolling();
     for (int look = 1;; ++look) {
-        if (targetApplicationName(name, psn)) return 1;
+        if (ready()) return 1;
         if (!wait || look >= polling.looks) return 0;
         // Between looks the event loop keeps running, so the user interface does not freeze.
         if (QCoreApplication::instance()) {

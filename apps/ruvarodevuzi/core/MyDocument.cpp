@@ -2,6 +2,7 @@
 
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/ReadingViews.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEAltTransController.h"
 #include "apps/ruvarodevuzi/core/ZEConfTransController.h"
@@ -242,25 +243,13 @@ bool MyDocument::perform(const QString& action, int tag) {
         return true;
     }
     const auto it = commands.find(action);
-    if (it == commands.end()) return false;
+    if (it == commands.end()) return performMenuCommand(action, tag);
     (this->*(it->second))();
     return true;
 }
 
-// The commands below belong to the translation runs, the drawers, the reading views and the
-// tools; until those are in place the document says which one was asked for.
+// The commands below belong to the drawers; until those are in place the document says which
+// one was asked for.
 void MyDocument::alternateWord() { emit commandUnavailable(QStringLiteral("alternateWord:")); }
-void MyDocument::readTranslation() { emit commandUnavailable(QStringLiteral("readTranslation:")); }
-void MyDocument::readMedical() { emit commandUnavailable(QStringLiteral("readMedical:")); }
-void MyDocument::doLookupWord() { emit commandUnavailable(QStringLiteral("doLookupWord:")); }
-void MyDocument::doUDEdit() { app_.addToUD(selectedText(), styleIndex()); }
-void MyDocument::doCaseEdit() { emit commandUnavailable(QStringLiteral("doCaseEdit:")); }
-void MyDocument::doDocuSearch() { emit commandUnavailable(QStringLiteral("doDocuSearch:")); }
-void MyDocument::doArchives() { emit commandUnavailable(QStringLiteral("doArchives:")); }
-void MyDocument::doZelkoNavi() { emit commandUnavailable(QStringLiteral("doZelkoNavi:")); }
-void MyDocument::doSrcCopy() { emit commandUnavailable(QStringLiteral("doSrcCopy:")); }
-void MyDocument::doDstCopy() { emit commandUnavailable(QStringLiteral("doDstCopy:")); }
-void MyDocument::doConCopy() { emit commandUnavailable(QStringLiteral("doConCopy:")); }
 void MyDocument::clearAltWord() {}
 void MyDocument::replaceAltWord(const QString&, int) { emit commandUnavailable(QStringLiteral("replaceAltWord:tag:")); }
-void MyDocument::colorStorage(unsigned) {}

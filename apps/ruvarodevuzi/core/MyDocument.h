@@ -10,6 +10,7 @@
 #pragma once
 
 #include "apps/ruvarodevuzi/core/DocumentCommands.h"
+#include "apps/ruvarodevuzi/core/ReadingPage.h"
 #include "apps/ruvarodevuzi/core/SentenceArray.h"
 
 #include <QList>
@@ -35,6 +36,7 @@ class ZEAltTransController;
 class ZEConfTransController;
 class ZEDocumentFile;
 class ZEEngineBridge;
+struct ZEReadingViews;
 class ZelkoEiwaController;
 struct ZelkoNotification;
 
@@ -219,12 +221,42 @@ public:
     virtual void doConCopy();
     virtual void doLineDelete();
     // Opens or closes the tools drawer.
-    void tools() { emit toolsToggleRequested(); }
+    void tools() {
+        closeAltWordDrawer();
+        emit toolsToggleRequested();
+    }
     // Clears the highlight and alternatives of the current row.
     virtual void clearAltWord();
+    // Closes the alternative-word drawer (the panel requests and the tools drawer do).
+    virtual void closeAltWordDrawer() {}
     // Colours a row's source and result by the dictionaries their words came from (the
     // preference relayout asks it of every row while all rows are coloured).
     virtual void colorStorage(unsigned row);
+    // Colours the words of a post-info list by the kind of dictionary that gave them: the
+    // one-technical, several-technical or user colour over each word's source and translation.
+    void colorStorage(const platform::PlistArray& postInfo, bool english, QTextDocument* src, QTextDocument* dst);
+
+    // --- the reading views (ReadingViews.cpp)
+
+    // The page of the reading view shown ("Web" instead of "Text"): built, written and loaded.
+    bool readingTabShown() const;
+    // The page file; empty until a reading view was first shown.
+    QString readingPath() const;
+    // The page being built (its text, row counter and ruby class).
+    const ZEReadingPage& readingPage() const;
+    void procReadingHtml();
+    void procReadingMedicalHtml();
+    // Writes the page built so far to the page file and asks the view to show it again.
+    void readingWriteToReload();
+    // The medical books the medical page looks its terms up in (the application's book manager
+    // unless set).
+    void setMedicalBooks(std::unique_ptr<ZEReadingPage::MedicalBooks> books);
+    // Where the pages' headers, script and style sheet come from (the bundle's resources
+    // unless set).
+    static void setReadingResourceFolder(const QString& folder);
+    static QString readingResourceFolder();
+    // The focused view of the window, for the tool commands (the window sets it).
+    void setFirstResponderSource(std::function<QObject*()> source) { firstResponder_ = std::move(source); }
     // A word of a view's alternatives menu was chosen.
     virtual void replaceAltWord(const QString& word, int tag);
     // The caution mark of a source view was clicked.
@@ -249,8 +281,40 @@ public:
     void cachePaste();
     // The position, in the current row's word records, of the word last clicked.
     int postInfoCurrentNumber() const { return postInfoCurrentNumber_; }
-    virtual void performFindPanelAction(const ZelkoNotification&) {}
+    // The find notification of a row's text view: show the find panel, find next, or take
+    // the selection of the focused row view as the search text (core/FindCommands.cpp).
+    virtual void performFindPanelAction(const ZelkoNotification& note);
     virtual void doTemplateWord(const ZelkoNotification&) {}
+
+    // --- find and the menu commands that pass their work on (core/FindCommands.cpp,
+    // core/MenuCommands.cpp)
+
+    // The search text of the document's find panel (the panel's field shows it).
+    const QString& findQuery() const { return findQuery_; }
+    void setFindQuery(const QString& text);
+    // Finds the search text after the selection of the focused row view (or of the current
+    // row's source), selects it and makes its view the focus; beeps when it is nowhere.
+    void nextFind();
+    void prevFind() {}
+    // Scrolls the rows so that `view` lies wholly in sight.
+    void findAssist(QObject* view);
+    // The style pop-up's choice goes to the embedded panels.
+    void styleAction();
+    // A translation command of the Translation menu, by the item's tag (210 to 219).
+    void menuTranslation(int tag);
+    void hideConfirmTranslation();
+    void hideAlternateTranslation();
+    virtual void hideAlternateWord();
+    void hideTools();
+    void fontLarger();
+    void fontSmaller();
+    // The selection of the focused row view to the tools application's world clock (looked
+    // up as a city) or converter; nothing without a focused row view.
+    void callWorldClock();
+    void callConverter();
+    // The row view that is the window's focus, if any, and the text selected in a row view.
+    QObject* firstResponderRowView() const;
+    QString selectedTextOfView(QObject* view) const;
 
     // --- printing, the web views' loads, the web pane's selection, the style-check sheet
 
@@ -298,8 +362,23 @@ signals:
     // The window lays its rows out again for a changed set of rows or columns.
     void windowResizeRequested();
     void confTransModeChanged(bool on);
+    // The window shows the reading page (`web`) or the rows.
+    void readingTabChanged(bool web);
+    // The reading page file was written: the reading view loads it again.
+    void readingPageWritten(const QString& path);
+    // The panel requests open the tools drawer.
+    void toolsOpenRequested();
+    // The find panel comes to the front; its search text changed.
+    void findPanelRequested();
+    void findQueryChanged(const QString& text);
+    void toolsCloseRequested();
 
 private:
+    // The commands of core/MenuCommands.cpp by action name (perform).
+    bool performMenuCommand(const QString& action, int tag);
+    // The pane (0 to 2) of row `row` that `view` shows, -1 for none.
+    int paneOfView(unsigned row, const QObject* view) const;
+
     // The workers of the two runs; `style` is the style pop-up's index at the start.
     void procAllTranslation(int tag, int style);
     void procSelTranslation(int tag, int style);
@@ -336,6 +415,15 @@ private:
     // The first result sentence of a back-translation; nothing on failure (logged).
     std::optional<QString> backTranslate(const QString& text, int direction);
 
+    // The tool commands: the row pane that had the focus last takes it back when the focus is
+    // elsewhere; the text selected there.
+    QString toolSelection(bool restoreFocus);
+    void postPanelRequest(const char* notification);
+    void copyColumn(ZEPane pane);
+    ZEReadingViews& reading();
+    void openReadingFile();
+    void leaveReadingTab();
+
     // Whether a drawer's notification names this document (its object, or "Doc" / the parent
     // window in a dictionary object).
     bool namesMe(const ZelkoNotification& note) const;
@@ -346,6 +434,8 @@ private:
     std::function<bool()> selectionProbe_;
     std::function<QString()> selectedText_;
     std::function<int()> styleIndex_;
+    std::function<QObject*()> firstResponder_;
+    std::unique_ptr<ZEReadingViews> reading_;
     unsigned currentLine_ = 0;
     double minLineHeight_ = 0;
     bool lineSelectFlag_ = false;
@@ -384,6 +474,7 @@ private:
     std::function<void()> altTransClose_;
     // The status texts of a run, looked up on the main thread when it starts.
     QString statusTranslate_, statusProgress_, statusIdle_;
+    QString findQuery_;
     // Printing, the web pane's selection, the reading page's links (a child of the document).
     int printType_ = 0;
     bool printFlag_ = false;

@@ -49,4 +49,10 @@ public:
     virtual QRectF frameOfView(const QObject* view) const = 0;
     // Shows or hides the caution mark of the row's source view.
     virtual void showCaution(unsigned row, bool shown) = 0;
+    // The row view that is the window's focus (none by default), the part of the rows' view
+    // in sight, and scrolling it so that its visible part starts at `point` (kept within the
+    // view), for find next.
+    virtual QObject* firstResponder() const { return nullptr; }
+    virtual QRectF visibleRect() const { return {}; }
+    virtual void scrollToPoint(const QPointF&) {}
 };

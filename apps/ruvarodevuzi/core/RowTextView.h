@@ -36,6 +36,8 @@ public:
     virtual void setSelectedLastLineBreak(qint64 q) = 0;
     virtual int selectionStart() const = 0;
     virtual int selectionLength() const = 0;
+    // Selects `length` characters from `location` (an insertion point for 0), within the text.
+    virtual void setSelectedRange(qint64 location, qint64 length) = 0;
     // The alternatives menu of the clicked word.
     virtual void clearAltWord() = 0;
     virtual void addAltWord(const QString& word, int tag) = 0;

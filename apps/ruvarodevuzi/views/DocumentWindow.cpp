@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
+#include "apps/ruvarodevuzi/views/DocumentMenus.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/PrintViews.h"
 #include "apps/ruvarodevuzi/views/StyleCheckSheet.h"
@@ -10,6 +11,7 @@
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/EditorDrawers.h"
+#include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
 #include "framework/panels/ZelkoEiwaController.h"
@@ -112,6 +114,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
     attachEditorDrawers(*this, doc);
+    zeReadBrowse_ = new ZEReadingView(doc, content_, int(kBottomBarHeight));
 
     doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
@@ -137,6 +140,8 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     zeStatusText_->setText(doc.statusText());
     connect(&doc, &MyDocument::relayoutRequested, this, &DocumentWindow::doWindowResize);
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
+    connect(&doc, &MyDocument::toolsOpenRequested, this, [this] { setToolsDrawerOpen(true); });
+    connect(&doc, &MyDocument::toolsCloseRequested, this, [this] { setToolsDrawerOpen(false); });
     connect(&doc, &MyDocument::closeRequested, this, &QWidget::close);
     connect(&doc, &MyDocument::editedChanged, this, &QWidget::setWindowModified);
     connect(&doc, &MyDocument::runStateChanged, this, &DocumentWindow::validateToolbar);
@@ -155,6 +160,10 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
         return view && view->window() == this ? view->selectedText() : QString();
     });
     doc.setStyleIndexSource([this] { return zeStyle_->currentIndex(); });
+    doc.setFirstResponderSource([this]() -> QObject* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == this ? focus : nullptr;
+    });
     setWindowTitle(QStringLiteral("%1 %2[*]").arg(app_.localizedString(QStringLiteral("Untitled"))).arg(doc.documentNumber()));
 
     // The enabling rules run while the window is up, as a menu or toolbar would ask them.
@@ -207,9 +216,7 @@ void DocumentWindow::buildContent() {
     }
     zeStatusText_ = new QLabel(bottomBar_);
     bar->addWidget(zeStatusText_, 1);
-    connect(zeStyle_, &QComboBox::activated, this, [this](int index) {
-        if (document_->zec()) document_->zec()->setDocStyle(index);
-    });
+    connect(zeStyle_, &QComboBox::activated, this, [this] { document_->styleAction(); });
 }
 
 void DocumentWindow::setHeadersVisible(bool visible) {
@@ -330,6 +337,23 @@ void DocumentWindow::showCaution(unsigned row, bool shown) {
     if (ZETextView* source = viewAt(row, ZEPane::Source)) source->setInfo(shown);
 }
 
+QObject* DocumentWindow::firstResponder() const {
+    auto* view = qobject_cast<ZETextView*>(focusWidget());
+    return view && view->parentDocument() == document_.get() ? view : nullptr;
+}
+
+QRectF DocumentWindow::visibleRect() const {
+    const QWidget* viewport = scrollView_->viewport();
+    return QRectF(scrollView_->horizontalScrollBar()->value(), scrollView_->verticalScrollBar()->value(),
+                  viewport->width(), viewport->height());
+}
+
+void DocumentWindow::scrollToPoint(const QPointF& point) {
+    // The scroll bars keep the point within the rows' view.
+    scrollView_->horizontalScrollBar()->setValue(int(std::lround(point.x())));
+    scrollView_->verticalScrollBar()->setValue(int(std::lround(point.y())));
+}
+
 void DocumentWindow::makeToolbar() {
     toolbar_ = addToolBar(app_.localizedString(QStringLiteral("ToolbarTitle")));
     toolbar_->setObjectName(QString::fromLatin1(kZEToolbarIdentifier));
@@ -431,12 +455,12 @@ void DocumentWindow::buildDocumentMenus() {
     for (const Entry& e : entries) {
         QAction* item = translation->addAction(app_.localizedString(QString::fromLatin1(e.key)));
         item->setData(e.tag);
-        const QString action = QString::fromLatin1(e.action);
-        // The menu's own tags run 210 to 219; the translate commands read 210 to 215.
-        const int tag = e.tag <= 215 ? e.tag : 0;
-        connect(item, &QAction::triggered, this, [this, action, tag] { document_->perform(action, tag); });
+        item->setObjectName(QString::fromLatin1(e.action));
+        const int tag = e.tag;
+        connect(item, &QAction::triggered, this, [this, tag] { document_->menuTranslation(tag); });
     }
     connect(translation, &QMenu::aboutToShow, this, [this, translation] { validateMenu(translation); });
+    addDocumentCommandMenus(*this);
 }
 
 // --- enabling

@@ -32,6 +32,7 @@ class ZEAppController;
 class ZEHeaderView;
 class ZETextView;
 class ZETopHeader;
+class ZEReadingView;
 
 class DocumentWindow : public QMainWindow, public ZERowArea {
     Q_OBJECT
@@ -57,6 +58,8 @@ public:
     QButtonGroup* zeConfTransMode() const { return zeConfTransMode_; }
     QLabel* zeStatusText() const { return zeStatusText_; }
     QDockWidget* zeToolsDrawer() const { return zeToolsDrawer_; }
+    // The reading view shown over the rows while a reading view is on.
+    ZEReadingView* zeReadBrowse() const { return zeReadBrowse_; }
     QToolBar* toolbar() const { return toolbar_; }
     QAction* toolbarAction(const QString& identifier) const { return toolbarItems_.value(identifier); }
     QAction* conToolbarItem() const { return conToolbarItem_; }
@@ -82,6 +85,9 @@ public:
     void scrollRowToVisible(unsigned row) override;
     QRectF frameOfView(const QObject* view) const override;
     void showCaution(unsigned row, bool shown) override;
+    QObject* firstResponder() const override;
+    QRectF visibleRect() const override;
+    void scrollToPoint(const QPointF& point) override;
     // The row's text at its columns needs more height: it grows by one line unit at a time.
     void growRowOf(ZETextView* view);
 
@@ -140,6 +146,7 @@ private:
     QButtonGroup* zeConfTransMode_ = nullptr;
     QLabel* zeStatusText_ = nullptr;
     QDockWidget* zeToolsDrawer_ = nullptr;
+    ZEReadingView* zeReadBrowse_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QMap<QString, QAction*> toolbarItems_;
     QStringList toolbarOrder_;

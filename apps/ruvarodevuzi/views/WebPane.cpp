@@ -1,10 +1,10 @@
 #include "apps/ruvarodevuzi/views/WebPane.h"
 
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
-#include "apps/ruvarodevuzi/core/ReadingLinks.h"
 #include "apps/ruvarodevuzi/core/WebPaneRules.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/ReadingView.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -98,8 +98,6 @@ bool ZEWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
     if (!isMainFrame || !document_) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     const QString address = url.toString(QUrl::FullyEncoded);
     document_->webViewDidStartProvisionalLoad(kind_, address);
-    // A dictionary link of the reading page is the browser's to show; the page stays.
-    if (kind_ == MyDocument::WebView::Reading && ZEReadingLinks::parse(address)) return false;
     return true;
 }
 
@@ -288,6 +286,13 @@ void setUpWebPane(DocumentWindow& window) {
     QObject::connect(split, &QSplitter::splitterMoved, &window, [&window] { splitViewDidResizeSubviews(window); });
     QObject::connect(window.webPane(), &ZEWebPane::loadFailed, &window,
                      [&window](const QString& description) { showLoadErrorSheet(window, description); });
+    // The reading view's dictionary links are loads of that view: the browser searches them.
+    if (ZEReadingView* reading = window.zeReadBrowse())
+        QObject::connect(reading, &ZEReadingView::browserMade, &document, [&document](ZEReadingWebPage* page) {
+            QObject::connect(page, &ZEReadingWebPage::dictionaryLinkClicked, &document, [&document](const QUrl& url) {
+                document.webViewDidStartProvisionalLoad(MyDocument::WebView::Reading, url.toString(QUrl::FullyEncoded));
+            });
+        });
     if (std::optional<QString> url = document.app().takeEnterURL()) document.documentFile().setLoadingURL(*url);
     if (loadingURLOf(document).isEmpty()) {
         hideWebSubView(window);

@@ -25,8 +25,7 @@ class QWebEngineView;
 QWebEngineProfile* editorWebProfile();
 
 // The page of the web pane or of the print view: every main-frame navigation is told to the
-// document as the start of a load of that view. (A reading view's dictionary links, told so,
-// are followed by the dictionary browser, not by the view.)
+// document as the start of a load of that view.
 class ZEWebPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
+#include "apps/ruvarodevuzi/core/FindCommands.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
@@ -292,6 +293,19 @@ void ZETextView::setInsertionPoint(qint64 location) {
     setTextCursor(cursor);
 }
 
+void ZETextView::setSelectedRange(qint64 location, qint64 length) {
+    QTextCursor cursor = textCursor();
+    const qint64 end = document()->characterCount() - 1;
+    const qint64 from = std::clamp<qint64>(location, 0, end);
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(std::clamp<qint64>(from + length, from, end)), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void ZETextView::performFindPanelAction(QObject* sender) {
+    if (parentDocument_) postFindPanelAction(*parentDocument_, sender);
+}
+
 void ZETextView::setSelectedLastLineBreak(qint64 q) {
     const std::vector<ZELineFragment> lines = lineFragments(*document());
     const qint64 end = document()->characterCount() - 1;
@@ -301,8 +315,9 @@ void ZETextView::setSelectedLastLineBreak(qint64 q) {
 }
 
 void ZETextView::focusOutEvent(QFocusEvent* event) {
-    // A context menu or a popup keeps the view the one that acts.
-    if (event->reason() != Qt::PopupFocusReason) {
+    // A context menu or a popup keeps the view the one that acts; another window coming to the
+    // front (the find panel) leaves the selection as it is.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
         threadSelectTrans_ = false;
         QTextCursor cursor = textCursor();
         cursor.setPosition(cursor.selectionStart());

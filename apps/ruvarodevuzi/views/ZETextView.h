@@ -49,6 +49,9 @@ public:
     void setSelectedLastLineBreak(qint64 q) override;
     int selectionStart() const override { return textCursor().selectionStart(); }
     int selectionLength() const override { return textCursor().selectionEnd() - textCursor().selectionStart(); }
+    void setSelectedRange(qint64 location, qint64 length) override;
+    // A find action of a menu item or control (its tag): handed to the document.
+    void performFindPanelAction(QObject* sender);
     // Whether the input method holds marked, uncommitted text.
     bool hasMarkedText() const { return composing_; }
     // A source pane hands the pasteboard's plain text to its document; other panes paste.

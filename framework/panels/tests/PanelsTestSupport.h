@@ -7,6 +7,7 @@
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TempDir.h"
 #include "platform/testing/support/TestApplication.h"
 
@@ -32,15 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace panelstest {
 
 // Runs the event loop until `done` holds or the time has passed; whether it held.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) { return testsupport::spinUntil(done, ms); }
 
 // What every panel, the menus and the dictionary list were asked, in order, as "tab:call".
 struct Record {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -84,4 +85,42 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
 
     QkcFileSpec missing{tmp.path().toStdString(), "Missing"};
     EXPECT_EQ(LaunchTargetApplication(missing, false), kQkcFileNotFound);
+}
+
+// Programs of another session (another runtime folder: another login, or another test run beside
+// this one) cannot be reached through the event sockets of this one, so they are not found.
+TEST(QkcProcess, ProgramsOfAnotherSessionAreNotFound) {
+    QTemporaryDir tmp, otherSession;
+    ASSERT_TRUE(otherSession.isValid());
+    const QString name = QString("OrvOther%1").arg(::getpid());
+    const QString program = tmp.path() + "/" + name;
+    const OSType creatorCode = qkcFourCC("U000") + static_cast<unsigned>(::getpid()) % 100;
+    ASSERT_TRUE(QFile::copy(SERVICES_TEST_SLEEPER, program));
+    ASSERT_EQ(qkcSetFileTypeCreator(program, kQkcApplicationType, creatorCode), kQkcNoErr);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", otherSession.path());
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(program, {});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    struct Reaper {
+        QProcess& process;
+        ~Reaper() {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    } reaper{other};
+
+    ProcessSerialNumber psn;
+    EXPECT_EQ(GetProcess(creatorCode, psn), kQkcProcessNotFound);
+    EXPECT_EQ(qkcGetProcessSerialNumberByName(name, psn), kQkcProcessNotFound);
+
+    // Seen from that session, it is there.
+    const QByteArray ours = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", otherSession.path().toLocal8Bit());
+    EXPECT_EQ(GetProcess(creatorCode, psn), kQkcNoErr);
+    EXPECT_EQ(psn.pid(), other.processId());
+    EXPECT_EQ(qkcGetProcessSerialNumberByName(name, psn), kQkcNoErr);
+    qputenv("XDG_RUNTIME_DIR", ours);
 }

@@ -87,6 +87,36 @@ TEST_F(MessagingTest, AReceiverThatIsNotRunningIsLaunchedAndGetsTheRequest) {
     sendAppleEvent(launched->pid, AppleEvent{fourCC("misc"), fourCC("quit"), {}});
 }
 
+// An application of the suite runs a moment before it takes events: a launch that waits
+// returns once it can be sent to, however slowly it starts.
+TEST_F(MessagingTest, AWaitedLaunchReturnsOnceTheApplicationTakesEvents) {
+    const QString name = QStringLiteral("SlowPeer%1").arg(::getpid());
+    const QString app = makeApplication(name, SERVICES_TEST_MESSAGING_PEER);
+    platform::PlistValue info;
+    info["CFBundleExecutable"] = name.toStdString();
+    info["CFBundleSignature"] = "zTL7";
+    platform::writePlistFile((app + "/Contents/Info.plist").toStdString(), info);
+    loadPaths();
+    ScopedEnv creator("PEER_CREATOR", "zTL7");
+    ScopedEnv slowStart("PEER_DELAY_MS", "1500");
+
+    ProcessSerialNumber psn;
+    ASSERT_EQ(ZelkoCommonModule::launchedApplication(app, psn, true), 1);
+    AppleEvent event{fourCC("misc"), fourCC("echo"), {}};
+    event.setParam(keyDirectObject, Descriptor::utf8(QStringLiteral("ready")));
+    event.setParam(fourCC("nmbr"), Descriptor::integer(1));
+    event.setParam(fourCC("file"), Descriptor::file(QStringLiteral("/tmp/x")));
+    event.setParam(fourCC("list"), Descriptor::list({}));
+    AppleEvent reply;
+    ASSERT_EQ(sendAppleEvent(psn.pid(), event, SendMode::WaitReply, 30000, &reply), kNoErr);
+    EXPECT_EQ(reply.param(keyDirectObject)->toString(), QStringLiteral("READY"));
+    // Asked again while it runs, it is found at once.
+    ProcessSerialNumber again;
+    EXPECT_EQ(ZelkoCommonModule::launchedApplication(app, again, false), 1);
+    EXPECT_EQ(again, psn);
+    sendAppleEvent(psn.pid(), AppleEvent{fourCC("misc"), fourCC("quit"), {}});
+}
+
 TEST_F(MessagingTest, ARequestNobodyTakesStays) {
     // The "application" starts but never registers; the looks run out.
     const QString handkit = makeApplication("Handkit", SERVICES_TEST_SLEEPER);

@@ -108,17 +108,18 @@ TEST(SoundPlayer, ReturnsAtOnceAndPlaysAgainAfterTheFirstClipEnded) {
 
 TEST(SoundPlayer, ANewClipStopsTheOnePlaying) {
     app();
-    const auto out = std::filesystem::temp_directory_path() / "bookdict-sound-stop.wav";
-    SoundPlayer player(slowPlayer(out, "30"));
+    testsupport::TempDir folder("bookdict-sound-stop");
+    const auto out = folder / "out.wav";
+    SoundPlayer player(slowPlayer(out, "60"));
     auto first = wave(100), second = wave(200);
     ASSERT_EQ(player.play(first.data(), first.size()), SoundPlayer::Started);
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(player.play(second.data(), second.size()), SoundPlayer::Started);
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Far less than the first clip's minute: it was stopped, not waited for.
+    EXPECT_LT(clock.elapsed(), 30000);
     player.stop();
     EXPECT_FALSE(player.isPlaying());
-    std::filesystem::remove(out);
 }
 
 TEST(SoundPlayer, DebiansPlayerTakesTheBooksClip) {

@@ -322,7 +322,7 @@ TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {
 TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
     writeBrowserList(2);
     EXPECT_EQ(S_Controller::referenceMaxCount(), 2);
-    EXPECT_EQ(panel_->qkedDictList().size(), 6u);
+    EXPECT_EQ(panel_->qkedDictList().size(), 7u);  // the sample list, PELMARK6 included
     EXPECT_EQ(S_Controller::headColor(), (bookdict::RGBA{0, 0, 0.6, 1}));
 
     QFile file(QString::fromStdString(bookdict::browserPreferencesPath().string()));

@@ -1,0 +1,108 @@
+#include "apps/ruvarodevuzi/views/DocumentMenus.h"
+
+#include "apps/ruvarodevuzi/core/FindCommands.h"
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/FindPanel.h"
+#include "apps/ruvarodevuzi/views/ZETextView.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+struct Item {
+    const char* key;     // title in the string table; null: a separator
+    const char* action;  // the document's command
+    int tag;             // the enabling rule's tag, 0: always enabled
+    QKeySequence shortcut = {};
+};
+
+QMenu* addMenu(DocumentWindow& window, const char* titleKey, const char* name, std::initializer_list<Item> items) {
+    MyDocument& doc = window.document();
+    QMenu* menu = window.menuBar()->addMenu(doc.app().localizedString(QString::fromLatin1(titleKey)));
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const Item& item : items) {
+        if (!item.key) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* entry = menu->addAction(doc.app().localizedString(QString::fromLatin1(item.key)));
+        entry->setObjectName(QString::fromLatin1(item.action));
+        entry->setData(item.tag);
+        entry->setShortcut(item.shortcut);
+        const QString action = QString::fromLatin1(item.action);
+        const int tag = item.tag;
+        QObject::connect(entry, &QAction::triggered, &doc, [&doc, action, tag] { doc.perform(action, tag); });
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, &window, [&window, menu] { window.validateMenu(menu); });
+    return menu;
+}
+
+// The find items go to the focused row view, as every find action of a text view does, or
+// straight to the document when no row view has the focus.
+void addFindMenu(DocumentWindow& window, QMenu& edit) {
+    MyDocument& doc = window.document();
+    QMenu* find = edit.addMenu(doc.app().localizedString(QStringLiteral("MenuFind")));
+    find->setObjectName(QStringLiteral("findMenu"));
+    const struct {
+        const char* key;
+        int tag;
+        QKeySequence shortcut;
+    } items[] = {
+        {"MenuFindPanel", ZEFindShowPanel, QKeySequence::Find},
+        {"MenuFindNext", ZEFindNext, QKeySequence::FindNext},
+        {"MenuFindPrevious", ZEFindPrevious, QKeySequence::FindPrevious},
+        {"MenuFindSelection", ZEFindSetString, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto& item : items) {
+        QAction* entry = find->addAction(doc.app().localizedString(QString::fromLatin1(item.key)));
+        entry->setData(item.tag);
+        entry->setShortcut(item.shortcut);
+        QObject::connect(entry, &QAction::triggered, &doc, [&window, &doc, entry] {
+            auto* view = qobject_cast<ZETextView*>(window.focusWidget());
+            if (view && view->parentDocument() == &doc)
+                view->performFindPanelAction(entry);
+            else
+                postFindPanelAction(doc, entry);
+        });
+    }
+}
+
+}  // namespace
+
+void addDocumentCommandMenus(DocumentWindow& window) {
+    MyDocument& doc = window.document();
+    auto* panel = new ZEFindPanel(doc, &window);
+    panel->hide();
+    QObject::connect(&doc, &MyDocument::findPanelRequested, panel, &ZEFindPanel::showPanel);
+
+    QMenu* edit = addMenu(window, "MenuEdit", "editMenu",
+                          {{"Context SelSourceCopy", "callSrcCopy:", 240},
+                           {"Context SelResultCopy", "callDstCopy:", 241},
+                           {"Context SelConfirmCopy", "callConCopy:", 243},
+                           {"Context LineDelete", "callLineDel:", 242},
+                           {nullptr, nullptr, 0}});
+    addFindMenu(window, *edit);
+    addMenu(window, "MenuTools", "toolsMenu",
+            {{"Context Lookup", "callLookup:", 220},
+             {"Context Vizuzuruz", "callVizuzuruz:", 221},
+             {"Context TMEditor", "callExemplon:", 223},
+             {"Context Archives", "callExpArch:", 224},
+             {"Context DocuSearch", "callPubMed:", 225},
+             {"zelkoNavi", "callUniversalAssistant:", 226},
+             {nullptr, nullptr, 0},
+             {"MenuWorldClock", "callWorldClock:", 231},
+             {"MenuConverter", "callConverter:", 232}});
+    addMenu(window, "MenuWindow", "windowMenu",
+            {{"MenuHideConfirm", "hideConfirmTranslation:", 0},
+             {"MenuHideAltTrans", "hideAlternateTranslation:", 0},
+             {"MenuHideAltWord", "hideAlternateWord:", 0},
+             {"MenuHideTools", "hideTools:", 0},
+             {nullptr, nullptr, 0},
+             {"MenuFontLarger", "fontLarger:", 0, QKeySequence::ZoomIn},
+             {"MenuFontSmaller", "fontSmaller:", 0, QKeySequence::ZoomOut}});
+}
