@@ -4,7 +4,6 @@
 #include "apps/ruvarodevuzi/core/WebPaneRules.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
-#include "apps/ruvarodevuzi/views/ReadingView.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -286,13 +285,6 @@ void setUpWebPane(DocumentWindow& window) {
     QObject::connect(split, &QSplitter::splitterMoved, &window, [&window] { splitViewDidResizeSubviews(window); });
     QObject::connect(window.webPane(), &ZEWebPane::loadFailed, &window,
                      [&window](const QString& description) { showLoadErrorSheet(window, description); });
-    // The reading view's dictionary links are loads of that view: the browser searches them.
-    if (ZEReadingView* reading = window.zeReadBrowse())
-        QObject::connect(reading, &ZEReadingView::browserMade, &document, [&document](ZEReadingWebPage* page) {
-            QObject::connect(page, &ZEReadingWebPage::dictionaryLinkClicked, &document, [&document](const QUrl& url) {
-                document.webViewDidStartProvisionalLoad(MyDocument::WebView::Reading, url.toString(QUrl::FullyEncoded));
-            });
-        });
     if (std::optional<QString> url = document.app().takeEnterURL()) document.documentFile().setLoadingURL(*url);
     if (loadingURLOf(document).isEmpty()) {
         hideWebSubView(window);

@@ -10,7 +10,6 @@
 #include "apps/ruvarodevuzi/tests/EngineTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/PrintViews.h"
-#include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/StyleCheckSheet.h"
 #include "apps/ruvarodevuzi/views/WebPane.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
@@ -298,15 +297,6 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     // A pane's or the print view's load of such an address is no search.
     doc.webViewDidStartProvisionalLoad(MyDocument::WebView::Print, "file:///c/qked.tav1.2=angina");
     EXPECT_EQ(sentAt.size(), 3u);
-
-    // A link clicked in the window's reading view is searched (its text percent-encoded UTF-8).
-    ZEReadingWebPage page;
-    emit w.zeReadBrowse()->browserMade(&page);
-    emit page.dictionaryLinkClicked(QUrl("file:///c/qked.tav1.4=%E5%BF%83%E4%B8%8D%E5%85%A8"));
-    events = received(4);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(parameter(events[3], "ssID"), localized("TAVMED19Dictionary").toStdString());
-    EXPECT_EQ(parameter(events[3], "ssTX"), "心不全");
 }
 
 // --- the web pane
