@@ -24,11 +24,13 @@ endfunction()
 # `ctest -R <label>` or `ctest -L <label>` picks the directory's tests.
 # Tests run with the staged sample installation as their root and a private HOME (the shared
 # test main sets them), and link the shared test helpers (platform/testing/support).
+# LABELS label=filter ... gives one program's tests several labels instead: the tests the
+# GoogleTest filter picks get that label (and prefix).
 function(orvantide_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   endif()
@@ -41,6 +43,16 @@ function(orvantide_tests name)
     ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
     ORVANTIDE_TEST_HOME="${test_home}")
+  foreach(pair IN LISTS A_LABELS)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 label)
+    list(GET pair 1 filter)
+    gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${filter}" TEST_PREFIX "${label}." PROPERTIES LABELS "${label}")
+  endforeach()
+  if(A_LABELS)
+    return()
+  endif()
   set(labelled)
   if(A_LABEL)
     set(labelled TEST_PREFIX "${A_LABEL}." PROPERTIES LABELS "${A_LABEL}")

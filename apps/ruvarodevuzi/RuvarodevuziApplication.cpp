@@ -6,6 +6,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/WebPane.h"
 #include "apps/ruvarodevuzi/views/ZEPrefWindow.h"
 
 #include "framework/panels/PanelHostDefaults.h"
@@ -112,8 +113,12 @@ bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile()) continue;
         openingFile_ = true;
-        opened = openDocumentAtPath(*controller_, QFileInfo(argument).absoluteFilePath()) || opened;
+        MyDocument* document = openDocumentAtPath(*controller_, QFileInfo(argument).absoluteFilePath());
         openingFile_ = false;
+        if (!document) continue;
+        // A document saved with a web page shows it again.
+        if (auto* window = dynamic_cast<DocumentWindow*>(document->rowArea())) loadWebPane(*window);
+        opened = true;
     }
     return opened;
 }
@@ -175,6 +180,12 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
     file->addAction(text("MenuClose"), QKeySequence::Close, &window, &QWidget::close);
     file->addAction(text("MenuCloseAll"), this,
                     [] { zelkoPostNotification(QString::fromLatin1(ZEAllCloseNotification)); });
+    file->addSeparator();
+    // The print command's items carry the print type as tag.
+    QMenu* print = file->addMenu(text("MenuPrint"));
+    for (const auto& [key, tag] : {std::pair{"MenuPrintPage", 0}, std::pair{"MenuPrintBoth", 1},
+                                   std::pair{"MenuPrintSource", 2}, std::pair{"MenuPrintResult", 3}})
+        print->addAction(text(key), &window, [&window, tag] { window.document().printDocument(tag); });
     file->addSeparator();
     file->addAction(text("MenuPreferences"), this, [this] { preferencesWindow().showPreference(); });
     file->addAction(text("MenuManager"), this, [&app] { app.menuManager(); });

@@ -251,4 +251,3 @@ bool MyDocument::perform(const QString& action, int tag) {
     return true;
 }
 
-void MyDocument::clickedJJStatus(QObject*) { emit commandUnavailable(QStringLiteral("clickedJJStatus:")); }

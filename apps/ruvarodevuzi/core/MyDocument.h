@@ -29,6 +29,7 @@
 #include <vector>
 
 class QThread;
+class ZEReadingLinks;
 class QTextDocument;
 class ZEAppController;
 class ZEAltTransController;
@@ -329,7 +330,38 @@ public:
     QObject* firstResponderRowView() const;
     QString selectedTextOfView(QObject* view) const;
 
+    // --- printing, the web views' loads, the web pane's selection, the style-check sheet
+
+    // The print command: `tag` 0 prints the HTML page, 1 source and result, 2 the sources, 3
+    // the results (as text); the print panels are shown.
+    void printDocument(int tag);
+    // Asks the window to print the text (types 1 to 3) or the page, written to printPath().
+    void printShowingPrintPanel(bool showPanels);
+    int printType() const { return printType_; }
+    bool printFlag() const { return printFlag_; }
+    QString makePrintView() const;
+    bool makePrintViewZelko(const QString& path) const;
+    QString printPath();
+    // The document's web views.
+    enum class WebView { Pane, Reading, Print };
+    // A web view starts loading `address`: the pane keeps it as its page, the reading view
+    // sends the searches of a dictionary link.
+    void webViewDidStartProvisionalLoad(WebView view, const QString& address);
+    ZEReadingLinks& readingLinks();
+    // The web pane's select-text action with the page's selected text: its sentences become
+    // rows (row 0 and new rows after it, or new rows after the last row of a changed document).
+    void actionSelectText(const QString& selected);
+    QString webSelectText() const { return webSelectText_; }
+    // The style-check sheet ended (1 OK: `proposal` replaces the current row's source, which
+    // is translated again).
+    void sheetDidEnd(int returnCode, const QString& proposal);
+
 signals:
+    // The window prints: the text of a text print, or the HTML page at `path`.
+    void printTextRequested(const QString& text, bool showPanels);
+    void printPageRequested(const QString& path, bool showPanels);
+    // The window shows the style-check sheet.
+    void styleCheckSheetRequested(const QString& findings, const QString& sentence, const QString& proposal);
     void statusTextChanged(const QString& text);
     void closeRequested();
     void relayoutRequested();
@@ -467,4 +499,9 @@ private:
     // The status texts of a run, looked up on the main thread when it starts.
     QString statusTranslate_, statusProgress_, statusIdle_;
     QString findQuery_;
+    // Printing, the web pane's selection, the reading page's links (a child of the document).
+    int printType_ = 0;
+    bool printFlag_ = false;
+    QString webSelectText_;
+    ZEReadingLinks* readingLinks_ = nullptr;
 };

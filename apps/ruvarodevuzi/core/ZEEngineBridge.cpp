@@ -4,9 +4,12 @@
 #include "apps/ruvarodevuzi/core/ZETextServer.h"
 
 #include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
 #include "translate/client/QKTEngine.h"
+#include "translate/stylecheck/QKMecabEngine.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QtDebug>
@@ -41,6 +44,10 @@ ZEEngineBridge::ZEEngineBridge(Settings settings) : settings_(std::move(settings
     confirmPath_ = cacheFile(settings_.cachePath, "ConfirmFile_%1.plist", n);
     learningPath_ = cacheFile(settings_.cachePath, "LearningFile_%1.plist", n);
     qktEngine_ = std::make_unique<translate::QKTEngine>(settings_.account);
+    // The style checker that flags Japanese sources (process-wide): over the installation's
+    // checker dictionary, or the system's analyser dictionary where the installation has none.
+    const QString checker = zelkoPathJJCheckerDicFolderURL();
+    qktEngine_->createCheckStyle(QFileInfo(checker).isDir() ? checker.toStdString() : std::string(kDefaultMecabDictionary));
     // The texts of the document go there: a folder of the user's own.
     if (!settings_.cachePath.isEmpty()) ZelkoCommonModule::createDirectoriesAtPath(settings_.cachePath, 0700);
 }

@@ -5,6 +5,9 @@
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 #include "apps/ruvarodevuzi/views/DocumentMenus.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
+#include "apps/ruvarodevuzi/views/PrintViews.h"
+#include "apps/ruvarodevuzi/views/StyleCheckSheet.h"
+#include "apps/ruvarodevuzi/views/WebPane.h"
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/DocumentFileViews.h"
@@ -130,6 +133,9 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     buildDocumentMenus();
     if (menus) menus(*this);
     windowDidResize();
+    attachPrinting(*this, doc);
+    attachStyleCheckSheet(*this, doc);
+    setUpWebPane(*this);
     doc.setTerminateFlag(false);
 
     connect(&doc, &MyDocument::statusTextChanged, zeStatusText_, &QLabel::setText);
@@ -182,7 +188,12 @@ void DocumentWindow::buildContent() {
         topHeaders_[tag]->setParentDocument(document_.get());
         topHeaders_[tag]->setFrame(QRectF(0, 0, 10, kZETopHeaderHeight));
     }
-    zeView_ = new QWidget(content_);
+    zeSplit_ = new MySplitView(content_);
+    zeWebBrowse_ = new ZEWebPane(*document_, zeSplit_);
+    zeView_ = new QWidget(zeSplit_);
+    zeSplit_->addWidget(zeWebBrowse_);
+    zeSplit_->addWidget(zeView_);
+    zeSplit_->setStretchFactor(1, 1);
     scrollView_ = new QScrollArea(zeView_);
     scrollView_->setFrameShape(QFrame::Box);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -225,7 +236,8 @@ void DocumentWindow::placeContent() {
     const double h = content_->height();
     const double top = headersHidden_ ? 0 : kZETopHeaderHeight;
     bottomBar_->setGeometry(roundedFrame(QRectF(0, h - kBottomBarHeight, w, kBottomBarHeight)));
-    zeView_->setGeometry(roundedFrame(QRectF(0, top, w, std::max(0.0, h - kBottomBarHeight - top))));
+    zeSplit_->setGeometry(roundedFrame(QRectF(0, top, w, std::max(0.0, h - kBottomBarHeight - top))));
+    zeSplit_->refresh();
     scrollView_->setGeometry(zeView_->rect());
 }
 

@@ -25,6 +25,8 @@ class QLabel;
 class QScrollArea;
 class QTextDocument;
 class QTimer;
+class MySplitView;
+class ZEWebPane;
 class QToolBar;
 class ZEAppController;
 class ZEHeaderView;
@@ -46,6 +48,9 @@ public:
 
     // Parts of the window.
     QWidget* zeView() const { return zeView_; }
+    // The split view of the web pane (above) and the rows (below).
+    MySplitView* zeSplit() const { return zeSplit_; }
+    ZEWebPane* webPane() const { return zeWebBrowse_; }
     QScrollArea* scrollView() const { return scrollView_; }
     QWidget* documentView() const { return documentView_; }
     ZETopHeader* topHeader(int tag) const { return topHeaders_[tag]; }
@@ -131,6 +136,8 @@ private:
     std::unique_ptr<MyDocument> document_;
     QWidget* content_ = nullptr;
     QWidget* zeView_ = nullptr;
+    MySplitView* zeSplit_ = nullptr;
+    ZEWebPane* zeWebBrowse_ = nullptr;
     QScrollArea* scrollView_ = nullptr;
     QWidget* documentView_ = nullptr;
     ZETopHeader* topHeaders_[4] = {};
