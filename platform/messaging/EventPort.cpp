@@ -27,6 +27,8 @@ struct Connection {
     pid_t peer = 0;
     qint64 counted = 0;  // bytes of the buffer counted against the port's bound
     bool gone = false;
+    int reading = 0;          // reads of the socket under way (a handler may run an event loop)
+    bool dropWhenRead = false;  // hung up during a read: the socket goes once the reads end
 };
 
 AppleEvent replyWithError(int error) {
@@ -116,6 +118,15 @@ void EventPort::acceptConnections() {
         });
         auto pump = [this, guard, connection, idle] {
             if (!guard) return;
+            // The socket is not deleted under a read still going on further up the stack.
+            struct Reading {
+                Connection& c;
+                QPointer<QLocalSocket> socket;
+                Reading(Connection& connection, QPointer<QLocalSocket> s) : c(connection), socket(s) { ++c.reading; }
+                ~Reading() {
+                    if (--c.reading == 0 && c.dropWhenRead && socket) socket->deleteLater();
+                }
+            } reading{*connection, guard};
             const QByteArray incoming = guard->readAll();
             if (!incoming.isEmpty()) idle->start(idleTimeoutMs_);
             if (bufferedBytes_ + incoming.size() > kMaxBufferedBytes) {
@@ -150,9 +161,15 @@ void EventPort::acceptConnections() {
         };
         connect(socket, &QLocalSocket::readyRead, this, pump);
         // A sender that does not wait hangs up at once; what it sent is still to be handled.
-        connect(socket, &QLocalSocket::disconnected, this, [guard, pump] {
+        connect(socket, &QLocalSocket::disconnected, this, [guard, pump, connection] {
             pump();
-            if (guard) guard->deleteLater();
+            if (!guard) return;
+            // A handler further up may be running an event loop inside this socket's read: a
+            // deletion now would pull the socket from under that read when it returns.
+            if (connection->reading > 0)
+                connection->dropWhenRead = true;
+            else
+                guard->deleteLater();
         });
         // Bytes may have arrived before the connection was looked at.
         if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, pump);

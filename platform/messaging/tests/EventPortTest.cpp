@@ -1,4 +1,5 @@
 #include "platform/messaging/EventPort.h"
+#include "platform/messaging/EventWire.h"
 #include "platform/messaging/PeerCredentials.h"
 
 #include "MessagingTestSupport.h"
@@ -9,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -198,4 +201,42 @@ TEST(EventPort, IdleConnectionsAndHalfSentFramesAreDropped) {
     AppleEvent event{fourCC("misc"), fourCC("ping"), {}};
     AppleEvent reply;
     EXPECT_EQ(sendAppleEvent(::getpid(), event, SendMode::WaitReply, 1000, &reply), kNoErr);
+}
+
+// A handler may run an event loop of its own; a sender that hung up meanwhile does not take the
+// connection away under the read that called the handler.
+TEST(EventPort, ASenderHangingUpWhileItsHandlerWaitsLeavesTheConnectionToTheRead) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    EventPort port(fourCC("mTE9"));
+    ASSERT_TRUE(port.isOpen());
+    int handled = 0;
+    QPointer<QLocalSocket> sender;
+    port.setHandler(fourCC("misc"), fourCC("wait"), [&](const AppleEvent&, AppleEvent&) {
+        // Waits until the sender has hung up and the port has seen it.
+        QDeadlineTimer limit(30000);
+        while (sender && sender->state() != QLocalSocket::UnconnectedState && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QEventLoop settle;
+        QTimer::singleShot(100, &settle, &QEventLoop::quit);
+        settle.exec();
+        ++handled;
+    });
+    const auto self = ProcessRegistry::lookup(::getpid());
+    ASSERT_TRUE(self);
+    auto socket = std::make_unique<QLocalSocket>();
+    sender = socket.get();
+    socket->connectToServer(QString::fromStdString(self->socket.string()));
+    ASSERT_TRUE(socket->waitForConnected(30000));
+    socket->write(wire::encode(wire::Message{wire::Kind::Event, 1, false, AppleEvent{fourCC("misc"), fourCC("wait"), {}}}));
+    ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    QTimer::singleShot(50, socket.get(), [&] { socket->disconnectFromServer(); });
+    QDeadlineTimer done(30000);
+    while (handled == 0 && !done.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(handled, 1);
+    // The port goes on answering.
+    port.setHandler(fourCC("misc"), fourCC("ping"), [](const AppleEvent&, AppleEvent&) {});
+    AppleEvent reply;
+    EXPECT_EQ(sendAppleEvent(::getpid(), AppleEvent{fourCC("misc"), fourCC("ping"), {}}, SendMode::WaitReply, 30000, &reply),
+              kNoErr);
 }
