@@ -48,15 +48,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms = 60000) { return testsupport::spinUntil(done, ms); }
 
 // A word record: the word at `s` (length `sl`) of the source, its translation at `r` (`rl`),
 // the record's own dictionary and its alternatives {word, dictionary id}.

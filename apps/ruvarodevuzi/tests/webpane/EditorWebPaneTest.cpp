@@ -20,6 +20,7 @@
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/WindowPictures.h"
 #include "translate/client/QKTEngine.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,17 +43,7 @@ using namespace editortest;
 
 namespace {
 
-// Spins the event loop until `done` holds, at most `ms`.
-bool spinUntil(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms = 60000) { return testsupport::spinUntil(done, ms); }
 
 QString readShiftJisFile(const QString& path) {
     QFile file(path);
