@@ -4,6 +4,7 @@
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/Morphology_EX.h"
+#include "engine/linguistics/SharedCandidates.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/dbcsval.h"
 
@@ -370,6 +371,17 @@ public:
         End();
     }
 
+    // Appends what the iteration gives, made without a result record for each.
+    void AppendTo(SharedCandidateList& list) {
+        using Acceptance = SharedCandidateList::Acceptance;
+        for (; !IsAtEnd(); GoForward()) {
+            if (fPosition == 0) list.Add(fKey, Acceptance::kNotifying);
+            else
+                list.Add(fStem, Acceptance::kOther,
+                         EntryAcceptor<Entry_EX>(new AffixEntryAcceptorRep(fKey.c_str(), *fPatterns[fPosition - 1].action)));
+        }
+    }
+
     bool Equal(const ForwardIteratorRep_& other) const override {
         auto* that = dynamic_cast<const AffixRuleIteratorRep*>(&other);
         return that && that->fPosition == fPosition;
@@ -634,6 +646,16 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Affix_EX_RewriterRuleSetRep::Ap
 ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleSetRep::ApplyRule(
     const char* key, MaybeAnyLongerCallback* callback) {
     return ForwardIterator<RuleApplicationResult<Entry_EX>>(new AffixRuleIteratorRep(key, fPatterns, fCount, callback, true));
+}
+
+void Affix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                         SharedCandidateList& list) {
+    AffixRuleIteratorRep(key, fPatterns, fCount, callback, false).AppendTo(list);
+}
+
+void FirstWordAffix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                                  SharedCandidateList& list) {
+    AffixRuleIteratorRep(key, fPatterns, fCount, callback, true).AppendTo(list);
 }
 
 const void* FirstWordAffix_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

@@ -122,6 +122,7 @@ public:
     RuleSetRep_* Clone() const override { return new Affix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // The pattern table: each table gives its own candidates.
     const void* SharedCandidatesTag() const override { return fPatterns; }
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 
 private:
     const AffixPattern* fPatterns;
@@ -136,6 +137,7 @@ public:
     RuleSetRep_* Clone() const override { return new FirstWordAffix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // Shared over the engine's first-word table only.
     const void* SharedCandidatesTag() const override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 
 private:
     const AffixPattern* fPatterns;
