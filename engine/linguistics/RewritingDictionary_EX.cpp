@@ -70,10 +70,14 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
     return result;
 }
 
-bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
-    if (!fEngineRuleSets) return false;
+int RewritingDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
+    if (!fEngineRuleSets) return -1;
     if (fLongestKeyBlanks == -2) fLongestKeyBlanks = fWrapped.GetRep()->LongestKeyBlanks();
-    const int most = fLongestKeyBlanks;
+    return fLongestKeyBlanks;
+}
+
+bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
+    const int most = LongestFindingKeyBlanks();
     if (most < 0) return false;
     // The levels see the key as a C string.
     const std::string_view key(text, ::strnlen(text, length));

@@ -68,6 +68,8 @@ public:
     // placeholder word, so a key with more blanks than any headword of the wrapped dictionary
     // is not searched.
     void SetEngineRuleSets() { fEngineRuleSets = true; }
+    // The wrapped dictionary's longest headword when the engine's levels search it.
+    int LongestFindingKeyBlanks() override;
 
     class EntryResultIteratorRep;
     class SharedSearchRep;
