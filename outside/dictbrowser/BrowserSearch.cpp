@@ -140,10 +140,12 @@ SearchResult BrowserSearch::search(const SearchRequest& request) {
 }
 
 QString describe(const SearchRequest& request, const SearchResult& result) {
+    const QString book = result.book.isEmpty() ? QStringLiteral("(no book)") : result.book;
+    if (request.text.isEmpty()) return QStringLiteral("Choose %1").arg(book);
     QStringList words;
     for (const bookdict::WordData& hit : result.hits) words << QString::fromStdU16String(hit.allocStringOnly());
     return QStringLiteral("Search %1 %2 \"%3\": %4 hit(s)%5")
-        .arg(result.book.isEmpty() ? QStringLiteral("(no book)") : result.book, kindName(request.kind),
+        .arg(book, kindName(request.kind),
              ZelkoCommonModule::sjisDataToNSString(request.text))
         .arg(result.hits.size())
         .arg(words.isEmpty() ? QString() : QStringLiteral(": ") + words.join(QStringLiteral(", ")));

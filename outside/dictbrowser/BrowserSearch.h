@@ -69,7 +69,8 @@ private:
     bookdict::RGBA headColor_{0, 0, 1, 1}, textColor_{0, 0, 0, 1}, refColor_{0, 0.5, 0, 1};
 };
 
-// A line for the log: the book, the kind, the text and the headwords found.
+// A line for the log: the book, the kind, the text and the headwords found (only the book for a
+// request that chooses it).
 QString describe(const SearchRequest& request, const SearchResult& result);
 
 }  // namespace dictbrowser

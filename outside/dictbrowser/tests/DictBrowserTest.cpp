@@ -116,7 +116,9 @@ TEST_F(DictBrowser, TheTextSentAfterABookIsSearchedInThatBook) {
     const SearchRequest first = requestFromEvent(event({{keyDictionary, "MEDICAL"}}));
     EXPECT_EQ(first.book, "MEDICAL");
     EXPECT_TRUE(first.text.isEmpty());
-    EXPECT_TRUE(search.search(first).hits.empty());
+    const SearchResult chosen = search.search(first);
+    EXPECT_TRUE(chosen.hits.empty());
+    EXPECT_EQ(describe(first, chosen), "Choose MEDICAL");
 
     const SearchRequest second =
         requestFromEvent(event({{keyDirection, localized("BubunSearchAE")}, {keyText, QString::fromUtf8("心不全")}}));
@@ -126,6 +128,7 @@ TEST_F(DictBrowser, TheTextSentAfterABookIsSearchedInThatBook) {
     const SearchResult result = search.search(second);
     EXPECT_EQ(result.book, "MEDICAL");
     EXPECT_EQ(headwords(result), QStringList({QString::fromUtf8("心不全【しんふぜん】")}));
+    EXPECT_TRUE(describe(second, result).startsWith("Search MEDICAL exact")) << describe(second, result).toStdString();
 
     // The panels' search names no book either (an empty 'ssID').
     const SearchRequest panel = requestFromEvent(
