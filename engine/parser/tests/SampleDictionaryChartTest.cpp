@@ -4,7 +4,6 @@
 #include "engine/parser/tests/SampleDictionaries.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -65,26 +64,6 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     EXPECT_EQ(sentence.fActiveDomains.GetCount(medicalDomain), 6);
     EXPECT_TRUE(sentence.fActiveDomains.GetActiveDomains().Test(medicalDomain));
     EXPECT_EQ(sentence.pruneLength, 18);
-}
-
-// Not a check: the time chart construction takes for a 40-word sentence over the samples.
-TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
-    SampleDictionaries samples;
-    const std::string text =
-        "The patient took an aspirin tablet after the doctor saw the nurse in the hospital , and the fever and the "
-        "pain of the patients were better when the drug was taken with medicine in the hospital again today .";
-    auto words = makeWords(text);
-    ASSERT_EQ(words.size(), 40u);
-    constexpr int kRuns = 20;
-    auto begin = std::chrono::steady_clock::now();
-    for (int run = 0; run < kRuns; ++run) {
-        Sentence sentence;
-        loadWords(sentence, words);
-        CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
-    }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / kRuns;
-    RecordProperty("chart_ms_per_40_word_sentence", std::to_string(ms));
-    std::printf("chart construction over the sample dictionaries, 40 words: %.3f ms\n", ms);
 }
 
 // Parsing over the sample grammar and the installed sample dictionaries, as the translator does.
