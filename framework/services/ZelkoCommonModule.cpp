@@ -207,18 +207,7 @@ void ZelkoCommonModule::assistEngTranslateSentence(QString& sentence) {
 }
 
 int ZelkoCommonModule::judgeTextDataEorJ(const QByteArray& sjis) {
-    long doubles = 0, singles = 0;
-    for (qsizetype i = 0; i < sjis.size(); ++i) {
-        const std::uint8_t b = std::uint8_t(sjis[i]);
-        if (mj::isLeadByte(b)) {
-            ++doubles;
-            ++i;
-        } else if (b != ' ' && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r') {
-            ++singles;
-        }
-    }
-    if (singles == 0) return doubles > 0 ? Japanese : English;
-    return doubles * 100 / singles > 10 ? Japanese : English;
+    return mj::isMostlyJapanese(std::string_view(sjis.constData(), std::size_t(sjis.size()))) ? Japanese : English;
 }
 
 int ZelkoCommonModule::judgeTextStringEorJ(const QString& text) { return judgeTextDataEorJ(toSjisLossy(text)); }
