@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "apps/ruvarodevuzi/tests/WindowTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
@@ -17,29 +18,14 @@ using namespace editortest;
 
 namespace {
 
-class EditorRowsTest : public EditorTest {
+class EditorRowsTest : public WithWindows<EditorTest> {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        delete window_.data();
-        EditorResources::setFolder({});
-        EditorTest::TearDown();
-    }
     // A window whose document holds rows with the sources "r0", "r1", ...
     MyDocument& open(unsigned rows) {
-        window_ = new DocumentWindow(controller());
-        window_->resize(900, 560);
-        window_->show();
-        QCoreApplication::processEvents();
-        window_->windowDidResize();
+        QStringList sources;
+        for (unsigned i = 0; i < rows; ++i) sources << QStringLiteral("r%1").arg(i);
+        window_ = &openWindow(sources, {{900, 560}, false});
         MyDocument& doc = window_->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(QStringLiteral("r0"));
-        for (unsigned i = 1; i < rows; ++i) doc.newSentence(QStringLiteral("r%1").arg(i), i - 1, 1);
-        doc.resizeView();
         doc.updateChangeCount(false);
         return doc;
     }
