@@ -9,8 +9,10 @@
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
+#include "framework/panels/PanelNotifications.h"
 #include "framework/panels/views/PanelViews.h"
 
+#include <QComboBox>
 #include <QScrollArea>
 #include <QTextDocument>
 
@@ -239,3 +241,35 @@ TEST_F(EditorRowsTest, DeletingRowsKeepsTheOthersAndMarksTheDocumentChanged) {
 }
 
 }  // namespace
+
+TEST_F(EditorRowsTest, APanelRequestTakesTheSelectionTheFocusLeftBehind) {
+    DocumentWindow& w = openWindow({"Acute heart failure.", "Fever and chills."});
+    MyDocument& doc = w.document();
+    ZETextView* second = w.viewAt(1, ZEPane::Source);
+    doc.setMakeFirstResponder(second);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    second->setSelectedRange(10, 6);
+    QStringList asked;
+    ZelkoNotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(ZFDictLookupNotification),
+                                                         [&](const ZelkoNotification& note) {
+                                                             asked << note.object.toMap().value(ZFTextKey).toString();
+                                                         });
+
+    // The focus goes elsewhere (the selection collapses), then the request brings it back.
+    w.zeStyle()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), second);
+    EXPECT_EQ(second->selectionLength(), 0);
+    doc.perform(QStringLiteral("doLookupWord:"));
+    EXPECT_EQ(asked, QStringList{"chills"});
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    // Not once the text has changed meanwhile.
+    w.zeStyle()->setFocus();
+    QCoreApplication::processEvents();
+    second->textCursor().insertText(QStringLiteral("High "));
+    doc.perform(QStringLiteral("doLookupWord:"));
+    EXPECT_EQ(asked, QStringList({"chills", ""}));
+    ZelkoNotificationCenter::defaultCenter().removeObserver(this);
+}
