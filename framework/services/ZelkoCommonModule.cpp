@@ -8,14 +8,11 @@
 #include "platform/PropertyList.h"
 #include "platform/messaging/ProcessRegistry.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -24,7 +21,6 @@
 #include <filesystem>
 #include <iconv.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace mj = platform::macjapanese;
 namespace fs = std::filesystem;
@@ -360,13 +356,7 @@ int ZelkoCommonModule::launchedApplication(const QString& applicationPath, Proce
         if (ready()) return 1;
         if (!wait || look >= polling.looks) return 0;
         // Between looks the event loop keeps running, so the user interface does not freeze.
-        if (QCoreApplication::instance()) {
-            QEventLoop pause;
-            QTimer::singleShot(polling.interval, &pause, &QEventLoop::quit);
-            pause.exec();
-        } else {
-            std::this_thread::sleep_for(polling.interval);
-        }
+        messaging::pauseBetweenLooks(polling.interval);
     }
 }
 

@@ -7,12 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/messaging/ProcessRegistry.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <thread>
-
 namespace {
 
 bool processRuns(const ProcessSerialNumber& psn) {
@@ -50,13 +44,7 @@ std::optional<messaging::RegisteredProcess> ZETextServer::waitForLaunch() {
             if (!launching_) return std::nullopt;
         }
         if (look >= polling.looks) return std::nullopt;
-        if (QCoreApplication::instance()) {
-            QEventLoop loop;
-            QTimer::singleShot(polling.interval, &loop, &QEventLoop::quit);
-            loop.exec();
-        } else {
-            std::this_thread::sleep_for(polling.interval);
-        }
+        messaging::pauseBetweenLooks(polling.interval);
     }
 }
 
