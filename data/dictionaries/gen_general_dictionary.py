@@ -576,7 +576,10 @@ def noun_forms(noun, exceptions):
     return [p for p in plurals if p != noun]
 
 
-def adjective_forms(adjective, exceptions, other_lemmas):
+def adjective_forms(adjective, exceptions, shadowed=lambda form: False):
+    """(form, feature or None for the compiler's own) of an adjective's comparative and
+    superlative. A regular form is left out where shadowed(form) says the spelling belongs to
+    another word ("number" is no form of "numb")."""
     irregular = exceptions.get(adjective, [])
     if irregular:
         return [(f, "C" if f.endswith("er") or f in ("worse", "less") else "S") for f in irregular]
@@ -585,9 +588,36 @@ def adjective_forms(adjective, exceptions, other_lemmas):
     out = []
     for suffix, feature in (("er", "C"), ("est", "S")):
         form = graded(adjective, suffix)
-        if form not in other_lemmas or form == adjective:
+        if form != adjective and not shadowed(form):
             out.append((form, None if derived_grade(form, adjective) == feature else feature))
     return out
+
+
+# Japanese classes of an adjective that grades: a relational adjective (の) has no comparative.
+GRADED_CLASSES = {"adj-i", "adj-na", "ADJ", "NAna"}
+
+
+def grade_shadowing(lemmas):
+    """shadowing(adjective lemma, gradable) -> shadowed(form): whether a regular comparative or
+    superlative that is spelt as another WordNet lemma is that lemma's only. It is the
+    adjective's form too ("warmer", "cooler", "closer", beside the nouns) when the adjective
+    grades and is used more than four times as often as the other words of that spelling; it never is when another
+    adjective is spelt so ("greater" has its own entry) or a more frequent word ("number",
+    "owner", "liver")."""
+    counts, adjectives = defaultdict(int), set()
+    for (text, pos), lemma in lemmas.items():
+        counts[text] += lemma.count
+        if pos == "a":
+            adjectives.add(text)
+
+    def shadowing(lemma, gradable):
+        def shadowed(form):
+            key = form.lower()
+            if key not in counts:
+                return False
+            return not gradable or key in adjectives or 4 * counts[key] >= lemma.count
+        return shadowed
+    return shadowing
 
 
 def derived_grade(form, base):
@@ -668,10 +698,12 @@ def acceptable_headword(text):
 
 def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     """The imported entries as source lines, given the authored sources (the system one first)."""
-    authored = {}
+    authored, authored_kinds = {}, defaultdict(set)
     for k, entries in enumerate(authored_sources):
         for e in entries:
             authored.setdefault(e.headword.lower(), (k, e))
+            for pos, inflected, _ in e.finepos:
+                authored_kinds[e.headword.lower()].add(pos if inflected else None)
     index = gloss_index(edict_words)
     # Phrasal verbs EDICT knows whose verb WordNet has: "to run out of".
     for gloss, hits in list(index.items()):
@@ -687,7 +719,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             lemma = Lemma(o.headword, pos)
             lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi"
             lemmas[(text, pos)] = lemma
-    other_lemmas = {t for (t, p) in lemmas}
+    shadowing = grade_shadowing(lemmas)
     entries = {}  # headword -> [fine POS] for lemmas
     order = []
     forms = defaultdict(list)  # headword -> [fine POS] for inflected forms
@@ -703,8 +735,16 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         return True
 
     def add_form(headword, fine):
-        if headword.lower() in authored or headword.lower() in CLOSED_CLASS:
+        """An inflected form. A spelling the authored sources hold only as forms of another part
+        of speech ("changes", "tests": plurals) is this one's form too ("She changes the
+        dressing"); an authored word of its own ("wound") keeps its spelling."""
+        key = headword.lower()
+        if key in CLOSED_CLASS:
             return
+        if key in authored:
+            kinds = authored_kinds[key]
+            if None in kinds or fine[0].split()[1] in kinds:
+                return
         if headword not in forms:
             form_order.append(headword)
         forms[headword].append(fine)
@@ -717,7 +757,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         base_entry = authored.get(text.lower())
         if base_entry is not None:
             # An authored word: its translations stay; the import adds only its missing forms.
-            add_authored_forms(lemma, base_entry, exceptions, other_lemmas, add_form)
+            add_authored_forms(lemma, base_entry, exceptions, shadowing, add_form)
             continue
         if text.lower() in CLOSED_CLASS:
             continue
@@ -753,7 +793,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             if not add(entries, order, text, ("pos ADJ", None, trs)):
                 continue
             number = len(entries[text])
-            for form, feature in adjective_forms(text, exceptions["a"], other_lemmas):
+            gradable = choices[0][1] in GRADED_CLASSES
+            for form, feature in adjective_forms(text, exceptions["a"], shadowing(lemma, gradable)):
                 add_form(form, (f'pos ADJ base="{text}#{number}"', feature, []))
         elif pos == "r":
             add(entries, order, text, ("pos ADV", None, trs))
@@ -779,7 +820,7 @@ def verb_kinds(lemma, override):
 AUTHORED_KIND = {"n": ("N",), "v": ("VT01", "VI01", "VT02"), "a": ("ADJ",), "r": ()}
 
 
-def add_authored_forms(lemma, authored_entry, exceptions, other_lemmas, add_form):
+def add_authored_forms(lemma, authored_entry, exceptions, shadowing, add_form):
     """The missing forms of an authored word: in the system source they name its fine POS as their
     base; in another source (another dictionary) they copy its translations."""
     k, entry = authored_entry
@@ -805,7 +846,8 @@ def add_authored_forms(lemma, authored_entry, exceptions, other_lemmas, add_form
                 for feat in features or [None]:
                     add_form(form, (line, feat, copied))
         elif lemma.pos == "a":
-            for form, feature in adjective_forms(entry.headword, exceptions["a"], other_lemmas):
+            gradable = any(f"jpos={c}" in trs[0].split() for c in GRADED_CLASSES) if trs else False
+            for form, feature in adjective_forms(entry.headword, exceptions["a"], shadowing(lemma, gradable)):
                 add_form(form, (line, feature or derived_grade(form, entry.headword) if copied else feature, copied))
 
 
