@@ -519,6 +519,11 @@ def derived_verb_features(form, base):
     return []
 
 
+# Verbs whose past and participle are spelt as the base: the exception lists leave them out.
+UNCHANGED_PAST = set("""
+bet bid broadcast burst cast cost cut forecast hit hurt let put quit read rid set shed shut slit
+split spread thrust upset
+""".split())
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 # Verbs whose participle is the base form: their one exception form is the past only.
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
@@ -529,8 +534,11 @@ def verb_forms(verb, exceptions):
     head, _, rest = verb.partition(" ")
     tail = " " + rest if rest else ""
     forms = []
-    irregular = [f for f in exceptions.get(head, []) if " " not in f]
+    irregular = [f for f in exceptions.get(head, []) if " " not in f and f != head]
     pasts, participles = [], []
+    unchanged = head in UNCHANGED_PAST or head in exceptions.get(head, [])
+    if unchanged:
+        forms.append((verb, ["P0M", "E0M"]))
     for f in irregular:
         if f.endswith("ing"):
             forms.append((f + tail, None if derived_verb_features(f, head) else ["G0M"]))
@@ -550,12 +558,12 @@ def verb_forms(verb, exceptions):
         forms.append((f + tail, ["E0M"]))
     if not any(f.endswith("ing") for f in irregular):
         forms.append((present_participle(head) + tail, None))
-    if not pasts and not participles:
+    if not pasts and not participles and not unchanged:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
     seen, out = set(), []
     for form, features in forms:
-        if form not in seen and form != verb:
+        if form not in seen and (form != verb or unchanged):
             seen.add(form)
             out.append((form, features))
     return out
@@ -734,14 +742,15 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         table[headword].append(fine)
         return True
 
-    def add_form(headword, fine):
+    def add_form(headword, fine, own=False):
         """An inflected form. A spelling the authored sources hold only as forms of another part
         of speech ("changes", "tests": plurals) is this one's form too ("She changes the
         dressing"); an authored word of its own ("wound") keeps its spelling."""
         key = headword.lower()
         if key in CLOSED_CLASS:
             return
-        if key in authored:
+        # own: the past of an authored "put" is "put", a form of that word itself.
+        if key in authored and not own:
             kinds = authored_kinds[key]
             if None in kinds or fine[0].split()[1] in kinds:
                 return
@@ -844,7 +853,7 @@ def add_authored_forms(lemma, authored_entry, exceptions, shadowing, add_form):
                 if copied and not features:
                     features = derived_verb_features(form.split(" ")[0], entry.headword.split(" ")[0])
                 for feat in features or [None]:
-                    add_form(form, (line, feat, copied))
+                    add_form(form, (line, feat, copied), form.lower() == entry.headword.lower())
         elif lemma.pos == "a":
             gradable = any(f"jpos={c}" in trs[0].split() for c in GRADED_CLASSES) if trs else False
             for form, feature in adjective_forms(entry.headword, exceptions["a"], shadowing(lemma, gradable)):

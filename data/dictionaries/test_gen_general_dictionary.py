@@ -41,6 +41,7 @@ EDICT = """\
 自分の [じぶんの] /(adj-no) own/(P)/
 持ち主 [もちぬし] /(n) owner/(P)/
 変える [かえる] /(v1,vt) to change/(P)/
+置く [おく] /(v5k,vt) to put/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -51,7 +52,8 @@ INDEX = {
              "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
-             "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017"],
+             "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
+             "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
     "adv": ["fast r 1 0 1 0 00000030"],
@@ -68,7 +70,8 @@ DATA = {
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
              "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
              "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet",
-             "00000017 30 v 01 change 0 000 01 + 08 00 | change"],
+             "00000017 30 v 01 change 0 000 01 + 08 00 | change",
+             "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own"],
@@ -85,7 +88,8 @@ CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", 
 AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
             "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
             "@ changes\npos N base=\"change#1\"\n"
-            "@ runs\npos N\ntr {下痢} jpos=N\n")
+            "@ runs\npos N\ntr {下痢} jpos=N\n"
+            "@ cut\npos VT01\ntr {切}r- jpos=VCr\n")
 OTHER = "dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
 
 
@@ -211,6 +215,10 @@ class Forms(unittest.TestCase):
             ("owner", "pos N\ntr {持ち主} jpos=N", "base=\"own"),  # "own" does not grade
             ("changes", 'pos VT01 base="change#2"', None),  # an authored plural is the verb's -s too
             ("runs", None, "base=\"run"),  # an authored word of its own keeps its spelling
+            # a past and participle spelt as the base, of an imported and an authored verb
+            ("put", 'pos VT01 base="put#1"\nfeat P0M\npos VT01 base="put#1"\nfeat E0M', None),
+            ("putted", None, "base"),
+            ("cut", 'pos VT01 base="cut#1"\nfeat P0M\npos VT01 base="cut#1"\nfeat E0M', None),
         ]
         for form, present, absent in cases:
             with self.subTest(form):
