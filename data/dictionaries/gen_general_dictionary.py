@@ -733,8 +733,19 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     forms = defaultdict(list)  # headword -> [fine POS] for inflected forms
     form_order = []
 
+    def spelt_as_forms_only(key, kind):
+        """Whether the authored sources hold the spelling only as forms of other parts of speech
+        than kind ("swelling" as a form of "swell", beside the noun)."""
+        kinds = authored_kinds.get(key, {None})
+        return None not in kinds and kind not in kinds
+
+    def noun_beside_forms(key):
+        """A noun lemma spelt as authored forms of another part of speech ("left", "felt"); never
+        one in -ing, which would take a gerund ("Avoid drinking") for a noun."""
+        return not key.endswith("ing") and spelt_as_forms_only(key, "N")
+
     def add(table, seq, headword, fine):
-        if headword.lower() in authored:
+        if headword.lower() in authored and not (fine[0] == "pos N" and noun_beside_forms(headword.lower())):
             return False
         if headword not in table:
             seq.append(headword)
@@ -750,10 +761,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if key in CLOSED_CLASS:
             return
         # own: the past of an authored "put" is "put", a form of that word itself.
-        if key in authored and not own:
-            kinds = authored_kinds[key]
-            if None in kinds or fine[0].split()[1] in kinds:
-                return
+        if key in authored and not own and not spelt_as_forms_only(key, fine[0].split()[1]):
+            return
         if headword not in forms:
             form_order.append(headword)
         forms[headword].append(fine)
@@ -764,7 +773,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if not acceptable_headword(text):
             continue
         base_entry = authored.get(text.lower())
-        if base_entry is not None:
+        if base_entry is not None and not (pos == "n" and noun_beside_forms(text.lower())):
             # An authored word: its translations stay; the import adds only its missing forms.
             add_authored_forms(lemma, base_entry, exceptions, shadowing, add_form)
             continue
@@ -788,7 +797,11 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                 continue
             number = len(entries[text])
             for p in noun_forms(text, exceptions["n"]):
-                add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
+                if text.lower() in authored:
+                    # "feeling#1" would name the authored form: the plural copies the translations.
+                    add_form(p, ("pos N", "P3 | -+" if time else "P3", trs))
+                else:
+                    add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:

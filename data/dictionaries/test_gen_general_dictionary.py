@@ -42,6 +42,8 @@ EDICT = """\
 持ち主 [もちぬし] /(n) owner/(P)/
 変える [かえる] /(v1,vt) to change/(P)/
 置く [おく] /(v5k,vt) to put/(P)/
+左 [ひだり] /(n) left/(P)/
+腫れ [はれ] /(n) swelling/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -49,7 +51,8 @@ INDEX = {
     "noun": ["key n 1 0 1 1 00000001", "mouse n 1 0 1 1 00000002", "walk n 1 0 1 0 00000003",
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
-             "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042"],
+             "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
+             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
@@ -65,7 +68,8 @@ DATA = {
              "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh",
              "00000009 18 n 01 brother 0 000 | a brother",
              "00000040 06 n 01 warmer 0 000 | a device", "00000041 23 n 01 number 0 000 | a number",
-             "00000042 18 n 01 owner 0 000 | an owner"],
+             "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
+             "00000044 15 n 01 left 0 000 | the left side"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
              "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
@@ -90,7 +94,9 @@ AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpo
             "@ changes\npos N base=\"change#1\"\n"
             "@ runs\npos N\ntr {下痢} jpos=N\n"
             "@ cut\npos VT01\ntr {切}r- jpos=VCr\n")
-OTHER = "dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
+OTHER = ("dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
+         "@ swell\npos VI01\ntr {腫れ}- jpos=VV\n@ swelling\npos VI01 base=\"swell#1\"\n"
+         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n")
 
 
 def write(path, text, encoding="utf-8"):
@@ -214,6 +220,8 @@ class Forms(unittest.TestCase):
             ("number", "pos N\ntr {番号} jpos=N", "base=\"numb"),  # the noun is far more frequent
             ("owner", "pos N\ntr {持ち主} jpos=N", "base=\"own"),  # "own" does not grade
             ("changes", 'pos VT01 base="change#2"', None),  # an authored plural is the verb's -s too
+            ("left", "pos N\ntr {左} jpos=N", None),  # the noun beside an authored verb form
+            ("swelling", None, "pos N"),  # but no noun in -ing: it would take gerunds
             ("runs", None, "base=\"run"),  # an authored word of its own keeps its spelling
             # a past and participle spelt as the base, of an imported and an authored verb
             ("put", 'pos VT01 base="put#1"\nfeat P0M\npos VT01 base="put#1"\nfeat E0M', None),
