@@ -138,6 +138,21 @@ Encoded encode(std::u32string_view text, OnError onError) {
     return e;
 }
 
+bool isMostlyJapanese(std::string_view sjis) {
+    long doubles = 0, singles = 0;
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sjis[i]);
+        if (isLeadByte(b)) {
+            ++doubles;
+            ++i;
+        } else if (b != ' ' && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r') {
+            ++singles;
+        }
+    }
+    if (singles == 0) return doubles > 0;
+    return doubles * 100 / singles > 10;
+}
+
 std::string toUtf8(std::string_view bytes) { return utf32ToUtf8(decode(bytes).text); }
 std::u16string toUtf16(std::string_view bytes) { return utf32ToUtf16(decode(bytes).text); }
 Encoded fromUtf8(std::string_view utf8, OnError onError) { return encode(utf8ToUtf32(utf8), onError); }

@@ -43,6 +43,10 @@ std::optional<std::string> encodeChar(char32_t c);
 Decoded decode(std::string_view bytes, OnError onError = OnError::Replace);
 Encoded encode(std::u32string_view text, OnError onError = OnError::Stop);
 
+// Whether Shift-JIS text reads as Japanese: more than one double-byte character for every ten
+// single bytes that are not white space, or double-byte characters alone. Empty text is English.
+bool isMostlyJapanese(std::string_view sjis);
+
 // Conveniences over UTF-8 and UTF-16.
 std::string toUtf8(std::string_view bytes);
 std::u16string toUtf16(std::string_view bytes);

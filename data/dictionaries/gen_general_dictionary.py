@@ -519,6 +519,11 @@ def derived_verb_features(form, base):
     return []
 
 
+# Verbs whose past and participle are spelt as the base: the exception lists leave them out.
+UNCHANGED_PAST = set("""
+bet bid broadcast burst cast cost cut forecast hit hurt let put quit read rid set shed shut slit
+split spread thrust upset
+""".split())
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 # Verbs whose participle is the base form: their one exception form is the past only.
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
@@ -529,8 +534,11 @@ def verb_forms(verb, exceptions):
     head, _, rest = verb.partition(" ")
     tail = " " + rest if rest else ""
     forms = []
-    irregular = [f for f in exceptions.get(head, []) if " " not in f]
+    irregular = [f for f in exceptions.get(head, []) if " " not in f and f != head]
     pasts, participles = [], []
+    unchanged = head in UNCHANGED_PAST or head in exceptions.get(head, [])
+    if unchanged:
+        forms.append((verb, ["P0M", "E0M"]))
     for f in irregular:
         if f.endswith("ing"):
             forms.append((f + tail, None if derived_verb_features(f, head) else ["G0M"]))
@@ -550,12 +558,12 @@ def verb_forms(verb, exceptions):
         forms.append((f + tail, ["E0M"]))
     if not any(f.endswith("ing") for f in irregular):
         forms.append((present_participle(head) + tail, None))
-    if not pasts and not participles:
+    if not pasts and not participles and not unchanged:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
     seen, out = set(), []
     for form, features in forms:
-        if form not in seen and form != verb:
+        if form not in seen and (form != verb or unchanged):
             seen.add(form)
             out.append((form, features))
     return out
@@ -576,7 +584,10 @@ def noun_forms(noun, exceptions):
     return [p for p in plurals if p != noun]
 
 
-def adjective_forms(adjective, exceptions, other_lemmas):
+def adjective_forms(adjective, exceptions, shadowed=lambda form: False):
+    """(form, feature or None for the compiler's own) of an adjective's comparative and
+    superlative. A regular form is left out where shadowed(form) says the spelling belongs to
+    another word ("number" is no form of "numb")."""
     irregular = exceptions.get(adjective, [])
     if irregular:
         return [(f, "C" if f.endswith("er") or f in ("worse", "less") else "S") for f in irregular]
@@ -585,9 +596,36 @@ def adjective_forms(adjective, exceptions, other_lemmas):
     out = []
     for suffix, feature in (("er", "C"), ("est", "S")):
         form = graded(adjective, suffix)
-        if form not in other_lemmas or form == adjective:
+        if form != adjective and not shadowed(form):
             out.append((form, None if derived_grade(form, adjective) == feature else feature))
     return out
+
+
+# Japanese classes of an adjective that grades: a relational adjective (の) has no comparative.
+GRADED_CLASSES = {"adj-i", "adj-na", "ADJ", "NAna"}
+
+
+def grade_shadowing(lemmas):
+    """shadowing(adjective lemma, gradable) -> shadowed(form): whether a regular comparative or
+    superlative that is spelt as another WordNet lemma is that lemma's only. It is the
+    adjective's form too ("warmer", "cooler", "closer", beside the nouns) when the adjective
+    grades and is used more than four times as often as the other words of that spelling; it never is when another
+    adjective is spelt so ("greater" has its own entry) or a more frequent word ("number",
+    "owner", "liver")."""
+    counts, adjectives = defaultdict(int), set()
+    for (text, pos), lemma in lemmas.items():
+        counts[text] += lemma.count
+        if pos == "a":
+            adjectives.add(text)
+
+    def shadowing(lemma, gradable):
+        def shadowed(form):
+            key = form.lower()
+            if key not in counts:
+                return False
+            return not gradable or key in adjectives or 4 * counts[key] >= lemma.count
+        return shadowed
+    return shadowing
 
 
 def derived_grade(form, base):
@@ -668,10 +706,12 @@ def acceptable_headword(text):
 
 def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     """The imported entries as source lines, given the authored sources (the system one first)."""
-    authored = {}
+    authored, authored_kinds = {}, defaultdict(set)
     for k, entries in enumerate(authored_sources):
         for e in entries:
             authored.setdefault(e.headword.lower(), (k, e))
+            for pos, inflected, _ in e.finepos:
+                authored_kinds[e.headword.lower()].add(pos if inflected else None)
     index = gloss_index(edict_words)
     # Phrasal verbs EDICT knows whose verb WordNet has: "to run out of".
     for gloss, hits in list(index.items()):
@@ -687,14 +727,25 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             lemma = Lemma(o.headword, pos)
             lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi"
             lemmas[(text, pos)] = lemma
-    other_lemmas = {t for (t, p) in lemmas}
+    shadowing = grade_shadowing(lemmas)
     entries = {}  # headword -> [fine POS] for lemmas
     order = []
     forms = defaultdict(list)  # headword -> [fine POS] for inflected forms
     form_order = []
 
+    def spelt_as_forms_only(key, kind):
+        """Whether the authored sources hold the spelling only as forms of other parts of speech
+        than kind ("swelling" as a form of "swell", beside the noun)."""
+        kinds = authored_kinds.get(key, {None})
+        return None not in kinds and kind not in kinds
+
+    def noun_beside_forms(key):
+        """A noun lemma spelt as authored forms of another part of speech ("left", "felt"); never
+        one in -ing, which would take a gerund ("Avoid drinking") for a noun."""
+        return not key.endswith("ing") and spelt_as_forms_only(key, "N")
+
     def add(table, seq, headword, fine):
-        if headword.lower() in authored:
+        if headword.lower() in authored and not (fine[0] == "pos N" and noun_beside_forms(headword.lower())):
             return False
         if headword not in table:
             seq.append(headword)
@@ -702,8 +753,15 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         table[headword].append(fine)
         return True
 
-    def add_form(headword, fine):
-        if headword.lower() in authored or headword.lower() in CLOSED_CLASS:
+    def add_form(headword, fine, own=False):
+        """An inflected form. A spelling the authored sources hold only as forms of another part
+        of speech ("changes", "tests": plurals) is this one's form too ("She changes the
+        dressing"); an authored word of its own ("wound") keeps its spelling."""
+        key = headword.lower()
+        if key in CLOSED_CLASS:
+            return
+        # own: the past of an authored "put" is "put", a form of that word itself.
+        if key in authored and not own and not spelt_as_forms_only(key, fine[0].split()[1]):
             return
         if headword not in forms:
             form_order.append(headword)
@@ -715,9 +773,9 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if not acceptable_headword(text):
             continue
         base_entry = authored.get(text.lower())
-        if base_entry is not None:
+        if base_entry is not None and not (pos == "n" and noun_beside_forms(text.lower())):
             # An authored word: its translations stay; the import adds only its missing forms.
-            add_authored_forms(lemma, base_entry, exceptions, other_lemmas, add_form)
+            add_authored_forms(lemma, base_entry, exceptions, shadowing, add_form)
             continue
         if text.lower() in CLOSED_CLASS:
             continue
@@ -739,7 +797,11 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                 continue
             number = len(entries[text])
             for p in noun_forms(text, exceptions["n"]):
-                add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
+                if text.lower() in authored:
+                    # "feeling#1" would name the authored form: the plural copies the translations.
+                    add_form(p, ("pos N", "P3 | -+" if time else "P3", trs))
+                else:
+                    add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
@@ -753,7 +815,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             if not add(entries, order, text, ("pos ADJ", None, trs)):
                 continue
             number = len(entries[text])
-            for form, feature in adjective_forms(text, exceptions["a"], other_lemmas):
+            gradable = choices[0][1] in GRADED_CLASSES
+            for form, feature in adjective_forms(text, exceptions["a"], shadowing(lemma, gradable)):
                 add_form(form, (f'pos ADJ base="{text}#{number}"', feature, []))
         elif pos == "r":
             add(entries, order, text, ("pos ADV", None, trs))
@@ -779,7 +842,7 @@ def verb_kinds(lemma, override):
 AUTHORED_KIND = {"n": ("N",), "v": ("VT01", "VI01", "VT02"), "a": ("ADJ",), "r": ()}
 
 
-def add_authored_forms(lemma, authored_entry, exceptions, other_lemmas, add_form):
+def add_authored_forms(lemma, authored_entry, exceptions, shadowing, add_form):
     """The missing forms of an authored word: in the system source they name its fine POS as their
     base; in another source (another dictionary) they copy its translations."""
     k, entry = authored_entry
@@ -803,9 +866,10 @@ def add_authored_forms(lemma, authored_entry, exceptions, other_lemmas, add_form
                 if copied and not features:
                     features = derived_verb_features(form.split(" ")[0], entry.headword.split(" ")[0])
                 for feat in features or [None]:
-                    add_form(form, (line, feat, copied))
+                    add_form(form, (line, feat, copied), form.lower() == entry.headword.lower())
         elif lemma.pos == "a":
-            for form, feature in adjective_forms(entry.headword, exceptions["a"], other_lemmas):
+            gradable = any(f"jpos={c}" in trs[0].split() for c in GRADED_CLASSES) if trs else False
+            for form, feature in adjective_forms(entry.headword, exceptions["a"], shadowing(lemma, gradable)):
                 add_form(form, (line, feature or derived_grade(form, entry.headword) if copied else feature, copied))
 
 

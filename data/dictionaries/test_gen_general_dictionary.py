@@ -34,17 +34,31 @@ EDICT = """\
 良い [よい] /(adj-i) good/(P)/
 月曜日 [げつようび] /(n-adv,n) Monday/(P)/
 兄弟 [きょうだい] /(n) brother/(P)/
+暖かい [あたたかい] /(adj-i) warm/(P)/
+ウォーマー /(n) warmer/
+痺れた [しびれた] /(adj-no) numb/
+番号 [ばんごう] /(n) number/(P)/
+自分の [じぶんの] /(adj-no) own/(P)/
+持ち主 [もちぬし] /(n) owner/(P)/
+変える [かえる] /(v1,vt) to change/(P)/
+置く [おく] /(v5k,vt) to put/(P)/
+左 [ひだり] /(n) left/(P)/
+腫れ [はれ] /(n) swelling/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
 INDEX = {
     "noun": ["key n 1 0 1 1 00000001", "mouse n 1 0 1 1 00000002", "walk n 1 0 1 0 00000003",
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
-             "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009"],
+             "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
+             "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
+             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
-             "be_quiet v 1 0 1 0 00000016"],
-    "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021"],
+             "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
+             "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019"],
+    "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
+            "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
     "adv": ["fast r 1 0 1 0 00000030"],
 }
 DATA = {
@@ -52,12 +66,19 @@ DATA = {
              "00000003 04 n 01 walk 0 000 | a walk", "00000004 03 n 01 all 0 000 | all",
              "00000005 04 n 01 biopsy 0 000 | a biopsy", "00000006 18 n 01 patient 0 000 | a patient",
              "00000007 28 n 01 Monday 0 000 | a day", "00000008 08 n 01 quick 0 000 | flesh",
-             "00000009 18 n 01 brother 0 000 | a brother"],
+             "00000009 18 n 01 brother 0 000 | a brother",
+             "00000040 06 n 01 warmer 0 000 | a device", "00000041 23 n 01 number 0 000 | a number",
+             "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
+             "00000044 15 n 01 left 0 000 | the left side"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
              "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
-             "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet"],
-    "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good"],
+             "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet",
+             "00000017 30 v 01 change 0 000 01 + 08 00 | change",
+             "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut"],
+    "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
+            "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
+            "00000024 00 a 01 own 0 000 | own"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast"],
 }
 EXC = {"noun": ["mice mouse", "brethren brother"],
@@ -65,9 +86,17 @@ EXC = {"noun": ["mice mouse", "brethren brother"],
        "adj": ["better good", "best good"], "adv": []}
 CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
-           "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2"]
-AUTHORED = "dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
-OTHER = "dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
+           "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2", "warm%3:00:00:: 1 12",
+           "number%1:23:00:: 1 50", "numb%3:00:00:: 1 3", "own%3:00:00:: 1 60", "owner%1:18:00:: 1 8",
+           "change%2:30:00:: 1 9"]
+AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
+            "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
+            "@ changes\npos N base=\"change#1\"\n"
+            "@ runs\npos N\ntr {下痢} jpos=N\n"
+            "@ cut\npos VT01\ntr {切}r- jpos=VCr\n")
+OTHER = ("dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
+         "@ swell\npos VI01\ntr {腫れ}- jpos=VV\n@ swelling\npos VI01 base=\"swell#1\"\n"
+         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n")
 
 
 def write(path, text, encoding="utf-8"):
@@ -180,6 +209,32 @@ class Forms(unittest.TestCase):
                 self.assertIn(form, blocks)
                 self.assertIn(block, "\n".join(blocks[form]))
         self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
+
+    def test_forms_spelt_as_other_words(self):
+        _, blocks = imported()
+        cases = [
+            # form, a block that must be there, one that must not
+            ("warmer", 'pos ADJ base="warm#1"', None),  # the comparative beside the rare noun
+            ("warmer", "pos N\ntr {ウォーマー} jpos=N", None),
+            ("warmest", 'pos ADJ base="warm#1"', None),
+            ("number", "pos N\ntr {番号} jpos=N", "base=\"numb"),  # the noun is far more frequent
+            ("owner", "pos N\ntr {持ち主} jpos=N", "base=\"own"),  # "own" does not grade
+            ("changes", 'pos VT01 base="change#2"', None),  # an authored plural is the verb's -s too
+            ("left", "pos N\ntr {左} jpos=N", None),  # the noun beside an authored verb form
+            ("swelling", None, "pos N"),  # but no noun in -ing: it would take gerunds
+            ("runs", None, "base=\"run"),  # an authored word of its own keeps its spelling
+            # a past and participle spelt as the base, of an imported and an authored verb
+            ("put", 'pos VT01 base="put#1"\nfeat P0M\npos VT01 base="put#1"\nfeat E0M', None),
+            ("putted", None, "base"),
+            ("cut", 'pos VT01 base="cut#1"\nfeat P0M\npos VT01 base="cut#1"\nfeat E0M', None),
+        ]
+        for form, present, absent in cases:
+            with self.subTest(form):
+                text = "\n".join(blocks.get(form, []))
+                if present:
+                    self.assertIn(present, text)
+                if absent:
+                    self.assertNotIn(absent, text)
 
 
 class Errors(unittest.TestCase):

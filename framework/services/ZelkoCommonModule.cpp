@@ -8,14 +8,11 @@
 #include "platform/PropertyList.h"
 #include "platform/messaging/ProcessRegistry.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -24,7 +21,6 @@
 #include <filesystem>
 #include <iconv.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace mj = platform::macjapanese;
 namespace fs = std::filesystem;
@@ -207,18 +203,7 @@ void ZelkoCommonModule::assistEngTranslateSentence(QString& sentence) {
 }
 
 int ZelkoCommonModule::judgeTextDataEorJ(const QByteArray& sjis) {
-    long doubles = 0, singles = 0;
-    for (qsizetype i = 0; i < sjis.size(); ++i) {
-        const std::uint8_t b = std::uint8_t(sjis[i]);
-        if (mj::isLeadByte(b)) {
-            ++doubles;
-            ++i;
-        } else if (b != ' ' && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r') {
-            ++singles;
-        }
-    }
-    if (singles == 0) return doubles > 0 ? Japanese : English;
-    return doubles * 100 / singles > 10 ? Japanese : English;
+    return mj::isMostlyJapanese(std::string_view(sjis.constData(), std::size_t(sjis.size()))) ? Japanese : English;
 }
 
 int ZelkoCommonModule::judgeTextStringEorJ(const QString& text) { return judgeTextDataEorJ(toSjisLossy(text)); }
@@ -371,13 +356,7 @@ int ZelkoCommonModule::launchedApplication(const QString& applicationPath, Proce
         if (ready()) return 1;
         if (!wait || look >= polling.looks) return 0;
         // Between looks the event loop keeps running, so the user interface does not freeze.
-        if (QCoreApplication::instance()) {
-            QEventLoop pause;
-            QTimer::singleShot(polling.interval, &pause, &QEventLoop::quit);
-            pause.exec();
-        } else {
-            std::this_thread::sleep_for(polling.interval);
-        }
+        messaging::pauseBetweenLooks(polling.interval);
     }
 }
 

@@ -1,4 +1,4 @@
-// Our HTML translation engine: translates the page or feed that the parameter file names,
+// Our HTML translation engine: translates the page, text or feed that the parameter file names,
 // writes the result where it says, and reports progress as 16-character lines
 // ("<progress ID> <fraction>\n") on standard output. Usage: htmlengine <parameter plist>
 #include "outside/htmlengine/HtmlTranslation.h"
@@ -50,7 +50,15 @@ int main(int argc, char** argv) {
         const std::string progressID = param.stringAt("WTProgressNumber").value_or("");
         const bool indicate = param.booleanAt("WTNeedIndication").value_or(false) && progressID.size() == 6;
 
-        TextEngineSetup setup = textEngineFromPathPlist(param.stringAt("WTTranslationStylePath").value_or(""), mode == 9);
+        // Text jobs (modes 5 to 7) say their direction by their mode, whichever of the two
+        // engines was started: 7 is Japanese to English, 5 leaves it to the text.
+        const bool textJob = mode >= 5 && mode <= 7;
+        std::string text;
+        if (textJob) text = readFile(source);
+        const bool japaneseSource =
+            mode == 9 || mode == 7 || (mode == 5 && platform::macjapanese::isMostlyJapanese(text));
+
+        TextEngineSetup setup = textEngineFromPathPlist(param.stringAt("WTTranslationStylePath").value_or(""), japaneseSource);
         setup.style = int(param.integerAt("WTTranslationStyle").value_or(0));
         setup.workFolder = std::filesystem::path(target).parent_path();
         TextEngineRunner engine(setup);
@@ -60,17 +68,25 @@ int main(int argc, char** argv) {
             std::printf("%s %f\n", progressID.c_str(), done);
             std::fflush(stdout);
         };
+        const auto writePage = [&](const std::string& page) {
+            writeFile(target, platform::macjapanese::fromUtf8(page, platform::macjapanese::OnError::Replace).bytes);
+        };
 
         if (mode == 8 || mode == 9) {
             const platform::PlistValue site = platform::readPlistFile(source);
             const bool force = param.integerAt("WTRSSForceTranslate").value_or(0) != 0;
             platform::writePlistFile(target, translateFeed(site, translate, progress, force, mode == 9));
+        } else if (textJob) {
+            TextOptions options;
+            options.layout = textLayout(param.integerAt("WTVerticalTable").value_or(0));
+            options.fontColorTag = param.stringAt("WTFontColorTag").value_or("");
+            options.japaneseSource = japaneseSource;
+            writePage(translateText(platform::macjapanese::toUtf8(text), translate, progress, options));
         } else {
             const std::string page = platform::macjapanese::toUtf8(readFile(source));
             PageOptions options;
             options.fontColorTag = param.stringAt("WTFontColorTag").value_or("");
-            const std::string translated = translatePage(page, translate, progress, options);
-            writeFile(target, platform::macjapanese::fromUtf8(translated, platform::macjapanese::OnError::Replace).bytes);
+            writePage(translatePage(page, translate, progress, options));
         }
         return 0;
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <vector>
 
 namespace htmlengine {
@@ -42,12 +43,87 @@ std::string translateKeepingSpace(const std::string& text, const Translator& tra
     return text.substr(0, first) + translate(text.substr(first, last - first + 1)) + text.substr(last + 1);
 }
 
+std::string escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool hasEnglish(const std::string& text) {
     for (unsigned char c : text)
         if (std::isalpha(c)) return true;
     return false;
+}
+
+bool hasJapanese(const std::string& text) {
+    // Japanese text is all beyond ASCII in UTF-8.
+    for (unsigned char c : text)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+TextLayout textLayout(long long value) {
+    if (value == 1) return TextLayout::SideBySide;
+    if (value == 2) return TextLayout::TranslationOnly;
+    return TextLayout::SourceAbove;
+}
+
+std::string translateText(const std::string& text, const Translator& translate, const Progress& progress,
+                          const TextOptions& options) {
+    std::vector<std::string> paragraphs;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find_first_not_of(" \t") != std::string::npos) paragraphs.push_back(line);
+        start = end + 1;
+    }
+    // Only a colour the controller wrote: anything else in the tag is dropped, not put in the page.
+    std::string colour;
+    static const std::regex kColourTag(R"re(<FONT COLOR="([0-9A-Fa-f]{6})">)re", std::regex::icase);
+    std::smatch match;
+    if (std::regex_match(options.fontColorTag, match, kColourTag)) colour = match[1].str();
+
+    const auto worth = options.japaneseSource ? hasJapanese : hasEnglish;
+    std::string body;
+    const char* const table = options.layout == TextLayout::SideBySide ? "<table class=\"side-by-side\">\n"
+                                                                          : "<table class=\"source-above\">\n";
+    if (options.layout != TextLayout::TranslationOnly) body += table;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        const std::string& source = paragraphs[i];
+        std::string translation = escaped(worth(source) ? translateKeepingSpace(source, translate) : source);
+        if (!colour.empty()) translation = "<font color=\"" + colour + "\">" + translation + "</font>";
+        const std::string sourceCell = "<td class=\"source\">" + escaped(source) + "</td>";
+        const std::string translationCell = "<td class=\"translation\">" + translation + "</td>";
+        switch (options.layout) {
+        case TextLayout::SourceAbove:
+            body += "<tr>" + sourceCell + "</tr>\n<tr>" + translationCell + "</tr>\n";
+            break;
+        case TextLayout::SideBySide:
+            body += "<tr>" + sourceCell + translationCell + "</tr>\n";
+            break;
+        case TextLayout::TranslationOnly:
+            body += "<p class=\"translation\">" + translation + "</p>\n";
+            break;
+        }
+        if (progress) progress(double(i + 1) / double(paragraphs.size()));
+    }
+    if (options.layout != TextLayout::TranslationOnly) body += "</table>\n";
+    if (paragraphs.empty() && progress) progress(1.0);
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>\n<body>\n" +
+           body + "</body></html>\n";
 }
 
 std::string translatePage(const std::string& html, const Translator& translate, const Progress& progress,
@@ -98,13 +174,7 @@ std::string translatePage(const std::string& html, const Translator& translate, 
 
 platform::PlistValue translateFeed(const platform::PlistValue& site, const Translator& translate,
                                    const Progress& progress, bool force, bool japaneseSource) {
-    // Japanese text is all beyond ASCII in UTF-8.
-    const auto worth = [japaneseSource](const std::string& text) {
-        if (!japaneseSource) return hasEnglish(text);
-        for (unsigned char c : text)
-            if (c >= 0x80) return true;
-        return false;
-    };
+    const auto worth = japaneseSource ? hasJapanese : hasEnglish;
     if (!site.isDict()) throw EngineError("the feed file holds no site");
     platform::PlistValue result = site;
     platform::PlistValue* items = result.find("rssItems");

@@ -188,6 +188,16 @@ void whenRegistered(FourCC creator, FourCC type, QObject* context,
     timer->start();
 }
 
+void pauseBetweenLooks(std::chrono::milliseconds interval) {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(interval);
+        return;
+    }
+    QEventLoop pause;
+    QTimer::singleShot(interval, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
 std::optional<RegisteredProcess> waitForRegistration(FourCC creator, FourCC type, LaunchPolling polling) {
     if (!QCoreApplication::instance()) {
         for (int look = 1;; ++look) {

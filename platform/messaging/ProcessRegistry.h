@@ -64,6 +64,9 @@ struct LaunchPolling {
 // The process-wide setting (tests shorten it).
 LaunchPolling launchPolling();
 void setLaunchPolling(LaunchPolling polling);
+// Waits one interval between two looks: in a local event loop, so the user interface keeps
+// running, or asleep without an application object.
+void pauseBetweenLooks(std::chrono::milliseconds interval);
 
 // Calls `done` once a process registers under creator and type, or with nothing when the looks
 // run out. Looks on the calling thread's event loop, so it never blocks it; nothing is called

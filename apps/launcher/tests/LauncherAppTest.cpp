@@ -58,7 +58,7 @@ protected:
         QProcess sender;
         sender.start(testpeers::sendProgram(), arguments);
         ASSERT_TRUE(sender.waitForStarted(5000));
-        ASSERT_TRUE(zmtest::spinUntil([&] { return sender.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     }
 };
@@ -68,7 +68,7 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
     EXPECT_TRUE(panel.isVisible());
     NotificationLog log;
     send({"--no-reply", "mZM8", "misc", "zmME", "  aspirin "});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFDictLookupNotification).empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFDictLookupNotification).empty(); }, 60000));
     EXPECT_EQ(panel.field()->text(), "aspirin");
     const auto lookups = log.named(ZFDictLookupNotification);
     ASSERT_EQ(lookups.size(), 1u);
@@ -78,7 +78,7 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
     // 'zmFI': the text of a file in the framework's cache folder, trimmed.
     testsupport::writeAll(zelkoPathCacheFolderURL() + "/abc", "\n\n  fever  \n");
     send({"--no-reply", "mZM8", "misc", "zmFI", "abc"});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }, 60000));
     EXPECT_EQ(panel.field()->text(), "fever");
 }
 
@@ -103,7 +103,7 @@ TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
         if (dictionaries->title(row) == "WORDBOOK" && !dictionaries->isChecked(row)) dictionaries->toggleCheck(row);
     NotificationLog log;
     send({"--no-reply", "mZM8", "misc", "zmME", " apple "});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFDictResultNotification).empty(); }, 30000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFDictResultNotification).empty(); }, 30000));
     EXPECT_EQ(log.named(ZFDictResultNotification)[0].object.toInt(), 8);
     QStringList titles, books;
     for (int row = 0; row < int(lookup->results().size()); ++row)
@@ -112,13 +112,13 @@ TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     EXPECT_TRUE(books.contains("WORDBOOK")) << books.join(", ").toStdString();
     EXPECT_TRUE(c.isSpring());
     EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickDictSSIdentifier);
-    zmtest::spinUntil([] { return false; }, 100);  // the list lays its rows out
+    testsupport::spinUntil([] { return false; }, 100);  // the list lays its rows out
     EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-lookup").empty());
 
     c.changeMode(ZMToolbarAlternateIdentifier);
     c.setFieldText("The patient has a fever.");
     c.enteredText();
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFQuickTranslationResultNotification).empty(); }, 60000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFQuickTranslationResultNotification).empty(); }, 60000));
     const QString japanese = quick->dstView()->toPlainText();
     EXPECT_TRUE(japanese.contains(QString::fromUtf8("熱"))) << japanese.toStdString();
     EXPECT_TRUE(c.isSpring());
@@ -140,7 +140,7 @@ TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
     QProcess editor;
     editor.start(bundle + "/Contents/MacOS/" + spec.name, {});
     ASSERT_TRUE(editor.waitForStarted(5000));
-    ASSERT_TRUE(zmtest::spinUntil([] { return zelkoRunningApplication(messaging::fourCC("mTE8")).has_value(); }));
+    ASSERT_TRUE(testsupport::spinUntil([] { return zelkoRunningApplication(messaging::fourCC("mTE8")).has_value(); }, 60000));
     ASSERT_TRUE(gZFWPlist);
     platform::PlistValue trans;
     trans[ZFWTransTabModeItem] = 1;  // the translation editor
@@ -148,7 +148,7 @@ TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
     NotificationLog log;
     app_->controller().enteredText(QVariantMap{{"Text", " 心臓の病気 "}, {"Dir", false}});
     EXPECT_TRUE(log.named(ZFJtoEQuickTranslationNotification).empty());
-    ASSERT_TRUE(zmtest::spinUntil([&] { return QFileInfo::exists(record); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(record); }, 60000));
     const platform::PlistValue events = platform::readPlistFile(record.toStdString());
     ASSERT_EQ(events.array().size(), 1u);
     EXPECT_EQ(events.array()[0].stringAt("ID"), "zeTS");
@@ -234,7 +234,7 @@ TEST_F(LauncherAppTest, PreferencePanesAndTheGeneralFlags) {
     EXPECT_TRUE(prefs.findChild<ZFWDictTabView*>());
 
     // After launch the flags follow the boxes; the login item starts the program with "--login".
-    ASSERT_TRUE(zmtest::spinUntil([&] { return defaults_->value(ZMLoginwindow) != nullptr; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return defaults_->value(ZMLoginwindow) != nullptr; }, 60000));
     const QString entry = home() + "/.config/autostart/OrvantideMenu.desktop";
     EXPECT_TRUE(testsupport::readAll(entry).contains("/OrvantideMenu\" --login\n"));
     prefs.checkBox(PrefGeneral::TopCheck)->click();
@@ -278,15 +278,15 @@ TEST_F(LauncherAppTest, NavigationAndNewsPages) {
     ZMWebView* navi = app_->naviViewIfMade();
     ASSERT_TRUE(navi);
     const auto naviDone = loaded(navi);
-    ASSERT_TRUE(zmtest::spinUntil([&] { return *naviDone; }, 30000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return *naviDone; }, 30000));
     EXPECT_EQ(navi->url(), app_->quickNavi().naviURL());
-    zmtest::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    testsupport::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-navigation-page").empty());
     click(navi, "#support");
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !browser.empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !browser.empty(); }, 60000));
     EXPECT_EQ(browser[0], "https://www.orvantide.co.jp/support/");
     click(navi, "#editor");
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !opened.empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.empty(); }, 60000));
     EXPECT_TRUE(opened[0].endsWith("/Applications/Hesperon.localized/Ruvarodevuzi.app")) << opened[0].toStdString();
     EXPECT_EQ(navi->url(), app_->quickNavi().naviURL()) << "a link file is not shown";
     // The view's menu offers nothing that opens or saves elsewhere.
@@ -306,23 +306,23 @@ TEST_F(LauncherAppTest, NavigationAndNewsPages) {
     int badge = -1;
     QObject::connect(&c, &ZMAppController::newsBadgeChanged, [&](int count) { badge = count; });
     c.changeMode(ZMToolbarNewsIdentifier);
-    ASSERT_TRUE(zmtest::spinUntil([&] { return badge >= 0 && app_->newsViewIfMade(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return badge >= 0 && app_->newsViewIfMade(); }, 60000));
     EXPECT_EQ(badge, 3);
     ZMWebView* news = app_->newsViewIfMade();
     const auto newsDone = loaded(news);
-    ASSERT_TRUE(zmtest::spinUntil([&] { return *newsDone; }, 30000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return *newsDone; }, 30000));
     EXPECT_EQ(news->url(), QUrl::fromLocalFile(app_->news().pagePath()));
-    zmtest::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    testsupport::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-news").empty());
     click(news, "a");
-    ASSERT_TRUE(zmtest::spinUntil([&] { return browser.size() == 2; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return browser.size() == 2; }, 60000));
     EXPECT_EQ(browser[1], "https://www.orvantide.co.jp/news/1");
     EXPECT_EQ(news->url(), QUrl::fromLocalFile(app_->news().pagePath()));
 
     // A page that is no feed: the "not RSS" alert.
     server.serve("/rss/qkNews.rss", "<html><body>maintenance</body></html>", "text/html");
     app_->news().connectURLString(server.url("/rss/qkNews.rss"));
-    ASSERT_TRUE(zmtest::spinUntil([&] { return app_->panel().findChild<QMessageBox*>("newsAlert") != nullptr; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return app_->panel().findChild<QMessageBox*>("newsAlert") != nullptr; }, 60000));
     EXPECT_TRUE(app_->panel().findChild<QMessageBox*>("newsAlert")->text().contains(server.url("/rss/qkNews.rss")));
     setURLOpener({});
 }
@@ -405,7 +405,7 @@ ProgramRun runLauncher(const QString& home, const QStringList& arguments, const 
     p.start(QStringLiteral(LAUNCHER_APP "/Contents/MacOS/OrvantideMenu"), arguments);
     EXPECT_TRUE(p.waitForStarted(5000));
     ProgramRun run;
-    zmtest::spinUntil([&] { return p.state() == QProcess::NotRunning || ready(); }, 20000);
+    testsupport::spinUntil([&] { return p.state() == QProcess::NotRunning || ready(); }, 20000);
     if (p.state() == QProcess::Running) {
         ::kill(pid_t(p.processId()), SIGTERM);
         EXPECT_TRUE(p.waitForFinished(15000));
@@ -442,11 +442,10 @@ TEST(LauncherProgramTest, StartsOffscreenAndKeepsItsFrameAtQuit) {
 }
 
 TEST(LauncherProgramTest, HelpDesktopEntryAndSignatures) {
-    QProcess p;
-    p.start(QStringLiteral(LAUNCHER_APP "/Contents/MacOS/OrvantideMenu"), {"--help"});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAllStandardOutput().contains("--login"));
+    const auto help = testsupport::runProgram(QStringLiteral(LAUNCHER_APP "/Contents/MacOS/OrvantideMenu"), {"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->out.contains("--login"));
     const QByteArray desktop = testsupport::readAll(LAUNCHER_APP "/Contents/Resources/OrvantideMenu.desktop");
     EXPECT_TRUE(desktop.contains("Exec=\"" LAUNCHER_APP "/Contents/MacOS/OrvantideMenu\""));
     // The browser extension's addresses reach the running launcher through their own entry.

@@ -52,10 +52,10 @@ protected:
         QProcess sender;
         sender.start(testpeers::sendProgram(), QStringList{"--no-reply", "mZM8"} + arguments);
         ASSERT_TRUE(sender.waitForStarted(5000));
-        ASSERT_TRUE(zmtest::spinUntil([&] { return sender.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
         // The event arrives on the event loop after the sender has gone.
-        zmtest::spinUntil([] { return false; }, 200);
+        testsupport::spinUntil([] { return false; }, 200);
     }
     // The path registry of the sample with the applet's entry pointed elsewhere.
     void pointApplet(const char* key, const QString& path) {
@@ -92,14 +92,14 @@ TEST_F(LauncherRequestsTest, CacheFileNamesInShiftJISAndUTF16AreReadAndPathsRefu
     testsupport::writeAll(zelkoPathCacheFolderURL() + "/abc", "\n\n  fever  \n");
     testsupport::writeAll(home() + "/abc", "outside");
     send({"misc", "zmFI", "abc"});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 1; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 1; }, 60000));
     EXPECT_EQ(panel.field()->text(), "fever");
 
     panel.field()->clear();
     app_->controller().setFieldText({});
     // UTF-16 little-endian without a byte-order mark.
     send({"misc", "zmFI", R"({"type": "TEXT", "hex": "610062006300"})"});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 2; }, 60000));
     EXPECT_EQ(log.named(ZFDictLookupNotification)[1].object.toMap().value(ZFTextKey).toString(), "fever");
 
     for (const char* name : {"../abc", "..", "sub/abc"}) send({"misc", "zmFI", name});
@@ -124,7 +124,7 @@ TEST_F(LauncherRequestsTest, BrowserExtensionRequestsTranslatePagesOnceAndTextIn
     EXPECT_EQ(pageModes_.size(), 3u);
 
     send({"GURL", "GURL", "x-orvantide:[qktxtJE]text"});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !log.named(ZFJtoEQuickTranslationNotification).empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFJtoEQuickTranslationNotification).empty(); }, 60000));
     EXPECT_EQ(log.named(ZFJtoEQuickTranslationNotification)[0].object.toMap().value(ZFTextKey).toString(), "text");
     EXPECT_TRUE(log.named(ZFEtoJQuickTranslationNotification).empty());
 }
@@ -149,9 +149,9 @@ TEST_F(LauncherRequestsTest, AssistantRequestsShowTheTextAndClosingLeavesThePane
     // Another applet's request: the communication plist, then 'zSIG' to the launcher.
     gZelkoCommunication->doCallNavi(QStringLiteral("insulin"), QStringLiteral("mTE8"));
     const QString plist = gZelkoCommunication->getCacheFileName();
-    ASSERT_TRUE(zmtest::spinUntil([&] { return assistant.isShown(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return assistant.isShown(); }, 60000));
     EXPECT_EQ(assistant.string(), "insulin");
-    EXPECT_TRUE(zmtest::spinUntil([&] { return !QFileInfo::exists(plist); }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !QFileInfo::exists(plist); }, 60000));
     EXPECT_TRUE(app_->assistantWindow().isVisible());
     EXPECT_EQ(app_->assistantWindow().sourceView()->toPlainText(), "insulin");
 
@@ -163,7 +163,7 @@ TEST_F(LauncherRequestsTest, AssistantRequestsShowTheTextAndClosingLeavesThePane
     EXPECT_TRUE(app_->controller().panelVisible());
 
     send({"misc", "zmNV", "morphine"});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return assistant.isShown(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return assistant.isShown(); }, 60000));
     EXPECT_EQ(assistant.string(), "morphine");
 }
 
@@ -186,11 +186,11 @@ TEST_F(LauncherRequestsTest, AppletTagsStartTheirApplicationOrAlert) {
     ASSERT_TRUE(zelkoPathGetAppleyPath(16).contains(spec.name)) << zelkoPathGetAppleyPath(16).toStdString();
     applets.appletAction(12);
     platform::PlistArray events;
-    ASSERT_TRUE(zmtest::spinUntil([&] {
+    ASSERT_TRUE(testsupport::spinUntil([&] {
         const auto record = platform::tryReadPlistFile(spec.record.toStdString());
         if (record && record->isArray()) events = record->array();
         return !events.empty();
-    }));
+    }, 60000));
     EXPECT_EQ(*events[0].stringAt("Class"), "misc");
     EXPECT_EQ(*events[0].stringAt("ID"), "opTS");
     EXPECT_EQ(events[0].find("Parameters")->find("----")->string(), "mZM8");
@@ -209,11 +209,11 @@ TEST_F(LauncherRequestsTest, TheBrowserAppletOpensTheAssistantsAddressOrFile) {
     assistant.setString(home() + "/page.html\n");
     assistant.launchApp(1);
     platform::PlistArray events;
-    ASSERT_TRUE(zmtest::spinUntil([&] {
+    ASSERT_TRUE(testsupport::spinUntil([&] {
         const auto record = platform::tryReadPlistFile(spec.record.toStdString());
         if (record && record->isArray()) events = record->array();
         return events.size() == 2;
-    }));
+    }, 60000));
     EXPECT_EQ(*events[0].stringAt("Class"), "misc");
     EXPECT_EQ(*events[0].stringAt("ID"), "tURL");
     const platform::PlistValue* url = events[0].find("Parameters")->find("----");
@@ -256,7 +256,7 @@ TEST_F(LauncherRequestsTest, TheTaskTreeFillsTheBrowserAndItsCodesReachTheLaunch
     browser->setCurrentIndex(task);
     assistant.showNavi();
     assistant.setString("heart failure");
-    zmtest::spinUntil([] { return false; }, 100);
+    testsupport::spinUntil([] { return false; }, 100);
     assistant.browserSingleClick(window.nodeAt(task));
     EXPECT_FALSE(window.detailView()->text().isEmpty());
     testsupport::saveWindowPicture(window, "UniversalAssistant");

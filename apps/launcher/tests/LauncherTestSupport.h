@@ -12,13 +12,13 @@
 #include "platform/appkit/AppBundle.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxyFactory>
 #include <QTemporaryDir>
@@ -70,16 +70,6 @@ inline ZMAppController::Localizer strings(std::map<QString, QString> overrides =
         if (const auto found = overrides.find(key); found != overrides.end()) return found->second;
         return stagedBundle().localizedString(key);
     };
-}
-
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A panel of the framework that records the launcher's calls.

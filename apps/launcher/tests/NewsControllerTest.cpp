@@ -71,7 +71,7 @@ TEST_F(NewsBadgeTest, FeedFromTheHostsAddressBadgesTheButtonAndMovesTheStoredDat
     int badge = -1;
     QObject::connect(&controller, &ZMAppController::newsBadgeChanged, [&](int count) { badge = count; });
     controller.newsTimerFired();
-    ASSERT_TRUE(zmtest::spinUntil([&] { return badge >= 0; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return badge >= 0; }, 60000));
     EXPECT_EQ(badge, 1);
     const platform::PlistValue* stored = defaults_->value(ZMNewsLatestDate);
     ASSERT_TRUE(stored && stored->type() == platform::PlistValue::Type::Date);
@@ -92,14 +92,14 @@ TEST_F(NewsBadgeTest, FeedFromTheHostsAddressBadgesTheButtonAndMovesTheStoredDat
     news.setAlertSkip(true);
     server.serve("/rss/qkNews.rss", "<html><body>maintenance</body></html>", "text/html");
     news.startProc(stored, {});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !alerts.empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.empty(); }, 60000));
     EXPECT_EQ(alerts, std::vector<QString>{"Display_NotRSS_Site Alert Header"});
     server.serve("/rss/qkNews.rss", "<rss><channel><item>", "application/rss+xml");
     news.startProc(stored, {});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return !loading; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !loading; }, 60000));
     EXPECT_EQ(alerts.size(), 1u);
     news.startProc(stored, {});
-    ASSERT_TRUE(zmtest::spinUntil([&] { return alerts.size() == 2; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return alerts.size() == 2; }, 60000));
     EXPECT_EQ(alerts[1], "Display_RSS Parse Error Alert Header");
 }
 

@@ -81,11 +81,10 @@ TEST(ManagerAppTest, DamagedPathListShowsTheAlertAndEnds) {
 }
 
 TEST(ManagerAppTest, HelpAndDesktopEntry) {
-    QProcess p;
-    p.start(QStringLiteral(MANAGER_APP "/Contents/MacOS/OrvantideManager"), {"--help"});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAllStandardOutput().contains("translation styles"));
+    const auto help = testsupport::runProgram(QStringLiteral(MANAGER_APP "/Contents/MacOS/OrvantideManager"), {"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->out.contains("translation styles"));
     const QByteArray desktop = mgtest::readAll(MANAGER_APP "/Contents/Resources/OrvantideManager.desktop");
     EXPECT_TRUE(desktop.contains("Exec=\"" MANAGER_APP "/Contents/MacOS/OrvantideManager\""));
     EXPECT_EQ(mgtest::stagedBundle().signature(), messaging::fourCC("mSM8"));

@@ -207,11 +207,10 @@ TEST_F(RezovarevApp, LocksOverTwoPeersAndQuitting) {
 }
 
 TEST(RezovarevBundle, AnswersHelpAndIsHiddenFromMenus) {
-    QProcess help;
-    help.start(QStringLiteral(REZOVAREV_APP "/Contents/MacOS/Rezovarev"), {"--help"});
-    ASSERT_TRUE(help.waitForFinished(20000));
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("zUV8"));
+    const auto help = testsupport::runProgram(QStringLiteral(REZOVAREV_APP "/Contents/MacOS/Rezovarev"), {"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->out.contains("zUV8"));
     const QByteArray desktop = readAll(QStringLiteral(REZOVAREV_APP "/Contents/Resources/Rezovarev.desktop"));
     EXPECT_TRUE(desktop.contains("NoDisplay=true"));
     for (const char* resource : {"Entity.plist", "RezovarevX.plist", "Localizable.plist"})

@@ -6,6 +6,7 @@
 
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/RowTextView.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
@@ -309,7 +310,11 @@ void MyDocument::colorStorage(const PlistArray& postInfo, bool english, QTextDoc
 QString MyDocument::toolSelection(bool restoreFocus) {
     if (restoreFocus) {
         QObject* focus = firstResponder_ ? firstResponder_() : nullptr;
-        if (!isRowTextView(focus) && preResponder_ && isRowTextView(preResponder_)) setMakeFirstResponder(preResponder_);
+        if (!isRowTextView(focus) && preResponder_ && isRowTextView(preResponder_)) {
+            setMakeFirstResponder(preResponder_);
+            // The focus left it before this request: what was selected then is what is asked for.
+            if (ZERowTextView* text = ZERowTextView::of(preResponder_)) text->restoreSelectionBeforeFocusOut();
+        }
     }
     return selectedText();
 }

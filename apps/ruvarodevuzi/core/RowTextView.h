@@ -39,6 +39,9 @@ public:
     virtual int selectionLength() const = 0;
     // Selects `length` characters from `location` (an insertion point for 0), within the text.
     virtual void setSelectedRange(qint64 location, qint64 length) = 0;
+    // Selects again what was selected when the view last lost the focus (losing it collapses
+    // the selection), unless its text has changed since.
+    virtual void restoreSelectionBeforeFocusOut() {}
     // The alternatives menu of the clicked word.
     virtual void clearAltWord() = 0;
     virtual void addAltWord(const QString& word, int tag) = 0;

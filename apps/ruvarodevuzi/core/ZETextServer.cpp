@@ -35,22 +35,48 @@ ProcessSerialNumber ZETextServer::psn() const {
     return psn_;
 }
 
+std::optional<messaging::RegisteredProcess> ZETextServer::waitForLaunch() {
+    const messaging::LaunchPolling polling = messaging::launchPolling();
+    for (int look = 1;; ++look) {
+        if (auto found = messaging::ProcessRegistry::find(textserver::kCreator)) return found;
+        {
+            std::lock_guard lock(mutex_);
+            if (!launching_) return std::nullopt;
+        }
+        if (look >= polling.looks) return std::nullopt;
+        messaging::pauseBetweenLooks(polling.interval);
+    }
+}
+
 bool ZETextServer::ensureRunning(ProcessSerialNumber* psn) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!processRuns(psn_)) {
         // The module is looked for by its code among this user's registered applications (a
         // process of the same name elsewhere is no module of ours), and launched when absent.
         if (const auto found = messaging::ProcessRegistry::find(textserver::kCreator)) {
             psn_ = ProcessSerialNumber::forPid(found->pid);
+        } else if (launching_) {
+            // A module launched a moment ago registers only once it has started: a second
+            // launch now would start a second module.
+            lock.unlock();
+            const auto registered = waitForLaunch();
+            lock.lock();
+            if (registered) psn_ = ProcessSerialNumber::forPid(registered->pid);
         } else {
             QkcFileSpec spec;
             const QString application = QString::fromStdString(platform::resolveInstallPath(path_.toStdString()).string());
-            if (path_.isEmpty() || !qkcCFStringToFSSpec(application, spec) || LaunchTargetApplication(spec, false) != kQkcNoErr)
-                return false;
+            if (path_.isEmpty() || !qkcCFStringToFSSpec(application, spec)) return false;
+            launching_ = true;
+            lock.unlock();
+            const bool launched = LaunchTargetApplication(spec, false) == kQkcNoErr;
             // A module that does not show up within the polling keeps the old number: the
             // request to it then fails.
-            if (const auto registered = messaging::waitForRegistration(textserver::kCreator, messaging::typeApplication))
-                psn_ = ProcessSerialNumber::forPid(registered->pid);
+            std::optional<messaging::RegisteredProcess> registered;
+            if (launched) registered = messaging::waitForRegistration(textserver::kCreator, messaging::typeApplication);
+            lock.lock();
+            launching_ = false;
+            if (!launched) return false;
+            if (registered) psn_ = ProcessSerialNumber::forPid(registered->pid);
         }
     }
     if (psn) *psn = psn_;

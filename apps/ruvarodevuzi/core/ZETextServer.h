@@ -3,14 +3,18 @@
 // request, so that no document's request runs under another document's style.
 //
 // Any thread may ask for it; a module found gone is launched again from its path. The module
-// is found by its creator code in this user's process registry.
+// is found by its creator code in this user's process registry. One launch is in flight at a
+// time: whoever asks meanwhile (another thread, or this one from the event loop of its wait)
+// waits for that module instead of starting another.
 #pragma once
 
 #include "framework/services/QkcTypes.h"
+#include "platform/messaging/ProcessRegistry.h"
 
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 class ZETextServer {
 public:
@@ -30,8 +34,13 @@ public:
     std::recursive_mutex& requestLock() { return requestLock_; }
 
 private:
-    mutable std::recursive_mutex mutex_;  // guards path_ and psn_; held while a launch is waited for
+    // Waits for the launch in flight, with the event loop running, until its module registers
+    // or the launch ends.
+    std::optional<messaging::RegisteredProcess> waitForLaunch();
+
+    mutable std::recursive_mutex mutex_;  // guards path_, psn_ and launching_; never held while waiting
     QString path_;
     ProcessSerialNumber psn_;
+    bool launching_ = false;
     std::recursive_mutex requestLock_;
 };

@@ -4,6 +4,7 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "apps/ruvarodevuzi/tests/WindowTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
@@ -30,27 +31,9 @@ using namespace editortest;
 
 namespace {
 
-class EditorWindowTest : public EditorTest {
+class EditorWindowTest : public WithWindows<EditorTest> {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        delete window_.data();
-        EditorResources::setFolder({});
-        EditorTest::TearDown();
-    }
-    DocumentWindow& open(int width = 900, int height = 560) {
-        window_ = new DocumentWindow(controller());
-        window_->resize(width, height);
-        window_->show();
-        QCoreApplication::processEvents();
-        window_->windowDidResize();
-        return *window_;
-    }
-    QPointer<DocumentWindow> window_;
+    DocumentWindow& open(int width = 900, int height = 560) { return openWindow({}, {{width, height}, false}); }
 };
 
 TEST_F(EditorWindowTest, ANewWindowHasOneEmptyRowAndItsToolbar) {
@@ -119,7 +102,7 @@ TEST_F(EditorWindowTest, TheToolbarKeepsTheUsersArrangement) {
     EXPECT_TRUE(w.toolbarItemIdentifiers().contains("zeAllEtoJTransId"));
     const QStringList arranged = w.toolbarItemIdentifiers();
     menu.reset();
-    delete window_.data();
+    delete &w;
     DocumentWindow& next = open();
     EXPECT_EQ(next.toolbarItemIdentifiers(), arranged);
     next.resetToolbar();

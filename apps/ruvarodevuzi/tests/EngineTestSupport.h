@@ -8,6 +8,7 @@
 #include "apps/ruvarodevuzi/core/ZETextServer.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "apps/ruvarodevuzi/tests/WindowTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 
@@ -118,36 +119,7 @@ private:
     QString application_;
 };
 
-// Engine tests with document windows on screen; the windows a test opens close at its end.
-class EngineWindowTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        for (auto& w : windows_) delete w.data();
-        windows_.clear();
-        EditorResources::setFolder({});
-        EngineTest::TearDown();
-    }
-    // A new active window whose rows hold `sources`, stacked once.
-    DocumentWindow& openWindow(const QStringList& sources) {
-        auto* w = new DocumentWindow(controller());
-        windows_.append(w);
-        w->resize(1000, 560);
-        w->show();
-        w->activateWindow();
-        QCoreApplication::processEvents();
-        w->windowDidResize();
-        MyDocument& doc = w->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(sources.value(0));
-        for (qsizetype i = 1; i < sources.size(); ++i) doc.newSentence(sources[i], unsigned(i - 1), 1);
-        doc.resizeView();
-        return *w;
-    }
-    QList<QPointer<DocumentWindow>> windows_;
-};
+// Engine tests with document windows on screen.
+using EngineWindowTest = WithWindows<EngineTest>;
 
 }  // namespace editortest

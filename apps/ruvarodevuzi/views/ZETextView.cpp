@@ -312,6 +312,11 @@ void ZETextView::setSelectedRange(qint64 location, qint64 length) {
     setTextCursor(cursor);
 }
 
+void ZETextView::restoreSelectionBeforeFocusOut() {
+    if (collapsed_.length > 0 && collapsed_.revision == document()->revision())
+        setSelectedRange(collapsed_.start, collapsed_.length);
+}
+
 void ZETextView::performFindPanelAction(QObject* sender) {
     if (parentDocument_) postFindPanelAction(*parentDocument_, sender);
 }
@@ -330,6 +335,7 @@ void ZETextView::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
         threadSelectTrans_ = false;
         QTextCursor cursor = textCursor();
+        collapsed_ = {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), document()->revision()};
         cursor.setPosition(cursor.selectionStart());
         setTextCursor(cursor);
         setEditing(false);

@@ -52,6 +52,7 @@ public:
     int selectionStart() const override { return textCursor().selectionStart(); }
     int selectionLength() const override { return textCursor().selectionEnd() - textCursor().selectionStart(); }
     void setSelectedRange(qint64 location, qint64 length) override;
+    void restoreSelectionBeforeFocusOut() override;
     // A find action of a menu item or control (its tag): handed to the document.
     void performFindPanelAction(QObject* sender);
     // Whether the input method holds marked, uncommitted text.
@@ -110,6 +111,12 @@ private:
     unsigned numberOfLineBreak_ = 0;
     QMenu* altMenu_ = nullptr;
     bool threadSelectTrans_ = false;
+    // The selection the last focus-out collapsed, and the text's revision then.
+    struct Collapsed {
+        int start = 0;
+        int length = 0;
+        int revision = -1;
+    } collapsed_;
     QString selectString_;
     bool composing_ = false;
     bool pressed_ = false;

@@ -22,6 +22,7 @@
 #include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/FileBytes.h"
 #include "platform/testing/support/ScopedEnv.h"
 #include "platform/testing/support/TestApplication.h"
 #include "platform/testing/support/WindowPictures.h"
@@ -594,14 +595,12 @@ TEST(UDEFrame, SavedFrameStrings) {
 // The staged program: its help and desktop entry; started offscreen it launches the module,
 // takes a word from another process, and reopens with the frame it had when it last quit.
 TEST(VizuzuruzApp, StartsWithTheModuleTakesAWordAndKeepsItsFrame) {
-    QProcess help;
-    help.start(QStringLiteral(VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz"), {"--help"});
-    ASSERT_TRUE(help.waitForFinished(10000));
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("user dictionaries"));
-    QFile desktop(VIZUZURUZ_APP "/Contents/Resources/Vizuzuruz.desktop");
-    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(desktop.readAll().contains("Exec=\"" VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz\""));
+    const auto help = testsupport::runProgram(QStringLiteral(VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz"), {"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->out.contains("user dictionaries"));
+    EXPECT_TRUE(testsupport::readAll(VIZUZURUZ_APP "/Contents/Resources/Vizuzuruz.desktop")
+                    .contains("Exec=\"" VIZUZURUZ_APP "/Contents/MacOS/Vizuzuruz\""));
 
     QTemporaryDir home;
     const QString run = home.filePath("run");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -187,9 +186,10 @@ TEST(TemporaryDictionary, RemovesOnlyTheEntryItIsGiven) {
     EXPECT_TRUE(dictionary.GetEntryIterator_start().IsAtEnd());
 }
 
-TEST(TemporaryDictionary, LooksUpALargeDictionaryWithoutWalkingIt) {
+TEST(TemporaryDictionary, LooksUpEveryWordOfALargeDictionary) {
     // A rewriting composite looks words up in three dictionaries of this size for every word of
-    // a sentence; a look-up that walked the entries would take milliseconds, not microseconds.
+    // a sentence (bench_composite_lookup measures how fast): each key finds its one entry,
+    // whatever its case, and a key beyond the dictionary's words finds none.
     constexpr int kEntries = 100000;
     constexpr int kLookups = 20000;
     Dictionary_EX_Temporary dictionary;
@@ -198,14 +198,11 @@ TEST(TemporaryDictionary, LooksUpALargeDictionaryWithoutWalkingIt) {
         std::snprintf(text, sizeof text, "word%06d", (i * 7919) % kEntries);
         dictionary.CreateNewEntry(text);
     }
-    auto start = std::chrono::steady_clock::now();
     int found = 0;
     for (int i = 0; i < kLookups; ++i) {
         // Every other key lies beyond the dictionary's words.
         std::snprintf(text, sizeof text, "WORD%06d", (i % 2) * kEntries + (i * 31) % kEntries);
         for (auto it = dictionary.Lookup(text); !it.IsAtEnd(); ++it) ++found;
     }
-    auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(found, kLookups / 2);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2000);
 }

@@ -1,7 +1,6 @@
 #include "engine/parser/tests/ChartTestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -191,7 +190,9 @@ TEST_F(Construction, CapitalSequencesAndForcedUnits) {
     EXPECT_FALSE(sentence.Cell(0, 7).flags & kCellCrossesForcedUnit);
 }
 
-TEST_F(Construction, FortyWordSentenceTiming) {
+// A forty-word sentence of words that are nouns and verbs alike (bench_parser measures how fast
+// its chart is made).
+TEST_F(Construction, FortyWordSentenceFillsItsChart) {
     const char* vocabulary[] = {"the", "patient", "took", "an", "aspirin", "tablet", "after", "dinner", "and",
                                 "felt", "better", "within", "hours"};
     for (const char* word : vocabulary) {
@@ -201,16 +202,8 @@ TEST_F(Construction, FortyWordSentenceTiming) {
     addFinePOS(lookup, "aspirin tablet", "N");
     std::string text;
     for (int i = 0; i < 40; ++i) text += std::string(vocabulary[i % 13]) + " ";
-    auto words = makeWords(text);
-    auto begin = std::chrono::steady_clock::now();
-    constexpr int kRuns = 20;
-    for (int run = 0; run < kRuns; ++run) {
-        Sentence s;
-        loadWords(s, words);
-        CBeforeParse(&s, nullptr, nullptr, false, lookup);
-        EXPECT_GT(s.Cell(0, 39).count, 0);
-    }
-    auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    RecordProperty("chart_ms_per_40_word_sentence", std::to_string(elapsed / kRuns));
-    std::printf("chart construction, 40 words: %.3f ms\n", elapsed / kRuns);
+    Sentence s;
+    loadWords(s, makeWords(text));
+    CBeforeParse(&s, nullptr, nullptr, false, lookup);
+    EXPECT_GT(s.Cell(0, 39).count, 0);
 }

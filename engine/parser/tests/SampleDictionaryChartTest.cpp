@@ -5,7 +5,6 @@
 #include "engine/linguistics/RewritingDictionary_EX.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -92,26 +91,6 @@ TEST(SampleDictionaryChart, SpansReachTheLongestHeadword) {
         EXPECT_TRUE(sentence.Cell(4, 12).HasEntries()) << "the second one";
         EXPECT_FALSE(sentence.Cell(5, 8).HasEntries());
     }
-}
-
-// Not a check: the time chart construction takes for a 40-word sentence over the samples.
-TEST(SampleDictionaryChart, FortyWordSentenceTiming) {
-    SampleDictionaries samples;
-    const std::string text =
-        "The patient took an aspirin tablet after the doctor saw the nurse in the hospital , and the fever and the "
-        "pain of the patients were better when the drug was taken with medicine in the hospital again today .";
-    auto words = makeWords(text);
-    ASSERT_EQ(words.size(), 40u);
-    constexpr int kRuns = 20;
-    auto begin = std::chrono::steady_clock::now();
-    for (int run = 0; run < kRuns; ++run) {
-        Sentence sentence;
-        loadWords(sentence, words);
-        CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
-    }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / kRuns;
-    RecordProperty("chart_ms_per_40_word_sentence", std::to_string(ms));
-    std::printf("chart construction over the sample dictionaries, 40 words: %.3f ms\n", ms);
 }
 
 // Parsing over the sample grammar and the installed sample dictionaries, as the translator does.

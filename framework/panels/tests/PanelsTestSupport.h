@@ -32,9 +32,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace panelstest {
 
-// Runs the event loop until `done` holds or the time has passed; whether it held.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 10000) { return testsupport::spinUntil(done, ms); }
-
 // What every panel, the menus and the dictionary list were asked, in order, as "tab:call".
 struct Record {
     QStringList calls;

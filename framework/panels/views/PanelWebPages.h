@@ -24,3 +24,7 @@ private:
 
 // Pops the view's standard context menu up at `at`, less those items.
 void popUpPanelContextMenu(QWebEngineView& view, const QPoint& at);
+
+// Readies a panel's view of pages from the web: no plug-ins and no scripts (so no window a
+// script opens), local pages kept from remote addresses, and that context menu.
+void preparePanelWebView(QWebEngineView& view);

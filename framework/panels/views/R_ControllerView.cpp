@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 namespace {
 
@@ -183,13 +182,7 @@ void R_ControllerView::makeRssView() {
     rssView_ = new ZEFWebView(QRect());
     rssView_->setObjectName(QStringLiteral("rssView"));
     rssView_->setPage(new RssPage(rssView_->page()->profile(), *this, rssView_));
-    QWebEngineSettings* settings = rssView_->settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    rssView_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(rssView_, &QWidget::customContextMenuRequested, this, &R_ControllerView::showContextMenu);
+    preparePanelWebView(*rssView_);
     rssViewFrame_->layout()->addWidget(rssView_);
     actions_->setView(rssView_);
 
@@ -213,4 +206,3 @@ void R_ControllerView::showButtons() {
     transportButton_->setEnabled(buttons().transport);
 }
 
-void R_ControllerView::showContextMenu(const QPoint& at) { popUpPanelContextMenu(*rssView_, at); }

@@ -45,7 +45,6 @@ private:
     void buildView(const QRect& frame);
     void makeRssView();
     void showButtons();
-    void showContextMenu(const QPoint& at);
 
     QPointer<QWidget> myView_;
     QToolButton* modeEJ_ = nullptr;

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 namespace {
 
@@ -183,12 +182,7 @@ void W_ControllerView::makeWebResultView() {
     webResultView_ = new ZEFWebView(QRect());
     webResultView_->setObjectName(QStringLiteral("webResultView"));
     webResultView_->setPage(new SearchPage(webResultView_->page()->profile(), *this, webResultView_));
-    QWebEngineSettings* settings = webResultView_->settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    webResultView_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(webResultView_, &QWidget::customContextMenuRequested, this, &W_ControllerView::showContextMenu);
+    preparePanelWebView(*webResultView_);
 
     webResultViewFrame_->layout()->addWidget(webResultView_);
     actions_->setView(webResultView_);
@@ -210,4 +204,3 @@ void W_ControllerView::showCandidates() {
     selecting_ = false;
 }
 
-void W_ControllerView::showContextMenu(const QPoint& at) { popUpPanelContextMenu(*webResultView_, at); }

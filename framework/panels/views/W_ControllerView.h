@@ -43,7 +43,6 @@ private:
     void buildView(const QRect& frame);
     void makeWebResultView();
     void showCandidates();
-    void showContextMenu(const QPoint& at);
 
     QPointer<QSplitter> webSplit_;
     QListView* wordListView_ = nullptr;

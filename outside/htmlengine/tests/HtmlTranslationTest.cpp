@@ -58,6 +58,54 @@ TEST(HtmlTranslation, PageWithoutDocument) {
     EXPECT_THROW(translatePage("", mark, {}), EngineError);
 }
 
+TEST(HtmlTranslation, TextJobsShowTheirParagraphsInTheLayoutAskedFor) {
+    const std::string text = "Rest in bed.\r\n\n   \nDose < 5 mg & \"more\".\n42";
+    const struct {
+        long long layout;
+        const char* expected;
+    } cases[] = {
+        {0,
+         "<table class=\"source-above\">\n"
+         "<tr><td class=\"source\">Rest in bed.</td></tr>\n<tr><td class=\"translation\">&lt;&lt;Rest in bed.&gt;&gt;</td></tr>\n"
+         "<tr><td class=\"source\">Dose &lt; 5 mg &amp; &quot;more&quot;.</td></tr>\n"
+         "<tr><td class=\"translation\">&lt;&lt;Dose &lt; 5 mg &amp; &quot;more&quot;.&gt;&gt;</td></tr>\n"
+         "<tr><td class=\"source\">42</td></tr>\n<tr><td class=\"translation\">42</td></tr>\n</table>\n"},
+        {1,
+         "<table class=\"side-by-side\">\n"
+         "<tr><td class=\"source\">Rest in bed.</td><td class=\"translation\">&lt;&lt;Rest in bed.&gt;&gt;</td></tr>\n"
+         "<tr><td class=\"source\">Dose &lt; 5 mg &amp; &quot;more&quot;.</td>"
+         "<td class=\"translation\">&lt;&lt;Dose &lt; 5 mg &amp; &quot;more&quot;.&gt;&gt;</td></tr>\n"
+         "<tr><td class=\"source\">42</td><td class=\"translation\">42</td></tr>\n</table>\n"},
+        {2,
+         "<p class=\"translation\">&lt;&lt;Rest in bed.&gt;&gt;</p>\n"
+         "<p class=\"translation\">&lt;&lt;Dose &lt; 5 mg &amp; &quot;more&quot;.&gt;&gt;</p>\n"
+         "<p class=\"translation\">42</p>\n"},
+    };
+    for (const auto& c : cases) {
+        TextOptions options;
+        options.layout = textLayout(c.layout);
+        std::vector<double> steps;
+        const std::string page = translateText(text, mark, [&](double d) { steps.push_back(d); }, options);
+        EXPECT_NE(page.find(std::string("<body>\n") + c.expected + "</body>"), std::string::npos) << c.layout << "\n" << page;
+        EXPECT_NE(page.find("charset=Shift_JIS"), std::string::npos);
+        EXPECT_EQ(steps, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0})) << c.layout;
+    }
+    EXPECT_EQ(textLayout(7), TextLayout::SourceAbove);
+
+    // A Japanese text has its Japanese paragraphs translated; the colour wraps each translation,
+    // and a tag that is no colour is left out.
+    TextOptions japanese;
+    japanese.layout = TextLayout::TranslationOnly;
+    japanese.japaneseSource = true;
+    japanese.fontColorTag = "<FONT COLOR=\"a3694f\">";
+    EXPECT_NE(translateText("頭が痛い。\nABC", mark, {}, japanese)
+                  .find("<p class=\"translation\"><font color=\"a3694f\">&lt;&lt;頭が痛い。&gt;&gt;</font></p>\n"
+                        "<p class=\"translation\"><font color=\"a3694f\">ABC</font></p>"),
+              std::string::npos);
+    japanese.fontColorTag = "<FONT COLOR=\"red\"><script>";
+    EXPECT_EQ(translateText("頭", mark, {}, japanese).find("script"), std::string::npos);
+}
+
 TEST(HtmlTranslation, FeedItemsGainTranslationsOnce) {
     platform::PlistValue site;
     site["rssURL"] = "http://127.0.0.1/feed.xml";

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,31 @@ TEST(JeProgram, ExitsAsTextengineDoes) {
     EXPECT_EQ(platform::readPlistFile(dir / "g.plist").arrayAt("Sentence")->front().stringAt("Rst"), "head");
 }
 
+namespace {
+
+// Runs an HTML engine on a job of the given mode whose source is `source`; whether it ended
+// well.
+bool runHtmlEngine(const char* engine, const fs::path& dir, int mode, const fs::path& source, const fs::path& target,
+                   const platform::PlistValue& extra = platform::PlistValue(platform::PlistDict{})) {
+    platform::PlistValue parameters = extra;
+    parameters["WTTranslationMode"] = mode;
+    parameters["WTSourceFile"] = source.string();
+    parameters["WTTargetFile"] = target.string();
+    parameters["WTTranslationStylePath"] = "/Library/Application Support/Orvantide/Hesperon/HesperonPath";
+    platform::writePlistFile(dir / "parameters.plist", parameters);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(engine, engine, (dir / "parameters.plist").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
     const fs::path dir = scratch("feed");
     platform::PlistValue item;
@@ -260,23 +286,25 @@ TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
     platform::PlistValue site;
     site["rssItems"] = platform::PlistArray{item};
     platform::writePlistFile(dir / "site.plist", site);
-    platform::PlistValue parameters;
-    parameters["WTTranslationMode"] = 9;
-    parameters["WTSourceFile"] = (dir / "site.plist").string();
-    parameters["WTTargetFile"] = (dir / "translated.plist").string();
-    parameters["WTTranslationStylePath"] = "/Library/Application Support/Orvantide/Hesperon/HesperonPath";
-    platform::writePlistFile(dir / "parameters.plist", parameters);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(HTMLENGINE_JE, HTMLENGINE_JE, (dir / "parameters.plist").c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(runHtmlEngine(HTMLENGINE_JE, dir, 9, dir / "site.plist", dir / "translated.plist"));
     const auto translated = platform::readPlistFile(dir / "translated.plist");
     const platform::PlistValue& first = translated.arrayAt("rssItems")->front();
     EXPECT_EQ(first.stringAt("rssTransTitle"), "head が 痛い.");
     EXPECT_EQ(first.stringAt("rssTransDescription"), "foot");
+}
+
+// The text panel starts the English-to-Japanese HTML engine for every text job; the job's mode
+// says the direction.
+TEST(JeProgram, ServesTheJapaneseTextJobsOfTheEnglishToJapaneseHtmlEngine) {
+    const fs::path dir = scratch("text");
+    const std::string englishToJapanese = (fs::path(HTMLENGINE_JE).parent_path() / "htmlengineEJ").string();
+    writeFile(dir / "source.html", sjis("頭が痛い。"));
+    platform::PlistValue resultOnly;
+    resultOnly["WTVerticalTable"] = 2;
+    for (int mode : {7, 5}) {
+        ASSERT_TRUE(runHtmlEngine(englishToJapanese.c_str(), dir, mode, dir / "source.html", dir / "target.html", resultOnly));
+        std::ifstream in(dir / "target.html", std::ios::binary);
+        const std::string page = platform::macjapanese::toUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_NE(page.find("<p class=\"translation\">head が 痛い.</p>"), std::string::npos) << mode << "\n" << page;
+    }
 }

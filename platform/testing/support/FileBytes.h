@@ -1,11 +1,16 @@
-// Whole files as bytes, for the tests that write fixtures and read results through Qt.
+// Whole files as bytes, for the tests that write fixtures and read results through Qt, and what
+// a program prints.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace testsupport {
 
@@ -13,6 +18,23 @@ namespace testsupport {
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a program printed on its standard output and its exit code, once it has ended (the wait
+// is generous: a loaded machine starts programs slowly); nothing when it did not start or end.
+struct ProgramOutput {
+    int exitCode = -1;
+    QByteArray out;
+};
+inline std::optional<ProgramOutput> runProgram(const QString& program, const QStringList& arguments, int ms = 60000) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    return ProgramOutput{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
 }
 
 // Replaces the file's bytes; fails the test when the file cannot be written.

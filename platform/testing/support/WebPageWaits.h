@@ -22,6 +22,17 @@ inline std::optional<QString> pagePlainText(QWebEnginePage& page, int ms = 30000
     return *text;
 }
 
+// The page's text once it has any that is not white space (a page may still be loading), or
+// what it had after `ms`.
+inline QString pageTextOnceShown(QWebEnginePage& page, int ms = 60000) {
+    QString text;
+    spinUntil([&] {
+        text = pagePlainText(page).value_or(QString());
+        return !text.trimmed().isEmpty();
+    }, ms);
+    return text;
+}
+
 // What `script` gives in the page once it has run, or nothing after `ms`.
 inline std::optional<QVariant> runPageScript(QWebEnginePage& page, const QString& script, int ms = 30000) {
     auto value = std::make_shared<std::optional<QVariant>>();

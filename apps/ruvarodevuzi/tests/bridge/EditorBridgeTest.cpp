@@ -8,9 +8,13 @@
 
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/FileBytes.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <thread>
 
 using namespace editortest;
 using platform::PlistArray;
@@ -123,6 +127,52 @@ TEST_F(EditorBridgeTest, AModuleThatCannotStartFailsTheRequest) {
     QString text = QStringLiteral("Fever.");
     EXPECT_FALSE(doc.bridge().translateEngine(text, direction, 0));
     EXPECT_FALSE(doc.bridge().serverArray());
+    ZETextServer::shared().setPath(path);
+}
+
+TEST_F(EditorBridgeTest, AModuleThatStartsSlowlyIsLaunchedOnce) {
+    controller();
+    quitTextServer();
+    const QString path = ZETextServer::shared().path();
+    // A module that registers a second and a half after it starts, behind a launcher script that
+    // notes every start.
+    const QString app = testpeers::makeFakePeerApplication(
+        scratch("slow"), {.name = "TextServer", .creator = "ZXsv", .replies = {}, .record = {}, .lifetimeMs = 60000,
+                          .registerDelayMs = 1500});
+    const QString macos = app + "/Contents/MacOS/";
+    ASSERT_TRUE(QFile::rename(macos + "TextServer", macos + "TextServerProgram"));
+    const QString starts = scratch("starts.txt");
+    {
+        QFile launcher(macos + "TextServer");
+        ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+        launcher.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nexec \"$(dirname \"$0\")/TextServerProgram\" \"$@\"\n")
+                           .arg(starts)
+                           .toUtf8());
+        launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
+    }
+    ZETextServer::shared().setPath(app);
+
+    // While the first launch waits, the module is asked for again on this thread (from the
+    // wait's event loop) and on another.
+    ProcessSerialNumber nested, other, first;
+    bool nestedRan = false, otherRan = false;
+    std::thread worker;
+    QTimer::singleShot(200, [&] {
+        worker = std::thread([&] { otherRan = ZETextServer::shared().ensureRunning(&other); });
+        nestedRan = ZETextServer::shared().ensureRunning(&nested);
+    });
+    ASSERT_TRUE(ZETextServer::shared().ensureRunning(&first));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return nestedRan; }, 60000));
+    worker.join();
+    EXPECT_TRUE(otherRan);
+    ASSERT_GT(first.pid(), 0);
+    EXPECT_EQ(nested.pid(), first.pid());
+    EXPECT_EQ(other.pid(), first.pid());
+    // Every launch has noted itself by now: the one module started long before it registered.
+    QFile noted(starts);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(noted.readAll().count('\n'), 1);
+    quitTextServer();
     ZETextServer::shared().setPath(path);
 }
 

@@ -3,13 +3,16 @@
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "apps/ruvarodevuzi/tests/WindowTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
+#include "framework/panels/PanelNotifications.h"
 #include "framework/panels/views/PanelViews.h"
 
+#include <QComboBox>
 #include <QScrollArea>
 #include <QTextDocument>
 
@@ -17,29 +20,14 @@ using namespace editortest;
 
 namespace {
 
-class EditorRowsTest : public EditorTest {
+class EditorRowsTest : public WithWindows<EditorTest> {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        installPanelViews();
-        EditorResources::setFolder(QStringLiteral(EDITOR_IMAGES));
-    }
-    void TearDown() override {
-        delete window_.data();
-        EditorResources::setFolder({});
-        EditorTest::TearDown();
-    }
     // A window whose document holds rows with the sources "r0", "r1", ...
     MyDocument& open(unsigned rows) {
-        window_ = new DocumentWindow(controller());
-        window_->resize(900, 560);
-        window_->show();
-        QCoreApplication::processEvents();
-        window_->windowDidResize();
+        QStringList sources;
+        for (unsigned i = 0; i < rows; ++i) sources << QStringLiteral("r%1").arg(i);
+        window_ = &openWindow(sources, {{900, 560}, false});
         MyDocument& doc = window_->document();
-        doc.sentenceArray().srcStorageAtIndex(0)->setPlainText(QStringLiteral("r0"));
-        for (unsigned i = 1; i < rows; ++i) doc.newSentence(QStringLiteral("r%1").arg(i), i - 1, 1);
-        doc.resizeView();
         doc.updateChangeCount(false);
         return doc;
     }
@@ -253,3 +241,35 @@ TEST_F(EditorRowsTest, DeletingRowsKeepsTheOthersAndMarksTheDocumentChanged) {
 }
 
 }  // namespace
+
+TEST_F(EditorRowsTest, APanelRequestTakesTheSelectionTheFocusLeftBehind) {
+    DocumentWindow& w = openWindow({"Acute heart failure.", "Fever and chills."});
+    MyDocument& doc = w.document();
+    ZETextView* second = w.viewAt(1, ZEPane::Source);
+    doc.setMakeFirstResponder(second);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    second->setSelectedRange(10, 6);
+    QStringList asked;
+    ZelkoNotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(ZFDictLookupNotification),
+                                                         [&](const ZelkoNotification& note) {
+                                                             asked << note.object.toMap().value(ZFTextKey).toString();
+                                                         });
+
+    // The focus goes elsewhere (the selection collapses), then the request brings it back.
+    w.zeStyle()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), second);
+    EXPECT_EQ(second->selectionLength(), 0);
+    doc.perform(QStringLiteral("doLookupWord:"));
+    EXPECT_EQ(asked, QStringList{"chills"});
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    // Not once the text has changed meanwhile.
+    w.zeStyle()->setFocus();
+    QCoreApplication::processEvents();
+    second->textCursor().insertText(QStringLiteral("High "));
+    doc.perform(QStringLiteral("doLookupWord:"));
+    EXPECT_EQ(asked, QStringList({"chills", ""}));
+    ZelkoNotificationCenter::defaultCenter().removeObserver(this);
+}

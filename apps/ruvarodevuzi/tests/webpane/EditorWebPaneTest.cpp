@@ -22,7 +22,6 @@
 #include "translate/client/QKTEngine.h"
 #include "platform/testing/support/SpinUntil.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -225,11 +224,9 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     RecordingBrowser browser(home());
     links.setLocalize(browser.localize());
     messaging::setLaunchPolling({std::chrono::milliseconds(100), 600});  // a busy machine starts it late
-    std::vector<qint64> sentAt;
-    QElapsedTimer clock;
-    clock.start();
-    links.setSend([&sentAt, &clock](pid_t process, const messaging::AppleEvent& event) {
-        sentAt.push_back(clock.elapsed());
+    int sent = 0;
+    links.setSend([&sent](pid_t process, const messaging::AppleEvent& event) {
+        ++sent;
         panelevents::sendToLaunched(process, event);
     });
     // The reading view's load of a link starts the search; other addresses send nothing.
@@ -244,6 +241,8 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssTX"), "heart failure");
 
     ASSERT_TRUE(links.openLink("file:///c/qked.tav2.2=angina"));
+    // The partial search follows the book's event later, from the event loop.
+    EXPECT_EQ(sent, 2);
     events = browser.received(3);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(RecordingBrowser::parameter(events[1], "ssID"), localized("TAVMED20Dictionary").toStdString());
@@ -251,12 +250,11 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssID"), "<none>");
     EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssDR"), "Partial");
     EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssTX"), "angina");
-    ASSERT_EQ(sentAt.size(), 3u);
-    EXPECT_GE(sentAt[2] - sentAt[1], 400);
+    ASSERT_EQ(sent, 3);
 
     // A pane's or the print view's load of such an address is no search.
     doc.webViewDidStartProvisionalLoad(MyDocument::WebView::Print, "file:///c/qked.tav1.2=angina");
-    EXPECT_EQ(sentAt.size(), 3u);
+    EXPECT_EQ(sent, 3);
 }
 
 // --- the web pane

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -110,14 +109,12 @@ TEST(SoundPlayer, ANewClipStopsTheOnePlaying) {
     app();
     testsupport::TempDir folder("bookdict-sound-stop");
     const auto out = folder / "out.wav";
-    SoundPlayer player(slowPlayer(out, "60"));
+    // The first clip plays for a day: the second can only start once it has been stopped.
+    SoundPlayer player(slowPlayer(out, "86400"));
     auto first = wave(100), second = wave(200);
     ASSERT_EQ(player.play(first.data(), first.size()), SoundPlayer::Started);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_EQ(player.play(second.data(), second.size()), SoundPlayer::Started);
-    // Far less than the first clip's minute: it was stopped, not waited for.
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(player.isPlaying());
     player.stop();
     EXPECT_FALSE(player.isPlaying());
 }

@@ -66,7 +66,7 @@ protected:
             if (const auto peer = messaging::ProcessRegistry::find(*messaging::fourCCFromText(creator))) {
                 messaging::sendAppleEvent(peer->pid, messaging::AppleEvent{messaging::fourCC("aevt"),
                                                                            messaging::fourCC("quit"), {}});
-                spinUntil([&] { return ::kill(peer->pid, 0) != 0; }, 5000);
+                testsupport::spinUntil([&] { return ::kill(peer->pid, 0) != 0; }, 30000);
             }
         messaging::setLaunchPolling({});
         if (madeModule_) {
@@ -98,11 +98,11 @@ protected:
     // The events the fake application has recorded, once there are `count` of them.
     platform::PlistArray recorded(const QString& name, std::size_t count = 1) {
         platform::PlistArray events;
-        spinUntil([&] {
+        testsupport::spinUntil([&] {
             const auto record = platform::tryReadPlistFile(recordFile(name).toStdString());
             if (record && record->isArray()) events = record->array();
             return events.size() >= count;
-        });
+        }, 60000);
         return events;
     }
 

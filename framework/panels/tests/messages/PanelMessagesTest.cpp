@@ -68,7 +68,7 @@ TEST_F(PanelMessages, AHandOverFileThatCannotBeWrittenSendsNothing) {
     EXPECT_EQ(beeps(), 1);
     EXPECT_TRUE(log.lines().contains("TE launch error"));
     // The editor was launched all the same; it gets nothing.
-    ASSERT_TRUE(spinUntil([] { return messaging::ProcessRegistry::find(messaging::fourCC("mTE8")).has_value(); }));
+    ASSERT_TRUE(testsupport::spinUntil([] { return messaging::ProcessRegistry::find(messaging::fourCC("mTE8")).has_value(); }, 60000));
     QCoreApplication::processEvents();
     QThread::msleep(200);
     EXPECT_FALSE(QFileInfo::exists(recordFile("Ruvarodevuzi")));

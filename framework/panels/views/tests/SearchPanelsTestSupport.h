@@ -63,9 +63,9 @@ protected:
                     const auto now = messaging::ProcessRegistry::find(code);
                     return !now || now->pid != peer->pid;
                 };
-                if (!spinUntil(gone, 5000)) {
+                if (!testsupport::spinUntil(gone, 30000)) {
                     ::kill(peer->pid, SIGKILL);
-                    spinUntil(gone, 2000);
+                    testsupport::spinUntil(gone, 30000);
                 }
             }
         }

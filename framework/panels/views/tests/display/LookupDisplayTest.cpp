@@ -139,7 +139,7 @@ protected:
             done = true;
             ok = success;
         });
-        spinUntil([&] { return done; }, 20000);
+        testsupport::spinUntil([&] { return done; }, 60000);
         QObject::disconnect(connection);
         return ok;
     }
@@ -228,7 +228,7 @@ TEST_F(LookupDisplay, APluginPageIsCleanedOfSoundsAndItsLinksLeadBackIntoTheBook
     EXPECT_TRUE(page.contains("LINKEDWORD"));
     EXPECT_FALSE(page.contains("lLink"));
     // The page is drawn a little after it has loaded.
-    spinUntil([&] {
+    testsupport::spinUntil([&] {
         const QImage shot = panel_->ssResultWeb()->grab().toImage();
         for (int y = 0; y < shot.height(); y += 4)
             for (int x = 0; x < shot.width(); x += 4)
@@ -250,7 +250,7 @@ TEST_F(LookupDisplay, APluginPageIsCleanedOfSoundsAndItsLinksLeadBackIntoTheBook
     panel_->followed.clear();
     const QUrl base = QUrl::fromLocalFile(panel_->pluginPage());
     panel_->ssResultWeb()->load(base.resolved(QUrl("qked.addr=0000001a:0004")));
-    ASSERT_TRUE(spinUntil([&] { return !panel_->followed.empty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel_->followed.empty(); }, 60000));
     EXPECT_EQ(panel_->followed.front(), std::make_pair(0x1au, 4u));
     // A data id goes through the plug-in; one it does not know is not followed.
     panel_->followed.clear();

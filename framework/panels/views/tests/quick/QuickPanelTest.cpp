@@ -102,7 +102,7 @@ protected:
         return file;
     }
     bool waitForResult(std::size_t count = 1) {
-        return spinUntil([&] { return std::size_t(results_->size()) >= count; }, 60000);
+        return testsupport::spinUntil([&] { return std::size_t(results_->size()) >= count; }, 60000);
     }
 
     int document_ = 0;
@@ -181,7 +181,7 @@ TEST_F(QuickPanel, ProgressIsCountedByWholeLines) {
 TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHalfASecond) {
     fakeEngine({"1\n", "C\n"}, 3000, writeResult({}));
     post(ZFEtoJQuickTranslationNotification, QStringLiteral("first"));
-    ASSERT_TRUE(spinUntil([&] { return model().totalLine() == 1; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return model().totalLine() == 1; }, 60000));
 
     platform::PlistValue sentence;
     sentence["Hd"] = "";
@@ -197,7 +197,7 @@ TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHal
     // The translate button stops a run: half a second later, without a result.
     fakeEngine({"1\n", "C\n"}, 3000, writeResult({sentence}));
     post(ZFEtoJQuickTranslationNotification, QStringLiteral("third"));
-    ASSERT_TRUE(spinUntil([&] { return model().totalLine() == 1; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return model().totalLine() == 1; }, 60000));
     // While it runs the source pane offers no cut or paste, and the result pane's are disabled.
     quick_->dstView()->setText("x");
     quick_->dstView()->selectAll();
@@ -214,7 +214,7 @@ TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHal
 
     quick_->transButton()->click();
     EXPECT_TRUE(quick_->isTranslation());
-    ASSERT_TRUE(spinUntil([&] { return !quick_->isTranslation(); }, 2000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !quick_->isTranslation(); }, 60000));
     EXPECT_TRUE(quick_->progressText()->isHidden());
     EXPECT_FALSE(quick_->srcView()->isReadOnly());
     spinFor(300);

@@ -13,6 +13,7 @@
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/tests/LocalHttpServer.h"
+#include "platform/testing/support/WebPageWaits.h"
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 using namespace panelstest;
 
@@ -63,16 +65,7 @@ protected:
         setAlertPresenter({});
         SearchPanelsTest::TearDown();
     }
-    QString pageText() {
-        QString text;
-        spinUntil([&] {
-            bool done = false;
-            panel->rssView()->page()->toPlainText([&](const QString& t) { text = t, done = true; });
-            spinUntil([&] { return done; }, 5000);
-            return !text.trimmed().isEmpty();
-        }, 60000);
-        return text;
-    }
+    QString pageText() { return testsupport::pageTextOnceShown(*panel->rssView()->page()); }
 
     int target = 0;
     std::unique_ptr<LocalHttpServer> server;
@@ -94,7 +87,7 @@ TEST_F(RssPanelView, AFeedIsShownAsItsPageWithTheFeedTextAsText) {
     view->show();
     EXPECT_FALSE(panel->addButton()->isEnabled());
     panel->connectURLString(server->url("/cardio.rss"));
-    ASSERT_TRUE(spinUntil([&] { return panel->isRDF() && !panel->loading(); }, 60000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return panel->isRDF() && !panel->loading(); }, 60000));
     EXPECT_TRUE(panel->rssView()->url().fileName().startsWith("J_"));
     const QString text = pageText();
     EXPECT_TRUE(text.contains("<script>alert(1)</script> Statins revisited")) << text.toStdString();
@@ -108,6 +101,11 @@ TEST_F(RssPanelView, AFeedIsShownAsItsPageWithTheFeedTextAsText) {
     EXPECT_EQ(gRSSSubscriber2->count(), 1u);
     panel->addButton()->click();
     EXPECT_EQ(alerts, QStringList{"RSS Already Bookmark Header"});
+
+    // Pages from the web run no scripts or plug-ins here.
+    for (const auto attribute : {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::PluginsEnabled,
+                                 QWebEngineSettings::LocalContentCanAccessRemoteUrls})
+        EXPECT_FALSE(panel->rssView()->settings()->testAttribute(attribute)) << attribute;
 
     // An ordinary link goes to the chosen browser; the feed page stays.
     const QUrl page = panel->rssView()->url();
@@ -123,7 +121,7 @@ TEST_F(RssPanelView, AFeedIsShownAsItsPageWithTheFeedTextAsText) {
                 if (image.pixelColor(x, y).lightness() < 200) return true;
         return false;
     };
-    EXPECT_TRUE(spinUntil(drawn, 30000));
+    EXPECT_TRUE(testsupport::spinUntil(drawn, 30000));
     EXPECT_FALSE(testsupport::saveWindowPicture(*view, "rss_panel").empty());
 }
 

@@ -139,7 +139,7 @@ TEST_F(TextTranslation, TheEnginesPageShowsInThePanelWhoseIdItCarries) {
 
     zelkoPostNotification(ZFEtoJTranslationNotification,
                           QVariantMap{{ZFParentKey, zfParent(&first)}, {ZFTextKey, QStringLiteral("The patient has a fever.")}});
-    ASSERT_TRUE(spinUntil([&] { return shown->transView()->url().isLocalFile() && !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return shown->transView()->url().isLocalFile() && !loaded.isEmpty(); }, 60000));
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0].toMap().value(kWTResultIDKey).toInt(), shown->viewID());
     EXPECT_TRUE(QFileInfo(shown->transView()->url().toLocalFile()).fileName().startsWith("J_"));
@@ -161,6 +161,6 @@ TEST_F(TextTranslation, TheEnginesPageShowsInThePanelWhoseIdItCarries) {
     ASSERT_TRUE(view);
     view->resize(420, 460);
     view->show();
-    spinUntil([] { return false; }, 300);
+    testsupport::spinUntil([] { return false; }, 300);
     EXPECT_FALSE(testsupport::saveWindowPicture(*view, "text-translation-panel").empty());
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 using namespace panelstest;
 
@@ -58,17 +59,10 @@ protected:
         open(replies);
     }
     bool waitForPage(const std::function<bool(const QUrl&)>& wanted, int ms = 60000) {
-        return spinUntil([&] { return wanted(panel_->webResultView()->url()) && !panel_->progressSpinning()->isVisible(); }, ms);
+        return testsupport::spinUntil([&] { return wanted(panel_->webResultView()->url()) && !panel_->progressSpinning()->isVisible(); }, ms);
     }
     // The text of the page on screen, once it has some (a page may still be loading).
-    QString pageText() {
-        QString text;
-        spinUntil([&] {
-            text = testsupport::pagePlainText(*panel_->webResultView()->page()).value_or(QString());
-            return !text.trimmed().isEmpty();
-        });
-        return text;
-    }
+    QString pageText() { return testsupport::pageTextOnceShown(*panel_->webResultView()->page()); }
 
     int target_ = 0;
     // Made after the application object, whose event loop serves its sockets.
@@ -94,7 +88,7 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
     EXPECT_EQ(panel_->selectedRow(), 0);
     EXPECT_EQ(panel_->wordListView()->currentIndex().row(), 0);
     ASSERT_TRUE(waitForPage([&](const QUrl& u) { return u.toString() == server->url("/search?q=heart&lang=en"); }));
-    ASSERT_TRUE(spinUntil([&] { return !results.isEmpty(); }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !results.isEmpty(); }, 60000));
     const QString text = pageText();
     EXPECT_TRUE(text.contains("The heart pumps blood.")) << text.toStdString();
     EXPECT_TRUE(panel_->transportButton()->isEnabled());
@@ -112,7 +106,7 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
     panel_->clear();
     EXPECT_TRUE(panel_->wordArray().isEmpty());
     ASSERT_TRUE(waitForPage([](const QUrl& u) { return u.fileName() == "Clear.html"; }));
-    spinUntil([] { return false; }, 200);
+    testsupport::spinUntil([] { return false; }, 200);
     EXPECT_EQ(results.size(), before);
 }
 
@@ -154,11 +148,16 @@ TEST_F(WebSearch, AutomaticTranslationShowsTheTranslatedPageOfThisPanelOnly) {
     EXPECT_FALSE(translated.contains("The heart pumps blood.")) << translated.toStdString();
     EXPECT_TRUE(hasJapanese(translated)) << translated.toStdString();
 
+    // Pages from the web run no scripts or plug-ins here.
+    for (const auto attribute : {QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::PluginsEnabled,
+                                 QWebEngineSettings::LocalContentCanAccessRemoteUrls})
+        EXPECT_FALSE(panel_->webResultView()->settings()->testAttribute(attribute)) << attribute;
+
     // Another panel's or another sender's finished page changes nothing.
     const QUrl shown = panel_->webResultView()->url();
     panel_->webSearchFinishProcess({{kWTResultIDKey, panel_->viewID() + 1}, {WTSender2, "W_Controller"}, {kWTResultKey, "/x/J_1.html"}});
     panel_->webSearchFinishProcess({{kWTResultIDKey, panel_->viewID()}, {WTSender2, "D_Controller"}, {kWTResultKey, "/x/J_2.html"}});
-    spinUntil([] { return false; }, 200);
+    testsupport::spinUntil([] { return false; }, 200);
     EXPECT_EQ(panel_->webResultView()->url(), shown);
 
     // Loads the view would make: web pages go to the translation controller, local ones load.
@@ -167,7 +166,7 @@ TEST_F(WebSearch, AutomaticTranslationShowsTheTranslatedPageOfThisPanelOnly) {
     EXPECT_EQ(panel_->decidePolicy(server->url("/next.html"), true), Policy::Ignore);
     EXPECT_EQ(panel_->decidePolicy(shown.toString(), true), Policy::Use);
     EXPECT_EQ(panel_->decidePolicy(server->url("/file.zip"), false), Policy::Ignore);
-    ASSERT_TRUE(spinUntil([&] { return finished.size() == jobs + 1; }, 60000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished.size() == jobs + 1; }, 60000));
     EXPECT_FALSE(W_ControllerView::canShowAddress(QUrl("http://127.0.0.1/archive.zip")));
     EXPECT_TRUE(W_ControllerView::canShowAddress(QUrl("http://127.0.0.1/search?q=x")));
     EXPECT_TRUE(W_ControllerView::canShowAddress(QUrl("file:///tmp/J_1.html")));
@@ -176,6 +175,6 @@ TEST_F(WebSearch, AutomaticTranslationShowsTheTranslatedPageOfThisPanelOnly) {
     ASSERT_TRUE(view);
     view->resize(420, 520);
     view->show();
-    spinUntil([] { return false; }, 300);
+    testsupport::spinUntil([] { return false; }, 300);
     EXPECT_FALSE(testsupport::saveWindowPicture(*view, "web-search-panel").empty());
 }
