@@ -4,10 +4,12 @@
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/Morphology_EX.h"
+#include "engine/linguistics/SharedCandidates.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <deque>
@@ -121,7 +123,7 @@ struct Tables {
     AffixPattern prefixes[kPrefixPatternCount];
     AffixPattern suffixes[kSuffixPatternCount];
     AffixPattern firstWordSuffixes[kFirstWordSuffixPatternCount];
-    AffixPatternIndex prefixIndex, suffixIndex, firstWordSuffixIndex;
+    AffixMatcher prefixMatcher, suffixMatcher, firstWordSuffixMatcher;
     std::deque<std::string> japaneseTexts;  // what the actions' Japanese patterns point into
 
     // A Japanese pattern in the engine's internal form (Shift-JIS), kept for the tables' life.
@@ -159,9 +161,9 @@ struct Tables {
         }
         if (filled != kPrefixPatternCount) throw std::logic_error("prefix table incomplete");
         makeSuffixPatterns();
-        prefixIndex = AffixPatternIndex(prefixes, kPrefixPatternCount);
-        suffixIndex = AffixPatternIndex(suffixes, kSuffixPatternCount);
-        firstWordSuffixIndex = AffixPatternIndex(firstWordSuffixes, kFirstWordSuffixPatternCount);
+        prefixMatcher = AffixMatcher(prefixes, kPrefixPatternCount);
+        suffixMatcher = AffixMatcher(suffixes, kSuffixPatternCount);
+        firstWordSuffixMatcher = AffixMatcher(firstWordSuffixes, kFirstWordSuffixPatternCount);
     }
 
     void makeSuffixActions() {
@@ -322,8 +324,8 @@ class AffixRuleIteratorRep : public ForwardIteratorRep_<RuleApplicationResult<En
 public:
     AffixRuleIteratorRep(const char* key, const AffixPattern* patterns, int count, MaybeAnyLongerCallback* callback,
                          bool firstWordOnly)
-        : fKey(key), fPatterns(patterns), fIndex(&PatternIndexOf(patterns)), fCount(count), fBlanks(countBlanks(key)),
-          fCallback(callback), fFirstWordOnly(firstWordOnly) {
+        : fKey(key), fPatterns(patterns), fCount(count), fBlanks(countBlanks(key)), fCallback(callback),
+          fFirstWordOnly(firstWordOnly) {
         if (firstWordOnly) {
             const char* cursor = key;
             fFirstWord = GetNextToken(cursor);
@@ -331,6 +333,8 @@ public:
             const char* after = cursor;
             fMultiWord = !GetNextToken(after).empty();
         }
+        const std::string& text = fFirstWordOnly ? fFirstWord : fKey;
+        fMatches = MatcherOf(patterns).Match(text.c_str(), text.size());
     }
 
     ForwardIteratorRep_* Clone() const override { return new AffixRuleIteratorRep(*this); }
@@ -356,9 +360,7 @@ public:
         if (fPosition > 0)
             while (next < fCount && !fPatterns[next].groupStart) ++next;
         char stem[AffixPattern::kStemSize];
-        const std::vector<std::uint16_t>& candidates = fIndex->Candidates(text.c_str());
-        for (auto it = std::lower_bound(candidates.begin(), candidates.end(), next); it != candidates.end(); ++it) {
-            next = *it;
+        for (next = fMatches.Next(next); next >= 0 && next < fCount; next = fMatches.Next(next + 1)) {
             if (fPatterns[next].action->IsMissingWordAction()) continue;
             if (!fPatterns[next].Apply(stem, text.c_str())) continue;
             fPosition = next + 1;
@@ -367,6 +369,17 @@ public:
             return;
         }
         End();
+    }
+
+    // Appends what the iteration gives, made without a result record for each.
+    void AppendTo(SharedCandidateList& list) {
+        using Acceptance = SharedCandidateList::Acceptance;
+        for (; !IsAtEnd(); GoForward()) {
+            if (fPosition == 0) list.Add(fKey, Acceptance::kNotifying);
+            else
+                list.Add(fStem, Acceptance::kOther,
+                         EntryAcceptor<Entry_EX>(new AffixEntryAcceptorRep(fKey.c_str(), *fPatterns[fPosition - 1].action)));
+        }
     }
 
     bool Equal(const ForwardIteratorRep_& other) const override {
@@ -382,7 +395,7 @@ private:
     std::string fKey;
     std::string fStem;
     const AffixPattern* fPatterns;
-    const AffixPatternIndex* fIndex;
+    AffixMatches fMatches;  // of the text the patterns strip
     int fCount;
     int fBlanks;
     int fPosition = 0;
@@ -473,13 +486,13 @@ std::int16_t AffixActionRule::GetDerivedPOSProb(std::int16_t pValue) const {
 bool AffixPattern::Apply(char* stem, const char* text) const {
     stem[0] = '\0';
     if (prefix) {
-        const std::size_t length = std::strlen(pattern);
-        if (std::strlen(text) < length) return false;
-        for (std::size_t i = 0; i < length; ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != pattern[i]) return false;
-        const std::string result = std::string(replacement) + (text + length);
-        if (result.empty() || result.size() >= kMaxStem) return false;
-        std::memcpy(stem, result.c_str(), result.size() + 1);
+        std::size_t length = 0;
+        for (; pattern[length]; ++length)
+            if (asciiLower(static_cast<unsigned char>(text[length])) != pattern[length]) return false;
+        const std::size_t kept = std::strlen(replacement), rest = std::strlen(text + length);
+        if (kept + rest == 0 || kept + rest >= kMaxStem) return false;
+        std::memcpy(stem, replacement, kept);
+        std::memcpy(stem + kept, text + length, rest + 1);
         if (isUpper(text[0])) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
         if (dictlookdump) *dictlookdump << "  Stripped off prefix from |" << text << "| to yield stem |" << stem << "|\n";
         return true;
@@ -492,37 +505,107 @@ bool AffixPattern::Apply(char* stem, const char* text) const {
     return true;
 }
 
-AffixPatternIndex::AffixPatternIndex(const AffixPattern* patterns, int count) : fPrefix(count > 0 && patterns[0].prefix) {
+int AffixMatches::Next(int from) const {
+    for (int word = from / 64; from < kCapacity && word < kWords; ++word, from = word * 64) {
+        const std::uint64_t bits = fBits[word] & (~std::uint64_t{0} << (from % 64));
+        if (bits) return word * 64 + std::countr_zero(bits);
+    }
+    return -1;
+}
+
+namespace {
+
+int letterClassOf(char c) {
+    switch (c) {
+    case 'C': return 0;
+    case 'D': return 1;
+    case 'V': return 2;
+    case 'W': return 3;
+    default: return -1;
+    }
+}
+
+bool isVowel(char c) { return c != 0 && std::strchr("AEIOUYaeiouy", c) != nullptr; }
+
+}  // namespace
+
+AffixMatcher::AffixMatcher(const AffixPattern* patterns, int count) : fPrefix(count > 0 && patterns[0].prefix) {
+    if (count > AffixMatches::kCapacity) throw std::logic_error("affix table too large");
+    fNodes.emplace_back();
     for (int n = 0; n < count; ++n) {
         const AffixPattern& pattern = patterns[n];
         if (pattern.prefix != fPrefix) throw std::logic_error("affix table mixes prefixes and suffixes");
         const std::size_t length = std::strlen(pattern.pattern);
         if (length == 0) throw std::logic_error("empty affix pattern");
-        // The character Apply compares first and without exception.
-        const char tested = fPrefix ? pattern.pattern[0] : pattern.pattern[length - 1];
-        const bool letterClass = !fPrefix && std::strchr("CDVW", tested) != nullptr;
-        for (int c = 1; c < 256; ++c) {
-            const bool matches = letterClass ? true
-                                 : fPrefix   ? static_cast<unsigned char>(tested) == c
-                                             : asciiLower(static_cast<unsigned char>(tested)) == asciiLower(c);
-            if (matches) fByChar[c].push_back(static_cast<std::uint16_t>(n));
+        std::size_t node = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const char c = pattern.pattern[fPrefix ? i : length - 1 - i];
+            // Prefixes are spelled in small letters; a suffix may hold letter classes.
+            const int letterClass = fPrefix ? -1 : letterClassOf(c);
+            int edge = letterClass >= 0 ? 26 + letterClass : asciiLower(static_cast<unsigned char>(c)) - 'a';
+            if (edge < 0 || edge >= 26 + kClasses || (fPrefix && (c < 'a' || c > 'z')))
+                throw std::logic_error("affix pattern with an unexpected character");
+            if (!fNodes[node].next[edge]) {
+                fNodes[node].next[edge] = static_cast<std::int16_t>(fNodes.size());
+                fNodes.emplace_back();
+            }
+            node = static_cast<std::size_t>(fNodes[node].next[edge]);
         }
+        fNodes[node].ends.Set(n);
     }
 }
 
-const std::vector<std::uint16_t>& AffixPatternIndex::Candidates(const char* text) const {
-    const std::size_t length = std::strlen(text);
-    if (length == 0) return fByChar[0];
-    const unsigned char tested = static_cast<unsigned char>(fPrefix ? text[0] : text[length - 1]);
-    // Apply lowers the word's first letter the way the C library does.
-    return fByChar[fPrefix ? static_cast<unsigned char>(std::tolower(tested)) : tested];
+AffixMatches AffixMatcher::Match(const char* text, std::size_t length) const {
+    AffixMatches found;
+    if (fNodes.empty()) return found;
+    if (fPrefix) {
+        std::size_t node = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const int c = asciiLower(static_cast<unsigned char>(text[i]));
+            if (c < 'a' || c > 'z') break;
+            node = static_cast<std::size_t>(fNodes[node].next[c - 'a']);
+            if (!node) break;
+            found.Add(fNodes[node].ends);
+        }
+        return found;
+    }
+    // A suffix letter may follow its own edge and a class's, so the walk keeps every node it
+    // reached; the tables branch little.
+    constexpr std::size_t kMostActive = 32;
+    std::int16_t active[kMostActive] = {0};
+    std::size_t count = 1;
+    for (std::size_t i = length; i > 0 && count > 0; --i) {
+        const char c = text[i - 1];
+        const int lowered = asciiLower(static_cast<unsigned char>(c));
+        const bool letter = lowered >= 'a' && lowered <= 'z';
+        const bool vowel = letter && isVowel(c);
+        int edges[3];
+        int edgeCount = 0;
+        if (letter) {
+            edges[edgeCount++] = lowered - 'a';
+            edges[edgeCount++] = 26 + (vowel ? 2 : 0);  // V or C
+            edges[edgeCount++] = 26 + (vowel ? 3 : 1);  // W or D
+        }
+        std::int16_t reached[kMostActive];
+        std::size_t reachedCount = 0;
+        for (std::size_t a = 0; a < count; ++a)
+            for (int e = 0; e < edgeCount; ++e)
+                if (const std::int16_t next = fNodes[static_cast<std::size_t>(active[a])].next[edges[e]]) {
+                    if (reachedCount == kMostActive) throw std::logic_error("affix trie branches too much");
+                    reached[reachedCount++] = next;
+                    found.Add(fNodes[static_cast<std::size_t>(next)].ends);
+                }
+        std::copy(reached, reached + reachedCount, active);
+        count = reachedCount;
+    }
+    return found;
 }
 
-const AffixPatternIndex& PatternIndexOf(const AffixPattern* patterns) {
+const AffixMatcher& MatcherOf(const AffixPattern* patterns) {
     const Tables& all = tables();
-    if (patterns == all.prefixes) return all.prefixIndex;
-    if (patterns == all.suffixes) return all.suffixIndex;
-    if (patterns == all.firstWordSuffixes) return all.firstWordSuffixIndex;
+    if (patterns == all.prefixes) return all.prefixMatcher;
+    if (patterns == all.suffixes) return all.suffixMatcher;
+    if (patterns == all.firstWordSuffixes) return all.firstWordSuffixMatcher;
     throw std::logic_error("not an affix table");
 }
 
@@ -533,21 +616,23 @@ const AffixActionRule* AffixActions() { return tables().actions; }
 
 void ApplyNextMatchingPattern(int* cursor, const char* text, char* stem, const AffixActionRule** action) {
     stem[0] = '\0';
+    const std::size_t length = std::strlen(text);
     while (*cursor < kPrefixPatternCount + kSuffixPatternCount) {
         const bool isPrefix = *cursor < kPrefixPatternCount;
         const AffixPattern* patterns = isPrefix ? PrefixPatterns() : SuffixPatterns();
         const int count = isPrefix ? kPrefixPatternCount : kSuffixPatternCount;
         const int base = isPrefix ? 0 : kPrefixPatternCount;
-        int index = *cursor - base;
-        const AffixPattern& pattern = patterns[index];
-        ++index;
-        if (pattern.Apply(stem, text)) {
+        const AffixMatches matches = MatcherOf(patterns).Match(text, length);
+        for (int index = matches.Next(*cursor - base); index >= 0 && index < count; index = matches.Next(index + 1)) {
+            const AffixPattern& pattern = patterns[index];
+            if (!pattern.Apply(stem, text)) continue;
+            ++index;
             while (index < count && !patterns[index].groupStart) ++index;
             *cursor = base + index;
             if (action) *action = pattern.action;
             return;
         }
-        *cursor = base + index;
+        *cursor = base + count;
     }
 }
 
@@ -561,6 +646,16 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Affix_EX_RewriterRuleSetRep::Ap
 ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleSetRep::ApplyRule(
     const char* key, MaybeAnyLongerCallback* callback) {
     return ForwardIterator<RuleApplicationResult<Entry_EX>>(new AffixRuleIteratorRep(key, fPatterns, fCount, callback, true));
+}
+
+void Affix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                         SharedCandidateList& list) {
+    AffixRuleIteratorRep(key, fPatterns, fCount, callback, false).AppendTo(list);
+}
+
+void FirstWordAffix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                                  SharedCandidateList& list) {
+    AffixRuleIteratorRep(key, fPatterns, fCount, callback, true).AppendTo(list);
 }
 
 const void* FirstWordAffix_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

@@ -57,34 +57,57 @@ struct AffixPattern {
     bool Apply(char* stem, const char* text) const;
 };
 
-// The patterns of one table that can give a word a stem, found by the one character every
-// pattern of the table tests without fail: a prefix pattern's first letter against the word's
-// first, a suffix pattern's last against the word's last (a letter class there matches any).
-// Lists keep the table's order, so walking one is walking the table and skipping what cannot
-// apply.
-class AffixPatternIndex {
-public:
-    AffixPatternIndex() = default;
-    AffixPatternIndex(const AffixPattern* patterns, int count);
-    // Ascending indices of the patterns that may apply to the NUL-terminated word.
-    const std::vector<std::uint16_t>& Candidates(const char* text) const;
-
-private:
-    bool fPrefix = false;
-    std::array<std::vector<std::uint16_t>, 256> fByChar;
-};
-
 inline constexpr int kPrefixPatternCount = 236;
 inline constexpr int kSuffixPatternCount = 60;
 inline constexpr int kFirstWordSuffixPatternCount = 10;
 inline constexpr int kAffixActionCount = 247;
 
+// A set of a table's pattern numbers, walked in the table's order.
+class AffixMatches {
+public:
+    static constexpr int kCapacity = 256;
+    void Set(int n) { fBits[n / 64] |= std::uint64_t{1} << (n % 64); }
+    void Add(const AffixMatches& other) {
+        for (int i = 0; i < kWords; ++i) fBits[i] |= other.fBits[i];
+    }
+    // The smallest member at or after `from`, or -1.
+    int Next(int from) const;
+    bool operator==(const AffixMatches&) const = default;
+
+private:
+    static constexpr int kWords = kCapacity / 64;
+    std::uint64_t fBits[kWords] = {};
+};
+
+// The patterns of one table whose letters fit a word, found in one walk over it: prefix patterns
+// form a trie walked from the word's first letter, suffix patterns a trie of their reversed
+// letters walked from its last, where a letter class (C, D, V, W) is an edge that every letter of
+// the class takes. Letters compare without case. What a class cannot say (a repeated C or V
+// standing for one letter twice) and the stem's limits are left to Apply.
+class AffixMatcher {
+public:
+    AffixMatcher() = default;
+    AffixMatcher(const AffixPattern* patterns, int count);
+    // The patterns that fit the first `length` bytes of `text`.
+    AffixMatches Match(const char* text, std::size_t length) const;
+
+private:
+    static constexpr int kClasses = 4;  // C, D, V, W
+    struct Node {
+        std::array<std::int16_t, 26 + kClasses> next;  // letters a-z, then the classes; 0: none
+        AffixMatches ends;                              // the patterns whose last tested letter is here
+        Node() { next.fill(0); }
+    };
+    bool fPrefix = false;
+    std::vector<Node> fNodes;  // the root first
+};
+
 const AffixPattern* PrefixPatterns();
 const AffixPattern* SuffixPatterns();
 const AffixPattern* FirstWordSuffixPatterns();
 const AffixActionRule* AffixActions();
-// The index of one of the three tables above.
-const AffixPatternIndex& PatternIndexOf(const AffixPattern* patterns);
+// The matcher of one of the three tables above.
+const AffixMatcher& MatcherOf(const AffixPattern* patterns);
 
 // The next pattern at or after `cursor` (prefix patterns 0-235, then suffix patterns from 236)
 // that gives `text` a stem; the cursor moves past it and the rest of its group. An empty stem
@@ -99,6 +122,7 @@ public:
     RuleSetRep_* Clone() const override { return new Affix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // The pattern table: each table gives its own candidates.
     const void* SharedCandidatesTag() const override { return fPatterns; }
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 
 private:
     const AffixPattern* fPatterns;
@@ -113,6 +137,7 @@ public:
     RuleSetRep_* Clone() const override { return new FirstWordAffix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // Shared over the engine's first-word table only.
     const void* SharedCandidatesTag() const override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 
 private:
     const AffixPattern* fPatterns;

@@ -28,6 +28,22 @@ ForwardIterator<Entry_EX> CompositeDictionaryRep_<Dictionary_EX>::Lookup(const c
     return ForwardIterator<Entry_EX>(new CompositeIteratorRep<Entry_EX>(outer));
 }
 
+int CompositeDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
+    if (fLongestFindingKeyBlanks == -2) {
+        int most = 0;
+        for (const Dictionary_EX& member : fMembers) {
+            const int blanks = member.GetRep()->LongestFindingKeyBlanks();
+            if (blanks < 0) {
+                most = -1;
+                break;
+            }
+            most = std::max(most, blanks);
+        }
+        fLongestFindingKeyBlanks = most;
+    }
+    return fLongestFindingKeyBlanks;
+}
+
 ForwardIterator<Entry_EX> CompositeDictionaryRep_<Dictionary_EX>::LookupByPrefix(const std::string&) {
     return EmptyForwardIterator<Entry_EX>();
 }

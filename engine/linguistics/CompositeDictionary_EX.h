@@ -34,11 +34,16 @@ public:
     void RemoveEntry(Entry_EX) override { Refuse(); }
 
     const std::vector<Dictionary_EX>& GetMembers() const { return fMembers; }
+    // The most any member's, asked once; -1 when a member does not know its own.
+    int LongestFindingKeyBlanks() override;
 
 protected:
     [[noreturn]] void Refuse() const;
 
     std::vector<Dictionary_EX> fMembers;
+
+private:
+    int fLongestFindingKeyBlanks = -2;  // -2: not yet asked
 };
 
 class CompositeDictionaryRep_EX : public CompositeDictionaryRep_<Dictionary_EX> {

@@ -343,6 +343,10 @@ public:
     // The most blanks any headword holds, when the dictionary knows it and a look-up tells its
     // callback nothing about a key with more; -1 otherwise. A key with more blanks finds nothing.
     virtual int LongestKeyBlanks() { return -1; }
+    // The same for the keys a look-up searches with: a key with more blanks that holds neither a
+    // hyphen nor a "j" (of a placeholder word) finds nothing and tells its callback nothing; -1
+    // when not known. A view that rewrites keys may join words across a hyphen or a placeholder.
+    virtual int LongestFindingKeyBlanks() { return LongestKeyBlanks(); }
 };
 
 class DictionaryRep_EX : public DictionaryRep_<Entry_EX> {};

@@ -3,6 +3,7 @@
 #include "engine/linguistics/DictionaryIDs.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/Morphology_EX.h"
+#include "engine/linguistics/SharedCandidates.h"
 #include "engine/tokens/StringUtils.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ void copyKey(char (&to)[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1], con
 // Receives the rewrites of one word of the key and makes each a whole candidate key.
 class xxCompositeWordOutputter : public E_Source_Morphology_Rewriter::Output {
 public:
-    xxCompositeWordOutputter(RuleResults* results, const char* key) : fResults(results), fKey(key) {}
+    xxCompositeWordOutputter(std::vector<std::string>* results, const char* key) : fResults(results), fKey(key) {}
 
     void SetWord(const char* start, const char* end) {
         fWordStart = start;
@@ -31,16 +32,29 @@ public:
         std::size_t before = fWordStart - fKey;
         std::size_t after = std::strlen(fWordEnd);
         if (before + std::strlen(rewritten) + after > RuleApplicationResult<Entry_EX>::kMaxKeyLength) return;
-        std::string candidate = std::string(fKey, before) + rewritten + fWordEnd;
-        fResults->emplace_back(candidate.c_str(), EntryAcceptor<Entry_EX>(new PValueLoweringEntryAcceptor));
+        std::string& candidate = fResults->emplace_back(fKey, before);
+        candidate += rewritten;
+        candidate += fWordEnd;
     }
 
 private:
-    RuleResults* fResults;
+    std::vector<std::string>* fResults;
     const char* fKey;
     const char* fWordStart = nullptr;
     const char* fWordEnd = nullptr;
 };
+
+// The key's words' morphological rewrites, one word per candidate, in order.
+std::vector<std::string> MorphologicalRewrites(const char* key, MaybeAnyLongerCallback* callback) {
+    std::vector<std::string> results;
+    xxCompositeWordOutputter outputter(&results, key);
+    const char* cursor = key;
+    for (std::string word = GetNextToken(cursor); !word.empty(); word = GetNextToken(cursor)) {
+        outputter.SetWord(cursor - word.size(), cursor);
+        E_Source_Morphology_Rewriter::Rewrite(word.c_str(), outputter, callback);
+    }
+    return results;
+}
 
 std::int16_t lowered(std::int16_t value) {
     return static_cast<std::int16_t>(std::max(-32768, value - PValueLoweringEntryAcceptor::kLowering));
@@ -112,13 +126,27 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Morphology_E_Source_RewriterRul
     const char* key, MaybeAnyLongerCallback* callback) {
     RuleResults results;
     results.emplace_back(key);
-    xxCompositeWordOutputter outputter(&results, key);
-    const char* cursor = key;
-    for (std::string word = GetNextToken(cursor); !word.empty(); word = GetNextToken(cursor)) {
-        outputter.SetWord(cursor - word.size(), cursor);
-        E_Source_Morphology_Rewriter::Rewrite(word.c_str(), outputter, callback);
-    }
+    for (const std::string& rewrite : MorphologicalRewrites(key, callback))
+        results.emplace_back(rewrite.c_str(), EntryAcceptor<Entry_EX>(new PValueLoweringEntryAcceptor));
     return RuleResultsIterator(results);
+}
+
+void Morphology_E_Source_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                                    SharedCandidateList& list) {
+    using Acceptance = SharedCandidateList::Acceptance;
+    list.Add(key, Acceptance::kTrivial);
+    const std::vector<std::string> rewrites = MorphologicalRewrites(key, callback);
+    if (rewrites.empty()) return;
+    // The acceptor keeps nothing of its own: one representation serves every rewrite, each use
+    // making it private first.
+    const EntryAcceptor<Entry_EX> lowering(new PValueLoweringEntryAcceptor);
+    list.candidates.reserve(list.candidates.size() + rewrites.size());
+    for (const std::string& rewrite : rewrites) list.Add(rewrite, Acceptance::kOther, lowering);
+}
+
+void CaseMatchingAcceptor_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback*,
+                                                                        SharedCandidateList& list) {
+    list.Add(key, SharedCandidateList::Acceptance::kOther, EntryAcceptor<Entry_EX>(new CaseMatchingAcceptor_EXRep(key)));
 }
 
 const void* CaseMatchingAcceptor_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

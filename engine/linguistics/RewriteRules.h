@@ -79,6 +79,8 @@ private:
 template <class Entry>
 class RuleSet;
 
+struct SharedCandidateList;
+
 template <>
 class RuleSet<Entry_EX> {
 public:
@@ -95,6 +97,11 @@ public:
         // key the same candidates, so the views over several dictionaries make them once. Null:
         // made anew for every search.
         virtual const void* SharedCandidatesTag() const { return nullptr; }
+        // Appends to `list` the candidates ApplyRule gives the key, before any acceptance, as a
+        // shared list holds them (see SharedCandidates.h). Asked only of rule sets with a tag;
+        // this one walks ApplyRule, rule sets that make many candidates append them directly.
+        virtual void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                            SharedCandidateList& list);
     };
 
     explicit RuleSet(RuleSetRep_* rep) : fShared(&RuleSet::Clone, rep) {}
@@ -103,6 +110,9 @@ public:
         return fShared.GetRep()->ApplyRule(key, callback);
     }
     const void* SharedCandidatesTag() const { return fShared.GetRep()->SharedCandidatesTag(); }
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) {
+        fShared.GetRep()->AppendSharedCandidates(key, callback, list);
+    }
 
 private:
     static RuleSetRep_* Clone(const RuleSetRep_& rep) { return rep.Clone(); }
@@ -170,6 +180,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new CaseMatchingAcceptor_EX_RewriterRuleSetRep; }
     const void* SharedCandidatesTag() const override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 };
 
 class CaseMatchingAcceptor_EX_RewriterRuleSet : public RuleSet<Entry_EX> {
@@ -185,6 +196,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new Morphology_E_Source_RewriterRuleSetRep; }
     const void* SharedCandidatesTag() const override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
 };
 
 class Morphology_E_Source_RewriterRuleSet : public RuleSet<Entry_EX> {

@@ -53,8 +53,11 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
         return EmptyForwardIterator<Entry_EX>();
     if (SearchesShared()) {
         // The levels see the key as a C string.
-        const std::string key(text, ::strnlen(text, length));
-        auto* rep = new SharedSearchRep(fWrapped, fRewritten, fRuleSets, key.c_str(), fReverseMap, callback);
+        char key[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
+        const std::size_t keyLength = ::strnlen(text, length);
+        std::memcpy(key, text, keyLength);
+        key[keyLength] = '\0';
+        auto* rep = new SharedSearchRep(fWrapped, fRewritten, fRuleSets, key, fReverseMap, callback);
         ForwardIterator<Entry_EX> result(rep);
         rep->FindNext();
         return result;
@@ -67,9 +70,14 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
     return result;
 }
 
+int RewritingDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
+    if (!fEngineRuleSets) return -1;
+    if (fLongestKeyBlanks == -2) fLongestKeyBlanks = fWrapped.GetRep()->LongestKeyBlanks();
+    return fLongestKeyBlanks;
+}
+
 bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
-    if (!fEngineRuleSets) return false;
-    const int most = fWrapped.GetRep()->LongestKeyBlanks();
+    const int most = LongestFindingKeyBlanks();
     if (most < 0) return false;
     // The levels see the key as a C string.
     const std::string_view key(text, ::strnlen(text, length));
@@ -79,7 +87,7 @@ bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, uns
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() const {
-    if (dictlookdump) return false;
+    if (dictlookdump || fRuleSets->size() > SharedSearchRep::kMostLevels) return false;
     for (const RuleSet<Entry_EX>& set : *fRuleSets)
         if (!set.SharedCandidatesTag()) return false;
     return true;
@@ -172,19 +180,7 @@ RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
-    fRoot.candidates.emplace_back();
-    fRoot.candidates.back().key = RuleApplicationResult<Entry_EX>(key).GetKey();
-    fFrames.reserve(fRuleSets->size() + 1);
-    fFrames.push_back(Frame{&fRoot});
-}
-
-RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(const SharedSearchRep& other)
-    : ForwardIteratorRep_<Entry_EX>(other), fWrapped(other.fWrapped), fRewritten(other.fRewritten),
-      fRuleSets(other.fRuleSets), fHeld(other.fHeld), fFrames(other.fFrames), fLookup(other.fLookup),
-      fCurrent(other.fCurrent), fReverseMap(other.fReverseMap), fCallback(other.fCallback) {
-    fRoot.candidates.emplace_back();
-    fRoot.candidates.back().key = other.fRoot.candidates.front().key;
-    fFrames.front().list = &fRoot;
+    fRoot.key.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::GoForward() {
@@ -193,9 +189,9 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::GoForward() {
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
-    Frame& frame = fFrames.back();
-    if (frame.accepted) frame.position = frame.list->candidates.size();
-    else if (frame.position < frame.list->candidates.size()) ++frame.position;
+    Frame& frame = Top();
+    if (frame.accepted) frame.position = CandidateCount(frame);
+    else if (frame.position < CandidateCount(frame)) ++frame.position;
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
@@ -211,23 +207,24 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
             if (accepted) return;
             continue;
         }
-        const Frame& top = fFrames.back();
-        if (top.position >= top.list->candidates.size()) {
-            if (fFrames.size() == 1) return;
-            fFrames.pop_back();
+        const Frame& top = Top();
+        if (top.position >= CandidateCount(top)) {
+            if (fFrameCount == 1) return;
+            fFrames[--fFrameCount] = Frame{};
             Advance();
             continue;
         }
-        const std::string& key = top.list->candidates[top.position].key;
-        const std::size_t depth = fFrames.size() - 1;
+        const std::string& key = CandidateOf(top).key;
+        const std::size_t depth = fFrameCount - 1;
         if (depth == fRuleSets->size()) {
             fLookup = fWrapped.Lookup(key.c_str(), fCallback);
         } else if (depth == 0) {
             // The search's root is its own: the first level's list comes from the cache.
-            fHeld.push_back(SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback));
-            fFrames.push_back(Frame{fHeld.back().get()});
+            fFirst = SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback);
+            fFrames[fFrameCount++] = Frame{fFirst.get()};
         } else {
-            fFrames.push_back(Frame{&SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld)});
+            const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld);
+            fFrames[fFrameCount++] = Frame{&next};
         }
     }
 }
@@ -240,16 +237,16 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     // Each level's acceptor is a copy: it is made private by the call, so what the acceptor
     // changes does not outlive it.
     std::vector<EntryAcceptor<Entry_EX>> acceptors;
-    for (auto frame = fFrames.rbegin(); frame != fFrames.rend(); ++frame) {
-        const SharedCandidateList::Candidate& candidate = frame->list->candidates[frame->position];
+    for (std::size_t level = fFrameCount; level-- > 0;) {
+        const SharedCandidateList::Candidate& candidate = CandidateOf(fFrames[level]);
         if (candidate.acceptance != Acceptance::kOther) continue;
-        if (acceptors.empty()) acceptors.reserve(fFrames.size());
+        if (acceptors.empty()) acceptors.reserve(fFrameCount);
         acceptors.push_back(*candidate.acceptor);
         if (!acceptors.back().Accept(&entry, rewritten)) return false;
     }
     for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
-    for (Frame& frame : fFrames)
-        if (frame.list->candidates[frame.position].acceptance == Acceptance::kNotifying) frame.accepted = true;
+    for (std::size_t level = 0; level < fFrameCount; ++level)
+        if (CandidateOf(fFrames[level]).acceptance == Acceptance::kNotifying) fFrames[level].accepted = true;
     fCurrent = entry;
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;

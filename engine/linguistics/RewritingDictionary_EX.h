@@ -13,6 +13,7 @@
 #include "engine/linguistics/RewriteRules.h"
 #include "engine/linguistics/SharedCandidates.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,8 @@ public:
     // placeholder word, so a key with more blanks than any headword of the wrapped dictionary
     // is not searched.
     void SetEngineRuleSets() { fEngineRuleSets = true; }
+    // The wrapped dictionary's longest headword when the engine's levels search it.
+    int LongestFindingKeyBlanks() override;
 
     class EntryResultIteratorRep;
     class SharedSearchRep;
@@ -86,6 +89,8 @@ protected:
 
 private:
     bool TooManyBlanks(const char* text, unsigned long length);
+    // The wrapped dictionary's most blanks in a headword, asked once; -2 before.
+    int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
     // dump tells each rule set's work in the order the search asks for it).
     bool SearchesShared() const;
@@ -128,7 +133,10 @@ class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public ForwardIt
 public:
     SharedSearchRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
                     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
-    SharedSearchRep(const SharedSearchRep& other);
+    SharedSearchRep(const SharedSearchRep& other) = default;
+
+    // The most levels a shared search walks; a view with more rule sets searches without sharing.
+    static constexpr std::size_t kMostLevels = 7;
 
     ForwardIteratorRep_* Clone() const override { return new SharedSearchRep(*this); }
     Entry_EX Current() const override { return *fCurrent; }
@@ -140,21 +148,28 @@ public:
 
 private:
     struct Frame {
-        const SharedCandidateList* list;
+        const SharedCandidateList* list = nullptr;  // null: the key itself
         std::size_t position = 0;
         bool accepted = false;
     };
     void Advance();
     bool PerformAcceptance();
+    std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
+    const SharedCandidateList::Candidate& CandidateOf(const Frame& frame) const {
+        return frame.list ? frame.list->candidates[frame.position] : fRoot;
+    }
+    Frame& Top() { return fFrames[fFrameCount - 1]; }
 
     Dictionary<Entry_EX> fWrapped;
     Dictionary<Entry_EX> fRewritten;
     RuleSets fRuleSets;
-    SharedCandidateList fRoot;  // the key itself; the first frame points here
+    SharedCandidateList::Candidate fRoot;  // the key itself, cut to the longest key
     // The first level's candidates, which hold those of the later levels, and lists of the
     // search's own.
+    std::shared_ptr<const SharedCandidateList> fFirst;
     std::vector<std::shared_ptr<const SharedCandidateList>> fHeld;
-    std::vector<Frame> fFrames;  // newest last
+    std::array<Frame, kMostLevels + 1> fFrames;  // newest last
+    std::size_t fFrameCount = 1;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
     std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;

@@ -34,21 +34,7 @@ std::shared_ptr<const SharedCandidateList> Make(RuleSet<Entry_EX>& ruleSet, cons
     RecordingCallback recorder(speed);
     // No acceptance is offered here, so an affix level gives every stem it has; the searches
     // end such a level themselves once its key found an accepted entry.
-    for (auto it = ruleSet.ApplyRule(key, &recorder); !it.IsAtEnd(); ++it) {
-        const RuleApplicationResult<Entry_EX> result = *it;
-        SharedCandidateList::Candidate candidate;
-        candidate.key = result.GetKey();
-        const auto* rep = result.GetAcceptor().GetRep();
-        if (dynamic_cast<const TrivialEntryAcceptor<Entry_EX>*>(rep)) {
-            candidate.acceptance = SharedCandidateList::Acceptance::kTrivial;
-        } else if (dynamic_cast<const NotifyingEntryAcceptorRep*>(rep)) {
-            candidate.acceptance = SharedCandidateList::Acceptance::kNotifying;
-        } else {
-            candidate.acceptance = SharedCandidateList::Acceptance::kOther;
-            candidate.acceptor = result.GetAcceptor();
-        }
-        list->candidates.push_back(std::move(candidate));
-    }
+    ruleSet.AppendSharedCandidates(key, &recorder, *list);
     list->foundOne = recorder.Found();
     return list;
 }
@@ -78,6 +64,27 @@ const std::shared_ptr<const SharedCandidateList>& Cached(RuleSet<Entry_EX>& rule
 }
 
 }  // namespace
+
+SharedCandidateList::Candidate& SharedCandidateList::Add(std::string_view key, Acceptance acceptance,
+                                                        std::optional<EntryAcceptor<Entry_EX>> acceptor) {
+    Candidate& candidate = candidates.emplace_back();
+    candidate.key.assign(key.substr(0, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
+    candidate.acceptance = acceptance;
+    candidate.acceptor = std::move(acceptor);
+    return candidate;
+}
+
+void RuleSet<Entry_EX>::RuleSetRep_::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                           SharedCandidateList& list) {
+    using Acceptance = SharedCandidateList::Acceptance;
+    for (auto it = ApplyRule(key, callback); !it.IsAtEnd(); ++it) {
+        const RuleApplicationResult<Entry_EX> result = *it;
+        const auto* rep = result.GetAcceptor().GetRep();
+        if (dynamic_cast<const TrivialEntryAcceptor<Entry_EX>*>(rep)) list.Add(result.GetKey(), Acceptance::kTrivial);
+        else if (dynamic_cast<const NotifyingEntryAcceptorRep*>(rep)) list.Add(result.GetKey(), Acceptance::kNotifying);
+        else list.Add(result.GetKey(), Acceptance::kOther, result.GetAcceptor());
+    }
+}
 
 std::shared_ptr<const SharedCandidateList> SharedCandidates(RuleSet<Entry_EX>& ruleSet, const char* key,
                                                             MaybeAnyLongerCallback* callback) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Stands for a look-up's callback while a rule set makes its candidates: it answers the speed
@@ -47,6 +48,10 @@ struct SharedCandidateList {
     std::vector<Candidate> candidates;
     // Making them told the look-up's callback of a reason for longer look-ups.
     bool foundOne = false;
+
+    // Adds a candidate with its key cut to the longest key; `acceptor` for kOther only.
+    Candidate& Add(std::string_view key, Acceptance acceptance,
+                   std::optional<EntryAcceptor<Entry_EX>> acceptor = std::nullopt);
 };
 
 // The candidates of a rule set whose shared-candidates tag is not null for a NUL-terminated key,

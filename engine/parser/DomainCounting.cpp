@@ -90,6 +90,8 @@ void ParseChartCreator::CountDomains() {
                 if (seen && seen->secondInstance) continue;
                 if (seen) seen->secondInstance = secondInstance = true;
             }
+            // An empty cell counts for no domain; most cells of a long sentence are empty.
+            if (cell.count == 0) continue;
             DomainCounterForChartCell counter;
             bool any = false;
             for (std::uint16_t k = 0; k < cell.count; ++k)

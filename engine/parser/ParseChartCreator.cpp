@@ -248,12 +248,26 @@ void ParseChartCreator::PutEntryFinePOSes(const Entry_EX& entry, std::uint16_t s
 void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dictionary_EX& lookup) {
     const int n = fSentence->fNumWords;
     const int speed = fSentence->fSpeedLevel;
+    // No member finds a span with more blanks than its longest headword unless a hyphen or a
+    // placeholder word lets a rewrite join words: such spans are not looked up, and a start's
+    // spans end once the words still to come hold neither a hyphen nor a "j" that could make one.
+    const int most = lookup.GetRep()->LongestFindingKeyBlanks();
+    std::vector<bool> mayJoinFrom(static_cast<std::size_t>(n) + 1, false);
+    for (int w = n - 1; w >= 0; --w)
+        mayJoinFrom[w] = mayJoinFrom[w + 1] || words[w].text.find_first_of("-j") != std::string::npos;
+    auto beyondEveryHeadword = [most](const std::string& span) {
+        if (most < 0) return false;
+        const std::string_view key(span.c_str(), ::strnlen(span.c_str(), span.size()));
+        if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
+        return std::count(key.begin(), key.end(), ' ') > most;
+    };
     std::string text;
     for (int t = 0; t < n; ++t) {
         for (int v = t; v < n; ++v) {
             const int k = v - t + 1;
             bool commaSpaced = false;
             bool tooLong = false;
+            bool noLonger = false;
             for (int pass = 0; pass < 2; ++pass) {
                 ReasonForFurtherLookupsHelper reason(speed);
                 text.clear();
@@ -276,6 +290,11 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                     tooLong = true;
                     break;
                 }
+                if (beyondEveryHeadword(text)) {
+                    // A longer span of two words or more begins with this one's text.
+                    noLonger = pass == 0 && k >= 2 && !mayJoinFrom[v + 1];
+                    break;
+                }
                 if (k <= kMaxWordsAtHighSpeed || speed <= kLastSlowSpeed) {
                     for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
                         Entry_EX entry = *it;
@@ -295,7 +314,7 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                 }
                 if (!(pass == 0 && reason.Found() && commaSpaced)) break;
             }
-            if (tooLong) break;
+            if (tooLong || noLonger) break;
         }
     }
 }

@@ -16,6 +16,11 @@ bookdict::ZelkoQkedEngine::Settings settingsFor(const std::filesystem::path& pre
     auto settings = bookdict::ZelkoQkedEngine::defaultSettings(
         FileAccess::filePathTemporaryQKED().toStdString(), FileAccess::filePathCacheQKED().toStdString());
     settings.browserPreferences = preferences;
+    // The browser opens every book where its own list says it is: the prepared copies and the
+    // fixed places of the suite's medical books are the panels' business, not the browser's.
+    settings.names = {"", "", ""};
+    settings.tavmed19Path.clear();
+    settings.tavmed20Path.clear();
     return settings;
 }
 
@@ -77,18 +82,24 @@ BrowserSearch::BrowserSearch(std::filesystem::path preferences)
     }
 }
 
+std::string BrowserSearch::chosenBook() const {
+    if (!chosen_.empty()) return chosen_;
+    const auto plist = platform::tryReadPlistFile(preferences_);
+    const platform::PlistArray* list = plist ? plist->arrayAt("DictList") : nullptr;
+    return list && !list->empty() ? entryName(list->front()) : std::string();
+}
+
 SearchResult BrowserSearch::search(const SearchRequest& request) {
     SearchResult result;
-    std::string name = request.book.toStdString();
-    if (name.empty()) {
-        const auto plist = platform::tryReadPlistFile(preferences_);
-        const platform::PlistArray* list = plist ? plist->arrayAt("DictList") : nullptr;
-        if (!list || list->empty()) return result;
-        name = entryName(list->front());
-    }
+    // A book the list does not hold is chosen all the same, so that the text sent after it
+    // is not searched in another book.
+    if (!request.book.isEmpty()) chosen_ = request.book.toStdString();
+    const std::string name = chosenBook();
+    if (name.empty()) return result;
     const auto info = books_.loadInfo(name);
     if (!info) return result;
     result.book = QString::fromStdString(name);
+    if (request.text.isEmpty()) return result;
 
     std::vector<std::string> members;
     if (books_.isGroup(name)) {
@@ -129,10 +140,12 @@ SearchResult BrowserSearch::search(const SearchRequest& request) {
 }
 
 QString describe(const SearchRequest& request, const SearchResult& result) {
+    const QString book = result.book.isEmpty() ? QStringLiteral("(no book)") : result.book;
+    if (request.text.isEmpty()) return QStringLiteral("Choose %1").arg(book);
     QStringList words;
     for (const bookdict::WordData& hit : result.hits) words << QString::fromStdU16String(hit.allocStringOnly());
     return QStringLiteral("Search %1 %2 \"%3\": %4 hit(s)%5")
-        .arg(result.book.isEmpty() ? QStringLiteral("(no book)") : result.book, kindName(request.kind),
+        .arg(book, kindName(request.kind),
              ZelkoCommonModule::sjisDataToNSString(request.text))
         .arg(result.hits.size())
         .arg(words.isEmpty() ? QString() : QStringLiteral(": ") + words.join(QStringLiteral(", ")));

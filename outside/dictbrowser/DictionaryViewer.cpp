@@ -1,6 +1,7 @@
 // DictionaryViewer: the suite's stand-in for the outside dictionary browser. It answers the
-// search event 'QKae'/'ssTP' by searching the named book (or the first of its list) and showing
-// the headwords found in its window; each search is logged as one line.
+// search event 'QKae'/'ssTP' by choosing the book the event names ('ssID'; without one the book
+// chosen before, at first the first of its list), searching it for the event's text and showing
+// the headwords found in its window; each request is logged as one line.
 #include "outside/dictbrowser/BrowserSearch.h"
 #include "outside/dictbrowser/BrowserWindow.h"
 #include "platform/appkit/AppShell.h"

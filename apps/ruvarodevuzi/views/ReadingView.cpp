@@ -42,7 +42,7 @@ bool ZEReadingWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, 
 }
 
 ZEReadingView::ZEReadingView(MyDocument& document, QWidget* content, int bottomMargin)
-    : QWidget(content), content_(content), bottomMargin_(bottomMargin) {
+    : QWidget(content), document_(document), content_(content), bottomMargin_(bottomMargin) {
     setObjectName(QStringLiteral("zeReadBrowse"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +69,14 @@ void ZEReadingView::makeBrowser() {
     browser_->setPage(page_);
     layout()->addWidget(browser_);
     connect(browser_, &QWebEngineView::loadFinished, this, &ZEReadingView::pageLoaded);
+    // Queued: the search launches the dictionary browser and waits for it with the event loop
+    // running, which must not happen inside the page's navigation decision.
+    connect(
+        page_, &ZEReadingWebPage::dictionaryLinkClicked, &document_,
+        [this](const QUrl& url) {
+            document_.webViewDidStartProvisionalLoad(MyDocument::WebView::Reading, url.toString(QUrl::FullyEncoded));
+        },
+        Qt::QueuedConnection);
     emit browserMade(page_);
 }
 

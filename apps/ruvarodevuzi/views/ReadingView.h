@@ -5,8 +5,9 @@
 //
 // Its page lets only the page's own files load (the page file, its script and style sheet);
 // a click on a book link ("qked.pmk6.", "qked.tav1.", "qked.tav2." in the address) is not
-// followed but reported with dictionaryLinkClicked, whose receiver asks the dictionary browser
-// (the search text after "=" is percent-encoded).
+// followed but reported with dictionaryLinkClicked (the search text after "=" is
+// percent-encoded). The view hands such a click to the document as a load of the reading view,
+// which asks the dictionary browser for the search.
 #pragma once
 
 #include <QWebEnginePage>
@@ -53,6 +54,7 @@ private:
     void place();
     void makeBrowser();
 
+    MyDocument& document_;
     QWidget* content_;
     int bottomMargin_;
     QWebEngineView* browser_ = nullptr;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,28 +177,45 @@ TEST(AffixRules, AcceptorRefusesShortHeadwordsUserEntriesAndFailingFilters) {
     EXPECT_EQ(count, 1);
 }
 
-// The index may only leave out patterns that cannot apply: for every table and a spread of words
-// (case, letter classes, short words, bytes above ASCII), each pattern that gives a stem is among
-// the word's candidates.
-TEST(AffixRules, IndexKeepsEveryPatternThatApplies) {
+// The matcher finds every pattern that gives a word a stem and, but for a suffix's repeated
+// letter class and the stem's limits, no other: for every table and a spread of words (case,
+// letter classes, short words, bytes above ASCII, a word that is all pattern).
+TEST(AffixRules, MatcherFindsThePatternsThatFit) {
     const std::vector<std::string> words = {"Autoconfigure", "MacDonald", "mcgill", "reexamine", "REWRITE",
                                             "boys", "Boys", "wolves", "kingdom", "Picturesque", "clockwise",
-                                            "worldwide", "KINGDOM", "kisses", "analyses", "s", "", "\x82\xa0s", "Days"};
+                                            "worldwide", "KINGDOM", "kisses", "analyses", "s", "", "\x82\xa0s", "Days",
+                                            "re", "dom", "pays", "BUZZES", "Theses"};
     struct Table {
         const AffixPattern* patterns;
         int count;
     };
     for (const Table& table : {Table{PrefixPatterns(), kPrefixPatternCount}, Table{SuffixPatterns(), kSuffixPatternCount},
                                Table{FirstWordSuffixPatterns(), kFirstWordSuffixPatternCount}}) {
-        const AffixPatternIndex& index = PatternIndexOf(table.patterns);
+        const AffixMatcher& matcher = MatcherOf(table.patterns);
         for (const std::string& word : words) {
-            const std::vector<std::uint16_t>& candidates = index.Candidates(word.c_str());
-            EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
+            const AffixMatches matches = matcher.Match(word.c_str(), word.size());
+            EXPECT_EQ(matches.Next(table.count), -1);
             for (int n = 0; n < table.count; ++n) {
+                const AffixPattern& pattern = table.patterns[n];
                 char stem[AffixPattern::kStemSize];
-                if (!table.patterns[n].Apply(stem, word.c_str())) continue;
-                EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), n))
-                    << "pattern " << table.patterns[n].pattern << " on " << word;
+                const bool applies = pattern.Apply(stem, word.c_str());
+                // A pattern fits when the word ends (or starts) with its letters, without case.
+                const std::string letters = pattern.pattern;
+                bool fits = word.size() >= letters.size();
+                for (std::size_t i = 0; fits && i < letters.size(); ++i) {
+                    const char w = static_cast<char>(
+                        std::tolower(static_cast<unsigned char>(word[pattern.prefix ? i : word.size() - letters.size() + i])));
+                    const char p = letters[i];
+                    const bool vowel = std::strchr("aeiouy", w) != nullptr && w != 0;
+                    const bool letter = w >= 'a' && w <= 'z';
+                    if (p == 'V' || p == 'W') fits = vowel;
+                    else if (p == 'C' || p == 'D') fits = letter && !vowel;
+                    else fits = w == p;
+                }
+                EXPECT_EQ(matches.Next(n) == n, fits) << "pattern " << pattern.pattern << " on " << word;
+                if (applies) {
+                    EXPECT_TRUE(fits) << "pattern " << pattern.pattern << " on " << word;
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 // dictionary as the translator does.
 #include "engine/parser/tests/ChartTestSupport.h"
 #include "engine/parser/tests/SampleDictionaries.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +66,32 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     EXPECT_EQ(sentence.fActiveDomains.GetCount(medicalDomain), 6);
     EXPECT_TRUE(sentence.fActiveDomains.GetActiveDomains().Test(medicalDomain));
     EXPECT_EQ(sentence.pruneLength, 18);
+}
+
+// Spans with more blanks than any headword of the composite's members are not looked up: the
+// composite knows its members' longest headword, or that a member cannot say; the longest phrases
+// are still found, and a span just longer finds nothing.
+TEST(SampleDictionaryChart, SpansReachTheLongestHeadword) {
+    SampleDictionaries samples;
+    const int system = samples.system.GetRep()->LongestKeyBlanks();
+    const int medical = samples.medical.GetRep()->LongestKeyBlanks();
+    ASSERT_GE(medical, 4);  // "per kilogram of body weight"
+    EXPECT_EQ(samples.lookup.GetRep()->LongestFindingKeyBlanks(), std::max(system, medical));
+    const Dictionary_EX rewriting = mkRewritingCompositeDictionary(samples.dictionaries());
+    EXPECT_EQ(rewriting.GetRep()->LongestFindingKeyBlanks(), std::max(system, medical));
+    Dictionary_EX_Temporary temporary;
+    const Dictionary_EX withTemporary{new CompositeDictionaryRep_EX({samples.system, temporary})};
+    EXPECT_EQ(withTemporary.GetRep()->LongestFindingKeyBlanks(), -1);
+
+    for (const Dictionary_EX* lookup : std::vector<const Dictionary_EX*>{&samples.lookup, &rewriting}) {
+        Sentence sentence(samples.options);
+        auto words = makeWords("Give 5 mg per kilogram of body weight per kilogram of body weight .");
+        loadWords(sentence, words);
+        CBeforeParse(&sentence, nullptr, nullptr, false, *lookup);
+        EXPECT_TRUE(sentence.Cell(4, 7).HasEntries()) << "per kilogram of body weight";
+        EXPECT_TRUE(sentence.Cell(4, 12).HasEntries()) << "the second one";
+        EXPECT_FALSE(sentence.Cell(5, 8).HasEntries());
+    }
 }
 
 // Not a check: the time chart construction takes for a 40-word sentence over the samples.

@@ -33,6 +33,8 @@ fs::path samplePreferences() {
 
 QString localized(const char* key) { return hesperonLocalizedString(QLatin1String(key)); }
 
+QByteArray sjis(const char* utf8) { return messaging::Descriptor::textFromString(QString::fromUtf8(utf8)).bytes(); }
+
 QStringList headwords(const SearchResult& result) {
     QStringList out;
     for (const bookdict::WordData& hit : result.hits) out << QString::fromStdU16String(hit.allocStringOnly());
@@ -70,9 +72,11 @@ TEST_F(DictBrowser, SearchKindWordsOfTheStringTable) {
     EXPECT_EQ(kindFromWord(""), SearchKind::Forward);
 }
 
-TEST_F(DictBrowser, SearchesTheNamedBookOrTheFirstOne) {
+TEST_F(DictBrowser, SearchesTheBookChosenLast) {
     BrowserSearch search(samplePreferences());
     EXPECT_EQ(search.findMax(), 200);
+    // One browser, the requests in this order: a book named stays chosen for the requests
+    // without one; a request without a text only chooses.
     struct Case {
         QString book;
         SearchKind kind;
@@ -81,29 +85,57 @@ TEST_F(DictBrowser, SearchesTheNamedBookOrTheFirstOne) {
         QStringList found;
     };
     const Case cases[] = {
-        {"", SearchKind::Forward, "ap", "WORDBOOK", {"apple", "apricot"}},
+        {"", SearchKind::Forward, "ap", "WORDBOOK", {"apple", "apricot"}},  // at first the first book
         {"WORDBOOK", SearchKind::Exact, "apple", "WORDBOOK", {"apple"}},
         {"WORDBOOK", SearchKind::Backward, "cot", "WORDBOOK", {"apricot"}},
         {"WORDBOOK", SearchKind::Forward, "zzz", "WORDBOOK", {}},
+        {"PELMARK6", SearchKind::Forward, "", "PELMARK6", {}},
+        {"", SearchKind::Exact, sjis("心不全"), "PELMARK6", {QString::fromUtf8("心不全【しんふぜん】")}},
+        {"", SearchKind::Forward, "ap", "PELMARK6", {}},
         {"NO SUCH BOOK", SearchKind::Forward, "ap", "", {}},
+        {"", SearchKind::Forward, "ap", "", {}},
     };
     for (const Case& c : cases) {
         const SearchResult result = search.search({c.book, c.kind, c.text});
-        EXPECT_EQ(result.book, c.searched) << c.text.toStdString();
-        EXPECT_EQ(headwords(result), c.found) << c.text.toStdString();
+        EXPECT_EQ(result.book, c.searched) << c.book.toStdString() << " " << c.text.toStdString();
+        EXPECT_EQ(headwords(result), c.found) << c.book.toStdString() << " " << c.text.toStdString();
     }
+}
 
-    // The event's parameters: Shift-JIS texts, the kind by its word.
-    messaging::AppleEvent event;
-    event.eventClass = kBrowserEventClass;
-    event.eventID = kSearchEvent;
-    event.setParam(keyDictionary, messaging::Descriptor::text(""));
-    event.setParam(keyDirection, messaging::Descriptor::textFromString(localized("BackwardSearchAE")));
-    event.setParam(keyText, messaging::Descriptor::text("cot"));
-    const SearchRequest request = requestFromEvent(event);
-    EXPECT_EQ(request.book, QString());
-    EXPECT_EQ(request.kind, SearchKind::Backward);
-    EXPECT_EQ(request.text, QByteArray("cot"));
+TEST_F(DictBrowser, TheTextSentAfterABookIsSearchedInThatBook) {
+    // The editor's partial search: the book in one event, half a second later the kind and the
+    // text in another without a book.
+    const auto event = [](std::vector<std::pair<messaging::FourCC, QString>> texts) {
+        messaging::AppleEvent e;
+        e.eventClass = kBrowserEventClass;
+        e.eventID = kSearchEvent;
+        for (const auto& [code, text] : texts) e.setParam(code, messaging::Descriptor::textFromString(text));
+        return e;
+    };
+    BrowserSearch search(samplePreferences());
+    const SearchRequest first = requestFromEvent(event({{keyDictionary, "MEDICAL"}}));
+    EXPECT_EQ(first.book, "MEDICAL");
+    EXPECT_TRUE(first.text.isEmpty());
+    const SearchResult chosen = search.search(first);
+    EXPECT_TRUE(chosen.hits.empty());
+    EXPECT_EQ(describe(first, chosen), "Choose MEDICAL");
+
+    const SearchRequest second =
+        requestFromEvent(event({{keyDirection, localized("BubunSearchAE")}, {keyText, QString::fromUtf8("心不全")}}));
+    EXPECT_EQ(second.book, QString());
+    EXPECT_EQ(second.kind, SearchKind::Exact);
+    EXPECT_EQ(second.text, sjis("心不全"));
+    const SearchResult result = search.search(second);
+    EXPECT_EQ(result.book, "MEDICAL");
+    EXPECT_EQ(headwords(result), QStringList({QString::fromUtf8("心不全【しんふぜん】")}));
+    EXPECT_TRUE(describe(second, result).startsWith("Search MEDICAL exact")) << describe(second, result).toStdString();
+
+    // The panels' search names no book either (an empty 'ssID').
+    const SearchRequest panel = requestFromEvent(
+        event({{keyDictionary, ""}, {keyDirection, localized("BackwardSearchAE")}, {keyText, "cot"}}));
+    EXPECT_EQ(panel.book, QString());
+    EXPECT_EQ(panel.kind, SearchKind::Backward);
+    EXPECT_EQ(panel.text, QByteArray("cot"));
 }
 
 TEST_F(DictBrowser, TheWindowShowsTheHeadwordsAndTheFirstBody) {
@@ -165,10 +197,28 @@ TEST_F(DictBrowser, TheStagedToolReadsItsListFromTheTemporaryFolder) {
     EXPECT_NE(run(), 0);
     EXPECT_FALSE(fs::exists(temporary / "UserData.app"));
 
-    platform::PlistValue entry;
-    entry["Name"] = "MEDICAL";
-    entry["Path"] = platform::resolveInstallPath("/Library/Application Support/Orvantide/Books/MEDICAL/CATALOGS").string();
-    platform::writePlistFile(temporary / "dl.plist", platform::PlistValue(platform::PlistArray{entry}));
+    // The medical book PELMARK6 of the sample list, prepared as the look-up panel asks, lies
+    // where the book manager opens PELMARK6.
+    const auto sample = platform::readPlistFile(samplePreferences());
+    ASSERT_TRUE(sample.arrayAt("DictList"));
+    platform::PlistArray books;
+    for (const platform::PlistValue& entry : *sample.arrayAt("DictList"))
+        if (entry.stringAt("Name") == "MEDICAL" || entry.stringAt("Name") == "PELMARK6") books.push_back(entry);
+    ASSERT_EQ(books.size(), 2u);
+    platform::writePlistFile(temporary / "dl.plist", platform::PlistValue(books));
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(fs::exists(temporary / "UserData.app/Contents/Resources/.MEDICAL/CATALOGS"));
+    EXPECT_TRUE(fs::exists(temporary / "UserData.app/Contents/Resources/.PELMARK6/PELMARK6.IDX"));
+
+    auto settings = bookdict::ZelkoQkedEngine::defaultSettings(temporary, temp_.path() / "Caches");
+    settings.browserPreferences = samplePreferences();
+    bookdict::ZelkoQkedEngine engine(settings);
+    engine.prepareQKED();
+    const auto hit = engine.lookupQKED("心不全", true, "PELMARK6");
+    EXPECT_TRUE(engine.existPelmark6());
+    ASSERT_TRUE(hit);
+    EXPECT_FALSE(hit->body.empty());
+    EXPECT_FALSE(engine.lookupQKED("存在しない語", true, "PELMARK6"));
+    // Its special-character table came along, named after the catalog.
+    EXPECT_TRUE(fs::exists(temporary / "UserData.app/Contents/Resources/.PELMARK6/PELMARK6.UNI"));
 }

@@ -11,6 +11,8 @@
 #include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
 
+#include "outside/dictbrowser/BookPreparation.h"
+
 #include "framework/bookdict/QkedModule.h"
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/panels/PanelNotifications.h"
@@ -364,19 +366,26 @@ TEST_F(EditorReadingTest, UntranslatedRowsShowTheirSourceAndTheProgress) {
 }
 
 TEST_F(EditorReadingTest, TheMedicalPageLinksTheSampleMedicalBooks) {
-    // The sample list names the medical sample book PELMARK6; its prepared copy is where the
-    // browser's preparation tool leaves it. TAVMED20 is the same book found at its fixed place
-    // but not installed through the list; TAVMED19 is missing.
+    // The sample list names the medical sample book PELMARK6; the browser's preparation tool
+    // copies it into the temporary folder, where the editor's book manager opens it. TAVMED20
+    // is the medical book found at its fixed place but not installed through the list;
+    // TAVMED19 is missing.
     const fs::path temporary = home().toStdString() + "/QKED";
-    const fs::path book = platform::resolveInstallPath("/Library/Application Support/Orvantide/Books/MEDICAL");
-    const fs::path copy = temporary / "UserData.app/Contents/Resources/.PELMARK6";
-    fs::create_directories(copy);
-    for (const auto& entry : fs::directory_iterator(book)) fs::copy(entry.path(), copy / entry.path().filename(), fs::copy_options::recursive);
-    fs::copy_file(book / "CATALOGS", copy / "PELMARK6.IDX");
-    auto settings = bookdict::ZelkoQkedEngine::defaultSettings(temporary, home().toStdString() + "/Caches");
-    settings.browserPreferences =
+    const fs::path preferences =
         platform::resolveInstallPath("/Library/Application Support/Orvantide/QKEDBrowser/jp.orvantide.QKEDBrowser.plist");
-    settings.tavmed20Path = book / "CATALOGS";
+    const PlistValue browserList = platform::readPlistFile(preferences);
+    ASSERT_TRUE(browserList.arrayAt("DictList"));
+    PlistArray pelmark6;
+    for (const PlistValue& entry : *browserList.arrayAt("DictList"))
+        if (entry.stringAt("Name") == "PELMARK6") pelmark6.push_back(entry);
+    ASSERT_EQ(pelmark6.size(), 1u);
+    const fs::path list = home().toStdString() + "/dl.plist";
+    platform::writePlistFile(list, PlistValue(pelmark6));
+    ASSERT_EQ(dictbrowser::prepareBooks(list, temporary).size(), 1u);
+    auto settings = bookdict::ZelkoQkedEngine::defaultSettings(temporary, home().toStdString() + "/Caches");
+    settings.browserPreferences = preferences;
+    settings.tavmed20Path =
+        platform::resolveInstallPath("/Library/Application Support/Orvantide/Books/MEDICAL/CATALOGS");
     settings.tavmed19Path = temporary / "TAVMED19/TAVMED19.IDX";
     auto engine = std::make_unique<bookdict::ZelkoQkedEngine>(settings);
     engine->prepareQKED();
@@ -616,13 +625,23 @@ TEST_F(EditorReadingTest, BothReadingViewsAreShownOverTheRows) {
     EXPECT_TRUE(spinUntil([&] { return view->grab().toImage() != closed; }, 30000));
     EXPECT_FALSE(testsupport::saveWindowPicture(w, "editor-reading-medical").empty());
 
-    // A book link is reported, not followed.
+    // A book link is not followed: the dictionary browser (a recording stand-in) is launched and
+    // asked to search the link's book for the term.
+    RecordingBrowser browser(home());
+    doc.readingLinks().setLocalize(browser.localize());
+    messaging::setLaunchPolling({std::chrono::milliseconds(100), 600});
     QUrl clicked;
     QObject::connect(view->page(), &ZEReadingWebPage::dictionaryLinkClicked, [&](const QUrl& url) { clicked = url; });
     const QUrl before = view->zeReadBrowse()->url();
     evaluate("document.querySelector('a[href^=\"qked.pmk6.\"]').click(); 0");
     EXPECT_TRUE(spinUntil([&] { return !clicked.isEmpty(); }));
     EXPECT_TRUE(clicked.toEncoded().contains("qked.pmk6.2=heart%20failure")) << clicked.toEncoded().toStdString();
+    const PlistArray events = browser.received(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].stringAt("ID"), "ssTP");
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssID"), localized("Pelmark6Dictionary").toStdString());
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssDR"), localized("ForwardSearchAE").toStdString());
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssTX"), "heart failure");
     EXPECT_EQ(view->zeReadBrowse()->url(), before);
 
     doc.perform(QStringLiteral("readMedical:"));

@@ -61,11 +61,6 @@ QString pdfText(const QString& path) {
 
 class WebPaneTest : public EngineWindowTest {
 protected:
-    void TearDown() override {
-        // The browser stand-in this test launched ends with it.
-        if (const auto browser = messaging::ProcessRegistry::find(messaging::fourCC("QKED"))) ::kill(browser->pid, SIGTERM);
-        EngineWindowTest::TearDown();
-    }
     static QString text(MyDocument& doc, unsigned row, ZEPane pane) {
         return doc.sentenceArray().storageAtIndex(row, pane)->toPlainText();
     }
@@ -80,36 +75,6 @@ protected:
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes);
         return path;
-    }
-
-    // The dictionary browser's stand-in, recording what it receives; its bundle name carries
-    // the test program's process id.
-    QString browser() {
-        testpeers::FakePeerSpec spec;
-        spec.name = QStringLiteral("DictionaryViewer-%1").arg(QCoreApplication::applicationPid());
-        spec.creator = QStringLiteral("QKED");
-        spec.record = home() + "/browser.record.plist";
-        spec.lifetimeMs = 120000;
-        return testpeers::makeFakePeerApplication(home(), spec);
-    }
-    // The events recorded once there are `count` of them (all there are after the limit).
-    platform::PlistArray received(std::size_t count) {
-        platform::PlistArray events;
-        spinUntil([&] {
-            const auto record = platform::tryReadPlistFile((home() + "/browser.record.plist").toStdString());
-            if (record && record->isArray()) events = record->array();
-            return events.size() >= count;
-        });
-        return events;
-    }
-    static std::string parameter(const platform::PlistValue& event, const char* code) {
-        const platform::PlistValue* parameters = event.find("Parameters");
-        const platform::PlistValue* value = parameters ? parameters->find(code) : nullptr;
-        return value && value->isString() ? value->string() : std::string("<none>");
-    }
-    // The editor's strings, with the browser at `path`.
-    static ZEReadingLinks::Localize withBrowser(const QString& path) {
-        return [path](const QString& key) { return key == QLatin1String("QKEDBrowser") ? path : localized(key); };
     }
 };
 
@@ -252,10 +217,14 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     MyDocument& doc = w.document();
     ZEReadingLinks& links = doc.readingLinks();
     // Without a browser to launch nothing is sent.
-    links.setLocalize(withBrowser(home() + "/Applications/NoBrowser.app"));
+    links.setLocalize([this](const QString& key) {
+        return key == QLatin1String("QKEDBrowser") ? home() + "/Applications/NoBrowser.app" : localized(key);
+    });
     EXPECT_FALSE(links.openLink("file:///c/qked.pmk6.3=heart"));
 
-    links.setLocalize(withBrowser(browser()));
+    RecordingBrowser browser(home());
+    links.setLocalize(browser.localize());
+    messaging::setLaunchPolling({std::chrono::milliseconds(100), 600});  // a busy machine starts it late
     std::vector<qint64> sentAt;
     QElapsedTimer clock;
     clock.start();
@@ -266,22 +235,22 @@ TEST_F(EditorPrint, ReadingLinksSendTheirSearchesToTheDictionaryBrowser) {
     // The reading view's load of a link starts the search; other addresses send nothing.
     doc.webViewDidStartProvisionalLoad(MyDocument::WebView::Reading, "file:///c/ReadinFile_11.html");
     doc.webViewDidStartProvisionalLoad(MyDocument::WebView::Reading, "file:///c/qked.pmk6.3=heart%20failure");
-    platform::PlistArray events = received(1);
+    platform::PlistArray events = browser.received(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].stringAt("Class"), "QKae");
     EXPECT_EQ(events[0].stringAt("ID"), "ssTP");
-    EXPECT_EQ(parameter(events[0], "ssID"), localized("Pelmark6Dictionary").toStdString());
-    EXPECT_EQ(parameter(events[0], "ssDR"), localized("ForwardSearchAE").toStdString());
-    EXPECT_EQ(parameter(events[0], "ssTX"), "heart failure");
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssID"), localized("Pelmark6Dictionary").toStdString());
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssDR"), localized("ForwardSearchAE").toStdString());
+    EXPECT_EQ(RecordingBrowser::parameter(events[0], "ssTX"), "heart failure");
 
     ASSERT_TRUE(links.openLink("file:///c/qked.tav2.2=angina"));
-    events = received(3);
+    events = browser.received(3);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(parameter(events[1], "ssID"), localized("TAVMED20Dictionary").toStdString());
-    EXPECT_EQ(parameter(events[1], "ssTX"), "<none>");
-    EXPECT_EQ(parameter(events[2], "ssID"), "<none>");
-    EXPECT_EQ(parameter(events[2], "ssDR"), "Partial");
-    EXPECT_EQ(parameter(events[2], "ssTX"), "angina");
+    EXPECT_EQ(RecordingBrowser::parameter(events[1], "ssID"), localized("TAVMED20Dictionary").toStdString());
+    EXPECT_EQ(RecordingBrowser::parameter(events[1], "ssTX"), "<none>");
+    EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssID"), "<none>");
+    EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssDR"), "Partial");
+    EXPECT_EQ(RecordingBrowser::parameter(events[2], "ssTX"), "angina");
     ASSERT_EQ(sentAt.size(), 3u);
     EXPECT_GE(sentAt[2] - sentAt[1], 400);
 

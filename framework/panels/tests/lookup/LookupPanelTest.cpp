@@ -344,14 +344,8 @@ TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
 }
 
 TEST_F(LookupPanel, CheckedBooksAreListedForThePreparationTool) {
+    // The sample list holds the medical book PELMARK6 in a folder of that name.
     writeBrowserList(std::nullopt);
-    auto list = platform::readPlistFile(bookdict::browserPreferencesPath());
-    platform::PlistValue pelmark;
-    pelmark["Name"] = "PELMARK6";
-    pelmark["Path"] = "/Library/Books/PELMARK6/PELMARK6.IDX";
-    list["DictList"].array().push_back(pelmark);
-    platform::writePlistFile(bookdict::browserPreferencesPath(), list);
-    panel_->readQKEDplist();
     const QString decodeList = S_Controller::decodeListPath();
     ASSERT_TRUE(decodeList.startsWith(homePath())) << "the temporary folder is this test's";
 
@@ -375,7 +369,12 @@ TEST_F(LookupPanel, CheckedBooksAreListedForThePreparationTool) {
 
     // Without the medical book and nothing checked nothing is written.
     QFile::remove(decodeList);
-    writeBrowserList(std::nullopt);
+    auto list = platform::readPlistFile(bookdict::browserPreferencesPath());
+    std::erase_if(list["DictList"].array(), [](const platform::PlistValue& entry) {
+        return entry.stringAt("Path").value_or("").find("PELMARK6") != std::string::npos;
+    });
+    platform::writePlistFile(bookdict::browserPreferencesPath(), list);
+    panel_->readQKEDplist();
     panel_->decodeQked({item(ZFWSsType, "WORDBOOK", false)});
     EXPECT_FALSE(QFileInfo::exists(decodeList));
 }
