@@ -155,6 +155,38 @@ def read_category_lists(path, codes):
     return lists
 
 
+def name_hash(data):
+    """FNV-1a over the bytes of a name: NameHash in engine/linguistics/NameTable.h computes the same."""
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def name_slots(c_name, names):
+    """An open-addressing table of a name table's codes, written out as constant data: each slot
+    holds a code plus one (0 for an empty slot), a name's first code found from its hash by
+    looking at the following slots in turn. Twice as many slots as names keeps the runs short."""
+    size = 1
+    while size < 2 * len(names):
+        size *= 2
+    slots = [0] * size
+    seen = set()
+    for code, name in enumerate(names):
+        data = name.encode("cp932")
+        if data in seen:
+            continue  # a repeated name answers its first code
+        seen.add(data)
+        at = name_hash(data) & (size - 1)
+        while slots[at]:
+            at = (at + 1) & (size - 1)
+        slots[at] = code + 1
+    out = [f"const unsigned short {c_name}[{size}] = {{"]
+    out += ["    " + ", ".join(str(v) for v in slots[k:k + 16]) + "," for k in range(0, size, 16)]
+    out += ["};", ""]
+    return size, out
+
+
 def main(data_dir, output):
     path = lambda name: os.path.join(data_dir, name)
     sets, positions = read_feature_sets(path("feature_sets.txt"))
@@ -171,6 +203,7 @@ def main(data_dir, output):
     out.append(f"const char* const kE_Source_POSNames[{NUM_SOURCE_POS + 1}] = {{")
     out += [f"    {c_string(n)}," for n in names]
     out += ["    nullptr,", "};", ""]
+    out += name_slots("kE_Source_POSNameSlots", names)[1]
     out.append(f"const unsigned short kCatFeatI[{NUM_SOURCE_POS * 3}] = {{")
     out += [f"    {a}, {b}, {c}," for a, b, c in feature_sets]
     out += ["};", ""]
@@ -205,9 +238,11 @@ def main(data_dir, output):
     out.append(f"const char* const kPredefinedSemanticAtom_E_SourceDatabase[{NUM_SEMANTIC_ATOMS + 1}] = {{")
     out += [f"    {c_string(n)}," for n in atoms]
     out += ["    nullptr,", "};", ""]
+    out += name_slots("kSemanticAtomNameSlots", atoms)[1]
     out.append(f"const char* const kJ_Target_POSNames[{NUM_TARGET_POS + 1}] = {{")
     out += [f"    {c_string(n)}," for n in target]
     out += ["    nullptr,", "};", ""]
+    out += name_slots("kJ_Target_POSNameSlots", target)[1]
 
     text = "\n".join(out)
     if os.path.exists(output) and open(output, encoding="ascii").read() == text:

@@ -6,6 +6,8 @@
 // the grammar, the dictionaries and the engine share one numbering.
 #pragma once
 
+#include "engine/linguistics/NameTable.h"
+
 #include <cstdint>
 
 // One feature set: how many 16-bit value words it takes and which feature positions it has.
@@ -51,6 +53,10 @@ inline constexpr int kNumTargetPOS = 353;
 
 // Category names by POS_E_Source code, ended by a null pointer. Shift-JIS.
 extern const char* const kE_Source_POSNames[kNumSourcePOS + 1];
+// The hash slots of each name table (see NameIndex).
+extern const unsigned short kE_Source_POSNameSlots[NameSlotCount(kNumSourcePOS)];
+extern const unsigned short kSemanticAtomNameSlots[NameSlotCount(kNumSemanticAtoms)];
+extern const unsigned short kJ_Target_POSNameSlots[NameSlotCount(kNumTargetPOS)];
 // The feature-set number of each category's three slots: entry code * 3 + slot.
 extern const unsigned short kCatFeatI[kNumSourcePOS * 3];
 extern const FeatureSetDescription kFeatSets[kNumFeatureSets];

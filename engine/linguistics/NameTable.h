@@ -2,9 +2,8 @@
 // tables are: codes are indices, and a name is found by searching from code 0.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 struct NameTable {
     const char* const* names;
@@ -20,20 +19,33 @@ struct NameTable {
     }
 };
 
-// The codes of a table's names through a hash, for tables searched by name on hot paths: built
-// once, it answers as the table's own Find does.
-class NameIndex {
-public:
-    explicit NameIndex(const NameTable& table) {
-        fCodes.reserve(static_cast<std::size_t>(table.count));
-        // Ascending, and emplace keeps the first: a name repeated answers its first code.
-        for (int code = 0; code < table.count; ++code) fCodes.emplace(table.names[code], code);
-    }
-    int Find(const char* name) const {
-        const auto found = fCodes.find(name);
-        return found == fCodes.end() ? 0 : found->second;
-    }
+// The codes of a table's names through a hash, for tables searched by name on hot paths. The
+// slots are constant data written with the table when the engine is built: each holds a code
+// plus one, or 0 where none is, a name's first code found from its hash by looking at the
+// following slots in turn. It answers as the table's own Find does, and builds nothing.
+constexpr unsigned NameSlotCount(int names) {
+    unsigned size = 1;
+    while (size < 2u * static_cast<unsigned>(names)) size *= 2;
+    return size;
+}
 
-private:
-    std::unordered_map<std::string_view, int> fCodes;
+// FNV-1a over the bytes of a name, as the table generator computes it.
+inline std::uint32_t NameHash(const char* name) {
+    std::uint32_t h = 2166136261u;
+    for (; *name; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return h;
+}
+
+struct NameIndex {
+    const NameTable& table;
+    const unsigned short* slots;
+    unsigned size;  // a power of two
+
+    int Find(const char* name) const {
+        for (unsigned at = NameHash(name) & (size - 1);; at = (at + 1) & (size - 1)) {
+            const unsigned code = slots[at];
+            if (code == 0) return 0;
+            if (std::strcmp(table.names[code - 1], name) == 0) return static_cast<int>(code - 1);
+        }
+    }
 };

@@ -55,7 +55,7 @@ void copySlot(SemanticSlot& to, const SemanticSlot& from, std::uint8_t flagMask)
 const NameTable gSemanticAtomDatabase_E_Source{kPredefinedSemanticAtom_E_SourceDatabase, kNumSemanticAtoms};
 
 unsigned short FindSemanticAtom(const char* name) {
-    static const NameIndex index(gSemanticAtomDatabase_E_Source);
+    const NameIndex index{gSemanticAtomDatabase_E_Source, kSemanticAtomNameSlots, NameSlotCount(kNumSemanticAtoms)};
     return static_cast<unsigned short>(index.Find(name));
 }
 

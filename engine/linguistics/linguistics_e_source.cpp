@@ -51,7 +51,7 @@ const GPOSMatcherRow fGPOSMatcher[kNumGPOSMatcherRows] = {
 const char* POS_E_SourceName(unsigned code) { return gSourcePOSDatabase.Name(code); }
 
 POS_E_Source FindPOS_E_Source(const char* name) {
-    static const NameIndex index(gSourcePOSDatabase);
+    const NameIndex index{gSourcePOSDatabase, kE_Source_POSNameSlots, NameSlotCount(kNumSourcePOS)};
     return POS_E_Source(index.Find(name));
 }
 

@@ -47,7 +47,7 @@ bool startsWith(const char* name, const char* prefix) { return std::strncmp(name
 const char* POS_J_TargetName(unsigned code) { return gTargetPOSDatabase.Name(code); }
 
 POS_J_Target FindPOS_J_Target(const char* name) {
-    static const NameIndex index(gTargetPOSDatabase);
+    const NameIndex index{gTargetPOSDatabase, kJ_Target_POSNameSlots, NameSlotCount(kNumTargetPOS)};
     return POS_J_Target(index.Find(name));
 }
 

@@ -13,7 +13,7 @@
 
 // Some names here are no category of the part-of-speech table; they never match and stay so
 // that the list reads as the lexicographers keep it.
-const wchar_t* const kViewablePOSs[] = {
+constexpr const wchar_t* kViewablePOSs[] = {
     L"ABOUT", L"ADJ", L"ADJ01", L"ADJ01b", L"ADJ01c", L"ADJ02", L"ADJ03", L"ADJ04", L"ADJ05", L"ADJ06",
     L"ADJ07", L"ADJ08", L"ADJ09", L"ADJ10", L"ADJ11", L"ADJ12", L"ADJONLY", L"ADJONLY2", L"ADJb", L"ADV",
     L"ADV01", L"ADV02", L"ADV03", L"ADV04", L"ALBEIT", L"ALL", L"ART", L"AUX", L"AUXCAN", L"AUXMAY",
@@ -55,7 +55,17 @@ const wchar_t* const kViewablePOSs[] = {
     nullptr,
 };
 
-const StringSetWithNiceInitializer kViewablePOSSet(kViewablePOSs);
+namespace {
+constexpr std::size_t kViewableCount = std::size(kViewablePOSs) - 1;
+constexpr bool sortedWithoutRepeats() {
+    for (std::size_t i = 1; i < kViewableCount; ++i)
+        if (!(std::wstring_view(kViewablePOSs[i - 1]) < std::wstring_view(kViewablePOSs[i]))) return false;
+    return true;
+}
+static_assert(sortedWithoutRepeats(), "the viewable names are kept sorted, each once");
+}  // namespace
+
+constinit const SortedNameSet kViewablePOSSet(kViewablePOSs, kViewableCount);
 
 namespace {
 

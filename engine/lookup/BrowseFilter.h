@@ -8,9 +8,11 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/tokens/StringUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 
 class BrowseFilter {
 public:
@@ -34,9 +36,27 @@ private:
     Dictionary_EX fScratch;
 };
 
-// The part-of-speech names look-up may show.
+// A constant set of names over a table sorted without repeats: searched in place, so nothing is
+// built when the program starts.
+class SortedNameSet {
+public:
+    constexpr SortedNameSet(const wchar_t* const* names, std::size_t count) : fNames(names), fCount(count) {}
+    std::size_t size() const { return fCount; }
+    std::size_t count(std::wstring_view name) const {
+        const wchar_t* const* end = fNames + fCount;
+        const wchar_t* const* at =
+            std::lower_bound(fNames, end, name, [](const wchar_t* a, std::wstring_view b) { return a < b; });
+        return at != end && name == *at ? 1 : 0;
+    }
+
+private:
+    const wchar_t* const* fNames;
+    std::size_t fCount;
+};
+
+// The part-of-speech names look-up may show, ended by a null pointer.
 extern const wchar_t* const kViewablePOSs[];
-extern const StringSetWithNiceInitializer kViewablePOSSet;
+extern const SortedNameSet kViewablePOSSet;
 
 // One more than the number of blanks: two blanks in a row count as two separators.
 int CountWords(const std::string& text);

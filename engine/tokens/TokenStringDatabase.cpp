@@ -18,7 +18,7 @@ wchar_t* TSDBBlockList::GetPointer(unsigned long n) {
         return p;
     }
     unsigned long size = n >= kBlockChars - 2 ? n : kBlockChars;
-    fBlocks.push_back(std::make_unique<wchar_t[]>(size));
+    fBlocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(size));  // pages taken as texts fill them
     wchar_t* block = fBlocks.back().get();
     if (size > n) fFree.push_back({block + n, size - n});
     return block;

@@ -1,6 +1,5 @@
 #include "framework/bookdict/CSPrivateDicV2.h"
 
-#include "framework/bookdict/BlockSet.h"
 #include "framework/bookdict/BookLayout.h"
 #include "framework/bookdict/JapaneseCode.h"
 #include "framework/bookdict/Profile.h"
@@ -319,31 +318,30 @@ bool CSPrivateDicV2::Fp_CacheData(uint32_t block, int slot) {
     const auto* info = m_addrMap.find(&block, Fp_CompareAddrMapFind);
     if (!info) return damaged(0, m_catalogPath, "block " + std::to_string(block) + " lies in no section");
     uint32_t r = block - info->firstBlock;
-    std::memset(s.buffer.get(), 0, kSetSize);
     std::string name = info->fileName;
     std::string folder = info->type == 0x0000 && m_hasBodyFolder ? m_bodyFolder : m_catalogFolder;
     std::string path = folder + "/" + name;
-    std::FILE* file = sectionFile(path);
+    OpenSection* file = sectionFile(path);
     if (!file) {
         if (info->type == 0x00D2 && m_hasPictureFolder) path = m_pictureFolder + "/" + name;
         else if (info->type == 0x00D8 && m_hasSoundFolder) path = m_soundFolder + "/" + name;
         file = sectionFile(path);
     }
     if (!file) return damaged(0, path, "section file cannot be opened");
-    if (!decodeSet(path, file, r >> 4, s.buffer.get()))
+    // A slot keeps the one block asked for: the sets it lies in stay with the decoders.
+    if (!decodeBlock(*file, r >> 4, r & 15, s.buffer.get()))
         return damaged(0, path, "block set " + std::to_string(r >> 4) + " cannot be read");
     s.file = path;
-    s.first = info->firstBlock + (r & ~15u);
-    s.last = std::min<uint64_t>(uint64_t(s.first) + 15, info->lastBlock);
+    s.first = s.last = block;
     return true;
 }
 
-std::FILE* CSPrivateDicV2::sectionFile(const std::string& path) {
+CSPrivateDicV2::OpenSection* CSPrivateDicV2::sectionFile(const std::string& path) {
     struct stat now{};
     const bool exists = ::stat(path.c_str(), &now) == 0;
     for (auto open = m_sectionFiles.begin(); open != m_sectionFiles.end(); ++open) {
         if (open->path != path) continue;
-        if (exists && open->device == now.st_dev && open->inode == now.st_ino) return open->file.get();
+        if (exists && open->device == now.st_dev && open->inode == now.st_ino) return &*open;
         m_sectionFiles.erase(open);
         std::erase_if(m_decodedSets, [&](const DecodedSet& decoded) { return decoded.path == path; });
         break;
@@ -352,36 +350,45 @@ std::FILE* CSPrivateDicV2::sectionFile(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     struct stat opened{};
     if (!file || ::fstat(::fileno(file.get()), &opened) != 0) return nullptr;
-    m_sectionFiles.push_back({path, std::move(file), opened.st_dev, opened.st_ino});
-    return m_sectionFiles.back().file.get();
+    m_sectionFiles.push_back({path, std::move(file), opened.st_dev, opened.st_ino, uint64_t(opened.st_size), {}});
+    return &m_sectionFiles.back();
 }
 
-bool CSPrivateDicV2::decodeSet(const std::string& path, std::FILE* file, uint32_t set, uint8_t* out) {
+bool CSPrivateDicV2::decodeBlock(OpenSection& file, uint32_t set, uint32_t block, uint8_t* out) {
     ++m_setUses;
-    for (DecodedSet& decoded : m_decodedSets) {
-        if (decoded.set != set || decoded.path != path) continue;
-        decoded.lastUse = m_setUses;
-        std::memcpy(out, decoded.bytes.get(), kSetSize);
-        return true;
-    }
-    if (!SFDecodeBlockSet(out, set, file)) return false;
-    DecodedSet* slot = nullptr;
-    if (m_decodedSets.size() < kDecodedSets) {
-        m_decodedSets.push_back({});
-        slot = &m_decodedSets.back();
-        slot->bytes.reset(new (std::nothrow) uint8_t[kSetSize]);
-        if (!slot->bytes) {
-            m_decodedSets.pop_back();
-            return true;  // decoded all the same, only not kept
-        }
+    const uint8_t* bytes = nullptr;
+    auto known = std::find_if(m_decodedSets.begin(), m_decodedSets.end(),
+                              [&](const DecodedSet& d) { return d.set == set && d.path == file.path; });
+    if (known != m_decodedSets.end()) {
+        known->lastUse = m_setUses;
+        bytes = known->decoder->block(block);
     } else {
-        slot = &*std::min_element(m_decodedSets.begin(), m_decodedSets.end(),
-                                  [](const DecodedSet& a, const DecodedSet& b) { return a.lastUse < b.lastUse; });
+        if (m_decodedSets.size() < kDecodedSets) {
+            auto decoder = std::unique_ptr<BlockSetDecoder>(new (std::nothrow) BlockSetDecoder);
+            if (!decoder) return false;
+            m_decodedSets.push_back({file.path, set, 0, std::move(decoder)});
+            known = m_decodedSets.end() - 1;
+        } else {
+            known = std::min_element(m_decodedSets.begin(), m_decodedSets.end(),
+                                     [](const DecodedSet& a, const DecodedSet& b) { return a.lastUse < b.lastUse; });
+        }
+        known->path = file.path;
+        known->set = set;
+        known->lastUse = m_setUses;
+        const int fd = ::fileno(file.file.get());
+        auto offset = file.setOffsets.find(set);
+        if (offset == file.setOffsets.end()) {
+            uint32_t at = 0;
+            if (BlockSetDecoder::setOffset(fd, set, &at)) offset = file.setOffsets.emplace(set, at).first;
+        }
+        if (offset != file.setOffsets.end() && known->decoder->loadAt(fd, file.size, offset->second))
+            bytes = known->decoder->block(block);
     }
-    slot->path = path;
-    slot->set = set;
-    slot->lastUse = m_setUses;
-    std::memcpy(slot->bytes.get(), out, kSetSize);
+    if (!bytes) {
+        m_decodedSets.erase(known);
+        return false;
+    }
+    std::memcpy(out, bytes, kBlockSize);
     return true;
 }
 

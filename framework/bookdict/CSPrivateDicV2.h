@@ -1,12 +1,14 @@
 // A book read from a catalog file and its compressed section files.
 #pragma once
 
+#include "framework/bookdict/BlockSet.h"
 #include "framework/bookdict/CEpwing.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace bookdict {
@@ -32,10 +34,12 @@ private:
     // The section file at `path`, opened once and kept open with the book while the path still
     // names that file; null when it does not open (and it is tried again next time). A file gone
     // or replaced takes its decoded sets with it.
-    std::FILE* sectionFile(const std::string& path);
-    // Decodes set `set` of the section file into `out`, or copies it from the few sets decoded
-    // last; false when it cannot be read.
-    bool decodeSet(const std::string& path, std::FILE* file, uint32_t set, uint8_t* out);
+    struct OpenSection;
+    OpenSection* sectionFile(const std::string& path);
+    // Copies block `block` (0 to 15) of set `set` of the section file into `out`, decoding the
+    // set only as far as that block, or going on from one of the few sets decoded last; false
+    // when it cannot be read.
+    bool decodeBlock(OpenSection& file, uint32_t set, uint32_t block, uint8_t* out);
 
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
@@ -45,12 +49,14 @@ private:
         std::unique_ptr<std::FILE, FileCloser> file;
         dev_t device = 0;
         ino_t inode = 0;
+        uint64_t size = 0;
+        std::unordered_map<uint32_t, uint32_t> setOffsets;  // read from the set table so far
     };
     struct DecodedSet {
         std::string path;
         uint32_t set = 0;
         uint64_t lastUse = 0;
-        std::unique_ptr<uint8_t[]> bytes;
+        std::unique_ptr<BlockSetDecoder> decoder;
     };
     static constexpr std::size_t kDecodedSets = 8;
 

@@ -19,16 +19,39 @@ std::string toUtf8(const std::wstring& w) {
     return platform::utf32ToUtf8(std::u32string(w.begin(), w.end()));
 }
 
-std::wstring toWide(const std::string& s) {
+std::wstring toWide(std::string_view s) {
     std::u32string u = platform::utf8ToUtf32(s);
     return std::wstring(u.begin(), u.end());
 }
 
-int codeOf(const QKMecabNode& n) {
-    const std::string pos = n.partOfSpeech().value_or("");
-    const std::string sub1 = n.partOfSpeechSubtype1().value_or("");
+// The first fields of a morpheme's feature record, split at its commas in place; a field the
+// record does not reach is empty.
+struct Fields {
+    static constexpr std::size_t kUsed = 8;  // part of speech ... reading
+    std::string_view at[kUsed];
+
+    explicit Fields(const char* feature) {
+        if (!feature) return;
+        std::string_view rest(feature);
+        for (std::size_t i = 0; i < kUsed; ++i) {
+            const std::size_t comma = rest.find(',');
+            at[i] = rest.substr(0, comma);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    std::string_view partOfSpeech() const { return at[0]; }
+    std::string_view subtype1() const { return at[1]; }
+    std::string_view inflection() const { return at[4]; }
+    std::string_view originalForm() const { return at[6]; }
+    std::string_view reading() const { return at[7]; }
+};
+
+int codeOf(const Fields& n) {
+    const std::string_view pos = n.partOfSpeech();
+    const std::string_view sub1 = n.subtype1();
     if (pos == "名詞") return sub1 == "サ変接続" ? 101 : sub1 == "形容動詞語幹" ? 103 : 100;
-    if (pos == "動詞") return n.inflection().value_or("") == "五段・ラ行" ? 208 : 213;
+    if (pos == "動詞") return n.inflection() == "五段・ラ行" ? 208 : 213;
     if (pos == "形容詞") return 300;
     if (pos == "形容動詞" || pos == "副詞" || pos == "連体詞" || pos == "接頭語" || pos == "接尾語") return 0;
     if (pos == "記号") {
@@ -41,7 +64,7 @@ int codeOf(const QKMecabNode& n) {
     if (pos == "助動詞") return 1000;
     if (pos == "助詞") return 1100;
     if (pos == "接頭詞") return 1200;
-    return n.originalForm().value_or("") == "。" ? 907 : 0;
+    return n.originalForm() == "。" ? 907 : 0;
 }
 
 inline bool isNoun(int code) { return code >= 100 && code <= 199; }
@@ -105,23 +128,27 @@ std::vector<int> CQKCheckStyle::feAnalyzeJapanese(const std::wstring& text, std:
                                                   std::vector<std::wstring>& forms2,
                                                   std::vector<std::wstring>& readings,
                                                   std::vector<std::wstring>& surfaces) {
-    std::vector<int> codes;
-    std::optional<std::vector<QKMecabNode>> nodes;
-    {
-        std::lock_guard lock(gAnalyserMutex);
-        if (!gAnalyser) return codes;
-        nodes = gAnalyser->parseToNodeWithString(toUtf8(text));
-    }
-    if (!nodes) return codes;
-    for (const auto& n : *nodes) {
-        codes.push_back(codeOf(n));
-        std::wstring form = toWide(n.originalForm().value_or(""));
-        forms1.push_back(form);
-        forms2.push_back(form);
-        readings.push_back(toWide(n.reading().value_or("")));
-        surfaces.push_back(toWide(n.surface()));
-    }
-    return codes;
+    struct Collected {
+        std::vector<int> codes;
+        std::vector<std::wstring>&forms1, &forms2, &readings, &surfaces;
+    } out{{}, forms1, forms2, readings, surfaces};
+    // The morphemes are read where MeCab keeps them: only the fields the checks use are copied.
+    auto collect = [](void* context, std::string_view surface, const char* feature) {
+        auto& c = *static_cast<Collected*>(context);
+        const Fields fields(feature);
+        c.codes.push_back(codeOf(fields));
+        std::wstring form = toWide(fields.originalForm());
+        c.forms1.push_back(form);
+        c.forms2.push_back(std::move(form));
+        c.readings.push_back(toWide(fields.reading()));
+        c.surfaces.push_back(toWide(surface));
+    };
+    const std::string utf8 = toUtf8(text);
+    std::lock_guard lock(gAnalyserMutex);
+    if (!gAnalyser) return {};
+    // A failed analysis fails before its first morpheme: nothing was collected.
+    if (!gAnalyser->parse(utf8, collect, &out)) return {};
+    return std::move(out.codes);
 }
 
 CQKCheckStyle::Analysis CQKCheckStyle::Analyze(const std::wstring& text) {

@@ -32,7 +32,7 @@ QKMecabEngine::~QKMecabEngine() {
     if (mecab_) mecab_destroy(mecab_);
 }
 
-std::optional<std::vector<QKMecabNode>> QKMecabEngine::parseToNodeWithString(const std::string& text) {
+bool QKMecabEngine::parse(const std::string& text, MorphemeVisitor visit, void* context) {
     if (!mecab_) {
         // The folder is one argument of its own, so a path with blanks stays whole.
         std::string dicdir = "--dicdir=" + dictPath_;
@@ -40,21 +40,28 @@ std::optional<std::vector<QKMecabNode>> QKMecabEngine::parseToNodeWithString(con
         mecab_ = mecab_new(2, const_cast<char**>(argv));
         if (!mecab_) {
             std::fprintf(stderr, "ME error in mecab_new2: %s\n", mecab_strerror(nullptr));
-            return std::nullopt;
+            return false;
         }
     }
     const mecab_node_t* node = mecab_sparse_tonode2(mecab_, text.data(), text.size());
     if (!node) {
         std::fprintf(stderr, "ME error\n");
-        return std::nullopt;
+        return false;
     }
-    std::vector<QKMecabNode> nodes;
     // The first node opens the sentence and the last one closes it; neither is a morpheme.
-    for (node = node->next; node && node->next; node = node->next) {
+    for (node = node->next; node && node->next; node = node->next)
+        visit(context, std::string_view(node->surface, node->length), node->feature);
+    return true;
+}
+
+std::optional<std::vector<QKMecabNode>> QKMecabEngine::parseToNodeWithString(const std::string& text) {
+    std::vector<QKMecabNode> nodes;
+    auto add = [](void* context, std::string_view surface, const char* feature) {
         QKMecabNode n;
-        n.setSurface(std::string(node->surface, node->length));
-        n.setFeature(node->feature ? std::optional<std::string>(node->feature) : std::nullopt);
-        nodes.push_back(std::move(n));
-    }
+        n.setSurface(std::string(surface));
+        n.setFeature(feature ? std::optional<std::string>(feature) : std::nullopt);
+        static_cast<std::vector<QKMecabNode>*>(context)->push_back(std::move(n));
+    };
+    if (!parse(text, add, &nodes)) return std::nullopt;
     return nodes;
 }

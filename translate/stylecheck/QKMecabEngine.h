@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct mecab_t;
@@ -51,6 +52,11 @@ public:
     // The morphemes of a UTF-8 text in order, or nothing when the tagger cannot be made or the
     // analysis fails (a line is logged). A failed tagger is tried again on the next call.
     std::optional<std::vector<QKMecabNode>> parseToNodeWithString(const std::string& text);
+    // The same analysis handed over morpheme by morpheme without copies: `visit` sees each
+    // surface and feature record (null where MeCab gives none), valid during the call only.
+    // False as parseToNodeWithString answers nothing.
+    using MorphemeVisitor = void (*)(void* context, std::string_view surface, const char* feature);
+    bool parse(const std::string& text, MorphemeVisitor visit, void* context);
 
     const std::string& dictPath() const { return dictPath_; }
 

@@ -1,7 +1,9 @@
 #include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/Semantics_E_Source.h"
 #include "engine/linguistics/linguistics_e_source.h"
+#include "engine/linguistics/pos_j_target.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,27 @@ TEST(SourcePOS, NameTableHasTheFixedCodesAndTheGrammarsNumbering) {
     EXPECT_EQ(transitive, 113);
     EXPECT_EQ(intransitive, 43);
     EXPECT_EQ(adjective, 27);
+}
+
+// The generated hash slots answer every name of the three name tables as a search from code 0
+// does (a repeated name its first code), and 0 for a name not there.
+TEST(NameIndex, AnswersAsTheTablesOwnSearch) {
+    const struct {
+        const NameTable& table;
+        unsigned (*find)(const char*);
+    } tables[] = {
+        {gSourcePOSDatabase, [](const char* n) { return unsigned(FindPOS_E_Source(n)); }},
+        {gSemanticAtomDatabase_E_Source, [](const char* n) { return unsigned(FindSemanticAtom(n)); }},
+        {gTargetPOSDatabase, [](const char* n) { return unsigned(FindPOS_J_Target(n)); }},
+    };
+    for (const auto& t : tables) {
+        for (int code = 0; code < t.table.count; ++code) {
+            const char* name = t.table.names[code];
+            ASSERT_EQ(t.find(name), unsigned(t.table.Find(name))) << name;
+        }
+        for (const char* absent : {"", "no such name", "N ", "n"}) EXPECT_EQ(t.find(absent), unsigned(t.table.Find(absent))) << absent;
+    }
+    EXPECT_EQ(FindPOS_E_Source("no such name"), 0);
 }
 
 TEST(SourcePOS, PrintsItsNameAndFailsTheStreamBeyondTheTable) {

@@ -84,6 +84,73 @@ TEST(BlockSet, CompressorRoundTrips) {
     }
 }
 
+// A set decoded block by block, in any order and with copies that run across block ends,
+// gives the bytes of the whole set decoded at once.
+TEST(BlockSet, BlocksInAnyOrderMatchTheWholeSet) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t> data(3 * layout::kSetSize);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 5000 < 700 ? uint8_t(rng()) : uint8_t("entry text "[(i + i / 977) % 11]);
+    auto file = writer::compressSection(data, 0x3C);
+    // Set 2 becomes one of hand-made tokens: copies of up to 15 bytes from the fill before the
+    // set, from just behind the write point and from bytes not yet written, literals between,
+    // so that copies straddle block ends at every phase.
+    std::vector<std::array<uint8_t, 3>> tokens;
+    for (int i = 0; tokens.size() < 3001; ++i) {  // the last is a copy from the fill before the set
+        const uint16_t distance = i % 3 == 0 ? 0 : i % 3 == 1 ? 4090 : 4079;
+        tokens.push_back({uint8_t(distance >> 4), uint8_t((distance & 15) << 4 | (i % 16)), uint8_t('a' + i % 26)});
+    }
+    const std::vector<uint8_t> handmade = sectionFile(tokens, 0x2E, uint32_t(tokens.size()));
+    const uint32_t at = uint32_t(file.size());
+    file.insert(file.end(), handmade.begin() + 68, handmade.end());
+    const std::size_t entry = layout::section::kSetTable + 4 * 2;
+    for (int k = 0; k < 4; ++k) file[entry + std::size_t(k)] = uint8_t(at >> (24 - 8 * k));
+
+    // What the hand-made set decodes to, byte by byte: the source of a copy lies 4,080 bytes
+    // before the write point plus the distance, and reads the fill byte before the set and at
+    // or past the write point.
+    std::vector<uint8_t> expected2;
+    for (const auto& t : tokens) {
+        const std::size_t distance = std::size_t(t[0]) << 4 | t[1] >> 4;
+        for (std::size_t i = 0; i < (t[1] & 15u) && expected2.size() < layout::kSetSize; ++i) {
+            const std::size_t from = expected2.size() + distance;
+            expected2.push_back(from < 4080 || from - 4080 >= expected2.size() ? 0x2E : expected2[from - 4080]);
+        }
+        if (expected2.size() < layout::kSetSize) expected2.push_back(t[2]);
+    }
+    expected2.resize(layout::kSetSize, 0x2E);
+
+    TempDir dir;
+    auto path = dir.path() / "S";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (uint32_t set : {0u, 1u, 2u}) {
+        std::vector<uint8_t> whole(layout::kSetSize);
+        ASSERT_EQ(SFDecodeBlockSet(whole.data(), set, f), 1) << set;
+        if (set < 2) ASSERT_TRUE(std::equal(whole.begin(), whole.end(), data.begin() + long(set * layout::kSetSize)));
+        else ASSERT_EQ(whole, expected2);
+        for (const auto& order : {std::vector<std::size_t>{15, 3, 0, 7, 8, 1}, std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6,
+                                                                                                        7, 8, 9, 10, 11, 12,
+                                                                                                        13, 14, 15}}) {
+            BlockSetDecoder decoder;
+            ASSERT_TRUE(decoder.load(::fileno(f), file.size(), set));
+            for (std::size_t b : order) {
+                const uint8_t* block = decoder.block(b);
+                ASSERT_NE(block, nullptr);
+                ASSERT_TRUE(std::equal(block, block + layout::kBlockSize, whole.begin() + long(b * layout::kBlockSize)))
+                    << "set " << set << " block " << b;
+            }
+            EXPECT_EQ(decoder.block(16), nullptr);
+        }
+    }
+    // Tokens past the end of the file: the set does not load.
+    BlockSetDecoder decoder;
+    EXPECT_FALSE(decoder.load(::fileno(f), file.size() - 1, 2));
+    EXPECT_EQ(decoder.block(0), nullptr);
+    std::fclose(f);
+}
+
 TEST(BlockSet, ReadsAcrossBlockEndsThroughTheCache) {
     TempDir dir;
     writer::BookWriter w(dir.path());

@@ -1,10 +1,12 @@
 // bookbench [ENTRIES [SEARCHES]]: builds a book of generated entries in a temporary folder and
-// times random exact searches over it (query, hit read-back and headword of each).
+// times random exact searches over it (query, hit read-back and headword of each): wall-clock
+// time and the process's CPU time, which a busy machine disturbs less.
 #include "framework/bookdict/CSPrivateDicV2.h"
 #include "framework/bookdict/tools/BookWriter.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -14,6 +16,12 @@ using namespace bookdict;
 using namespace bookdict::writer;
 
 namespace {
+
+double cpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 std::string word(std::size_t i) {
     std::string w;
@@ -58,6 +66,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng(12345);
     std::size_t found = 0;
     auto t2 = std::chrono::steady_clock::now();
+    const double cpu0 = cpuSeconds();
     for (std::size_t s = 0; s < searches; ++s) {
         const std::string& wd = words[rng() % words.size()];
         std::string q = keyText("◆" + wd);
@@ -72,6 +81,7 @@ int main(int argc, char** argv) {
             std::free(text);
         }
     }
+    const double cpu = cpuSeconds() - cpu0;
     auto t3 = std::chrono::steady_clock::now();
     std::filesystem::remove_all(dir);
 
@@ -79,6 +89,7 @@ int main(int argc, char** argv) {
     double total = us(t3 - t2).count();
     std::cout << "entries " << entries << ", book built in " << us(t1 - t0).count() / 1e6 << " s\n"
               << searches << " exact searches in " << total / 1e6 << " s: " << total / double(searches)
-              << " us per search; " << found << " found their entry\n";
+              << " us per search (CPU " << cpu * 1e6 / double(searches) << " us); " << found
+              << " found their entry\n";
     return found == searches ? 0 : 1;
 }
