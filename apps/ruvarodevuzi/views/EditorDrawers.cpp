@@ -115,10 +115,7 @@ ZEAltTransDrawer::ZEAltTransDrawer(ZEAltTransController& model, MyDocument& docu
     connect(choose, &QPushButton::clicked, this, selected);
     connect(altTransTableView_, &QTableWidget::cellDoubleClicked, this, selected);
     connect(close, &QPushButton::clicked, &model, &ZEAltTransController::closeAltTrans);
-    connect(&model, &ZEDrawerModel::stateChanged, this, [this] { setVisible(model_.state() == ZEDrawerModel::Open); });
-    connect(&model, &ZEDrawerModel::changed, this, &ZEAltTransDrawer::reload);
-    setVisible(model.state() == ZEDrawerModel::Open);
-    reload();
+    followDrawerModel(this, model, &ZEAltTransDrawer::reload);
 }
 
 void ZEAltTransDrawer::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,8 @@
 // itself with its model's state.
 #pragma once
 
+#include "apps/ruvarodevuzi/core/ZEDrawerModel.h"
+
 #include <QDockWidget>
 
 class MyDocument;
@@ -12,6 +14,16 @@ class QTableWidget;
 class QTextEdit;
 class ZEAltTransController;
 class ZEConfTransController;
+
+// A drawer shows while its model is open and reloads whenever the model's contents change.
+template <class Drawer>
+void followDrawerModel(Drawer* drawer, ZEDrawerModel& model, void (Drawer::*reload)()) {
+    QObject::connect(&model, &ZEDrawerModel::stateChanged, drawer,
+                     [drawer, &model] { drawer->setVisible(model.state() == ZEDrawerModel::Open); });
+    QObject::connect(&model, &ZEDrawerModel::changed, drawer, reload);
+    drawer->setVisible(model.state() == ZEDrawerModel::Open);
+    (drawer->*reload)();
+}
 
 class ZEConfTransDrawer : public QDockWidget {
     Q_OBJECT

@@ -76,10 +76,7 @@ ZEAltWordDrawer::ZEAltWordDrawer(ZEAltWordController& model, MyDocument& documen
     connect(replaceButton_, &QPushButton::clicked, this, chosen);
     connect(clearButton_, &QPushButton::clicked, &model, &ZEAltWordController::clearLearning);
     connect(close, &QPushButton::clicked, &model, &ZEAltWordController::closeAltWord);
-    connect(&model, &ZEDrawerModel::stateChanged, this, [this] { setVisible(model_.state() == ZEDrawerModel::Open); });
-    connect(&model, &ZEDrawerModel::changed, this, &ZEAltWordDrawer::reload);
-    setVisible(model.state() == ZEDrawerModel::Open);
-    reload();
+    followDrawerModel(this, model, &ZEAltWordDrawer::reload);
 }
 
 void ZEAltWordDrawer::reload() {
@@ -135,10 +132,7 @@ ZETemplateWordDrawer::ZETemplateWordDrawer(ZETemplateWordController& model, MyDo
     connect(templateWordTableView_, &QTableWidget::cellDoubleClicked, this, chosen);
     connect(replaceButton_, &QPushButton::clicked, this, chosen);
     connect(close, &QPushButton::clicked, &model, &ZETemplateWordController::closetemplateWord);
-    connect(&model, &ZEDrawerModel::stateChanged, this, [this] { setVisible(model_.state() == ZEDrawerModel::Open); });
-    connect(&model, &ZEDrawerModel::changed, this, &ZETemplateWordDrawer::reload);
-    setVisible(model.state() == ZEDrawerModel::Open);
-    reload();
+    followDrawerModel(this, model, &ZETemplateWordDrawer::reload);
 }
 
 void ZETemplateWordDrawer::reload() {
