@@ -102,9 +102,10 @@ static void reportSentence(const std::string& translation, bool translated) {
         printLine("C");
         return;
     }
+    // The post-edit records go to the result plist only: without one they are not searched.
+    if (!d.resultPlistNameRef) return;
     std::vector<PostIF> records;
     if (translated) d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
-    if (!d.resultPlistNameRef) return;
     PlistValue sentence(PlistDict{});
     sentence["Src"] = PlistValue(resultString(d.sourceScan));
     sentence["Rst"] = PlistValue(resultString(translation));
