@@ -9,7 +9,6 @@ packages=(
   libplist-dev libplist++-dev
   libicu-dev
   libsqlite3-dev
-  libmimalloc-dev
   libmecab-dev mecab mecab-ipadic-utf8
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-image-formats-plugins
   libcurl4-openssl-dev
