@@ -1,5 +1,7 @@
 #include "engine/driver/AlternativesCache.h"
 
+#include "engine/driver/PostEdit.h"
+
 #include <cstring>
 
 namespace {
@@ -12,16 +14,16 @@ void AppendNumber(std::string& text, std::uint32_t value) {
 
 }  // namespace
 
-std::string AlternativesCache::Flatten(const Key& key) {
+std::string AlternativesCache::Flatten(const AltWordInfo& word) {
     std::string text;
-    text.reserve(key.source.size() + key.target.size() + 4 * sizeof(std::uint32_t));
-    // The lengths first: no two keys flatten alike.
-    AppendNumber(text, static_cast<std::uint32_t>(key.source.size()));
-    text.append(key.source);
-    text.append(key.target);
-    AppendNumber(text, key.eposn);
-    AppendNumber(text, key.jposID);
-    AppendNumber(text, key.dictionaryWordLength);
+    text.reserve(word.sourceText.size() + word.targetText.size() + 4 * sizeof(std::uint32_t));
+    // The source's length first: no two keys flatten alike.
+    AppendNumber(text, static_cast<std::uint32_t>(word.sourceText.size()));
+    text.append(word.sourceText);
+    text.append(word.targetText);
+    AppendNumber(text, word.eposn);
+    AppendNumber(text, word.jposID);
+    AppendNumber(text, word.dictionaryWordLength);
     return text;
 }
 
@@ -35,17 +37,17 @@ void AlternativesCache::Follow(const BasicTranslationOptions& options) {
     for (const DictionaryHandle& dictionary : options.dictionaries) fDictionaries.push_back(dictionary.GetRep());
 }
 
-const std::vector<AltInfo>* AlternativesCache::Find(const BasicTranslationOptions& options, const Key& key) {
+const std::vector<AltInfo>* AlternativesCache::Find(const BasicTranslationOptions& options, const AltWordInfo& word) {
     Follow(options);
-    auto found = fWords.find(Flatten(key));
+    auto found = fWords.find(Flatten(word));
     return found == fWords.end() ? nullptr : &found->second;
 }
 
-const std::vector<AltInfo>& AlternativesCache::Store(const BasicTranslationOptions& options, const Key& key,
+const std::vector<AltInfo>& AlternativesCache::Store(const BasicTranslationOptions& options, const AltWordInfo& word,
                                                      std::vector<AltInfo> alternatives) {
     Follow(options);
     if (fWords.size() >= kMostWords) fWords.clear();
-    return fWords.insert_or_assign(Flatten(key), std::move(alternatives)).first->second;
+    return fWords.insert_or_assign(Flatten(word), std::move(alternatives)).first->second;
 }
 
 void AlternativesCache::Clear() {

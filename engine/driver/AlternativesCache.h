@@ -21,29 +21,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+struct AltWordInfo;
+
 class AlternativesCache {
 public:
-    // What one word is asked with.
-    struct Key {
-        std::string_view source;  // Shift-JIS
-        std::string_view target;  // Shift-JIS
-        std::uint32_t eposn = 0;
-        std::uint32_t jposID = 0;
-        std::uint32_t dictionaryWordLength = 0;
-    };
-
     // The most words kept; when full, the cache starts over, so that a long document's memory
     // does not grow with its vocabulary.
     static constexpr std::size_t kMostWords = 4096;
 
-    // The alternatives recorded for the key under these options, or null.
-    const std::vector<AltInfo>* Find(const BasicTranslationOptions& options, const Key& key);
+    // The alternatives recorded for the word under these options, or null. The key is all of
+    // the word's description but its dictionary id, which the search does not read.
+    const std::vector<AltInfo>* Find(const BasicTranslationOptions& options, const AltWordInfo& word);
     // Records the alternatives a word offered under these options; the recorded list.
-    const std::vector<AltInfo>& Store(const BasicTranslationOptions& options, const Key& key, std::vector<AltInfo> alternatives);
+    const std::vector<AltInfo>& Store(const BasicTranslationOptions& options, const AltWordInfo& word,
+                                      std::vector<AltInfo> alternatives);
     // Forgets every word: the dictionaries changed or learned.
     void Clear();
     std::size_t Size() const { return fWords.size(); }
@@ -52,7 +46,7 @@ private:
     // Forgets every word when the options name other dictionaries or another romaji option
     // than those the words were recorded under.
     void Follow(const BasicTranslationOptions& options);
-    static std::string Flatten(const Key& key);
+    static std::string Flatten(const AltWordInfo& word);
 
     std::vector<const void*> fDictionaries;
     std::int32_t fNumeric = -1;

@@ -147,14 +147,12 @@ void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, st
         info.dictionaryWordLength = static_cast<std::uint32_t>(r.bLen);
         info.dictionaryID = static_cast<std::uint32_t>(r.dID);
 
-        const AlternativesCache::Key key{info.sourceText, info.targetText, info.eposn, info.jposID,
-                                         info.dictionaryWordLength};
-        const std::vector<AltInfo>* known = fCache ? fCache->Find(fOptions, key) : nullptr;
+        const std::vector<AltInfo>* known = fCache ? fCache->Find(fOptions, info) : nullptr;
         std::vector<AltInfo> found;
         if (!known) {
             // Only a word whose search and inflections all went through is kept.
             if (InflectedAlternatives(info, AltWordSteering(r), &found) && fCache)
-                known = &fCache->Store(fOptions, key, std::move(found));
+                known = &fCache->Store(fOptions, info, std::move(found));
             else
                 known = &found;
         }

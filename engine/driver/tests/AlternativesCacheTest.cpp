@@ -52,26 +52,40 @@ std::vector<std::string> Described(const std::vector<PostIF>& records) {
 
 }  // namespace
 
+AltWordInfo Word(std::string source, std::string target, std::uint32_t eposn, std::uint32_t jposID,
+                 std::uint32_t dictionaryWordLength) {
+    AltWordInfo info;
+    info.sourceText = std::move(source);
+    info.targetText = std::move(target);
+    info.eposn = eposn;
+    info.jposID = jposID;
+    info.dictionaryWordLength = dictionaryWordLength;
+    return info;
+}
+
 TEST(AlternativesCache, KeepsAWordUnderItsWholeKeyAndTheOptionsItWasFoundUnder) {
     BasicTranslationOptions options;
     options.dictionaries = {Dict(1), Dict(10001)};
     AlternativesCache cache;
-    const AlternativesCache::Key key{"ran", "\x91\x96\x82\xe8", 0x1234, 7, 3};
+    AltWordInfo key = Word("ran", "\x91\x96\x82\xe8", 0x1234, 7, 3);
     EXPECT_EQ(cache.Find(options, key), nullptr);
     cache.Store(options, key, Words({"a", "b"}));
     ASSERT_NE(cache.Find(options, key), nullptr);
     EXPECT_EQ(cache.Find(options, key)->at(1).word, "b");
+    // The dictionary id is no part of the search.
+    key.dictionaryID = 10001;
+    EXPECT_NE(cache.Find(options, key), nullptr);
 
-    // Every part of the key counts, and a text does not run into the next.
-    const AlternativesCache::Key others[] = {
-        {"ra", "n\x91\x96\x82\xe8", 0x1234, 7, 3},
-        {"ran", "\x91\x96", 0x1234, 7, 3},
-        {"ran", "\x91\x96\x82\xe8", 0x1235, 7, 3},
-        {"ran", "\x91\x96\x82\xe8", 0x1234, 8, 3},
-        {"ran", "\x91\x96\x82\xe8", 0x1234, 7, 4},
+    // Every other part of the key counts, and a text does not run into the next.
+    const AltWordInfo others[] = {
+        Word("ra", "n\x91\x96\x82\xe8", 0x1234, 7, 3),
+        Word("ran", "\x91\x96", 0x1234, 7, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1235, 7, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1234, 8, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1234, 7, 4),
     };
-    for (const AlternativesCache::Key& other : others)
-        EXPECT_EQ(cache.Find(options, other), nullptr) << other.source << "|" << other.target;
+    for (const AltWordInfo& other : others)
+        EXPECT_EQ(cache.Find(options, other), nullptr) << other.sourceText << "|" << other.targetText;
 
     // Other dictionaries, the same dictionaries in another order, or another romaji option:
     // nothing found under the old ones is offered.
@@ -93,12 +107,12 @@ TEST(AlternativesCache, KeepsAWordUnderItsWholeKeyAndTheOptionsItWasFoundUnder) 
 TEST(AlternativesCache, StartsOverWhenFull) {
     BasicTranslationOptions options;
     AlternativesCache cache;
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i <= AlternativesCache::kMostWords; ++i) words.push_back("w" + std::to_string(i));
-    for (const std::string& word : words) cache.Store(options, {word, "", 0, 0, 0}, Words({"x"}));
+    std::vector<AltWordInfo> words;
+    for (std::size_t i = 0; i <= AlternativesCache::kMostWords; ++i) words.push_back(Word("w" + std::to_string(i), "", 0, 0, 0));
+    for (const AltWordInfo& word : words) cache.Store(options, word, Words({"x"}));
     EXPECT_EQ(cache.Size(), 1u);
-    EXPECT_NE(cache.Find(options, {words.back(), "", 0, 0, 0}), nullptr);
-    EXPECT_EQ(cache.Find(options, {words.front(), "", 0, 0, 0}), nullptr);
+    EXPECT_NE(cache.Find(options, words.back()), nullptr);
+    EXPECT_EQ(cache.Find(options, words.front()), nullptr);
 }
 
 // On the sample dictionaries: the records of a sentence are the same searched afresh, searched
