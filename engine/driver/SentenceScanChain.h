@@ -103,9 +103,12 @@ private:
 // tokens: so a chain scans about `bytesPerChain` bytes and stops at the next sentence end, and a
 // fresh chain goes on from there. Each chain starts as the first one does, at the start of a
 // sentence, so the spans are the same as one chain's. Throws when the scan fails.
+// (Where a fresh chain takes up arbitrary bytes it can read them otherwise than one chain
+// would: the length of a chain is part of what the judge job answers, so it stays as it is.)
+inline constexpr std::uint32_t kScanBytesPerChain = 1u << 16;
 void ScanSentences(const SourceText& text, SentenceSpans* spans, const BasicTranslationOptions& options,
-                   std::uint32_t bytesPerChain = 1u << 16);
+                   std::uint32_t bytesPerChain = kScanBytesPerChain);
 // The same, appending each span as a ScanIF the caller owns; on a failure the spans found
 // before it are there too.
 void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
-                   std::uint32_t bytesPerChain = 1u << 16);
+                   std::uint32_t bytesPerChain = kScanBytesPerChain);
