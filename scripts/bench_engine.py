@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Measures textengine on the sample installation of a build tree, or compares two build trees.
 
-    python3 scripts/bench_engine.py [BUILD_DIR] [--base BASE_BUILD_DIR]
+    python3 scripts/bench_engine.py [BUILD_DIR] [--base BASE_BUILD_DIR] [--memory]
 
 Reports start-up time (an empty source, with the sample dictionaries and again with a large
 generated technical dictionary added: the dictionaries are memory-mapped, so start-up should not
 grow with their size; a one-word sentence; and, for scale, a program that does nothing), sentences per second and peak memory on the sample corpus, and how the
 time per sentence grows with its length (10, 20, 40 and 80 words), and time and peak memory
 for unusual texts at 1x, 2x and 4x their size (runs of blank lines, nested brackets, long
-plain text): each should grow no faster than its size.
+plain text): each should grow no faster than its size. With --memory it reports only the peak
+memory of each job on the corpus repeated up to 256 times, which should stay flat.
 
 Times are CPU seconds of the engine process, not wall-clock time. With --base, every case
 runs on both trees with the same options, the runs of the two taking turns, and each line ends
@@ -148,12 +149,40 @@ def sentence_of(words, rng):
     return " ".join(text).capitalize() + "."
 
 
+def memory_by_length(trees):
+    """Peak memory of the translate, judge and result-text jobs on the corpus repeated 1, 16, 64
+    and 256 times: it should stay flat, whatever the length of the source."""
+    sentences = corpus_sentences()
+    factors = (1, 16, 64, 256)
+    jobs = [("-j", ["-j"]), ("-j -r", ["-j", "-r", "{r}"]), ("-m -r", ["-m", "-r", "{r}"]), ("-m", ["-m"]),
+            ("-m -Y", ["-m", "-Y", "{y}"]), ("-Y", ["-Y", "{y}"]), ("-m -y", ["-m", "-y"])]
+    with tempfile.TemporaryDirectory() as work:
+        for times in factors:
+            with open(os.path.join(work, f"corpus{times}.txt"), "wb") as f:
+                f.write("\n\n".join(sentences * times).encode("cp932"))
+        result, text = os.path.join(work, "out.plist"), os.path.join(work, "out.txt")
+        print("Peak memory (MB) by source length, corpus x" + " / x".join(map(str, factors)))
+        for name, args in jobs:
+            cells = []
+            for tree in trees:
+                peaks = [tree.peak([a.format(r=result, y=text) for a in args] + ["-e", os.path.join(work, f"corpus{t}.txt")])
+                         for t in factors]
+                cells.append(" ".join(f"{p / 1024:6.1f}" for p in peaks))
+            print(f"  {name:8s}" + "   base ".join(cells), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Measures textengine; with --base, against another build.")
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--base", help="a build tree to compare with, e.g. a Release build of main")
+    parser.add_argument("--memory", action="store_true",
+                        help="only the peak memory of each job on the corpus at 1x to 256x (long)")
     options = parser.parse_args()
     trees = [Tree(options.build)] + ([Tree(options.base)] if options.base else [])
+
+    if options.memory:
+        memory_by_length(trees)
+        return
 
     with tempfile.TemporaryDirectory() as work:
         empty = os.path.join(work, "empty.txt")

@@ -17,3 +17,11 @@ void printBracketedLine(std::string_view tag, std::string_view text) {
     std::fputs("]\n", stdout);
     std::fflush(stdout);
 }
+
+void printBracketedLine(std::string_view tag, const SourceText& text) {
+    std::fwrite(tag.data(), 1, tag.size(), stdout);
+    std::fputc('[', stdout);
+    text.writeTo(stdout);
+    std::fputs("]\n", stdout);
+    std::fflush(stdout);
+}

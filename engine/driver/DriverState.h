@@ -4,6 +4,8 @@
 
 #include "engine/lookup/VadoreDictIF.h"
 #include "engine/driver/ResultFiles.h"
+#include "engine/driver/SentenceSpans.h"
+#include "engine/driver/SourceText.h"
 #include "engine/driver/VadoreInterface.h"
 
 #include "platform/PropertyList.h"
@@ -25,7 +27,7 @@ struct DriverState {
     bool notUseTMA = false;     // -a
     bool learnOnly = false;     // -p
 
-    std::string sourceBuffer;  // Shift-JIS
+    SourceText sourceBuffer;  // Shift-JIS; a source file is read as the job goes through it
     std::optional<std::string> resultPlistNameRef;
     std::optional<std::string> resultTextNameRef;
     std::optional<std::string> altTransPlistNameRef;
@@ -34,8 +36,8 @@ struct DriverState {
     platform::PlistValue resultPlist{platform::PlistDict{}};  // the keys set before the job
     std::unique_ptr<ResultFiles> results;  // where the results array goes, element by element
 
-    std::vector<std::unique_ptr<ScanIF>> scanIF;
-    std::size_t itScan = 0;
+    SentenceSpans scanIF;
+    std::size_t itScan = 0;  // the span being translated, counted from 0
     std::string sourceScan;  // the sentence being translated
     std::string whiteSpace;  // the white space cut off its front
     std::string resultBuffer;  // nothing writes it: the final "2[]" line stays empty
@@ -52,3 +54,4 @@ void printLine(std::string_view text);
 // Prints `tag[text]` as one line without copying the text: the buffers printed at the end of a
 // job can be as long as the whole source.
 void printBracketedLine(std::string_view tag, std::string_view text);
+void printBracketedLine(std::string_view tag, const SourceText& text);

@@ -140,9 +140,9 @@ void qkcCOMTranslationIdle() {}
 
 void doJudgeOutput() {
     DriverState& d = gDriver;
-    for (const auto& span : d.scanIF) {
-        std::uint32_t end = std::min<std::uint32_t>(span->end, static_cast<std::uint32_t>(d.sourceBuffer.size()));
-        std::uint32_t start = std::min(span->start, end);
+    for (const SentenceSpans::Span& span : d.scanIF) {
+        std::uint32_t end = std::min<std::uint32_t>(span.end, static_cast<std::uint32_t>(d.sourceBuffer.size()));
+        std::uint32_t start = std::min(span.start, end);
         std::string text = d.sourceBuffer.substr(start, end - start);
         deleteHeadSpace(text);
         blankLineBreaksBeforeCapitals(text);

@@ -16,7 +16,7 @@ bool TakesNextByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0
 
 }  // namespace
 
-ZEBufferProducer::ZEBufferProducer(TokenCreator* creator, const std::string& text, std::size_t from)
+ZEBufferProducer::ZEBufferProducer(TokenCreator* creator, const SourceText& text, std::size_t from)
     : fSource(text), fNext(std::min(from, text.size())) {
     SetTokenCreator(creator);
 }
@@ -52,7 +52,7 @@ bool ZEBufferProducer::ConvertNextPiece() {
         }
         const std::size_t length = to - fNext;
         // Four bytes of room per input byte: every byte is at most one character.
-        std::string run(fSource, fNext, length);
+        const std::string run = fSource.substr(fNext, length);
         fText.assign(length + 1, L'\0');
         unsigned long room = (length + 1) * sizeof(wchar_t);
         mapSJISToUnicode(run.c_str(), length + 1, fText.data(), &room);
@@ -81,8 +81,8 @@ Token ZEBufferProducer::Produce() {
 }
 
 ZETerminalConsumer::ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings,
-                                       SentenceTokensDatabase* sentences, std::vector<ScanIF*>* spans,
-                                       const std::string* text, std::uint32_t from, std::uint32_t pauseAfter)
+                                       SentenceTokensDatabase* sentences, SentenceSpans* spans,
+                                       const SourceText* text, std::uint32_t from, std::uint32_t pauseAfter)
     : fSentences(sentences),
       fSpans(spans),
       fText(text),
@@ -95,10 +95,10 @@ ZETerminalConsumer::ZETerminalConsumer(Producer* upstream, TokenStringDatabase* 
 
 bool ZETerminalConsumer::ConsumeSome() {
     try {
-        auto span = std::make_unique<ScanIF>();
+        SentenceSpans::Span span;
         bool skipped = false;
-        if (!ConsumeSentence(span.get(), &skipped)) return false;
-        if (!skipped && span->start != span->end) fSpans->push_back(span.release());
+        if (!ConsumeSentence(&span, &skipped)) return false;
+        if (!skipped && span.start != span.end) fSpans->push_back(span);
         if (fEnd >= fPauseAt && AtPlainBreak()) {
             fPaused = true;
             return false;
@@ -110,7 +110,7 @@ bool ZETerminalConsumer::ConsumeSome() {
     }
 }
 
-bool ZETerminalConsumer::ConsumeSentence(ScanIF* span, bool* skipped) {
+bool ZETerminalConsumer::ConsumeSentence(SentenceSpans::Span* span, bool* skipped) {
     span->start = span->end = fEnd;
     Token t;
     for (;;) {
@@ -132,7 +132,7 @@ bool ZETerminalConsumer::ConsumeSentence(ScanIF* span, bool* skipped) {
 
 bool ZETerminalConsumer::AtPlainBreak() const {
     if (!fText) return true;
-    const std::string& text = *fText;
+    const SourceText& text = *fText;
     // Blanks, then a letter or a digit: the next chain's first tokens are decided without
     // looking back at this sentence (a quote, a dash or a bullet would be).
     std::size_t at = fEnd;
@@ -183,7 +183,7 @@ bool ZETerminalConsumer::GetSentenceEnd(Token end, std::uint32_t* out) {
     return true;
 }
 
-ZEJudgeTranslator::ZEJudgeTranslator(const std::string& text, std::vector<ScanIF*>* spans,
+ZEJudgeTranslator::ZEJudgeTranslator(const SourceText& text, SentenceSpans* spans,
                                      const BasicTranslationOptions& options, std::uint32_t from,
                                      std::uint32_t pauseAfter)
     : BasicTranslator(&fBuffer, &fTerminal, options),
@@ -218,7 +218,7 @@ std::optional<std::uint32_t> ZEJudgeTranslator::TranslateAll() {
     return std::nullopt;
 }
 
-void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+void ScanSentences(const SourceText& text, SentenceSpans* spans, const BasicTranslationOptions& options,
                    std::uint32_t bytesPerChain) {
     if (text.size() >= UINT32_MAX) throw std::length_error("text too long for byte offsets");
     std::optional<std::uint32_t> from = 0;
@@ -232,4 +232,25 @@ void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const B
         // A chain that ends no sentence would start the next one where it started.
         if (from && *from <= start) throw std::runtime_error("the sentence scan made no progress");
     }
+}
+
+void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+                   std::uint32_t bytesPerChain) {
+    const SourceText source(text);
+    SentenceSpans found;
+    auto hand = [&] {
+        for (const SentenceSpans::Span& s : found) {
+            auto span = std::make_unique<ScanIF>();
+            span->start = s.start;
+            span->end = s.end;
+            spans->push_back(span.release());
+        }
+    };
+    try {
+        ScanSentences(source, &found, options, bytesPerChain);
+    } catch (...) {
+        hand();
+        throw;
+    }
+    hand();
 }

@@ -4,6 +4,8 @@
 // sentence ends through to the consumer that measures the sentences.
 #pragma once
 
+#include "engine/driver/SentenceSpans.h"
+#include "engine/driver/SourceText.h"
 #include "engine/driver/Translation.h"
 #include "engine/driver/VadoreInterface.h"
 #include "engine/tokens/EnglishSentenceEnder.h"
@@ -21,7 +23,7 @@
 // copy of itself; the text must outlive the producer.
 class ZEBufferProducer : public Producer {
 public:
-    ZEBufferProducer(TokenCreator* creator, const std::string& text, std::size_t from = 0);
+    ZEBufferProducer(TokenCreator* creator, const SourceText& text, std::size_t from = 0);
     Token Produce() override;
 
     // Bytes converted in one piece at most (less at a line end or before a two-byte character).
@@ -30,7 +32,7 @@ public:
 private:
     bool ConvertNextPiece();
 
-    const std::string& fSource;
+    const SourceText& fSource;
     std::size_t fNext;  // the first byte not yet converted
     std::wstring fText;  // the piece being handed out
     std::size_t fIndex = 0;
@@ -45,10 +47,10 @@ public:
     // The spans start at byte `from`; at the first plain break between sentences `pauseAfter`
     // bytes or more past it the consumer stops, and Paused() is set.
     ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings, SentenceTokensDatabase* sentences,
-                       std::vector<ScanIF*>* spans, const std::string* text = nullptr, std::uint32_t from = 0,
+                       SentenceSpans* spans, const SourceText* text = nullptr, std::uint32_t from = 0,
                        std::uint32_t pauseAfter = UINT32_MAX);
     bool ConsumeSome() override;
-    virtual bool ConsumeSentence(ScanIF* span, bool* skipped);
+    virtual bool ConsumeSentence(SentenceSpans::Span* span, bool* skipped);
     virtual bool GetSentenceEnd(Token end, std::uint32_t* out);
     // Set when a sentence could not be measured: the spans so far are not the whole text.
     bool Failed() const { return fFailed; }
@@ -64,8 +66,8 @@ private:
     bool AtPlainBreak() const;
 
     SentenceTokensDatabase* fSentences;
-    std::vector<ScanIF*>* fSpans;
-    const std::string* fText;
+    SentenceSpans* fSpans;
+    const SourceText* fText;
     const EnglishSentenceEnder* fEnder = nullptr;
     // fOffset adds up the sentences' lengths; fEnd is where the last span ended, at or past it.
     std::uint32_t fOffset, fEnd, fPauseAt;
@@ -74,7 +76,7 @@ private:
 
 class ZEJudgeTranslator : public BasicTranslator {
 public:
-    ZEJudgeTranslator(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
+    ZEJudgeTranslator(const SourceText& text, SentenceSpans* spans, const BasicTranslationOptions& options,
                       std::uint32_t from = 0, std::uint32_t pauseAfter = UINT32_MAX);
     // Runs the scan; throws when it could not finish, so no caller takes a partial list for the
     // whole text. Answers where a paused scan goes on, or nothing when it reached the end.
@@ -101,5 +103,12 @@ private:
 // tokens: so a chain scans about `bytesPerChain` bytes and stops at the next sentence end, and a
 // fresh chain goes on from there. Each chain starts as the first one does, at the start of a
 // sentence, so the spans are the same as one chain's. Throws when the scan fails.
+// (Where a fresh chain takes up arbitrary bytes it can read them otherwise than one chain
+// would: the length of a chain is part of what the judge job answers, so it stays as it is.)
+inline constexpr std::uint32_t kScanBytesPerChain = 1u << 16;
+void ScanSentences(const SourceText& text, SentenceSpans* spans, const BasicTranslationOptions& options,
+                   std::uint32_t bytesPerChain = kScanBytesPerChain);
+// The same, appending each span as a ScanIF the caller owns; on a failure the spans found
+// before it are there too.
 void ScanSentences(const std::string& text, std::vector<ScanIF*>* spans, const BasicTranslationOptions& options,
-                   std::uint32_t bytesPerChain = 1u << 16);
+                   std::uint32_t bytesPerChain = kScanBytesPerChain);

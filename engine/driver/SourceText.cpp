@@ -12,6 +12,8 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <stdexcept>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -53,38 +55,49 @@ SourceKind sourceKindOf(const std::string& path, SourceKind previous) {
     return previous;
 }
 
-void rewriteSourceBytes(std::string& text) {
-    bool lineFeedTurned = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+void SourceRewriter::rewrite(char* text, std::size_t length, int next) {
+    using platform::macjapanese::isLeadByte;
+    using platform::macjapanese::isTrailByte;
+    std::size_t i = 0;
+    if (pairPending_ && length > 0) {
+        if (pairByte_) text[0] = pairByte_;
+        previous_ = static_cast<unsigned char>(text[0]);
+        pairPending_ = false;
+        pairByte_ = 0;
+        i = 1;
+    }
+    for (; i < length; ++i) {
         auto b = static_cast<unsigned char>(text[i]);
         if (b == 0x0A) {
-            if (i == 0) {
+            // A line feed at the very start has no byte before it: previous_ is 0 there.
+            if (lineFeedTurned_) {
                 text[i] = 0x0D;
-                lineFeedTurned = true;
-            } else if (lineFeedTurned) {
+                lineFeedTurned_ = false;
+            } else if (previous_ != 0x0D) {
                 text[i] = 0x0D;
-                lineFeedTurned = false;
-            } else if (text[i - 1] != 0x0D) {
-                text[i] = 0x0D;
-                lineFeedTurned = true;
+                lineFeedTurned_ = true;
             }
+            previous_ = static_cast<unsigned char>(text[i]);
             continue;
         }
-        lineFeedTurned = false;
-        if (b == 0x83 && i + 1 < text.size()) {
-            if (char latin = latinForGreek(static_cast<unsigned char>(text[i + 1]))) {
-                text[i] = ' ';
-                text[i + 1] = latin;
-                ++i;
+        lineFeedTurned_ = false;
+        const bool inside = i + 1 < length;
+        if (inside || next >= 0) {
+            const auto following = static_cast<unsigned char>(inside ? text[i + 1] : next);
+            char latin = b == 0x83 ? latinForGreek(following) : 0;
+            // A lead byte and its trail byte are one character: a trail byte that looks like a
+            // tab, a dash or a quote is part of a kanji and stays.
+            if (latin || (isLeadByte(b) && isTrailByte(following))) {
+                if (latin) text[i] = ' ';
+                if (inside) {
+                    if (latin) text[i + 1] = latin;
+                    previous_ = static_cast<unsigned char>(text[++i]);
+                } else {
+                    pairPending_ = true;
+                    pairByte_ = latin;
+                }
                 continue;
             }
-        }
-        // A lead byte and its trail byte are one character: a trail byte that looks like a tab,
-        // a dash or a quote is part of a kanji and stays.
-        if (platform::macjapanese::isLeadByte(b) && i + 1 < text.size() &&
-            platform::macjapanese::isTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-            ++i;
-            continue;
         }
         switch (b) {
         case 0x09: case 0xA0: case 0xCA: text[i] = ' '; break;
@@ -93,10 +106,76 @@ void rewriteSourceBytes(std::string& text) {
         case 0xD4: case 0xD5: text[i] = '\''; break;
         default: break;
         }
+        previous_ = static_cast<unsigned char>(text[i]);
     }
 }
 
-bool readTextFile(const std::string& path, std::string& text) {
+void rewriteSourceBytes(std::string& text) { SourceRewriter().rewrite(text.data(), text.size(), -1); }
+
+namespace {
+
+// Reads up to `length` bytes at `offset`; answers how many, or -1 on an error.
+long readAt(int fd, char* into, std::size_t length, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+void blankNuls(char* bytes, std::size_t length) { std::replace(bytes, bytes + length, '\0', ' '); }
+
+}  // namespace
+
+SourceText::SourceText(std::string text) { *this = std::move(text); }
+
+SourceText& SourceText::operator=(std::string text) {
+    forget();
+    whole_ = std::move(text);
+    size_ = whole_.size();
+    current_ = whole_.data();
+    currentLength_ = size_;
+    return *this;
+}
+
+SourceText::SourceText(SourceText&& other) noexcept { *this = std::move(other); }
+
+SourceText& SourceText::operator=(SourceText&& other) noexcept {
+    if (this == &other) return *this;
+    forget();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+    blockBytes_ = other.blockBytes_;
+    blockStarts_ = std::move(other.blockStarts_);
+    whole_ = std::move(other.whole_);
+    other.forget();
+    // The moved strings may have moved their bytes: the current block is looked up again.
+    if (fd_ < 0) {
+        current_ = whole_.data();
+        currentLength_ = size_;
+    }
+    return *this;
+}
+
+SourceText::~SourceText() { forget(); }
+
+void SourceText::forget() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    blockStarts_.clear();
+    whole_.clear();
+    for (Block& b : cache_) b = Block{};
+    current_ = nullptr;
+    currentStart_ = currentLength_ = 0;
+}
+
+bool SourceText::openFile(const std::string& path, std::size_t blockBytes) {
+    forget();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -104,25 +183,98 @@ bool readTextFile(const std::string& path, std::string& text) {
         ::close(fd);
         return false;
     }
-    std::string buffer(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+    // Read through once: the length, and the rewriter's state where each block begins.
+    blockBytes_ = std::max<std::size_t>(blockBytes, 1);
+    std::string raw(blockBytes_ + 1, '\0');
+    SourceRewriter rewriter;
+    std::uint64_t offset = 0;
+    for (;;) {
+        const long n = readAt(fd, raw.data(), raw.size(), offset);
         if (n < 0) {
             ::close(fd);
+            blockStarts_.clear();
             return false;
         }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+        const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(n), blockBytes_);
+        if (length == 0) break;
+        blockStarts_.push_back(rewriter);
+        const bool last = static_cast<std::size_t>(n) <= blockBytes_;
+        rewriter.rewrite(raw.data(), length, last ? -1 : static_cast<unsigned char>(raw[length]));
+        offset += length;
+        if (last) break;
     }
-    ::close(fd);
-    buffer.resize(done);
-    rewriteSourceBytes(buffer);
-    // The text is handed on as a C string: a NUL byte inside it would silently drop every
-    // sentence after it, so it reads as a blank.
-    std::replace(buffer.begin(), buffer.end(), '\0', ' ');
-    text = std::move(buffer);
+    fd_ = fd;
+    size_ = static_cast<std::size_t>(offset);
+    return true;
+}
+
+void SourceText::readBlock(std::size_t index, Block& into) const {
+    const std::uint64_t start = static_cast<std::uint64_t>(index) * blockBytes_;
+    const std::size_t length = std::min<std::size_t>(blockBytes_, size_ - start);
+    const bool last = start + length >= size_;
+    into.index = index;
+    into.bytes.assign(length + 1, ' ');
+    long n = readAt(fd_, into.bytes.data(), length + (last ? 0 : 1), start);
+    // A file cut short since it was first read reads as blanks where it ended.
+    if (n < 0) n = 0;
+    const int next = last || static_cast<std::size_t>(n) <= length ? -1 : static_cast<unsigned char>(into.bytes[length]);
+    into.bytes.resize(length);
+    SourceRewriter rewriter = blockStarts_[index];
+    rewriter.rewrite(into.bytes.data(), length, next);
+    blankNuls(into.bytes.data(), length);
+}
+
+const SourceText::Block& SourceText::block(std::size_t index) const {
+    Block* slot = nullptr;
+    for (Block& b : cache_) {
+        if (b.index == index) {
+            slot = &b;
+            break;
+        }
+        if (!slot || b.used < slot->used) slot = &b;
+    }
+    if (slot->index != index) readBlock(index, *slot);
+    slot->used = ++uses_;
+    current_ = slot->bytes.data();
+    currentStart_ = index * blockBytes_;
+    currentLength_ = slot->bytes.size();
+    return *slot;
+}
+
+char SourceText::byteAt(std::size_t at) const {
+    if (fd_ < 0) return whole_[at];
+    return block(at / blockBytes_).bytes[at % blockBytes_];
+}
+
+std::string SourceText::substr(std::size_t from, std::size_t count) const {
+    if (from > size_) throw std::out_of_range("SourceText::substr");
+    count = std::min(count, size_ - from);
+    if (fd_ < 0) return whole_.substr(from, count);
+    std::string out;
+    out.reserve(count);
+    for (std::size_t at = from, end = from + count; at < end;) {
+        const Block& b = block(at / blockBytes_);
+        const std::size_t offset = at % blockBytes_;
+        const std::size_t take = std::min(end - at, b.bytes.size() - offset);
+        out.append(b.bytes, offset, take);
+        at += take;
+    }
+    return out;
+}
+
+bool SourceText::writeTo(std::FILE* out) const {
+    if (fd_ < 0) return std::fwrite(whole_.data(), 1, size_, out) == size_;
+    for (std::size_t index = 0; index < blockStarts_.size(); ++index) {
+        const Block& b = block(index);
+        if (std::fwrite(b.bytes.data(), 1, b.bytes.size(), out) != b.bytes.size()) return false;
+    }
+    return true;
+}
+
+bool readTextFile(const std::string& path, std::string& text) {
+    SourceText source;
+    if (!source.openFile(path)) return false;
+    text = source.str();
     return true;
 }
 

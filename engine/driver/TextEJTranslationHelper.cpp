@@ -28,11 +28,12 @@ constexpr const char* kUsage =
 // kind asks for it.
 bool readSourceFile(const std::string& path, SourceKind kind) {
     DriverState& d = gDriver;
-    if (kind == SourceKind::Direct) return readTextFile(path, d.sourceBuffer);
+    if (kind == SourceKind::Direct) return d.sourceBuffer.openFile(path);
     std::string converter = platform::resolveInstallPath(d.medicalPath ? medicalNXV2Text : zelkNXV2Text).string();
     std::string tempFile;
     if (!convertToTextFile(converter, path, tempFile)) return false;
-    bool read = readTextFile(tempFile, d.sourceBuffer);
+    // The open file stays readable after its name is gone.
+    bool read = d.sourceBuffer.openFile(tempFile);
     if (::unlink(tempFile.c_str()) != 0) printLine("Temp file remove error");
     return read;
 }
@@ -55,9 +56,7 @@ void releaseJob() {
 
 bool doTranslation() {
     DriverState& d = gDriver;
-    std::vector<ScanIF*> spans;
-    const bool scanned = d.gEJEngine->JudgeTranslate(&d.sourceBuffer, &spans) != 0;
-    for (ScanIF* span : spans) d.scanIF.emplace_back(span);
+    const bool scanned = d.gEJEngine->JudgeTranslate(d.sourceBuffer, &d.scanIF) != 0;
     if (!scanned) {
         // The spans found before the failure do not cover the text: translating them would
         // pass off part of the text as the whole.
@@ -75,12 +74,14 @@ bool doTranslation() {
     }
     printLine(std::to_string(d.scanIF.size()));
     const auto size = static_cast<std::uint32_t>(d.sourceBuffer.size());
-    for (d.itScan = 0; d.itScan < d.scanIF.size(); ++d.itScan) {
-        const ScanIF& span = *d.scanIF[d.itScan];
+    d.itScan = 0;
+    std::uint32_t previousEnd = 0;
+    for (auto span = d.scanIF.begin(); span != d.scanIF.end(); ++span, ++d.itScan) {
         d.whiteSpace.clear();
         // The gap before a sentence travels with it.
-        std::uint32_t from = d.itScan == 0 ? span.start : d.scanIF[d.itScan - 1]->end;
-        std::uint32_t to = std::min(span.end, size);
+        std::uint32_t from = d.itScan == 0 ? span->start : previousEnd;
+        previousEnd = span->end;
+        std::uint32_t to = std::min(span->end, size);
         from = std::min(from, to);
         d.sourceScan = d.sourceBuffer.substr(from, to - from);
         blankLineBreaksBeforeCapitals(d.sourceScan);
@@ -129,7 +130,7 @@ void doLearning() {
 
 void doSearch() {
     std::string result;
-    if (gDriver.gEJDict->SearchMatch(gDriver.sourceBuffer.c_str(), &result)) doSearchOutput(result);
+    if (gDriver.gEJDict->SearchMatch(gDriver.sourceBuffer.str().c_str(), &result)) doSearchOutput(result);
 }
 
 int textEngineMain(int argc, char** argv) {

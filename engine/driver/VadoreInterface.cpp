@@ -264,6 +264,17 @@ int VadoreIF::JudgeTranslate(const std::string* text, std::vector<ScanIF*>* span
     }
 }
 
+int VadoreIF::JudgeTranslate(const SourceText& text, SentenceSpans* spans) {
+    if (!spans) return 0;
+    try {
+        gStop = false;
+        ScanSentences(text, spans, gOptions);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, std::int16_t end, std::uint16_t number) {
     sinkDone_ = false;
     releaseRunObjects();

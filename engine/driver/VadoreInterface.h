@@ -22,6 +22,8 @@ class SimpleTranslationProgress;
 class CPostEdit;
 class AltTransInfo;
 class AlternativesCache;
+class SentenceSpans;
+class SourceText;
 
 // One alternative word of a translated word.
 struct AltInfo {
@@ -124,6 +126,8 @@ public:
     virtual int Translation(const char* bytes, std::int16_t length);
     // Appends the sentence spans of the text to `spans`; the caller owns them.
     virtual int JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans);
+    // The same over a source read a block at a time, into a compact span list.
+    virtual int JudgeTranslate(const SourceText& text, SentenceSpans* spans);
     virtual void StopTranslation() { gStop = true; }
     // The translation written since the last call.
     virtual void GetSink(std::string& text, std::int16_t* unused = nullptr);

@@ -46,13 +46,16 @@ struct Judged {
 };
 
 Judged Judge(const std::string& text, const BasicTranslationOptions& options) {
-    std::vector<ScanIF*> raw;
-    ZEJudgeTranslator chain(text, &raw, options);
+    const SourceText source(text);
+    SentenceSpans found;
+    ZEJudgeTranslator chain(source, &found, options);
     chain.TranslateAll();
     Judged out;
-    for (ScanIF* s : raw) {
-        out.spans.emplace_back(s);
-        out.texts.push_back(text.substr(s->start, s->end - s->start));
+    for (const SentenceSpans::Span& s : found) {
+        out.spans.emplace_back(new ScanIF);
+        out.spans.back()->start = s.start;
+        out.spans.back()->end = s.end;
+        out.texts.push_back(text.substr(s.start, s.end - s.start));
     }
     return out;
 }
@@ -90,7 +93,8 @@ std::string CorpusEnglish(const char* name, const char* separator) {
 std::wstring Produced(const std::string& text) {
     TokenCreator creator;
     TokenStringDatabase strings;
-    ZEBufferProducer producer(&creator, text);
+    const SourceText source(text);
+    ZEBufferProducer producer(&creator, source);
     producer.SetTokenStringDatabase(&strings);
     std::wstring out;
     for (Token t = producer.Produce(); TokenType(t) == kWord; t = producer.Produce()) out += strings.Text(t);
@@ -255,7 +259,7 @@ TEST(SentenceScanChain, AScanThatFailsIsNotTakenForTheWholeText) {
     } upstream;
     TokenStringDatabase strings;
     SentenceTokensDatabase sentences;
-    std::vector<ScanIF*> spans;
+    SentenceSpans spans;
     ZETerminalConsumer consumer(&upstream, &strings, &sentences, &spans);
     EXPECT_FALSE(consumer.ConsumeSome());
     EXPECT_TRUE(consumer.Failed());

@@ -166,11 +166,9 @@ namespace {
 // An engine whose sentence scan stops part way, keeping the one span it found.
 class ScanStopsPartWay : public VadoreIF {
 public:
-    int JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans) override {
-        auto* span = new ScanIF;
-        span->start = 0;
-        span->end = static_cast<std::uint32_t>(std::min<std::size_t>(text->size(), 5));
-        spans->push_back(span);
+    using VadoreIF::JudgeTranslate;
+    int JudgeTranslate(const SourceText& text, SentenceSpans* spans) override {
+        spans->push_back({0, static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), 5))});
         return 0;
     }
     using VadoreIF::Translation;
