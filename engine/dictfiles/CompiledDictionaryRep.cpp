@@ -3,6 +3,7 @@
 #include "engine/dictfiles/CompiledDictInterfaces.h"
 #include "engine/dictfiles/CompiledEntryRep.h"
 #include "engine/linguistics/DictionaryUtilities.h"
+#include "engine/linguistics/SearchMemo.h"
 
 #include <list>
 #include <unistd.h>
@@ -75,7 +76,7 @@ private:
 
 template <class Format>
 CompiledDictionaryRep<Format>::CompiledDictionaryRep(int fd, std::string file)
-    : fFile(fd, std::move(file)) {}
+    : fFile(fd, std::move(file)), fMemoToken(NewLookupMemoToken()) {}
 
 template <class Format>
 CompiledDictionaryRep<Format>::~CompiledDictionaryRep() {

@@ -11,6 +11,7 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/linguistics/Iterators.h"
 #include "engine/linguistics/RewriteRules.h"
+#include "engine/linguistics/SearchMemo.h"
 #include "engine/linguistics/SharedCandidates.h"
 
 #include <array>
@@ -73,6 +74,7 @@ public:
 
     class EntryResultIteratorRep;
     class SharedSearchRep;
+    class ReplayRep;
 
 protected:
     [[noreturn]] void Refuse() const;
@@ -94,6 +96,9 @@ private:
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
     // dump tells each rule set's work in the order the search asks for it).
     bool SearchesShared() const;
+    // The memo's name of this view's chain of rule sets, asked once.
+    std::uint32_t MemoChain();
+    std::optional<std::uint32_t> fMemoChain;
 };
 
 class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
@@ -135,6 +140,9 @@ public:
                     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
     SharedSearchRep(const SharedSearchRep& other) = default;
 
+    // Keeps what the search finds under the key once it has gone to its end.
+    void Record(SearchMemoKey key) { fRecording.emplace(Recording{std::move(key), {}}); }
+
     // The most levels a shared search walks; a view with more rule sets searches without sharing.
     static constexpr std::size_t kMostLevels = 7;
 
@@ -154,6 +162,7 @@ private:
     };
     void Advance();
     bool PerformAcceptance();
+    void RecordHit(const std::string& key);
     std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
     const SharedCandidateList::Candidate& CandidateOf(const Frame& frame) const {
         return frame.list ? frame.list->candidates[frame.position] : fRoot;
@@ -174,6 +183,40 @@ private:
     std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
+    // A copy of the search records on its own.
+    struct Recording {
+        SearchMemoKey key;
+        SearchMemoRecord record;
+    };
+    std::optional<Recording> fRecording;
+};
+
+// A search replayed from the memo (see SearchMemo.h): the candidates that found entries are
+// looked up again and what they find is offered to the same acceptors, in the same order.
+class RewritingDictionaryRep_<Dictionary_EX>::ReplayRep : public ForwardIteratorRep_<Entry_EX> {
+public:
+    ReplayRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+              std::shared_ptr<const SearchMemoRecord> record, ReverseEntryMap* reverseMap)
+        : fWrapped(wrapped), fRewritten(rewritten), fRecord(std::move(record)), fReverseMap(reverseMap) {}
+
+    ForwardIteratorRep_* Clone() const override { return new ReplayRep(*this); }
+    Entry_EX Current() const override { return *fCurrent; }
+    void GoForward() override;
+    bool Equal(const ForwardIteratorRep_&) const override { return false; }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
+
+    void FindNext();
+
+private:
+    bool PerformAcceptance();
+
+    Dictionary<Entry_EX> fWrapped;
+    Dictionary<Entry_EX> fRewritten;
+    std::shared_ptr<const SearchMemoRecord> fRecord;
+    std::size_t fHit = 0;
+    std::optional<ForwardIterator<Entry_EX>> fLookup;
+    std::optional<Entry_EX> fCurrent;
+    ReverseEntryMap* fReverseMap;
 };
 
 // The view the engine uses: its word lists look words up through the rewriting search.
