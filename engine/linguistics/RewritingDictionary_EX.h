@@ -35,6 +35,10 @@ class RewritingDictionaryRep_<Dictionary_EX> : public DictionaryRep_EX {
 public:
     RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
                             std::vector<RuleSet<Entry_EX>> ruleSets);
+    // Over rule sets that other views may share: their representations must keep nothing a
+    // search changes.
+    RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+                            std::shared_ptr<std::vector<RuleSet<Entry_EX>>> ruleSets);
     ~RewritingDictionaryRep_() override;
 
     std::uint16_t GetID() const override { return fWrapped.GetID(); }

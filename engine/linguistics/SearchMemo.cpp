@@ -29,7 +29,11 @@ struct KeyEqual {
 using Memo = std::unordered_map<SearchMemoKey, std::shared_ptr<const SearchMemoRecord>, KeyHash, KeyEqual>;
 
 Memo& ThreadMemo() {
-    thread_local Memo memo;
+    thread_local Memo memo = [] {
+        Memo made;
+        made.reserve(kMemoLimit);
+        return made;
+    }();
     return memo;
 }
 
@@ -71,10 +75,10 @@ std::shared_ptr<const SearchMemoRecord> FindSearchMemo(std::uint64_t token, std:
     return found == memo.end() ? nullptr : found->second;
 }
 
-void KeepSearchMemo(const SearchMemoKey& key, SearchMemoRecord&& record) {
+void KeepSearchMemo(SearchMemoKey&& key, SearchMemoRecord&& record) {
     Memo& memo = ThreadMemo();
     // What replays hold stays with them.
     if (memo.size() >= kMemoLimit) memo.clear();
-    memo.emplace(key, record.hits.empty() ? Nothing(record.foundOne)
+    memo.emplace(std::move(key), record.hits.empty() ? Nothing(record.foundOne)
                                           : std::make_shared<const SearchMemoRecord>(std::move(record)));
 }

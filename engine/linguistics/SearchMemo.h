@@ -49,4 +49,4 @@ struct SearchMemoKey {
 std::shared_ptr<const SearchMemoRecord> FindSearchMemo(std::uint64_t token, std::uint32_t chain, int speed,
                                                        std::string_view key);
 // Keeps the record of a finished search.
-void KeepSearchMemo(const SearchMemoKey& key, SearchMemoRecord&& record);
+void KeepSearchMemo(SearchMemoKey&& key, SearchMemoRecord&& record);
