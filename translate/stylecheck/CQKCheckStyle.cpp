@@ -15,36 +15,159 @@ std::mutex gAnalyserMutex;
 std::unique_ptr<QKMecabEngine> gAnalyser;
 int gCheckers = 0;  // live checkers; the analyser goes with the last of them
 
-std::string toUtf8(const std::wstring& w) {
-    return platform::utf32ToUtf8(std::u32string(w.begin(), w.end()));
-}
+// The conversions write into buffers the caller keeps from text to text: copying every piece
+// of every morpheme into strings of its own used to cost more than the analysis itself. A
+// buffer that an unusually long text made larger than this is let go afterwards.
+constexpr std::size_t kKeptBuffer = std::size_t(1) << 16;
 
-std::wstring toWide(std::string_view s) {
-    std::u32string u = platform::utf8ToUtf32(s);
-    return std::wstring(u.begin(), u.end());
-}
-
-// The first fields of a morpheme's feature record, split at its commas in place; a field the
-// record does not reach is empty.
-struct Fields {
-    static constexpr std::size_t kUsed = 8;  // part of speech ... reading
-    std::string_view at[kUsed];
-
-    explicit Fields(const char* feature) {
-        if (!feature) return;
-        std::string_view rest(feature);
-        for (std::size_t i = 0; i < kUsed; ++i) {
-            const std::size_t comma = rest.find(',');
-            at[i] = rest.substr(0, comma);
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
+// A wide text as UTF-8 into `out`; a value that is no Unicode scalar becomes U+FFFD, as the
+// platform's conversion makes it.
+void assignUtf8(std::string& out, std::wstring_view text) {
+    out.resize(text.size() * 4);
+    char* p = out.data();
+    for (wchar_t w : text) {
+        auto c = static_cast<char32_t>(w);
+        if (c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    std::string_view partOfSpeech() const { return at[0]; }
-    std::string_view subtype1() const { return at[1]; }
-    std::string_view inflection() const { return at[4]; }
-    std::string_view originalForm() const { return at[6]; }
-    std::string_view reading() const { return at[7]; }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+// Wide text written piece by piece after the end of a buffer that is kept sized ahead of it, so a
+// piece costs no more than its decoding. The buffer is cut to what was written at the end.
+class WideWriter {
+public:
+    WideWriter(std::wstring& chars, std::size_t expected) : chars_(chars), used_(chars.size()) {
+        chars_.resize(used_ + expected);
+    }
+    ~WideWriter() { chars_.resize(used_); }
+    WideWriter(const WideWriter&) = delete;
+    WideWriter& operator=(const WideWriter&) = delete;
+
+    std::size_t size() const { return used_; }
+    // Appends UTF-8 text. MeCab hands back pieces of well-formed text; anything else goes
+    // through the platform's conversion, which decides what an ill-formed byte becomes.
+    void append(std::string_view s) {
+        if (chars_.size() - used_ < s.size()) chars_.resize(std::max(2 * chars_.size(), used_ + s.size()));
+        wchar_t* const begin = chars_.data() + used_;  // never more characters than bytes
+        wchar_t* w = begin;
+        for (std::size_t i = 0; i < s.size();) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b < 0x80) {
+                *w++ = static_cast<wchar_t>(b);
+                ++i;
+                continue;
+            }
+            if ((b & 0xF0) == 0xE0 && i + 2 < s.size()) {  // most of Japanese text
+                const auto t1 = static_cast<unsigned char>(s[i + 1]), t2 = static_cast<unsigned char>(s[i + 2]);
+                const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(t1 & 0x3F) << 6) | (t2 & 0x3F);
+                if ((t1 & 0xC0) == 0x80 && (t2 & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                    *w++ = static_cast<wchar_t>(c);
+                    i += 3;
+                    continue;
+                }
+            }
+            const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+            char32_t c = b & (0x3F >> extra);
+            bool good = b >= 0xC2 && b <= 0xF4 && i + extra < s.size();
+            for (std::size_t k = 1; good && k <= extra; ++k) {
+                const auto t = static_cast<unsigned char>(s[i + k]);
+                good = (t & 0xC0) == 0x80;
+                c = (c << 6) | (t & 0x3F);
+            }
+            static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+            if (!good || c < kMin[extra] || c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF)) {
+                const std::u32string u = platform::utf8ToUtf32(s);
+                chars_.resize(used_);
+                chars_.append(u.begin(), u.end());
+                used_ = chars_.size();
+                return;
+            }
+            *w++ = static_cast<wchar_t>(c);
+            i += extra + 1;
+        }
+        used_ += static_cast<std::size_t>(w - begin);
+    }
+
+private:
+    std::wstring& chars_;
+    std::size_t used_;
+};
+
+std::wstring toWide(std::string_view s) {
+    std::wstring w;
+    WideWriter(w, s.size()).append(s);
+    return w;
+}
+
+// Walks the pieces of a text between separators, empty pieces left out.
+class Pieces {
+public:
+    Pieces(std::wstring_view text, wchar_t separator) : rest_(text), separator_(separator) {}
+    bool next(std::wstring_view& piece) {
+        while (!done_) {
+            const std::size_t at = rest_.find(separator_);
+            piece = rest_.substr(0, at);
+            if (at == std::wstring_view::npos) done_ = true;
+            else rest_.remove_prefix(at + 1);
+            if (!piece.empty()) return true;
+        }
+        return false;
+    }
+
+private:
+    std::wstring_view rest_;
+    wchar_t separator_;
+    bool done_ = false;
+};
+
+// The first fields of a morpheme's feature record, split at its commas in place; a field the
+// record does not reach is empty. The checks need the fields up to the dictionary form; the
+// reading is split off only when asked for. Every morpheme comes through here, so the fields
+// found are counted rather than all cleared first.
+class Fields {
+public:
+    static constexpr std::size_t kForm = 6, kReading = 7;
+
+    Fields(const char* feature, std::size_t last) {
+        if (!feature) return;
+        const char* start = feature;
+        for (;; ++feature) {
+            if (*feature != ',' && *feature != '\0') continue;
+            at_[count_++] = {start, static_cast<std::size_t>(feature - start)};
+            if (*feature == '\0' || count_ > last) break;
+            start = feature + 1;
+        }
+    }
+    std::string_view partOfSpeech() const { return field(0); }
+    std::string_view subtype1() const { return field(1); }
+    std::string_view inflection() const { return field(4); }
+    std::string_view originalForm() const { return field(kForm); }
+    std::string_view reading() const { return field(kReading); }
+
+private:
+    std::string_view field(std::size_t i) const { return i < count_ ? std::string_view(at_[i].start, at_[i].size) : std::string_view(); }
+
+    struct Span {
+        const char* start;
+        std::size_t size;
+    };
+    Span at_[kReading + 1];  // the first `count_` are set
+    std::size_t count_ = 0;
 };
 
 int codeOf(const Fields& n) {
@@ -69,16 +192,26 @@ int codeOf(const Fields& n) {
 
 inline bool isNoun(int code) { return code >= 100 && code <= 199; }
 
-const wchar_t* const kMessage01 = L"箇条書きの文の前後は完成させてください。";
-const wchar_t* const kMessage02 = L"不要な空白文字は使用しないでください。";
-const wchar_t* const kMessage04 = L"一文はできるだけ短くしてください。";
-const wchar_t* const kMessage05 = L"文の中に括弧書きで長い文章を入れないでください。";
-const wchar_t* const kMessage06 = L"連続する名詞句は、読点「、」ではなく中黒「・」で区切ってください。";
-const wchar_t* const kMessage07 = L"「ですが」を使って文をつなげるのは、「しかし」の意味を持つ場合だけにしてください。";
-const wchar_t* const kMessage11 = L"口語表現の「～になります」表現を避けてください。";
-const wchar_t* const kMessage13 = L"サ変動詞にはなるべく「行う」を付けないでください。";
+// Whether a piece of the analysis is one of the checks' short words: compared in line, since
+// the checks ask it of every morpheme.
+template <std::size_t N>
+bool is(std::wstring_view piece, const wchar_t (&word)[N]) {
+    if (piece.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (piece[i] != word[i]) return false;
+    return true;
+}
 
-const wchar_t* const kIgnore11[] = {
+constexpr std::wstring_view kMessage01 = L"箇条書きの文の前後は完成させてください。";
+constexpr std::wstring_view kMessage02 = L"不要な空白文字は使用しないでください。";
+constexpr std::wstring_view kMessage04 = L"一文はできるだけ短くしてください。";
+constexpr std::wstring_view kMessage05 = L"文の中に括弧書きで長い文章を入れないでください。";
+constexpr std::wstring_view kMessage06 = L"連続する名詞句は、読点「、」ではなく中黒「・」で区切ってください。";
+constexpr std::wstring_view kMessage07 = L"「ですが」を使って文をつなげるのは、「しかし」の意味を持つ場合だけにしてください。";
+constexpr std::wstring_view kMessage11 = L"口語表現の「～になります」表現を避けてください。";
+constexpr std::wstring_view kMessage13 = L"サ変動詞にはなるべく「行う」を付けないでください。";
+
+constexpr std::wstring_view kIgnore11[] = {
     L"ものになる", L"ことになる", L"棒になる", L"歪になる", L"お見えになる", L"がたがたになる",
     L"からからになる", L"かりかりになる", L"気になる", L"首になる", L"煙になる", L"心任せになる",
     L"ごちゃごちゃになる", L"さまになる", L"様になる", L"丈夫になる", L"好きになる", L"ずるずるになる",
@@ -124,75 +257,94 @@ void CQKCheckStyle::iniMecab(const std::string& folder) {
     if (!gAnalyser) gAnalyser = std::make_unique<QKMecabEngine>(folder);
 }
 
+namespace {
+
+// Reads the morphemes where MeCab keeps them into an analysis (and the readings, when asked).
+// A failed analysis fails before its first morpheme: nothing is collected.
+bool analyse(const std::wstring& text, CQKCheckStyle::Analysis& into, std::vector<std::wstring>* readings) {
+    struct Collector {
+        CQKCheckStyle::Analysis& a;
+        std::vector<std::wstring>* readings;
+        WideWriter surfaces, forms;
+    };
+    auto collect = [](void* context, std::string_view surface, const char* feature) {
+        auto& c = *static_cast<Collector*>(context);
+        const Fields fields(feature, c.readings ? Fields::kReading : Fields::kForm);
+        c.a.codes.push_back(codeOf(fields));
+        c.surfaces.append(surface);
+        c.a.positions.push_back(static_cast<int>(c.surfaces.size()));
+        c.forms.append(fields.originalForm());
+        c.a.formStarts.push_back(static_cast<int>(c.forms.size()));
+        if (c.readings) c.readings->push_back(toWide(fields.reading()));
+    };
+    thread_local std::string utf8;
+    assignUtf8(utf8, text);
+    // The surfaces never take more characters than the text has bytes; the forms about as many.
+    Collector out{into, readings, WideWriter(into.surfaceText, utf8.size()), WideWriter(into.formText, utf8.size())};
+    bool parsed;
+    {
+        std::lock_guard lock(gAnalyserMutex);
+        parsed = gAnalyser && gAnalyser->parse(utf8, collect, &out);
+    }
+    if (utf8.capacity() > kKeptBuffer) utf8 = std::string();
+    return parsed;
+}
+
+}  // namespace
+
+void CQKCheckStyle::Analysis::clear() {
+    codes.clear();
+    positions.assign(1, 0);
+    formStarts.assign(1, 0);
+    surfaceText.clear();
+    formText.clear();
+}
+
 std::vector<int> CQKCheckStyle::feAnalyzeJapanese(const std::wstring& text, std::vector<std::wstring>& forms1,
                                                   std::vector<std::wstring>& forms2,
                                                   std::vector<std::wstring>& readings,
                                                   std::vector<std::wstring>& surfaces) {
-    struct Collected {
-        std::vector<int> codes;
-        std::vector<std::wstring>&forms1, &forms2, &readings, &surfaces;
-    } out{{}, forms1, forms2, readings, surfaces};
-    // The morphemes are read where MeCab keeps them: only the fields the checks use are copied.
-    auto collect = [](void* context, std::string_view surface, const char* feature) {
-        auto& c = *static_cast<Collected*>(context);
-        const Fields fields(feature);
-        c.codes.push_back(codeOf(fields));
-        std::wstring form = toWide(fields.originalForm());
-        c.forms1.push_back(form);
-        c.forms2.push_back(std::move(form));
-        c.readings.push_back(toWide(fields.reading()));
-        c.surfaces.push_back(toWide(surface));
-    };
-    const std::string utf8 = toUtf8(text);
-    std::lock_guard lock(gAnalyserMutex);
-    if (!gAnalyser) return {};
-    // A failed analysis fails before its first morpheme: nothing was collected.
-    if (!gAnalyser->parse(utf8, collect, &out)) return {};
-    return std::move(out.codes);
+    Analysis a;
+    if (!analyse(text, a, &readings)) return {};
+    for (int i = 0; i < a.count(); ++i) {
+        forms1.emplace_back(a.form(i));
+        forms2.emplace_back(a.form(i));
+        surfaces.emplace_back(a.surface(i));
+    }
+    return std::move(a.codes);
 }
 
-CQKCheckStyle::Analysis CQKCheckStyle::Analyze(const std::wstring& text) {
-    Analysis a;
-    a.codes = feAnalyzeJapanese(text, a.forms1, a.forms2, a.readings, a.surfaces);
-    int position = 0;
-    for (const auto& s : a.surfaces) {
-        a.positions.push_back(position);
-        position += static_cast<int>(s.size());
-    }
-    return a;
+void CQKCheckStyle::Analyze(const std::wstring& text, Analysis& into) {
+    into.clear();
+    if (!analyse(text, into, nullptr)) into.clear();
 }
 
 std::vector<std::wstring> CQKCheckStyle::split_(const std::wstring& text, wchar_t separator) {
     std::vector<std::wstring> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(separator, start);
-        std::wstring piece = text.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start);
-        if (!piece.empty()) pieces.push_back(std::move(piece));
-        if (at == std::wstring::npos) break;
-        start = at + 1;
-    }
+    Pieces walk(text, separator);
+    for (std::wstring_view piece; walk.next(piece);) pieces.emplace_back(piece);
     return pieces;
 }
 
-bool CQKCheckStyle::IsIgnore11(const std::wstring& expression) {
-    for (const wchar_t* e : kIgnore11)
-        if (expression == e) return true;
-    return false;
+bool CQKCheckStyle::IsIgnore11(std::wstring_view expression) {
+    return std::find(std::begin(kIgnore11), std::end(kIgnore11), expression) != std::end(kIgnore11);
 }
 
-void CQKCheckStyle::SetLAError(int start, int length, int number, const std::wstring& message,
-                               const std::wstring& replacement, QKCheckedList& findings) {
-    findings.push_back({start, length, number, message, replacement});
+void CQKCheckStyle::SetLAError(int start, int length, int number, std::wstring_view message,
+                               std::wstring_view replacement, QKCheckedList& findings) {
+    findings.push_back({start, length, number, std::wstring(message), std::wstring(replacement)});
 }
 
 int CQKCheckStyle::AnalyzeStart(int, const std::wstring& text, QKCheckedList& findings) {
-    const Analysis a = Analyze(text);
+    // The editor checks sentence after sentence: each thread keeps one analysis's buffers.
+    thread_local Analysis a;
+    Analyze(text, a);
     static constexpr Check kChecks[] = {&CQKCheckStyle::Check01, &CQKCheckStyle::Check02, &CQKCheckStyle::Check04,
                                         &CQKCheckStyle::Check05, &CQKCheckStyle::Check06, &CQKCheckStyle::Check07,
                                         &CQKCheckStyle::Check11, &CQKCheckStyle::Check13};
     int total = 0;
     for (Check check : kChecks) total += (this->*check)(text, a, findings);
+    if (a.surfaceText.capacity() > kKeptBuffer) a = Analysis{};
     return total;
 }
 
@@ -208,10 +360,12 @@ int CQKCheckStyle::AnalyzeStart(int, const std::wstring& text, QKCheckedList& fi
     corrected = text;
     int total = 0, previous = 1;
     Analysis a;
+    std::wstring input;
     for (Rule rule : kRules) {
         // A rule that changed the text makes the next one analyse it afresh.
-        if (previous != 0) a = Analyze(corrected);
-        const std::wstring input = corrected;
+        if (previous != 0) Analyze(corrected, a);
+        // Every rule sets its output first: the text it reads moves out of the way.
+        input.swap(corrected);
         previous = (this->*rule)(input, a, findings, corrected);
         total += previous;
     }
@@ -219,17 +373,18 @@ int CQKCheckStyle::AnalyzeStart(int, const std::wstring& text, QKCheckedList& fi
 }
 
 int CQKCheckStyle::Check01(const std::wstring& text, const Analysis&, QKCheckedList& findings) {
-    const auto lines = split_(text, L'\n');
+    Pieces lines(text, L'\n');
+    std::wstring_view line, previous;
     bool before = false, inList = false, after = false;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const bool bullet = lines[k].starts_with(L"・");
+    for (bool first = true; lines.next(line); previous = line, first = false) {
+        const bool bullet = line.starts_with(L"・");
         if (!bullet) {
             (inList ? after : before) = true;
             continue;
         }
         if (!before) break;
         if (!inList) {
-            if (k == 0 || !lines[k - 1].ends_with(L"、")) break;
+            if (first || !previous.ends_with(L"、")) break;
             inList = true;
         }
     }
@@ -241,8 +396,8 @@ int CQKCheckStyle::Check01(const std::wstring& text, const Analysis&, QKCheckedL
 int CQKCheckStyle::Check02(const std::wstring&, const Analysis& a, QKCheckedList& findings) {
     int n = 0;
     for (int i = 0; i < a.count(); ++i) {
-        const auto& form = a.forms2[i];
-        if (form == L" " || form == L"　" || form.find(L'\t') != std::wstring::npos) {
+        const std::wstring_view form = a.form(i);
+        if (is(form, L" ") || is(form, L"　") || std::find(form.begin(), form.end(), L'\t') != form.end()) {
             SetLAError(a.positions[i], 1, 2, kMessage02, L"", findings);
             ++n;
         }
@@ -301,10 +456,10 @@ int CQKCheckStyle::Check07(const std::wstring&, const Analysis& a, QKCheckedList
     int n = 0;
     bool blocked = false;
     for (int i = 0; i < a.count(); ++i) {
-        const auto& s = a.surfaces[i];
-        if (s != L"だ" && s != L"です") continue;
+        const std::wstring_view s = a.surface(i);
+        if (!is(s, L"だ") && !is(s, L"です")) continue;
         if (n == 0 && a.codes[i] != 1000) blocked = true;
-        if (i + 1 < a.count() && !blocked && a.surfaces[i + 1] == L"が") {
+        if (i + 1 < a.count() && !blocked && is(a.surface(i + 1), L"が")) {
             SetLAError(a.positions[i], static_cast<int>(s.size()) + 1, 7, kMessage07, L"", findings);
             ++n;
         }
@@ -315,19 +470,20 @@ int CQKCheckStyle::Check07(const std::wstring&, const Analysis& a, QKCheckedList
 int CQKCheckStyle::Check11(const std::wstring&, const Analysis& a, QKCheckedList& findings) {
     int n = 0;
     for (int i = 2; i < a.count(); ++i) {
-        if (a.codes[i] != 208 || a.forms1[i] != L"なる" || a.surfaces[i - 1] != L"に" || a.codes[i - 2] == 103)
+        if (a.codes[i] != 208 || !is(a.form(i), L"なる") || !is(a.surface(i - 1), L"に") || a.codes[i - 2] == 103)
             continue;
         // The fixed expressions are listed in their dictionary form; an inflected "なり" of
-        // 「気になります」 is the same expression.
-        if (IsIgnore11(a.surfaces[i - 2] + a.surfaces[i - 1] + a.surfaces[i]) ||
-            IsIgnore11(a.surfaces[i - 2] + a.surfaces[i - 1] + a.forms1[i]))
+        // 「気になります」 is the same expression. The two morphemes before lie side by side.
+        const std::wstring_view lead(a.surfaceText.data() + a.positions[i - 2],
+                                     static_cast<std::size_t>(a.positions[i] - a.positions[i - 2]));
+        if (IsIgnore11(std::wstring(lead) += a.surface(i)) || IsIgnore11(std::wstring(lead) += a.form(i)))
             continue;
         int start = i;
         while (start > 0 && (a.codes[start - 1] == 0 || a.codes[start - 1] == 1100)) --start;
         int end = i;
         while (end + 1 < a.count() && (a.codes[end + 1] == 0 || a.codes[end + 1] == 1000)) ++end;
         if (end + 1 < a.count() && a.codes[end + 1] != 907) continue;
-        int spanEnd = a.positions[end] + static_cast<int>(a.surfaces[end].size());
+        int spanEnd = a.positions[end + 1];
         SetLAError(a.positions[start], spanEnd - a.positions[start], 11, kMessage11, L"", findings);
         ++n;
     }
@@ -337,9 +493,9 @@ int CQKCheckStyle::Check11(const std::wstring&, const Analysis& a, QKCheckedList
 int CQKCheckStyle::Check13(const std::wstring&, const Analysis& a, QKCheckedList& findings) {
     int n = 0, last101 = -1;
     for (int i = 0; i < a.count(); ++i) {
-        if (a.forms1[i] == L"行う" && last101 == i - 2 && i >= 1 && a.surfaces[i - 1] == L"を") {
-            int length = static_cast<int>(a.surfaces[i].size()) + 1;
-            if (i + 1 < a.count()) length += static_cast<int>(a.surfaces[i + 1].size());
+        if (is(a.form(i), L"行う") && last101 == i - 2 && i >= 1 && is(a.surface(i - 1), L"を")) {
+            int length = a.surfaceLength(i) + 1;
+            if (i + 1 < a.count()) length += a.surfaceLength(i + 1);
             SetLAError(a.positions[i] - 1, length, 13, kMessage13, L"", findings);
             ++n;
         }
@@ -413,7 +569,7 @@ int CQKCheckStyle::Rule04(const std::wstring& text, const Analysis& a, QKChecked
     if (Check03(text, a, findings) || a.count() == 0) return 1;
     std::wstring work;
     for (int i = 0; i < a.count(); ++i) {
-        work += a.surfaces[i];
+        work += a.surface(i);
         if (a.codes[i] == 908) work += L'\n';
     }
     const auto pieces = split_(work, L'\n');

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QKMecabEngine;
@@ -42,15 +43,30 @@ public:
                                        std::vector<std::wstring>& surfaces);
 
     static std::vector<std::wstring> split_(const std::wstring& text, wchar_t separator);
-    static bool IsIgnore11(const std::wstring& expression);
-    static void SetLAError(int start, int length, int number, const std::wstring& message,
-                           const std::wstring& replacement, QKCheckedList& findings);
+    static bool IsIgnore11(std::wstring_view expression);
+    static void SetLAError(int start, int length, int number, std::wstring_view message,
+                           std::wstring_view replacement, QKCheckedList& findings);
 
+    // The one analysis every check of a pass reads. The surfaces lie one after another in one
+    // wide buffer, so a morpheme's position (the sum of the surfaces before it) is where its
+    // surface starts; the dictionary forms (both form lists are the same) lie in another.
     struct Analysis {
         std::vector<int> codes;
-        std::vector<std::wstring> forms1, forms2, readings, surfaces;
-        std::vector<int> positions;  // start of each morpheme: the sum of the surfaces before it
+        std::vector<int> positions{0};   // start of each surface; the last entry ends the last one
+        std::vector<int> formStarts{0};  // start of each dictionary form; the last entry likewise
+        std::wstring surfaceText, formText;
+
         int count() const { return static_cast<int>(codes.size()); }
+        std::wstring_view surface(int i) const { return slice(surfaceText, positions, i); }
+        std::wstring_view form(int i) const { return slice(formText, formStarts, i); }
+        int surfaceLength(int i) const { return positions[i + 1] - positions[i]; }
+        // Empties the analysis and keeps its buffers for the next text.
+        void clear();
+
+    private:
+        static std::wstring_view slice(const std::wstring& chars, const std::vector<int>& starts, int i) {
+            return std::wstring_view(chars).substr(starts[i], starts[i + 1] - starts[i]);
+        }
     };
     using Check = int (CQKCheckStyle::*)(const std::wstring&, const Analysis&, QKCheckedList&);
     using Rule = int (CQKCheckStyle::*)(const std::wstring&, const Analysis&, QKCheckedList&, std::wstring&);
@@ -78,5 +94,6 @@ public:
     // Rules 3, 8 to 10, 12 and 14 to 22 copy the text unchanged.
     int RuleCopy(const std::wstring& text, const Analysis& a, QKCheckedList& findings, std::wstring& out);
 
-    Analysis Analyze(const std::wstring& text);
+    // Analyses a text into `into`, which is emptied first.
+    void Analyze(const std::wstring& text, Analysis& into);
 };

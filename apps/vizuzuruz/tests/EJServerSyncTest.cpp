@@ -7,12 +7,12 @@
 #include "translate/tests/TestSupport.h"
 
 #include "platform/PropertyList.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 namespace vizuzuruz {
 namespace {
@@ -51,14 +51,13 @@ protected:
         for (const auto& [local, service] : entries) relation.push_back(platform::PlistDict{{local, service}});
         platform::writePlistFile(styleFile.toStdString(), platform::PlistDict{{"Server", relation}});
     }
-    // Answers the last alert with a return code and waits for the transfer it schedules.
+    // Answers the last alert with a return code and waits for the alert the transfer it
+    // schedules ends with (every accepted transfer here ends with one).
     void answer(int code) {
         ASSERT_FALSE(alerts.empty());
         const auto before = alerts.size();
         alerts.back().done(code);
-        QElapsedTimer t;
-        t.start();
-        while (alerts.size() == before && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return alerts.size() > before; }, 30000));
     }
     int rows() { return controller.jeUserSql->count(); }
     std::string localTime() { return controller.jeUserSql->lastTime(); }

@@ -100,6 +100,32 @@ TEST_F(StyleCheck, EachCheckOnSentencesThatTriggerItAndOnesThatMustNot) {
     for (const auto& c : cases) EXPECT_EQ(Check(c.text), c.findings) << std::string(c.text.begin(), c.text.end()).size();
 }
 
+// Positions count 32-bit characters: one for a character beyond the 16-bit range, one for a
+// value that is no character (the analyser sees U+FFFD in its place, and so do the surfaces).
+TEST_F(StyleCheck, PositionsCountCharactersBeyondSixteenBitsAndNonCharactersOnce) {
+    const std::wstring surrogate(1, wchar_t(0xD800)), outOfRange(1, wchar_t(0x110000));
+    struct Case {
+        std::wstring text;
+        Findings findings;
+        std::vector<std::wstring> surfaces;
+    } cases[] = {
+        {L"𠮷\u3000晴れ", {{2, 1, 1}}, {L"𠮷", L"\u3000", L"晴れ"}},
+        {L"😀の" + surrogate + L"\u3000雨ですが、行く。",
+         {{2, 3, 1}, {7, 5, 3}},
+         {L"😀", L"の", L"\uFFFD", L"\u3000", L"雨", L"です", L"が", L"、", L"行く", L"。"}},
+        {outOfRange + L"病気になります。", {{11, 3, 5}}, {L"\uFFFD", L"病気", L"に", L"なり", L"ます", L"。"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Check(c.text), c.findings) << c.surfaces.size();
+        std::vector<std::wstring> forms1, forms2, readings, surfaces;
+        const auto codes = checker_.feAnalyzeJapanese(c.text, forms1, forms2, readings, surfaces);
+        EXPECT_EQ(surfaces, c.surfaces);
+        EXPECT_EQ(codes.size(), surfaces.size());
+        EXPECT_EQ(forms1, forms2);
+        EXPECT_EQ(readings.size(), surfaces.size());
+    }
+}
+
 TEST_F(StyleCheck, MessagesAreTheCheckersOwn) {
     QKCheckedList findings;
     checker_.AnalyzeStart(0, L"病気になります。", findings);
