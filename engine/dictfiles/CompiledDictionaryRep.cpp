@@ -3,7 +3,6 @@
 #include "engine/dictfiles/CompiledDictInterfaces.h"
 #include "engine/dictfiles/CompiledEntryRep.h"
 #include "engine/linguistics/DictionaryUtilities.h"
-#include "engine/linguistics/SearchMemo.h"
 
 #include <list>
 #include <unistd.h>
@@ -76,7 +75,7 @@ private:
 
 template <class Format>
 CompiledDictionaryRep<Format>::CompiledDictionaryRep(int fd, std::string file)
-    : fFile(fd, std::move(file)), fMemoToken(NewLookupMemoToken()) {}
+    : fFile(fd, std::move(file)) {}
 
 template <class Format>
 CompiledDictionaryRep<Format>::~CompiledDictionaryRep() {

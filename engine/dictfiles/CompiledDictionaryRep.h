@@ -44,8 +44,6 @@ public:
     Entry_EX CreateNewEntry(const std::string&) override { dictfile::ThrowReadOnly(*this); }
     void RemoveEntry(Entry_EX) override { dictfile::ThrowReadOnly(*this); }
     int LongestKeyBlanks() override { return fFile.LongestKeyBlanks(); }
-    // The file is mapped read-only: a key finds the same entries every time.
-    std::uint64_t LookupMemoToken() const override { return fMemoToken; }
 
     File& GetFile() { return fFile; }
     const File& GetFile() const { return fFile; }
@@ -57,7 +55,6 @@ private:
                 kCanUseUpPeriod, kSingleWordsWithPeriods, kSlots };
 
     File fFile;
-    const std::uint64_t fMemoToken;
     std::recursive_mutex fInterfaceLock;
     std::array<std::unique_ptr<DictionaryInterface_>, kSlots> fInterfaces;
 };

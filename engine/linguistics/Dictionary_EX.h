@@ -347,10 +347,6 @@ public:
     // hyphen nor a "j" (of a placeholder word) finds nothing and tells its callback nothing; -1
     // when not known. A view that rewrites keys may join words across a hyphen or a placeholder.
     virtual int LongestFindingKeyBlanks() { return LongestKeyBlanks(); }
-    // Not 0 when every look-up of a key finds the same entries and tells its callback the same
-    // for as long as the dictionary lives: a number no other dictionary of the process has, under
-    // which searches through a rewriting view may be remembered (see SearchMemo.h).
-    virtual std::uint64_t LookupMemoToken() const { return 0; }
 };
 
 class DictionaryRep_EX : public DictionaryRep_<Entry_EX> {};

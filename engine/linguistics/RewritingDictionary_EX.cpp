@@ -62,26 +62,7 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
         const std::size_t keyLength = ::strnlen(text, length);
         std::memcpy(key, text, keyLength);
         key[keyLength] = '\0';
-        // A dictionary that always answers the same has what an earlier search of the key found
-        // kept in the memo.
-        const std::uint64_t token = fWrapped.GetRep()->LookupMemoToken();
-        std::optional<SearchMemoKey> memoKey;
-        if (token != 0) {
-            const int speed = callback ? callback->GetCoreSpeed() : 0;
-            const std::uint32_t chain = MemoChain();
-            if (std::shared_ptr<const SearchMemoRecord> record =
-                    FindSearchMemo(token, chain, speed, std::string_view(key, keyLength))) {
-                if (record->foundOne && callback) callback->FoundOne();
-                if (record->hits.empty()) return EmptyForwardIterator<Entry_EX>();
-                auto* replay = new ReplayRep(fWrapped, fRewritten, std::move(record), fReverseMap);
-                ForwardIterator<Entry_EX> result(replay);
-                replay->FindNext();
-                return result;
-            }
-            memoKey.emplace(SearchMemoKey{token, chain, speed, std::string(key, keyLength)});
-        }
         auto* rep = new SharedSearchRep(fWrapped, fRewritten, fRuleSets, key, fReverseMap, callback);
-        if (memoKey) rep->Record(std::move(*memoKey));
         ForwardIterator<Entry_EX> result(rep);
         rep->FindNext();
         return result;
@@ -117,17 +98,6 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() const {
     return true;
 }
 
-std::uint32_t RewritingDictionaryRep_<Dictionary_EX>::MemoChain() {
-    if (!fMemoChain) {
-        // Searched shared, so no more than the most levels a shared search walks.
-        std::array<const void*, SharedSearchRep::kMostLevels> tags{};
-        std::size_t count = 0;
-        for (const RuleSet<Entry_EX>& set : *fRuleSets) tags[count++] = set.SharedCandidatesTag();
-        fMemoChain = SearchMemoChain(tags.data(), count);
-    }
-    return *fMemoChain;
-}
-
 bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {
     const Dictionary<Entry_EX> owner = entry.GetDictionary();
     return SameDictionary(owner, fWrapped) || SameDictionary(owner, fRewritten);
@@ -155,11 +125,6 @@ RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::EntryResultItera
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
     fFrames.reserve(fRuleSets->size() + 1);
     fFrames.push_back(SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str())));
-}
-
-void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::GoForward() {
-    fCurrent.reset();
-    FindNext();
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::FindNext() {
@@ -218,42 +183,13 @@ RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     fRoot.key.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
 }
 
-void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::GoForward() {
-    fCurrent.reset();
-    FindNext();
-}
-
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
     Frame& frame = Top();
     if (frame.accepted) frame.position = CandidateCount(frame);
     else if (frame.position < CandidateCount(frame)) ++frame.position;
 }
 
-namespace {
-
-// Passes what the search tells its callback on, and notes whether it was told of a reason for
-// longer look-ups.
-class NotingCallback : public MaybeAnyLongerCallback {
-public:
-    NotingCallback(MaybeAnyLongerCallback* callback, bool* found) : fCallback(callback), fFound(found) {}
-    MaybeAnyLongerCallback& FoundOne() override {
-        *fFound = true;
-        if (fCallback) fCallback->FoundOne();
-        return *this;
-    }
-    // Without a callback the levels see speed 0.
-    int GetCoreSpeed() const override { return fCallback ? fCallback->GetCoreSpeed() : 0; }
-
-private:
-    MaybeAnyLongerCallback* fCallback;
-    bool* fFound;
-};
-
-}  // namespace
-
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
-    NotingCallback noting(fCallback, fRecording ? &fRecording->record.foundOne : nullptr);
-    MaybeAnyLongerCallback* const callback = fRecording ? &noting : fCallback;
     for (;;) {
         if (fLookup) {
             if (fLookup->IsAtEnd()) {
@@ -268,13 +204,7 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
         }
         const Frame& top = Top();
         if (top.position >= CandidateCount(top)) {
-            if (fFrameCount == 1) {
-                if (fRecording) {
-                    KeepSearchMemo(std::move(fRecording->key), std::move(fRecording->record));
-                    fRecording.reset();
-                }
-                return;
-            }
+            if (fFrameCount == 1) return;
             fFrames[--fFrameCount] = Frame{};
             Advance();
             continue;
@@ -282,14 +212,13 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
         const std::string& key = CandidateOf(top).key;
         const std::size_t depth = fFrameCount - 1;
         if (depth == fRuleSets->size()) {
-            fLookup = fWrapped.Lookup(key.c_str(), callback);
-            if (fRecording && !fLookup->IsAtEnd()) RecordHit(key);
+            fLookup = fWrapped.Lookup(key.c_str(), fCallback);
         } else if (depth == 0) {
             // The search's root is its own: the first level's list comes from the cache.
-            fFirst = SharedCandidates((*fRuleSets)[0], key.c_str(), callback);
+            fFirst = SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback);
             fFrames[fFrameCount++] = Frame{fFirst.get()};
         } else {
-            const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], callback, fHeld);
+            const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld);
             fFrames[fFrameCount++] = Frame{&next};
         }
     }
@@ -313,60 +242,6 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
     for (std::size_t level = 0; level < fFrameCount; ++level)
         if (CandidateOf(fFrames[level]).acceptance == Acceptance::kNotifying) fFrames[level].accepted = true;
-    fCurrent = entry;
-    if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
-    return true;
-}
-
-void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::RecordHit(const std::string& key) {
-    SearchMemoRecord::Hit& hit = fRecording->record.hits.emplace_back();
-    hit.key = key;
-    // The acceptors PerformAcceptance applies, in its order.
-    for (std::size_t level = fFrameCount; level-- > 0;) {
-        const SharedCandidateList::Candidate& candidate = CandidateOf(fFrames[level]);
-        if (candidate.acceptance == SharedCandidateList::Acceptance::kOther) hit.acceptors.push_back(*candidate.acceptor);
-    }
-}
-
-// ---- the replayed search ----
-
-void RewritingDictionaryRep_<Dictionary_EX>::ReplayRep::GoForward() {
-    fCurrent.reset();
-    FindNext();
-}
-
-void RewritingDictionaryRep_<Dictionary_EX>::ReplayRep::FindNext() {
-    for (;;) {
-        if (fLookup) {
-            if (fLookup->IsAtEnd()) {
-                fLookup.reset();
-                ++fHit;
-                continue;
-            }
-            const bool accepted = PerformAcceptance();
-            ++*fLookup;
-            if (accepted) return;
-            continue;
-        }
-        if (fHit >= fRecord->hits.size()) return;
-        // The callback heard all the search told it when the replay began.
-        fLookup = fWrapped.Lookup(fRecord->hits[fHit].key.c_str(), nullptr);
-    }
-}
-
-bool RewritingDictionaryRep_<Dictionary_EX>::ReplayRep::PerformAcceptance() {
-    const Entry_EX original = **fLookup;
-    Entry_EX entry = original;
-    const Dictionary_EX rewritten(fRewritten);
-    const std::vector<EntryAcceptor<Entry_EX>>& kept = fRecord->hits[fHit].acceptors;
-    // Copies, as the search makes them: what an acceptor changes does not outlive the call.
-    std::vector<EntryAcceptor<Entry_EX>> acceptors;
-    acceptors.reserve(kept.size());
-    for (const EntryAcceptor<Entry_EX>& acceptor : kept) {
-        acceptors.push_back(acceptor);
-        if (!acceptors.back().Accept(&entry, rewritten)) return false;
-    }
-    for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
     fCurrent = entry;
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;

@@ -11,7 +11,6 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/linguistics/Iterators.h"
 #include "engine/linguistics/RewriteRules.h"
-#include "engine/linguistics/SearchMemo.h"
 #include "engine/linguistics/SharedCandidates.h"
 
 #include <array>
@@ -76,9 +75,9 @@ public:
     // The wrapped dictionary's longest headword when the engine's levels search it.
     int LongestFindingKeyBlanks() override;
 
+    class SearchIteratorRep;
     class EntryResultIteratorRep;
     class SharedSearchRep;
-    class ReplayRep;
 
 protected:
     [[noreturn]] void Refuse() const;
@@ -100,24 +99,35 @@ private:
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
     // dump tells each rule set's work in the order the search asks for it).
     bool SearchesShared() const;
-    // The memo's name of this view's chain of rule sets, asked once.
-    std::uint32_t MemoChain();
-    std::optional<std::uint32_t> fMemoChain;
 };
 
-class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
+// What the two searches of a view present: the entry found last, the next one found as it
+// moves on.
+class RewritingDictionaryRep_<Dictionary_EX>::SearchIteratorRep : public ForwardIteratorRep_<Entry_EX> {
+public:
+    Entry_EX Current() const override { return *fCurrent; }
+    void GoForward() override {
+        fCurrent.reset();
+        FindNext();
+    }
+    bool Equal(const ForwardIteratorRep_&) const override { return false; }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
+
+    // Goes on to the next entry every acceptor of its chain accepts, or to the end.
+    virtual void FindNext() = 0;
+
+protected:
+    std::optional<Entry_EX> fCurrent;
+};
+
+class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public SearchIteratorRep {
 public:
     EntryResultIteratorRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
                            const RuleSets& ruleSets, const std::string& key,
                            ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
 
     ForwardIteratorRep_* Clone() const override { return new EntryResultIteratorRep(*this); }
-    Entry_EX Current() const override { return *fCurrent; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return !fCurrent.has_value(); }
-
-    void FindNext();
+    void FindNext() override;
 
 private:
     using Level = ForwardIterator<RuleApplicationResult<Entry_EX>>;
@@ -129,7 +139,6 @@ private:
     std::size_t fDepth = 0;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
     std::vector<Level> fFrames;  // newest last
-    std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
 };
@@ -138,25 +147,17 @@ private:
 // SharedCandidates.h): a level's candidates come whole from the cache, and a level whose key
 // found an entry the whole chain accepted offers no further candidates, as an affix level's own
 // iterator does.
-class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public ForwardIteratorRep_<Entry_EX> {
+class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public SearchIteratorRep {
 public:
     SharedSearchRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
                     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
     SharedSearchRep(const SharedSearchRep& other) = default;
 
-    // Keeps what the search finds under the key once it has gone to its end.
-    void Record(SearchMemoKey key) { fRecording.emplace(Recording{std::move(key), {}}); }
-
     // The most levels a shared search walks; a view with more rule sets searches without sharing.
     static constexpr std::size_t kMostLevels = 7;
 
     ForwardIteratorRep_* Clone() const override { return new SharedSearchRep(*this); }
-    Entry_EX Current() const override { return *fCurrent; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return !fCurrent.has_value(); }
-
-    void FindNext();
+    void FindNext() override;
 
 private:
     struct Frame {
@@ -166,7 +167,6 @@ private:
     };
     void Advance();
     bool PerformAcceptance();
-    void RecordHit(const std::string& key);
     std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
     const SharedCandidateList::Candidate& CandidateOf(const Frame& frame) const {
         return frame.list ? frame.list->candidates[frame.position] : fRoot;
@@ -184,43 +184,8 @@ private:
     std::array<Frame, kMostLevels + 1> fFrames;  // newest last
     std::size_t fFrameCount = 1;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
-    std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
-    // A copy of the search records on its own.
-    struct Recording {
-        SearchMemoKey key;
-        SearchMemoRecord record;
-    };
-    std::optional<Recording> fRecording;
-};
-
-// A search replayed from the memo (see SearchMemo.h): the candidates that found entries are
-// looked up again and what they find is offered to the same acceptors, in the same order.
-class RewritingDictionaryRep_<Dictionary_EX>::ReplayRep : public ForwardIteratorRep_<Entry_EX> {
-public:
-    ReplayRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
-              std::shared_ptr<const SearchMemoRecord> record, ReverseEntryMap* reverseMap)
-        : fWrapped(wrapped), fRewritten(rewritten), fRecord(std::move(record)), fReverseMap(reverseMap) {}
-
-    ForwardIteratorRep_* Clone() const override { return new ReplayRep(*this); }
-    Entry_EX Current() const override { return *fCurrent; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return !fCurrent.has_value(); }
-
-    void FindNext();
-
-private:
-    bool PerformAcceptance();
-
-    Dictionary<Entry_EX> fWrapped;
-    Dictionary<Entry_EX> fRewritten;
-    std::shared_ptr<const SearchMemoRecord> fRecord;
-    std::size_t fHit = 0;
-    std::optional<ForwardIterator<Entry_EX>> fLookup;
-    std::optional<Entry_EX> fCurrent;
-    ReverseEntryMap* fReverseMap;
 };
 
 // The view the engine uses: its word lists look words up through the rewriting search.

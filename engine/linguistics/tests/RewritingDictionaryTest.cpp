@@ -2,14 +2,12 @@
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
-#include "engine/linguistics/SearchMemo.h"
 #include "engine/linguistics/linguistics_e_source.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 
 namespace {
 
@@ -205,86 +203,5 @@ TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
             EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
             EXPECT_EQ(found[1], found[0]) << key << " at speed " << speed;
         }
-    }
-}
-
-namespace {
-
-// A dictionary that promises its look-ups always answer the same, over another one; it counts
-// the look-ups it is asked.
-class UnchangingDictionaryRep : public DictionaryRep_EX {
-public:
-    explicit UnchangingDictionaryRep(const Dictionary_EX& inner) : fInner(inner), fToken(NewLookupMemoToken()) {}
-
-    std::uint16_t GetID() const override { return fInner.GetID(); }
-    void SetID(std::uint16_t) override { Refuse(); }
-    DomainIDSet GetDomainIDSet() const override { return fInner.GetDomainIDSet(); }
-    void SetDomainIDSet(const DomainIDSet&) override { Refuse(); }
-    ForwardIterator<Entry_EX> Lookup(const char* text, unsigned long length, MaybeAnyLongerCallback* callback) override {
-        ++fLookups;
-        return fInner.GetRep()->Lookup(text, length, callback);
-    }
-    ForwardIterator<Entry_EX> LookupByPrefix(const std::string& prefix) override { return fInner.LookupPrefix(prefix); }
-    DictionaryInterface_* GetNamedInterface(const std::string&) override { return nullptr; }
-    bool IsModifyable() const override { return false; }
-    BidirectionalIterator<Entry_EX> GetEntryIterator_start() override { Refuse(); }
-    BidirectionalIterator<Entry_EX> GetEntryIterator_end() override { Refuse(); }
-    BidirectionalIterator<Entry_EX> GetEntryIterator_from(Entry_EX) override { Refuse(); }
-    Entry_EX CreateNewEntry(const std::string&) override { Refuse(); }
-    void RemoveEntry(Entry_EX) override { Refuse(); }
-    std::uint64_t LookupMemoToken() const override { return fToken; }
-
-    int fLookups = 0;
-
-private:
-    [[noreturn]] void Refuse() const { throw std::logic_error("unchanging"); }
-
-    Dictionary_EX fInner;
-    std::uint64_t fToken;
-};
-
-}  // namespace
-
-TEST(RewritingCompositeDictionary, RememberedSearchesFindWhatTheSearchFinds) {
-    // Over dictionaries that always answer the same, a view remembers what a search of a key
-    // found and later searches replay it; the entries they return, the entries written into
-    // each view's own dictionary (a repeated look-up adds to the copies the first one made)
-    // and what the callback hears must be those of the search made afresh every time.
-    const char* keys[] = {"restart", "Restart", "restarts", "kingdom", "kings", "colour", "well-known",
-                          "re-start", "start-", "zxjDASH", "start restart", "king's"};
-    std::vector<UnchangingDictionaryRep*> unchanging;
-    std::vector<Dictionary_EX> members;
-    for (const Dictionary_EX& member : ThreeMembers()) {
-        unchanging.push_back(new UnchangingDictionaryRep(member));
-        members.push_back(Dictionary_EX(unchanging.back()));
-    }
-    for (int speed : {-1, 0, 50, 85}) {
-        std::vector<std::string> results[2];
-        std::vector<bool> found[2];
-        int lookups[2][2] = {};
-        for (int remembered = 0; remembered < 2; ++remembered) {
-            std::ostringstream dump;
-            dictlookdump = remembered ? nullptr : &dump;
-            // Two sentences, each with a composite of its own that looks every key up twice.
-            for (int sentence = 0; sentence < 2; ++sentence) {
-                for (UnchangingDictionaryRep* member : unchanging) member->fLookups = 0;
-                RewritingCompositeDictionary_XX composite(members);
-                for (int round = 0; round < 2; ++round) {
-                    for (const char* key : keys) {
-                        RecordingCallback callback(speed);
-                        MaybeAnyLongerCallback* passed = speed < 0 ? nullptr : &callback;
-                        for (const std::string& line : Found(composite.GetRep()->Lookup(key, std::strlen(key), passed)))
-                            results[remembered].push_back(key + (" -> " + line));
-                        found[remembered].push_back(callback.Found());
-                    }
-                }
-                for (UnchangingDictionaryRep* member : unchanging) lookups[remembered][sentence] += member->fLookups;
-            }
-            dictlookdump = nullptr;
-        }
-        EXPECT_EQ(results[1], results[0]) << "at speed " << speed;
-        EXPECT_EQ(found[1], found[0]) << "at speed " << speed;
-        // The second sentence replays: it looks up only the candidates that found entries.
-        EXPECT_LT(lookups[1][1], lookups[0][1]) << "at speed " << speed;
     }
 }
