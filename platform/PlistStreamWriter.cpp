@@ -1,5 +1,6 @@
 #include "platform/PlistStreamWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -24,13 +25,18 @@ constexpr std::string_view kTrailer = "</plist>\n";
 std::string_view uptoNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : uptoNul(text)) {
-        switch (c) {
+    text = uptoNul(text);
+    // The plain stretches between the characters XML reserves go in whole.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t special = std::min(text.find_first_of("&<>", at), text.size());
+        out.append(text, at, special - at);
+        if (special == text.size()) break;
+        switch (text[special]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        default: out += "&gt;"; break;
         }
+        at = special + 1;
     }
 }
 
@@ -170,25 +176,33 @@ void PlistStreamWriter::key(std::string_view key) {
 }
 
 void PlistStreamWriter::scalar(const PlistValue& value) {
-    // Made before anything is written, so that a value refused here leaves the document whole.
-    std::string text;
-    switch (value.type()) {
-    case PlistValue::Type::String:
-        text = "<string>";
-        appendEscaped(text, value.string());
-        text += "</string>";
-        break;
-    case PlistValue::Type::Integer: text = "<integer>" + std::to_string(value.integer()) + "</integer>"; break;
-    case PlistValue::Type::Real: text = "<real>" + realText(value.real()) + "</real>"; break;
-    case PlistValue::Type::Boolean: text = value.boolean() ? "<true/>" : "<false/>"; break;
-    case PlistValue::Type::Date: text = "<date>" + dateText(value.date()) + "</date>"; break;
-    case PlistValue::Type::Data: break;
-    case PlistValue::Type::Array:
-    case PlistValue::Type::Dict: return;
-    }
+    if (value.type() == PlistValue::Type::Array || value.type() == PlistValue::Type::Dict) return;
+    // A date is made before anything is written, so that one refused here leaves the document
+    // whole; the other kinds cannot be refused once the document takes a value.
+    std::string date;
+    if (value.type() == PlistValue::Type::Date) date = dateText(value.date());
     beforeValue();
     const std::size_t depth = stack_.size();
     indent(depth);
+    switch (value.type()) {
+    case PlistValue::Type::String:
+        buffer_ += "<string>";
+        appendEscaped(buffer_, value.string());
+        buffer_ += "</string>\n";
+        break;
+    case PlistValue::Type::Integer: {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value.integer());
+        buffer_ += "<integer>";
+        buffer_.append(digits, end);
+        buffer_ += "</integer>\n";
+        break;
+    }
+    case PlistValue::Type::Real: buffer_ += "<real>" + realText(value.real()) + "</real>\n"; break;
+    case PlistValue::Type::Boolean: buffer_ += value.boolean() ? "<true/>\n" : "<false/>\n"; break;
+    case PlistValue::Type::Date: buffer_ += "<date>" + date + "</date>\n"; break;
+    default: break;
+    }
     if (value.type() == PlistValue::Type::Data) {
         // Base64 in lines that narrow with the depth, down to a floor, as libplist lays it out.
         const std::size_t lineIndent = std::min<std::size_t>(depth, 8);
@@ -202,9 +216,6 @@ void PlistStreamWriter::scalar(const PlistValue& value) {
         }
         indent(depth);
         buffer_ += "</data>\n";
-    } else {
-        buffer_ += text;
-        buffer_ += '\n';
     }
     if (stack_.empty()) rootDone_ = true;
     flushIfFull();

@@ -5,7 +5,7 @@
 
 Reports start-up time (an empty source, with the sample dictionaries and again with a large
 generated technical dictionary added: the dictionaries are memory-mapped, so start-up should not
-grow with their size), sentences per second and peak memory on the sample corpus, and how the
+grow with their size; a one-word sentence; and, for scale, a program that does nothing), sentences per second and peak memory on the sample corpus, and how the
 time per sentence grows with its length (10, 20, 40 and 80 words), and time and peak memory
 for unusual texts at 1x, 2x and 4x their size (runs of blank lines, nested brackets, long
 plain text): each should grow no faster than its size.
@@ -105,6 +105,23 @@ def big_dictionary(tree, work, entries, label):
     return root, os.path.getsize(target)
 
 
+def empty_program_ms(work):
+    """Median CPU milliseconds of a program that does nothing, built as textengine is linked: what
+    starting any process costs on this machine. None without a C++ compiler."""
+    program = os.path.join(work, "empty")
+    try:
+        subprocess.run(["c++", "-O2", "-static-libstdc++", "-static-libgcc", "-x", "c++", "-", "-o", program],
+                       input=b"int main() { return 0; }\n", check=True, capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    times = []
+    for _ in range(20):
+        process = subprocess.Popen([program])
+        _, _, usage = os.wait4(process.pid, 0)
+        times.append((usage.ru_utime + usage.ru_stime) * 1000)
+    return statistics.median(times)
+
+
 def corpus_sentences():
     lines = []
     with open(os.path.join(ROOT, "data", "corpus", "corpus.tsv"), encoding="utf-8") as f:
@@ -148,6 +165,11 @@ def main():
         styles = [style_with_technical(trees[0], work, None)]
         base = medians(trees, ["-m", "-i", styles[0], "-e", empty], 20)
         show("sample dictionaries:", base, "ms", 1000)
+        one = medians(trees, ["-m", "-i", styles[0], "-y", "-E", "Fever."], 20)
+        show("a one-word sentence:", one, "ms", 1000)
+        empty_program = empty_program_ms(work)
+        if empty_program is not None:
+            print(f"  {'an empty C++ program, for scale:':<44}{empty_program:9.2f} ms")
         bigs = [big_dictionary(tree, work, 300_000, str(i)) for i, tree in enumerate(trees)]
         style = style_with_technical(trees[0], work, "Big.dic")
         big = medians(trees, ["-m", "-i", style, "-e", empty], 20, [root for root, _ in bigs])

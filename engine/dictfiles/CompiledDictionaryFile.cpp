@@ -1,5 +1,6 @@
 #include "engine/dictfiles/CompiledDictionaryFile.h"
 
+#include "engine/dictfiles/DictionarySummary.h"
 #include "engine/linguistics/JapaneseCooking.h"
 #include "engine/tokens/StringUtils.h"
 
@@ -204,10 +205,18 @@ const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() cons
 }
 
 template <class Format>
+bool CompiledDictionaryFile<Format>::SamplesDue() const {
+    if (fSamplesDue.load(std::memory_order_relaxed)) return true;
+    if (fSearchesUnsampled.fetch_add(1, std::memory_order_relaxed) < kSearchesBeforeSamples) return false;
+    fSamplesDue.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key) const {
     const std::size_t n = key.size();
     std::uint32_t first = 0, count = fSlots;
-    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos) {
+    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos && SamplesDue()) {
         // A sampled headword whose first bytes (cut as the key is) sort before the key's sorts
         // before the key, one whose first bytes sort after it sorts after: the first slot not
         // before the key lies after the last of the one kind and at or before the first of the
@@ -271,14 +280,20 @@ std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_vi
 template <class Format>
 int CompiledDictionaryFile<Format>::LongestKeyBlanks() const {
     std::call_once(fBlanksCounted, [this] {
-        std::size_t most = 0;
-        for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
-            const std::string_view text = SlotText(slot);
-            most = std::max<std::size_t>(most, std::count(text.begin(), text.end(), ' '));
-        }
-        fLongestKeyBlanks = int(most);
+        const std::optional<int> summarized = SummarizedLongestKeyBlanks(fBytes.file(), fFd, HeaderBytes(), fSlots);
+        fLongestKeyBlanks = summarized ? *summarized : CountLongestKeyBlanks();
     });
     return fLongestKeyBlanks;
+}
+
+template <class Format>
+int CompiledDictionaryFile<Format>::CountLongestKeyBlanks() const {
+    std::size_t most = 0;
+    for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
+        const std::string_view text = SlotText(slot);
+        most = std::max<std::size_t>(most, std::count(text.begin(), text.end(), ' '));
+    }
+    return int(most);
 }
 
 template <class Format>

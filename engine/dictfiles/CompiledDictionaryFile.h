@@ -13,9 +13,11 @@
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +62,12 @@ public:
     std::pair<std::uint32_t, std::uint32_t> LookupSlots(std::string_view key, bool* foundOne = nullptr) const;
     bool SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const;
     // The most blanks any headword holds: a key with more is neither a headword nor the
-    // beginning of one. Counted over the index on first use.
+    // beginning of one. Taken on first use from the summary the build writes beside the file
+    // when that still describes it, else counted over the index.
     int LongestKeyBlanks() const;
+    // The same, always counted.
+    int CountLongestKeyBlanks() const;
+    std::span<const unsigned char> HeaderBytes() const { return {fBytes.data(), Format::kHeaderSize}; }
 
     // Iteration table: words 0 .. EntryCount(), the last being the terminator.
     std::uint32_t IterationWord(std::uint32_t i) const;
@@ -152,9 +158,15 @@ private:
     mutable std::once_flag fBlanksCounted;
     mutable int fLongestKeyBlanks = 0;
 
-    // The folded first eight bytes of every kSampleStride-th headword, gathered on the first
-    // look-up: a search narrows to a few slots among them before it reads any headword.
+    // The folded first eight bytes of every kSampleStride-th headword, gathered once the file
+    // has been searched kSearchesBeforeSamples times: a search narrows to a few slots among them
+    // before it reads any headword. Gathering them reads pages all over the file, which a short
+    // job's few searches do not repay.
     static constexpr std::uint32_t kSampleStride = 32;
+    static constexpr std::uint32_t kSearchesBeforeSamples = 1024;
+    bool SamplesDue() const;
+    mutable std::atomic<bool> fSamplesDue{false};
+    mutable std::atomic<std::uint32_t> fSearchesUnsampled{0};
     const std::vector<std::uint64_t>& Samples() const;
     mutable std::once_flag fSamplesTaken;
     mutable std::vector<std::uint64_t> fSamples;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -279,7 +279,9 @@ Dictionary_EX_70Compiled_LearningInterface_Helper::~Dictionary_EX_70Compiled_Lea
     try {
         StatsFileManager::Get().Release(fFile);
     } catch (const FileException& e) {
-        std::cerr << path << ": the learned values could not be saved (" << std::strerror(e.Code()) << ")\n";
+        // Through stdio: this is the engine's only use of the standard streams, and their set-up
+        // at start-up is a noticeable part of a short job.
+        std::fprintf(stderr, "%s: the learned values could not be saved (%s)\n", path.c_str(), std::strerror(e.Code()));
     }
 }
 

@@ -31,7 +31,7 @@ AltTranslationTerminalConsumer::AltTranslationTerminalConsumer(MemoryTranslation
 void AltTranslationTerminalConsumer::WriteSentence(const TokenList& tokens) {
     if (!fInfo || fInfo->sentences.size() >= fNumber) return;
     auto sentence = std::make_unique<AltTransSentence>();
-    sentence->postEdit = std::make_unique<CPostEdit>(*fOptions);
+    sentence->postEdit = std::make_unique<CPostEdit>(*fOptions, fInfo->cache);
     SentenceTexts texts = TextsOf(tokens);
     FillPostEditOf(sentence->postEdit.get(), tokens, texts);
     sentence->translation = std::move(texts.target);

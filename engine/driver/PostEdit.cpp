@@ -82,9 +82,41 @@ void CPostEdit::GenerateAlternateWordsList(const AltWordInfo& info, std::vector<
     sAltWords.clear();
 }
 
+bool CPostEdit::InflectedAlternatives(const AltWordInfo& info, const DICT_SOURCE& current,
+                                      std::vector<AltInfo>* out) const {
+    std::vector<BiggieAltWordInfo> alternatives;
+    AW_SET* set = nullptr;
+    try {
+        GenerateAlternateWordsList(info, &alternatives, &set);
+    } catch (int) {
+        // The word keeps its record without alternatives; the other words keep theirs.
+        return false;
+    }
+    bool complete = true;
+    for (const BiggieAltWordInfo& a : alternatives) {
+        if (out->size() == PostIF::kMaxAlternatives) break;
+        try {
+            char* text = nullptr;
+            DICT_SOURCE inflected;
+            CInflectAltword(&text, &inflected, info.targetText.c_str(), &current, set, a.paraphrase);
+            std::unique_ptr<char[]> owned(text);
+            // An alternative without a paraphrase has no inflected text and ends the list.
+            if (!text) break;
+            out->push_back({text, static_cast<std::int16_t>(a.id)});
+        } catch (...) {
+            complete = false;
+            break;
+        }
+    }
+    FreeTranslations(set);
+    return complete;
+}
+
 void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, std::string translation) const {
+    // A record is large: made in place, never moved.
+    records.reserve(records.size() + fSourceWords.size());
     for (const Word_X& w : fSourceWords) {
-        PostIF r;
+        PostIF& r = records.emplace_back();
         const auto [sPtr, sLen] = Inside(source, w.offset, w.length);
         r.sPtr = static_cast<std::int32_t>(sPtr);
         r.sLen = static_cast<std::int32_t>(sLen);
@@ -114,35 +146,19 @@ void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, st
         info.jposID = static_cast<std::uint32_t>(r.rPOS);
         info.dictionaryWordLength = static_cast<std::uint32_t>(r.bLen);
         info.dictionaryID = static_cast<std::uint32_t>(r.dID);
-        std::vector<BiggieAltWordInfo> alternatives;
-        AW_SET* set = nullptr;
-        try {
-            GenerateAlternateWordsList(info, &alternatives, &set);
-        } catch (int) {
-            // The word keeps its record without alternatives; the other words keep theirs.
-            alternatives.clear();
-            set = nullptr;
+
+        const std::vector<AltInfo>* known = fCache ? fCache->Find(fOptions, info) : nullptr;
+        std::vector<AltInfo> found;
+        if (!known) {
+            // Only a word whose search and inflections all went through is kept.
+            if (InflectedAlternatives(info, AltWordSteering(r), &found) && fCache)
+                known = &fCache->Store(fOptions, info, std::move(found));
+            else
+                known = &found;
         }
-        const DICT_SOURCE current = AltWordSteering(r);
-        for (const BiggieAltWordInfo& a : alternatives) {
-            if (r.count == PostIF::kMaxAlternatives) break;
-            try {
-                char* text = nullptr;
-                DICT_SOURCE inflected;
-                CInflectAltword(&text, &inflected, info.targetText.c_str(), &current, set, a.paraphrase);
-                std::unique_ptr<char[]> owned(text);
-                // An alternative without a paraphrase has no inflected text and ends the list.
-                if (!text) break;
-                r.alternatives[r.count].word = text;
-                r.alternatives[r.count].id = static_cast<std::int16_t>(a.id);
-                ++r.count;
-            } catch (...) {
-                break;
-            }
-        }
+        std::copy(known->begin(), known->end(), r.alternatives.begin());
+        r.count = static_cast<std::uint32_t>(known->size());
         // A single alternative is the word itself: nothing to choose from.
         if (r.count == 1) r.count = 0;
-        records.push_back(r);
-        FreeTranslations(set);
     }
 }

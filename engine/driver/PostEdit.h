@@ -3,6 +3,7 @@
 // words the dictionaries offer for the word, already inflected to fit the sentence.
 #pragma once
 
+#include "engine/driver/AlternativesCache.h"
 #include "engine/driver/TranslationOptions.h"
 #include "engine/driver/VadoreInterface.h"
 #include "engine/linguistics/CanBeNull.h"
@@ -71,7 +72,9 @@ DICT_SOURCE AltWordSteering(const PostIF& record);
 class CPostEdit {
 public:
     // The options are copied: the records are read after the chain that made them is gone.
-    explicit CPostEdit(const BasicTranslationOptions& options) : fOptions(options) {}
+    // With a cache, a word asked about before under the same dictionaries is not searched again.
+    explicit CPostEdit(const BasicTranslationOptions& options, std::shared_ptr<AlternativesCache> cache = nullptr)
+        : fOptions(options), fCache(std::move(cache)) {}
 
     // Forgets the words of the previous sentence.
     void Reset() {
@@ -100,8 +103,13 @@ public:
     std::vector<Word_X> fTargetWords;
 
 private:
+    // The word's alternatives, each inflected to the sentence's form, appended to `out`;
+    // false when the search or an inflection failed (what was found before stays).
+    bool InflectedAlternatives(const AltWordInfo& info, const DICT_SOURCE& current, std::vector<AltInfo>* out) const;
+
     // The alternatives' search takes them by pointer.
     mutable BasicTranslationOptions fOptions;
+    std::shared_ptr<AlternativesCache> fCache;
 };
 
 // The alternative translations of one alternate run.
@@ -116,4 +124,5 @@ public:
 class AltTransInfo {
 public:
     std::vector<std::unique_ptr<AltTransSentence>> sentences;
+    std::shared_ptr<AlternativesCache> cache;  // handed to the sentences' post-edit records; may be null
 };

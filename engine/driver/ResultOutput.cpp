@@ -48,32 +48,38 @@ std::string resultString(const std::string& sjis) {
 
 platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const std::string& source,
                                      const std::string& translation, bool withDictionaryWordLength) {
+    // The keys go in in the dictionary's own order, each at its end: no key is searched for.
+    auto put = [](PlistDict& dict, std::string_view key, PlistValue value) {
+        dict.emplace_hint(dict.end(), key, std::move(value));
+    };
     PlistArray words;
+    words.reserve(records.size());
     for (const PostIF& r : records) {
         std::uint32_t sPtr = 0, sLen = 0, rPtr = 0, rLen = 0;
         convertSjis2Unicode(source.c_str(), static_cast<std::uint32_t>(r.sPtr), static_cast<std::uint32_t>(r.sLen),
                             &sPtr, &sLen);
         convertSjis2Unicode(translation.c_str(), static_cast<std::uint32_t>(r.rPtr),
                             static_cast<std::uint32_t>(r.rLen), &rPtr, &rLen);
-        PlistValue word(PlistDict{});
-        word["sPtr"] = PlistValue(static_cast<std::int32_t>(sPtr));
-        word["sLen"] = PlistValue(static_cast<std::int32_t>(sLen));
-        word["sPOS"] = PlistValue(r.sPOS);
-        word["sGPOS"] = PlistValue(r.sGPOS);
-        word["rPtr"] = PlistValue(static_cast<std::int32_t>(rPtr));
-        word["rLen"] = PlistValue(static_cast<std::int32_t>(rLen));
-        word["rPOS"] = PlistValue(r.rPOS);
-        word["dID"] = PlistValue(r.dID);
-        if (withDictionaryWordLength) word["bLen"] = PlistValue(r.bLen);
         PlistArray alternatives;
+        alternatives.reserve(std::min<std::size_t>(r.count, PostIF::kMaxAlternatives));
         for (std::uint32_t i = 0; i < r.count && i < PostIF::kMaxAlternatives; ++i) {
-            PlistValue alt(PlistDict{});
-            alt["mID"] = PlistValue(static_cast<int>(r.alternatives[i].id));
-            alt["Wd"] = PlistValue(resultString(r.alternatives[i].word));
-            alternatives.push_back(std::move(alt));
+            PlistDict alt;
+            put(alt, "Wd", PlistValue(resultString(r.alternatives[i].word)));
+            put(alt, "mID", PlistValue(static_cast<int>(r.alternatives[i].id)));
+            alternatives.emplace_back(std::move(alt));
         }
-        word["AltInf"] = PlistValue(std::move(alternatives));
-        words.push_back(std::move(word));
+        PlistDict word;
+        put(word, "AltInf", PlistValue(std::move(alternatives)));
+        if (withDictionaryWordLength) put(word, "bLen", PlistValue(r.bLen));
+        put(word, "dID", PlistValue(r.dID));
+        put(word, "rLen", PlistValue(static_cast<std::int32_t>(rLen)));
+        put(word, "rPOS", PlistValue(r.rPOS));
+        put(word, "rPtr", PlistValue(static_cast<std::int32_t>(rPtr)));
+        put(word, "sGPOS", PlistValue(r.sGPOS));
+        put(word, "sLen", PlistValue(static_cast<std::int32_t>(sLen)));
+        put(word, "sPOS", PlistValue(r.sPOS));
+        put(word, "sPtr", PlistValue(static_cast<std::int32_t>(sPtr)));
+        words.emplace_back(std::move(word));
     }
     return words;
 }
@@ -102,9 +108,10 @@ static void reportSentence(const std::string& translation, bool translated) {
         printLine("C");
         return;
     }
+    // The post-edit records go to the result plist only: without one they are not searched.
+    if (!d.resultPlistNameRef) return;
     std::vector<PostIF> records;
     if (translated) d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
-    if (!d.resultPlistNameRef) return;
     PlistValue sentence(PlistDict{});
     sentence["Src"] = PlistValue(resultString(d.sourceScan));
     sentence["Rst"] = PlistValue(resultString(translation));

@@ -3,6 +3,7 @@
 #include "engine/driver/MemoryTranslation.h"
 #include "engine/driver/AlternateLearning.h"
 #include "engine/driver/AlternateTranslation.h"
+#include "engine/driver/AlternativesCache.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/SentenceScanChain.h"
 #include "engine/tokens/dbcsval.h"
@@ -27,7 +28,7 @@ void ClampAlternateSelection(const std::string& text, std::int16_t* start, std::
     if (*end <= 0 || *end > characters) *end = characters;
 }
 
-VadoreIF::VadoreIF() : critical_(++mCritical) {
+VadoreIF::VadoreIF() : critical_(++mCritical), alternativesCache_(std::make_shared<AlternativesCache>()) {
     haveSD = false;
     dictsVector.clear();
     gOptions.dictionaries = dictsVector;
@@ -131,6 +132,7 @@ void VadoreIF::SetObject(const int values[12]) {
 // ---- dictionaries ---------------------------------------------------------------------
 
 void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
+    alternativesCache_->Clear();
     dictsVector.push_back(std::move(dictionary));
     dictPaths_.push_back(path);
     gOptions.dictionaries = dictsVector;
@@ -192,6 +194,7 @@ std::int16_t VadoreIF::AddUserTMA(const std::string& path) {
 }
 
 void VadoreIF::RemoveAllDict() {
+    alternativesCache_->Clear();
     dictsVector.clear();
     dictPaths_.clear();
     haveSD = false;
@@ -201,6 +204,7 @@ void VadoreIF::RemoveAllDict() {
 }
 
 void VadoreIF::ClearLearning(const std::string& word) {
+    alternativesCache_->Clear();
     for (const DictionaryHandle& dictionary : dictsVector) {
         try {
             ClearDictionaryLearning(dictionary, word);
@@ -212,6 +216,7 @@ void VadoreIF::ClearLearning(const std::string& word) {
 
 void VadoreIF::DoLearning(const PostIF& record, const std::string& sourceWord, const std::string& targetWord,
                           std::int32_t index) {
+    alternativesCache_->Clear();
     ZEAlternateLearning learning(&gOptions);
     learning.DoLearning(record, sourceWord, targetWord, index);
 }
@@ -233,7 +238,7 @@ int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
         source_ = std::make_unique<MemoryTranslationSource>();
         sink_ = std::make_unique<MemoryTranslationSink>();
         progress_ = std::make_unique<SimpleTranslationProgress>();
-        postEdit_ = std::make_unique<CPostEdit>(gOptions);
+        postEdit_ = std::make_unique<CPostEdit>(gOptions, alternativesCache_);
         source_->SpecifySourceText(length, bytes);
         sink_->SetCritical(static_cast<std::uint32_t>(critical_));
         progress_->SetTotalSize(length);
@@ -268,6 +273,7 @@ int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, st
         sink_ = std::make_unique<MemoryTranslationSink>();
         progress_ = std::make_unique<SimpleTranslationProgress>();
         alternatives_ = std::make_unique<AltTransInfo>();
+        alternatives_->cache = alternativesCache_;
         auto length = static_cast<std::int32_t>(text->size());
         ClampAlternateSelection(*text, &start, &end);
         source_->SpecifySourceText(length, text->data());

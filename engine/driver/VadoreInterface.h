@@ -21,6 +21,7 @@ class MemoryTranslationSink;
 class SimpleTranslationProgress;
 class CPostEdit;
 class AltTransInfo;
+class AlternativesCache;
 
 // One alternative word of a translated word.
 struct AltInfo {
@@ -31,6 +32,10 @@ struct AltInfo {
 // Post-edit record of one word of a translated sentence; positions count Shift-JIS bytes.
 struct PostIF {
     static constexpr std::size_t kMaxAlternatives = 256;
+
+    // Written out, so that a record made in place (records.emplace_back()) is not first
+    // cleared byte by byte: the members' own initialisers do all there is to do.
+    PostIF() {}
 
     std::int32_t sPtr = 0;
     std::int32_t sLen = 0;
@@ -159,4 +164,6 @@ private:
     std::vector<std::string> dictPaths_;
     std::int32_t error_ = 0;
     std::unique_ptr<AltTransInfo> alternatives_;
+    // What the words of earlier runs offered; forgotten when the dictionaries change or learn.
+    std::shared_ptr<AlternativesCache> alternativesCache_;
 };

@@ -116,8 +116,6 @@ const char* const kPlace[10] = {"place"};
 const char* const kStyleAtoms[10] = {"asf_stative", "state", "action", "mental_object", "all"};
 const char* const kWholeAtoms[10] = {"asf_stative", "state", "action", "event", "mental_object", "all"};
 
-void copyAtoms(const char* (&to)[10], const char* const (&from)[10]) { std::copy(from, from + 10, to); }
-
 struct Tables {
     AffixActionRule actions[kAffixActionCount];
     AffixPattern prefixes[kPrefixPatternCount];
@@ -184,7 +182,7 @@ struct Tables {
 
         a[6].stemCategory = a[6].derivedCategory = "N";
         a[6].filters[0] = "***********1";
-        copyAtoms(a[6].derivedSemantics, kPersonName);
+        a[6].derivedSemantics = kPersonName;
         a[6].jPattern = "<{WORD}>";
         for (int i : {7, 8}) {
             a[i].missingWord = true;
@@ -192,7 +190,7 @@ struct Tables {
             a[i].derivedFeatures[0] = "SSSC1112120100_";
             a[i].derivedFeatures[1] = "014000000000000";
             a[i].derivedFeatures[2] = "_____________0__1_______";
-            copyAtoms(a[i].derivedSemantics, kPersonName);
+            a[i].derivedSemantics = kPersonName;
             a[i].jPattern = "<{WORD}>";
             a[i].adjustPValue = true;
         }
@@ -215,7 +213,7 @@ struct Tables {
         a[242].derivedCategory = "N";
         a[242].derivedFeatures[0] = a[242].derivedFeatures[1] = "$";
         a[242].derivedFeatures[2] = kNounPrefixFeatures.c_str();
-        copyAtoms(a[242].derivedSemantics, kPlace);
+        a[242].derivedSemantics = kPlace;
         a[242].jPattern = internal(L"-{王国}");
         for (int i : {243, 244, 246}) {
             a[i].derivedCategory = "ADJ";
@@ -224,9 +222,9 @@ struct Tables {
         }
         a[243].filters[0] = "***********1***";
         a[244].filters[0] = "***********2***";
-        copyAtoms(a[243].addedSemantics, kStyleAtoms);
-        copyAtoms(a[244].addedSemantics, kStyleAtoms);
-        copyAtoms(a[246].addedSemantics, kWholeAtoms);
+        a[243].addedSemantics = kStyleAtoms;
+        a[244].addedSemantics = kStyleAtoms;
+        a[246].addedSemantics = kWholeAtoms;
         a[243].jPattern = a[244].jPattern = internal(L"-{風}");
         a[246].jPattern = internal(L"-{全体}");
         a[245].derivedCategory = "ADV";

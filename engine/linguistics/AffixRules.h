@@ -14,15 +14,18 @@
 // What an affix does to a stem's fine POS and paraphrases.
 struct AffixActionRule {
     static constexpr std::size_t kFeatureSize = 101;
+    static constexpr const char* kNoAtoms[10] = {};
 
     bool missingWord = false;          // only the missing-word entries use it
     const char* stemCategory = "";     // fine POS name; a trailing apostrophe marks it primed
     const char* derivedCategory = "";
     const char* filters[3] = {"", "", ""};
     const char* derivedFeatures[3] = {"", "", ""};
-    const char* derivedSemantics[10] = {};
-    const char* addedSemantics[10] = {};
-    const char* baseSemantics[10] = {};
+    // Lists of up to ten semantic atom names, ended early by a null: constant lists of the rule
+    // tables, shared rather than copied into each of the 247 actions.
+    const char* const* derivedSemantics = kNoAtoms;
+    const char* const* addedSemantics = kNoAtoms;
+    const char* const* baseSemantics = kNoAtoms;
     const char* jTransplant = "";
     const char* jPattern = "@";
     std::uint16_t jPOS = 0;            // 0 keeps the paraphrase's

@@ -51,8 +51,8 @@ inline constexpr int kMaxCategoryListEntries = 200;
 inline constexpr int kNumSemanticAtoms = 859;
 inline constexpr int kNumTargetPOS = 353;
 
-// Category names by POS_E_Source code, ended by a null pointer. Shift-JIS.
-extern const char* const kE_Source_POSNames[kNumSourcePOS + 1];
+// Category names by POS_E_Source code. Shift-JIS.
+extern const NameList kE_Source_POSNames;
 // The hash slots of each name table (see NameIndex).
 extern const unsigned short kE_Source_POSNameSlots[NameSlotCount(kNumSourcePOS)];
 extern const unsigned short kSemanticAtomNameSlots[NameSlotCount(kNumSemanticAtoms)];
@@ -67,7 +67,7 @@ extern const char kFreeHeap[];
 // Category lists, each sorted ascending by code; kNumCats holds their lengths (low 16 bits).
 extern const CategoryListEntry kCatLists[kNumCategoryLists][kMaxCategoryListEntries];
 extern const unsigned int kNumCats[kNumCategoryLists];
-// Semantic atom names by code, ended by a null pointer.
-extern const char* const kPredefinedSemanticAtom_E_SourceDatabase[kNumSemanticAtoms + 1];
-// Japanese part-of-speech names by POS_J_Target code, ended by a null pointer. Shift-JIS.
-extern const char* const kJ_Target_POSNames[kNumTargetPOS + 1];
+// Semantic atom names by code.
+extern const NameList kPredefinedSemanticAtom_E_SourceDatabase;
+// Japanese part-of-speech names by POS_J_Target code. Shift-JIS.
+extern const NameList kJ_Target_POSNames;

@@ -2,11 +2,26 @@
 // tables are: codes are indices, and a name is found by searching from code 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// Names as the table generator writes them: one text of zero-terminated names and the offset of
+// each in it. Unlike an array of pointers, which the loader relocates page by page at every
+// start of the program, this is constant data that nothing touches until a name is read.
+struct NameList {
+    const char* text;
+    const unsigned* offsets;
+    int count;
+
+    // The name of code i; null from `count` on, where an array of names has its terminator.
+    const char* operator[](std::size_t i) const {
+        return i < static_cast<std::size_t>(count) ? text + offsets[i] : nullptr;
+    }
+};
+
 struct NameTable {
-    const char* const* names;
+    const NameList& names;
     int count;
 
     // The name of a code, or null for a code outside the table.

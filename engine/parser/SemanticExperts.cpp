@@ -197,10 +197,8 @@ std::string FreeFeatureOfPart0(const ALLP_TOP* node, const Sentence& sentence) {
 // ---------------------------------------------------------------------------------------------
 // The pair-score cache
 
-SemCache::SemCache() : fAtomCount(kNumSemanticAtoms) {
-    fTables[kRestrictionModeSlot] = std::make_unique<Row[]>(fAtomCount);
-    fTables[kPlainModeSlot] = std::make_unique<Row[]>(fAtomCount);
-}
+// Every table is made on its first use (At): a job that scores no pair pays nothing for them.
+SemCache::SemCache() : fAtomCount(kNumSemanticAtoms) {}
 
 SemCache::~SemCache() {
     std::lock_guard lock(fMutex);
@@ -217,9 +215,7 @@ SemCache::Entry& SemCache::At(int slot, std::uint16_t x, std::uint16_t y) {
 
 void SemCache::Clear() {
     std::lock_guard lock(fMutex);
-    for (int slot = 0; slot <= kMaxSpecificitySlot; ++slot) fTables[slot].reset();
-    fTables[kRestrictionModeSlot] = std::make_unique<Row[]>(fAtomCount);
-    fTables[kPlainModeSlot] = std::make_unique<Row[]>(fAtomCount);
+    for (auto& table : fTables) table.reset();
 }
 
 SemCache& TheSemCache() {

@@ -1,0 +1,157 @@
+// The alternatives remembered across sentences: what is kept under which key and options, and
+// that a remembered word's record is the record a fresh search gives.
+#include "engine/driver/AlternativesCache.h"
+#include "engine/driver/PostEdit.h"
+#include "engine/driver/Translation.h"
+#include "engine/driver/VadoreInterface.h"
+#include "engine/linguistics/Dictionary_EX_Temporary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+DictionaryHandle Dict(std::uint16_t id) {
+    Dictionary_EX_Temporary dictionary;
+    dictionary.SetID(id);
+    return dictionary;
+}
+
+std::vector<AltInfo> Words(std::initializer_list<const char*> words) {
+    std::vector<AltInfo> list;
+    std::int16_t id = 1;
+    for (const char* word : words) list.push_back({word, id++});
+    return list;
+}
+
+std::string SampleDictionary(const char* name) {
+    return std::string(std::getenv("ORVANTIDE_ROOT")) + "/Library/Application Support/Orvantide/Hesperon/Dictionaries/" +
+           name;
+}
+
+// What a record tells: its positions, classes, dictionary and the alternatives in use (and the
+// first one, which stays written when it is the word itself).
+std::string Described(const PostIF& r) {
+    std::string text;
+    for (std::int32_t v : {r.sPtr, r.sLen, r.sPOS, r.sGPOS, r.rPtr, r.rLen, r.rPOS, r.dID, r.bLen})
+        text += std::to_string(v) + ",";
+    text += std::to_string(r.count) + ":";
+    for (std::uint32_t i = 0; i < std::max<std::uint32_t>(r.count, 1); ++i)
+        text += r.alternatives[i].word + "/" + std::to_string(r.alternatives[i].id) + ";";
+    return text;
+}
+
+std::vector<std::string> Described(const std::vector<PostIF>& records) {
+    std::vector<std::string> texts;
+    for (const PostIF& r : records) texts.push_back(Described(r));
+    return texts;
+}
+
+}  // namespace
+
+AltWordInfo Word(std::string source, std::string target, std::uint32_t eposn, std::uint32_t jposID,
+                 std::uint32_t dictionaryWordLength) {
+    AltWordInfo info;
+    info.sourceText = std::move(source);
+    info.targetText = std::move(target);
+    info.eposn = eposn;
+    info.jposID = jposID;
+    info.dictionaryWordLength = dictionaryWordLength;
+    return info;
+}
+
+TEST(AlternativesCache, KeepsAWordUnderItsWholeKeyAndTheOptionsItWasFoundUnder) {
+    BasicTranslationOptions options;
+    options.dictionaries = {Dict(1), Dict(10001)};
+    AlternativesCache cache;
+    AltWordInfo key = Word("ran", "\x91\x96\x82\xe8", 0x1234, 7, 3);
+    EXPECT_EQ(cache.Find(options, key), nullptr);
+    cache.Store(options, key, Words({"a", "b"}));
+    ASSERT_NE(cache.Find(options, key), nullptr);
+    EXPECT_EQ(cache.Find(options, key)->at(1).word, "b");
+    // The dictionary id is no part of the search.
+    key.dictionaryID = 10001;
+    EXPECT_NE(cache.Find(options, key), nullptr);
+
+    // Every other part of the key counts, and a text does not run into the next.
+    const AltWordInfo others[] = {
+        Word("ra", "n\x91\x96\x82\xe8", 0x1234, 7, 3),
+        Word("ran", "\x91\x96", 0x1234, 7, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1235, 7, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1234, 8, 3),
+        Word("ran", "\x91\x96\x82\xe8", 0x1234, 7, 4),
+    };
+    for (const AltWordInfo& other : others)
+        EXPECT_EQ(cache.Find(options, other), nullptr) << other.sourceText << "|" << other.targetText;
+
+    // Other dictionaries, the same dictionaries in another order, or another romaji option:
+    // nothing found under the old ones is offered.
+    BasicTranslationOptions changed = options;
+    changed.numeric = 0;
+    EXPECT_EQ(cache.Find(changed, key), nullptr);
+    cache.Store(options, key, Words({"a"}));
+    changed = options;
+    std::swap(changed.dictionaries[0], changed.dictionaries[1]);
+    EXPECT_EQ(cache.Find(changed, key), nullptr);
+    cache.Store(options, key, Words({"a"}));
+    changed.dictionaries = {options.dictionaries[0]};
+    EXPECT_EQ(cache.Find(changed, key), nullptr);
+    cache.Store(options, key, Words({"a"}));
+    cache.Clear();
+    EXPECT_EQ(cache.Find(options, key), nullptr);
+}
+
+TEST(AlternativesCache, StartsOverWhenFull) {
+    BasicTranslationOptions options;
+    AlternativesCache cache;
+    std::vector<AltWordInfo> words;
+    for (std::size_t i = 0; i <= AlternativesCache::kMostWords; ++i) words.push_back(Word("w" + std::to_string(i), "", 0, 0, 0));
+    for (const AltWordInfo& word : words) cache.Store(options, word, Words({"x"}));
+    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_NE(cache.Find(options, words.back()), nullptr);
+    EXPECT_EQ(cache.Find(options, words.front()), nullptr);
+}
+
+// On the sample dictionaries: the records of a sentence are the same searched afresh, searched
+// once and remembered, and remembered under other options.
+TEST(AlternativesCache, ARememberedWordGivesTheRecordAFreshSearchGives) {
+    VadoreIF engine;
+    ASSERT_GT(engine.AddSysDict(SampleDictionary("SystemEJ.dic")), 0);
+    ASSERT_GT(engine.AddSysDict(SampleDictionary("MedicalEJ.dic")), 0);
+    const std::string text = "The doctor ran the company.";
+    auto cache = std::make_shared<AlternativesCache>();
+
+    for (std::int32_t numeric : {2, 0}) {
+        BasicTranslationOptions options = gOptions;
+        options.numeric = numeric;
+        CPostEdit remembering(options, cache);
+        MemoryTranslationSource source;
+        MemoryTranslationSink sink;
+        source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
+        QKEJBTranslator chain(&source, &sink, nullptr, options, &remembering);
+        chain.TranslateAll();
+        const std::string translation = sink.ReferTranslatedText();
+        ASSERT_FALSE(translation.empty());
+
+        CPostEdit fresh(options);
+        fresh.fShared = remembering.fShared;
+        fresh.fSourceWords = remembering.fSourceWords;
+        fresh.fTargetWords = remembering.fTargetWords;
+        std::vector<PostIF> searched, first, again;
+        fresh.GetPostInfo(searched, text, translation);
+        remembering.GetPostInfo(first, text, translation);
+        const std::size_t kept = cache->Size();
+        remembering.GetPostInfo(again, text, translation);
+
+        EXPECT_GT(kept, 0u);
+        EXPECT_EQ(cache->Size(), kept);  // the second time, every word was remembered
+        EXPECT_EQ(Described(first), Described(searched)) << numeric;
+        EXPECT_EQ(Described(again), Described(searched)) << numeric;
+        // "ran" has readings to choose from.
+        EXPECT_TRUE(std::any_of(searched.begin(), searched.end(), [](const PostIF& r) { return r.count > 1; }));
+    }
+    engine.RemoveAllDict();
+}
