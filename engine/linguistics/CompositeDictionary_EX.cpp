@@ -23,9 +23,7 @@ DomainIDSet CompositeDictionaryRep_<Dictionary_EX>::GetDomainIDSet() const {
 
 ForwardIterator<Entry_EX> CompositeDictionaryRep_<Dictionary_EX>::Lookup(const char* text, unsigned long length,
                                                                          MaybeAnyLongerCallback* callback) {
-    ForwardIterator<ForwardIterator<Entry_EX>> outer(
-        new CompositeLookupIteratorRep<Dictionary_EX>(fMembers, std::string(text, length), callback));
-    return ForwardIterator<Entry_EX>(new CompositeIteratorRep<Entry_EX>(outer));
+    return ForwardIterator<Entry_EX>(new CompositeLookupIteratorRep<Dictionary_EX>(this, text, length, callback));
 }
 
 int CompositeDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
@@ -96,48 +94,27 @@ DictionaryInterface_* CompositeDictionaryRep_EX::WordList(const std::string& nam
     return first;
 }
 
-CompositeLookupIteratorRep<Dictionary_EX>::CompositeLookupIteratorRep(const std::vector<Dictionary_EX>& members,
-                                                                      std::string key, MaybeAnyLongerCallback* callback)
-    : fMembers(members), fEnd(members.size()), fKey(std::move(key)), fCallback(callback) {
-    Fetch();
+CompositeLookupIteratorRep<Dictionary_EX>::CompositeLookupIteratorRep(CompositeDictionaryRep_<Dictionary_EX>* composite,
+                                                                      const char* text, unsigned long length,
+                                                                      MaybeAnyLongerCallback* callback)
+    : fComposite(composite), fMembers(&composite->GetMembers()), fKey(text, length), fCallback(callback) {
+    SkipEmptyMembers();
 }
 
-void CompositeLookupIteratorRep<Dictionary_EX>::Fetch() {
-    if (fPosition < fEnd) {
-        fCurrent.Set(fMembers[fPosition].Lookup(fKey, fCallback));
-    } else {
-        fCurrent.Clear();
+void CompositeLookupIteratorRep<Dictionary_EX>::SkipEmptyMembers() {
+    for (; fPosition < fMembers->size(); ++fPosition) {
+        fCurrent = (*fMembers)[fPosition].Lookup(fKey, fCallback);
+        if (!fCurrent->IsAtEnd()) return;
     }
+    fCurrent.reset();
 }
 
 void CompositeLookupIteratorRep<Dictionary_EX>::GoForward() {
-    if (fPosition < fEnd) ++fPosition;
-    Fetch();
-}
-
-CompositeIteratorRep<Entry_EX>::CompositeIteratorRep(const ForwardIterator<ForwardIterator<Entry_EX>>& outer)
-    : fOuter(outer) {
-    if (fOuter.IsAtEnd()) return;
-    fInner.Set(*fOuter);
-    if (fInner->IsAtEnd()) SkipOn();
-}
-
-void CompositeIteratorRep<Entry_EX>::SkipOn() {
-    fInner.Clear();
-    while (!fOuter.IsAtEnd()) {
-        ++fOuter;
-        if (fOuter.IsAtEnd()) return;
-        ForwardIterator<Entry_EX> next = *fOuter;
-        if (!next.IsAtEnd()) {
-            fInner.Set(next);
-            return;
-        }
-    }
-}
-
-void CompositeIteratorRep<Entry_EX>::GoForward() {
-    ++*fInner;
-    if (fInner->IsAtEnd()) SkipOn();
+    if (!fCurrent) return;
+    ++*fCurrent;
+    if (!fCurrent->IsAtEnd()) return;
+    ++fPosition;
+    SkipEmptyMembers();
 }
 
 std::vector<Dictionary_EX> CompositeDictionary<Dictionary_EX>::mkDictVector(

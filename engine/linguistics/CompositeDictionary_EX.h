@@ -7,6 +7,7 @@
 #include "engine/linguistics/CanBeNull.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,54 +73,33 @@ private:
 template <class Dict>
 class CompositeLookupIteratorRep;
 
-// The look-up results of one member after another; a member's look-up runs when the iteration
-// reaches it.
+// The look-up results of one member after another, passing over the members that find nothing;
+// a member's look-up runs when the iteration reaches it. The iteration keeps the composite, and
+// so its members, alive.
 template <>
-class CompositeLookupIteratorRep<Dictionary_EX> : public ForwardIteratorRep_<ForwardIterator<Entry_EX>>,
+class CompositeLookupIteratorRep<Dictionary_EX> : public ForwardIteratorRep_<Entry_EX>,
                                                   public BlockAllocated<CompositeLookupIteratorRep<Dictionary_EX>> {
 public:
-    CompositeLookupIteratorRep(const std::vector<Dictionary_EX>& members, std::string key,
+    CompositeLookupIteratorRep(CompositeDictionaryRep_<Dictionary_EX>* composite, const char* text, unsigned long length,
                                MaybeAnyLongerCallback* callback);
 
+    // A real copy: the member's iteration is a handle that unshares before it moves.
     ForwardIteratorRep_* Clone() const override { return new CompositeLookupIteratorRep(*this); }
-    ForwardIterator<Entry_EX> Current() const override { return *fCurrent; }
+    Entry_EX Current() const override { return **fCurrent; }
     void GoForward() override;
     bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return fCurrent.IsNull(); }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
 
 private:
-    void Fetch();
+    // From the current member on, the first whose look-up finds something.
+    void SkipEmptyMembers();
 
-    std::vector<Dictionary_EX> fMembers;
+    Dictionary_EX fComposite;
+    const std::vector<Dictionary_EX>* fMembers;
     std::size_t fPosition = 0;
-    std::size_t fEnd;
     std::string fKey;
-    CanBeNull<ForwardIterator<Entry_EX>> fCurrent;
+    std::optional<ForwardIterator<Entry_EX>> fCurrent;
     MaybeAnyLongerCallback* fCallback;
-};
-
-template <class Entry>
-class CompositeIteratorRep;
-
-// Flattens an iteration of iterations into one iteration of entries, passing over the empty ones.
-template <>
-class CompositeIteratorRep<Entry_EX> : public ForwardIteratorRep_<Entry_EX>,
-                                       public BlockAllocated<CompositeIteratorRep<Entry_EX>> {
-public:
-    explicit CompositeIteratorRep(const ForwardIterator<ForwardIterator<Entry_EX>>& outer);
-
-    // A real copy: both outer and inner iterators are handles that unshare before they move.
-    ForwardIteratorRep_* Clone() const override { return new CompositeIteratorRep(*this); }
-    Entry_EX Current() const override { return **fInner; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return fInner.IsNull(); }
-
-private:
-    void SkipOn();
-
-    ForwardIterator<ForwardIterator<Entry_EX>> fOuter;
-    CanBeNull<ForwardIterator<Entry_EX>> fInner;
 };
 
 template <class Dict>

@@ -1,6 +1,7 @@
 #include "engine/linguistics/HyphenZXJRewriters.h"
 
 #include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/SharedCandidates.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/dbcsval.h"
 
@@ -69,6 +70,16 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> HyphenRewriter_EX_RewriterRuleS
         }
     }
     return RuleResultsIterator(results);
+}
+
+void HyphenRewriter_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
+                                                                   SharedCandidateList& list) {
+    // Most keys hold neither a hyphen nor its placeholder: their one candidate is the key.
+    if (!std::strchr(key, '-') && !std::strstr(key, HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString)) {
+        list.Add(key, SharedCandidateList::Acceptance::kTrivial);
+        return;
+    }
+    RuleSetRep_::AppendSharedCandidates(key, callback, list);
 }
 
 ForwardIterator<RuleApplicationResult<Entry_EX>> ZXJRewriter_EX_RewriterRuleSetRep::ApplyRule(const char* key,

@@ -41,6 +41,11 @@ RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary
     : fWrapped(wrapped), fRewritten(rewritten),
       fRuleSets(std::make_shared<std::vector<RuleSet<Entry_EX>>>(std::move(ruleSets))) {}
 
+RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped,
+                                                                 const Dictionary<Entry_EX>& rewritten,
+                                                                 std::shared_ptr<std::vector<RuleSet<Entry_EX>>> ruleSets)
+    : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(std::move(ruleSets)) {}
+
 RewritingDictionaryRep_<Dictionary_EX>::~RewritingDictionaryRep_() { delete fReverseMap; }
 
 void RewritingDictionaryRep_<Dictionary_EX>::Refuse() const {
@@ -122,11 +127,6 @@ RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::EntryResultItera
     fFrames.push_back(SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str())));
 }
 
-void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::GoForward() {
-    fCurrent.reset();
-    FindNext();
-}
-
 void RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::FindNext() {
     for (;;) {
         if (fLookup) {
@@ -181,11 +181,6 @@ RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
     fRoot.key.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
-}
-
-void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::GoForward() {
-    fCurrent.reset();
-    FindNext();
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
@@ -275,12 +270,24 @@ DictionaryInterface_* RewritingDictionary_EX_Rep::GetNamedInterface(const std::s
     return fWrapped.GetNamedInterface(name);
 }
 
+namespace {
+
+// The three kinds of dictionary whose views search through different levels.
+enum class ViewKind { kUser, kTechnical, kOther };
+
+ViewKind ViewKindOf(std::uint16_t id) {
+    if (id >= kMinUserID && id <= kMaxUserID) return ViewKind::kUser;
+    if (id >= kMinTechnicalDictionaryID && id <= kMaxTechnicalDictionaryID) return ViewKind::kTechnical;
+    return ViewKind::kOther;
+}
+
+}  // namespace
+
 std::vector<RuleSet<Entry_EX>> mkEXRewriteRulesVector(const Dictionary_EX& dictionary) {
     std::vector<RuleSet<Entry_EX>> sets;
-    const std::uint16_t id = dictionary.GetID();
-    if (id >= kMinUserID && id <= kMaxUserID) sets.push_back(ZXJRewriter_EX_RewriterRuleSet());
-    else if (id >= kMinTechnicalDictionaryID && id <= kMaxTechnicalDictionaryID)
-        sets.push_back(FirstWordSuffix_EX_RewriterRuleSet());
+    const ViewKind kind = ViewKindOf(dictionary.GetID());
+    if (kind == ViewKind::kUser) sets.push_back(ZXJRewriter_EX_RewriterRuleSet());
+    else if (kind == ViewKind::kTechnical) sets.push_back(FirstWordSuffix_EX_RewriterRuleSet());
     sets.push_back(HyphenRewriter_EX_RewriterRuleSet());
     sets.push_back(Prefix_EX_RewriterRuleSet());
     sets.push_back(Morphology_E_Source_RewriterRuleSet());
@@ -291,10 +298,20 @@ std::vector<RuleSet<Entry_EX>> mkEXRewriteRulesVector(const Dictionary_EX& dicti
 
 namespace {
 
+// The engine's rule sets keep nothing of their own beyond their constant tables, so the views
+// of one kind of dictionary share one list of them (one per thread: the handles' counts are
+// the thread's own).
+std::shared_ptr<std::vector<RuleSet<Entry_EX>>> EngineRuleSets(const Dictionary_EX& dictionary) {
+    thread_local std::shared_ptr<std::vector<RuleSet<Entry_EX>>> kinds[3];
+    std::shared_ptr<std::vector<RuleSet<Entry_EX>>>& sets = kinds[static_cast<int>(ViewKindOf(dictionary.GetID()))];
+    if (!sets) sets = std::make_shared<std::vector<RuleSet<Entry_EX>>>(mkEXRewriteRulesVector(dictionary));
+    return sets;
+}
+
 RewritingDictionary_EX_Rep* NewView(const Dictionary_EX& wrapped) {
     Dictionary_EX_Temporary rewritten;
     rewritten.SetID(wrapped.GetID());
-    auto* view = new RewritingDictionary_EX_Rep(wrapped, rewritten, mkEXRewriteRulesVector(wrapped));
+    auto* view = new RewritingDictionary_EX_Rep(wrapped, rewritten, EngineRuleSets(wrapped));
     view->SetEngineRuleSets();
     return view;
 }

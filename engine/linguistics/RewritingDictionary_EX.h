@@ -34,6 +34,10 @@ class RewritingDictionaryRep_<Dictionary_EX> : public DictionaryRep_EX {
 public:
     RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
                             std::vector<RuleSet<Entry_EX>> ruleSets);
+    // Over rule sets that other views may share: their representations must keep nothing a
+    // search changes.
+    RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
+                            std::shared_ptr<std::vector<RuleSet<Entry_EX>>> ruleSets);
     ~RewritingDictionaryRep_() override;
 
     std::uint16_t GetID() const override { return fWrapped.GetID(); }
@@ -71,6 +75,7 @@ public:
     // The wrapped dictionary's longest headword when the engine's levels search it.
     int LongestFindingKeyBlanks() override;
 
+    class SearchIteratorRep;
     class EntryResultIteratorRep;
     class SharedSearchRep;
 
@@ -96,19 +101,33 @@ private:
     bool SearchesShared() const;
 };
 
-class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public ForwardIteratorRep_<Entry_EX> {
+// What the two searches of a view present: the entry found last, the next one found as it
+// moves on.
+class RewritingDictionaryRep_<Dictionary_EX>::SearchIteratorRep : public ForwardIteratorRep_<Entry_EX> {
+public:
+    Entry_EX Current() const override { return *fCurrent; }
+    void GoForward() override {
+        fCurrent.reset();
+        FindNext();
+    }
+    bool Equal(const ForwardIteratorRep_&) const override { return false; }
+    bool IsAtEnd() const override { return !fCurrent.has_value(); }
+
+    // Goes on to the next entry every acceptor of its chain accepts, or to the end.
+    virtual void FindNext() = 0;
+
+protected:
+    std::optional<Entry_EX> fCurrent;
+};
+
+class RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep : public SearchIteratorRep {
 public:
     EntryResultIteratorRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten,
                            const RuleSets& ruleSets, const std::string& key,
                            ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
 
     ForwardIteratorRep_* Clone() const override { return new EntryResultIteratorRep(*this); }
-    Entry_EX Current() const override { return *fCurrent; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return !fCurrent.has_value(); }
-
-    void FindNext();
+    void FindNext() override;
 
 private:
     using Level = ForwardIterator<RuleApplicationResult<Entry_EX>>;
@@ -120,7 +139,6 @@ private:
     std::size_t fDepth = 0;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
     std::vector<Level> fFrames;  // newest last
-    std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
 };
@@ -129,7 +147,7 @@ private:
 // SharedCandidates.h): a level's candidates come whole from the cache, and a level whose key
 // found an entry the whole chain accepted offers no further candidates, as an affix level's own
 // iterator does.
-class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public ForwardIteratorRep_<Entry_EX> {
+class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep : public SearchIteratorRep {
 public:
     SharedSearchRep(const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
                     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback);
@@ -139,12 +157,7 @@ public:
     static constexpr std::size_t kMostLevels = 7;
 
     ForwardIteratorRep_* Clone() const override { return new SharedSearchRep(*this); }
-    Entry_EX Current() const override { return *fCurrent; }
-    void GoForward() override;
-    bool Equal(const ForwardIteratorRep_&) const override { return false; }
-    bool IsAtEnd() const override { return !fCurrent.has_value(); }
-
-    void FindNext();
+    void FindNext() override;
 
 private:
     struct Frame {
@@ -171,7 +184,6 @@ private:
     std::array<Frame, kMostLevels + 1> fFrames;  // newest last
     std::size_t fFrameCount = 1;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
-    std::optional<Entry_EX> fCurrent;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
 };

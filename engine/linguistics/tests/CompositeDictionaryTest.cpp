@@ -58,6 +58,21 @@ TEST(CompositeDictionary, PassesTheCallbackToEveryMember) {
     EXPECT_EQ(callback.fCalls, 3);
 }
 
+TEST(CompositeDictionary, AMemberIsLookedUpWhenTheIterationReachesIt) {
+    // A look-up may write rewritten entries into a member's view, so a caller that stops at the
+    // first entry must not have made the later members search.
+    Members m;
+    addWord(m.first, "cat", "a");
+    addWord(m.third, "cat", "c");
+    CompositeDictionary_EX composite(m.All());
+    CountingCallback callback;  // told by every member it asks
+    ForwardIterator<Entry_EX> it = composite.Lookup("cat", &callback);
+    EXPECT_EQ(callback.fCalls, 1);
+    ++it;  // the first member is done: the empty second is passed over, the third found
+    EXPECT_EQ(callback.fCalls, 3);
+    EXPECT_EQ(translations(it), (std::vector<std::string>{"c"}));
+}
+
 TEST(CompositeDictionary, ACopyOfTheIterationAdvancesOnItsOwn) {
     Members m;
     addWord(m.first, "cat", "a");
