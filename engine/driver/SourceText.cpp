@@ -271,12 +271,6 @@ bool SourceText::writeTo(std::FILE* out) const {
     return true;
 }
 
-bool readTextFile(const std::string& path, std::string& text) {
-    SourceText source;
-    if (!source.openFile(path)) return false;
-    text = source.str();
-    return true;
-}
 
 bool convertToTextFile(const std::string& converter, const std::string& source, std::string& tempFile) {
     std::string name = source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);

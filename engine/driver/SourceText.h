@@ -39,9 +39,9 @@ private:
 };
 
 // The source text of a job, rewritten, NUL bytes read as blanks (the text is handed on as C
-// strings: a NUL would silently drop every sentence after it). A text given whole is held in memory; a file is read a
-// block at a time as the job goes through it, so a long source costs a few blocks of memory,
-// not its length. Reading a file again where it was read before gives the same bytes: the
+// strings: a NUL would silently drop every sentence after it). A text given whole is held in
+// memory; a file is read a block at a time as the job goes through it, so a long source costs a
+// few blocks of memory, not its length. Reading a file again where it was read before gives the same bytes: the
 // rewriter's state at each block start is kept from the first reading. The file stays open
 // for the life of the object (a removed file can still be read).
 class SourceText {
@@ -100,10 +100,6 @@ private:
     mutable std::size_t currentStart_ = 0;
     mutable std::size_t currentLength_ = 0;
 };
-
-// Reads the whole file into `text`, rewritten, with a NUL byte read as a blank. False when the
-// file cannot be opened or read.
-bool readTextFile(const std::string& path, std::string& text);
 
 // Installation paths of the document converter.
 inline constexpr const char* medicalNXV2Text = "/Applications/Hesperon.localized/Contents/Resources/NXV2text";

@@ -38,8 +38,7 @@ bool MapEntryCompare::operator()(const Entry_EX& a, const Entry_EX& b) const {
 RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped,
                                                                  const Dictionary<Entry_EX>& rewritten,
                                                                  std::vector<RuleSet<Entry_EX>> ruleSets)
-    : fWrapped(wrapped), fRewritten(rewritten),
-      fRuleSets(std::make_shared<std::vector<RuleSet<Entry_EX>>>(std::move(ruleSets))) {}
+    : RewritingDictionaryRep_(wrapped, rewritten, std::make_shared<std::vector<RuleSet<Entry_EX>>>(std::move(ruleSets))) {}
 
 RewritingDictionaryRep_<Dictionary_EX>::RewritingDictionaryRep_(const Dictionary<Entry_EX>& wrapped,
                                                                  const Dictionary<Entry_EX>& rewritten,

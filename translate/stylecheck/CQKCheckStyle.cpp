@@ -20,97 +20,9 @@ int gCheckers = 0;  // live checkers; the analyser goes with the last of them
 // buffer that an unusually long text made larger than this is let go afterwards.
 constexpr std::size_t kKeptBuffer = std::size_t(1) << 16;
 
-// A wide text as UTF-8 into `out`; a value that is no Unicode scalar becomes U+FFFD, as the
-// platform's conversion makes it.
-void assignUtf8(std::string& out, std::wstring_view text) {
-    out.resize(text.size() * 4);
-    char* p = out.data();
-    for (wchar_t w : text) {
-        auto c = static_cast<char32_t>(w);
-        if (c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    out.resize(static_cast<std::size_t>(p - out.data()));
-}
-
-// Wide text written piece by piece after the end of a buffer that is kept sized ahead of it, so a
-// piece costs no more than its decoding. The buffer is cut to what was written at the end.
-class WideWriter {
-public:
-    WideWriter(std::wstring& chars, std::size_t expected) : chars_(chars), used_(chars.size()) {
-        chars_.resize(used_ + expected);
-    }
-    ~WideWriter() { chars_.resize(used_); }
-    WideWriter(const WideWriter&) = delete;
-    WideWriter& operator=(const WideWriter&) = delete;
-
-    std::size_t size() const { return used_; }
-    // Appends UTF-8 text. MeCab hands back pieces of well-formed text; anything else goes
-    // through the platform's conversion, which decides what an ill-formed byte becomes.
-    void append(std::string_view s) {
-        if (chars_.size() - used_ < s.size()) chars_.resize(std::max(2 * chars_.size(), used_ + s.size()));
-        wchar_t* const begin = chars_.data() + used_;  // never more characters than bytes
-        wchar_t* w = begin;
-        for (std::size_t i = 0; i < s.size();) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            if (b < 0x80) {
-                *w++ = static_cast<wchar_t>(b);
-                ++i;
-                continue;
-            }
-            if ((b & 0xF0) == 0xE0 && i + 2 < s.size()) {  // most of Japanese text
-                const auto t1 = static_cast<unsigned char>(s[i + 1]), t2 = static_cast<unsigned char>(s[i + 2]);
-                const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(t1 & 0x3F) << 6) | (t2 & 0x3F);
-                if ((t1 & 0xC0) == 0x80 && (t2 & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-                    *w++ = static_cast<wchar_t>(c);
-                    i += 3;
-                    continue;
-                }
-            }
-            const std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-            char32_t c = b & (0x3F >> extra);
-            bool good = b >= 0xC2 && b <= 0xF4 && i + extra < s.size();
-            for (std::size_t k = 1; good && k <= extra; ++k) {
-                const auto t = static_cast<unsigned char>(s[i + k]);
-                good = (t & 0xC0) == 0x80;
-                c = (c << 6) | (t & 0x3F);
-            }
-            static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-            if (!good || c < kMin[extra] || c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF)) {
-                const std::u32string u = platform::utf8ToUtf32(s);
-                chars_.resize(used_);
-                chars_.append(u.begin(), u.end());
-                used_ = chars_.size();
-                return;
-            }
-            *w++ = static_cast<wchar_t>(c);
-            i += extra + 1;
-        }
-        used_ += static_cast<std::size_t>(w - begin);
-    }
-
-private:
-    std::wstring& chars_;
-    std::size_t used_;
-};
-
 std::wstring toWide(std::string_view s) {
     std::wstring w;
-    WideWriter(w, s.size()).append(s);
+    platform::appendUtf8Decoded(s, w);
     return w;
 }
 
@@ -265,22 +177,21 @@ bool analyse(const std::wstring& text, CQKCheckStyle::Analysis& into, std::vecto
     struct Collector {
         CQKCheckStyle::Analysis& a;
         std::vector<std::wstring>* readings;
-        WideWriter surfaces, forms;
     };
     auto collect = [](void* context, std::string_view surface, const char* feature) {
         auto& c = *static_cast<Collector*>(context);
         const Fields fields(feature, c.readings ? Fields::kReading : Fields::kForm);
         c.a.codes.push_back(codeOf(fields));
-        c.surfaces.append(surface);
-        c.a.positions.push_back(static_cast<int>(c.surfaces.size()));
-        c.forms.append(fields.originalForm());
-        c.a.formStarts.push_back(static_cast<int>(c.forms.size()));
+        platform::appendUtf8Decoded(surface, c.a.surfaceText);
+        c.a.positions.push_back(static_cast<int>(c.a.surfaceText.size()));
+        platform::appendUtf8Decoded(fields.originalForm(), c.a.formText);
+        c.a.formStarts.push_back(static_cast<int>(c.a.formText.size()));
         if (c.readings) c.readings->push_back(toWide(fields.reading()));
     };
     thread_local std::string utf8;
-    assignUtf8(utf8, text);
-    // The surfaces never take more characters than the text has bytes; the forms about as many.
-    Collector out{into, readings, WideWriter(into.surfaceText, utf8.size()), WideWriter(into.formText, utf8.size())};
+    utf8.clear();
+    platform::appendUtf8Encoded(std::wstring_view(text), utf8);
+    Collector out{into, readings};
     bool parsed;
     {
         std::lock_guard lock(gAnalyserMutex);

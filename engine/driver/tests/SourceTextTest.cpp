@@ -58,9 +58,6 @@ TEST(SourceText, AFileReadInBlocksReadsAsTheWholeRewrittenAtOnce) {
                 ASSERT_EQ(source[at], expected[at]) << name << " " << block << " at " << at;
             }
         }
-        std::string whole;
-        ASSERT_TRUE(readTextFile(path, whole));
-        EXPECT_EQ(whole, expected) << name;
     }
 }
 
