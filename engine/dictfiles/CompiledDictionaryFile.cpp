@@ -263,6 +263,22 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
     const std::uint32_t p = SearchLowerBound(key);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
+    const std::size_t at = IndexWord(fStringIndex, p);
+    if (whole.size() == key.size() && key.size() < kMaxStoredText && at <= fBytes.size() &&
+        fBytes.size() - at >= kMaxStoredText) {
+        // Most searches find nothing: one walk over the first slot's text says both whether it
+        // begins with the key and whether it is the key.
+        const char* text = reinterpret_cast<const char*>(fBytes.data()) + at;
+        const bool begins = StringCompareText_E_Source(text, key.size(), key) == 0;
+        if (!begins || text[key.size()] != 0) {
+            if (foundOne) *foundOne = begins;
+            return {p, p};
+        }
+        std::uint32_t end = p + 1;
+        while (end < fSlots && CompareSlot(end, key, kMaxStoredText) == 0) ++end;
+        if (foundOne) *foundOne = true;
+        return {p, end};
+    }
     std::uint32_t end = p;
     while (end < fSlots && CompareSlot(end, whole, kMaxStoredText) == 0) ++end;
     if (foundOne) *foundOne = end > p || CompareSlot(p, key, key.size()) == 0;

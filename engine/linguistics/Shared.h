@@ -4,6 +4,10 @@
 
 #include "engine/tokens/ModuleInit.h"
 
+// Marks a representation that lives as long as the program and is never changed in place (the
+// empty iteration): its handles count nothing and never delete it.
+struct PermanentRep {};
+
 template <class Rep>
 class Shared {
 public:
@@ -12,12 +16,14 @@ public:
     Shared(CloneFunction clone, Rep* rep) : fRep(rep), fCounter(NewCounter_Shared()), fClone(clone) {
         *fCounter = 1;
     }
+    // A handle over a permanent representation: every change clones it first.
+    Shared(CloneFunction clone, Rep* rep, PermanentRep) : fRep(rep), fCounter(nullptr), fClone(clone) {}
     Shared(const Shared& other) : fRep(other.fRep), fCounter(other.fCounter), fClone(other.fClone) {
-        ++*fCounter;
+        if (fCounter) ++*fCounter;
     }
     Shared& operator=(const Shared& other) {
-        if (fCounter != other.fCounter) {
-            ++*other.fCounter;
+        if (fCounter != other.fCounter || fRep != other.fRep) {
+            if (other.fCounter) ++*other.fCounter;
             Release();
             fRep = other.fRep;
             fCounter = other.fCounter;
@@ -27,7 +33,8 @@ public:
     }
     ~Shared() { Release(); }
 
-    unsigned CountReferences() const { return *fCounter; }
+    // A permanent representation counts as shared by more than one handle.
+    unsigned CountReferences() const { return fCounter ? *fCounter : 2; }
     const Rep* GetRep() const { return fRep; }
     // Every change of position goes through here, so a shared representation is cloned first.
     Rep* GetRep() {
@@ -43,7 +50,7 @@ public:
     // Makes this handle the only holder of `rep`, letting go of what it held.
     void Assign(Rep* rep) {
         if (rep == fRep) return;
-        if (--*fCounter > 0) {
+        if (!fCounter || --*fCounter > 0) {
             fCounter = NewCounter_Shared();
         } else {
             delete fRep;
@@ -54,7 +61,7 @@ public:
 
 private:
     void Release() {
-        if (--*fCounter == 0) {
+        if (fCounter && --*fCounter == 0) {
             DeleteCounter_Shared(fCounter);
             delete fRep;
         }

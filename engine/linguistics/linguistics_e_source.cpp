@@ -6,6 +6,7 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -187,9 +188,23 @@ int StringCompare_E_Source(const char* lhs, const char* rhs) {
 }
 
 int StringCompareText_E_Source(const char* text, std::size_t textMax, std::string_view key) {
+    // Equal single-byte characters other than NUL decide nothing and leave no double-byte
+    // character open: pass over them eight, then one at a time, before walking the order.
+    const std::size_t common = std::min(textMax, key.size());
+    std::size_t i = 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t t, k;
+        std::memcpy(&t, text + i, 8);
+        std::memcpy(&k, key.data() + i, 8);
+        if (t != k || ((t | (t - kOnes)) & kHighs) != 0) break;
+    }
+    for (; i < common; ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        if (a != static_cast<unsigned char>(key[i]) || a == 0 || a >= 0x80) break;
+    }
     KeyOrder order;
     int difference = 0;
-    std::size_t i = 0;
     for (; i < textMax && text[i] != 0; ++i) {
         if (i == key.size()) return 1;
         if (order.Step(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(key[i]), &difference))

@@ -51,7 +51,8 @@ int StringCompare_E_Source(const char* lhs, const char* rhs, std::size_t count);
 // Two zero-terminated keys; a key that is a proper prefix of the other comes first.
 int StringCompare_E_Source(const char* lhs, const char* rhs);
 // A stored text, ending at its first NUL or after `textMax` bytes, against a whole key: the
-// begin-end form without measuring the text first.
+// begin-end form without measuring the text first. All `textMax` bytes must be readable, even
+// past the NUL: they are read several at a time.
 int StringCompareText_E_Source(const char* text, std::size_t textMax, std::string_view key);
 // The first eight bytes of a key (up to a NUL) as the key order folds them, the first in the
 // highest byte and zeros after the end: comparing two such numbers is comparing the keys' first

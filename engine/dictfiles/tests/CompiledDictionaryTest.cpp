@@ -205,7 +205,8 @@ TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
     source.id = 1;
     std::vector<std::string> words;
     const char* stems[] = {"heart", "Heart", "HEART", "he", "h", "abdomen", "abdominal", "ab", "zz", "\x83\x41",
-                           "\x83\x41\x83\x5a", "\x82\x60\x82\x61", "\x83\x61", "a\x83\x61" "b"};
+                           "\x83\x41\x83\x5a", "\x82\x60\x82\x61", "\x83\x61", "a\x83\x61" "b", "hypertension",
+                           "HyperTension", "hypertens\x83\x41", "hypertens\x83\x61", "abdominalgia"};
     for (const char* stem : stems)
         for (int i = 0; i < 40; ++i) {
             words.push_back(std::string(stem) + (i % 3 == 0 ? " " : "") + std::string(1, char('a' + i % 26)) +

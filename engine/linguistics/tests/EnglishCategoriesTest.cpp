@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -170,6 +171,30 @@ TEST(KeyOrder, LettersWithoutCaseDoubleBytesExactly) {
     EXPECT_EQ(StringCompare_E_Source("apple", "applesauce", 5), 0);
     EXPECT_EQ(StringCompare_E_Source("app", "apple", 6), -'l');
     EXPECT_LT(StringCompare_E_Source("abc", "abd", 3), 0);
+}
+
+// The stored-text form skips runs of equal plain bytes several at a time: it must answer what
+// the begin-end form answers for the text as far as its NUL or its limit, the difference
+// included, wherever the first case difference, double-byte character or end falls.
+TEST(KeyOrder, StoredTextAnswersAsTheBeginEndForm) {
+    const std::string words[] = {"", "a", "hyperten", "hypertension", "Hypertension", "hypertensioN", "HYPERTENSION",
+                                 "hypertension crisis", "hypertensive", "hypertens\x83" "A", "hypertens\x83" "a",
+                                 "hyperte\x83" "Ax", "hyperte\x83" "ax", "\x82\x60\x82\x61\x82\x62\x82\x63z",
+                                 "\x82\x60\x82\x61\x82\x62\x82\x63Z", "abcdefgh\x7f", "abcdefgh~", "abcdefghabcdefgh",
+                                 "abcdefghabcdefgH"};
+    for (const std::string& stored : words) {
+        for (std::size_t textMax : {std::size_t(0), std::size_t(5), std::size_t(8), std::size_t(12), std::size_t(64)}) {
+            // The file's bytes go on after the text: a NUL, then anything.
+            std::string bytes = stored + std::string(1, '\0') + "trailing bytes that are never part of the text";
+            bytes.resize(std::max<std::size_t>(bytes.size(), textMax), 'q');
+            const std::string text = stored.substr(0, std::min(stored.size(), textMax));
+            for (const std::string& key : words) {
+                EXPECT_EQ(StringCompareText_E_Source(bytes.data(), textMax, key),
+                          StringCompare_E_Source(text.data(), text.data() + text.size(), key.data(), key.data() + key.size()))
+                    << stored << " / " << key << " within " << textMax;
+            }
+        }
+    }
 }
 
 TEST(LookupMatcher, UpperCaseTextMayMeetLowerCaseKey) {
