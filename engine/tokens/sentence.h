@@ -12,7 +12,6 @@
 #include "engine/parser/ParseForest.h"
 #include "engine/parser/UserOptions.h"
 #include "engine/tokens/SentenceUserOptions.h"
-#include "engine/tokens/ThreadSpares.h"
 #include "engine/tokens/Token.h"
 #include "engine/tokens/TokenStringDatabase.h"
 #include "engine/tokens/dbcsval.h"
@@ -122,8 +121,7 @@ public:
     static constexpr std::uint16_t kQuickTranslationDone = 0x02;
     static constexpr std::uint16_t kQuickTranslationWanted = 0x04;
 
-    // Heap of fixed-size blocks carved front to back, released all at once. Released blocks of
-    // the standard size are kept by the thread for the next sentence's heaps.
+    // Heap of fixed-size blocks carved front to back, released all at once.
     class SimpleDataHeap {
     public:
         static constexpr std::size_t kSubHeapSize = 262136;
@@ -140,7 +138,7 @@ public:
                     fUsed.push_back(fSpare.back());
                     fSpare.pop_back();
                 } else {
-                    fUsed.push_back(Block{NewBlock(want), want});
+                    fUsed.push_back(Block{new char[want], want});
                 }
                 fCursor = 0;
             }
@@ -154,7 +152,7 @@ public:
             fUsed.clear();
             fCursor = 0;
             if (!keep) {
-                for (auto& block : fSpare) ReleaseBlock(block);
+                for (auto& block : fSpare) delete[] block.data;
                 fSpare.clear();
             }
         }
@@ -164,21 +162,6 @@ public:
             char* data;
             std::size_t size;
         };
-        struct SpareBlocks {
-            static constexpr std::size_t kMaxSpares = 4;
-            static void Release(void* piece) { delete[] static_cast<char*>(piece); }
-        };
-        static char* NewBlock(std::size_t size) {
-            if (size == kSubHeapSize) {
-                if (void* spare = ThreadSpares<SpareBlocks>::Take()) return static_cast<char*>(spare);
-            }
-            return new char[size];
-        }
-        static void ReleaseBlock(const Block& block) {
-            if (block.size != kSubHeapSize || !ThreadSpares<SpareBlocks>::Keep(block.data))
-                SpareBlocks::Release(block.data);
-        }
-
         std::vector<Block> fUsed, fSpare;
         std::size_t fCursor = 0;
     };

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <set>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -467,40 +465,4 @@ TEST(ParseForestGraph, DispreferredAndDisabledParaphrases) {
         auto with = chart("the nurse sees the ward .", 20, 10, dictionary);
         EXPECT_FALSE(ChartToGraph::BangIdiomMissingFromSentence(*with, idiom));
     }
-}
-
-// A sentence's heaps give their standard blocks back to the thread, and the next sentence's
-// heaps carve from those again; a block larger than standard and the blocks of a heap ended on
-// another thread go back to the allocator or that thread as they should.
-TEST(SentenceHeaps, BlocksComeBackForTheNextSentence) {
-    using Heap = Sentence::SimpleDataHeap;
-    void* first = nullptr;
-    {
-        Heap heap;
-        first = heap.Alloc(64);
-        std::memset(first, 0x5a, 64);
-        heap.FreeAllData(true);  // kept by the heap itself
-        EXPECT_EQ(heap.Alloc(64), first);
-    }
-    {
-        Heap heap;
-        EXPECT_EQ(heap.Alloc(16), first) << "the block the last heap let go";
-        void* big = heap.Alloc(Heap::kSubHeapSize + 8);
-        std::memset(big, 1, Heap::kSubHeapSize + 8);
-        void* second = heap.Alloc(Heap::kSubHeapSize - 8);  // does not fit the first block's rest
-        EXPECT_NE(second, first);
-        std::memset(second, 2, Heap::kSubHeapSize - 8);
-    }
-    // Heaps made and ended on other threads at once, each many blocks deep.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int round = 0; round < 3; ++round) {
-                Heap heap;
-                for (int i = 0; i < 6; ++i) std::memset(heap.Alloc(Heap::kSubHeapSize), i, Heap::kSubHeapSize);
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    Heap heap;
-    EXPECT_NE(heap.Alloc(8), nullptr);
 }
