@@ -256,10 +256,49 @@ std::uint32_t CompiledDictionaryFile<Format>::SearchSlots(std::string_view key, 
 }
 
 template <class Format>
+std::size_t CompiledDictionaryFile<Format>::OpeningPairBit(std::uint64_t foldedPrefix) {
+    return std::size_t(((foldedPrefix >> 48) * 40503u) >> 4) % kOpeningPairBits;
+}
+
+template <class Format>
+bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key) const {
+    if (fSlots > kMostSlotsWithOpenings || key.empty() || key[0] == 0) return true;
+    if (!fOpeningsTakenYet.load(std::memory_order_acquire)) TakeOpenings();
+    if (!fOpenings.known) return true;
+    // A headword that equals or begins with the key holds its first bytes, folded alike.
+    const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), std::min<std::size_t>(key.size(), 2));
+    if (key.size() == 1 || key[1] == 0) return fOpenings.first.test(prefix >> 56);
+    return fOpenings.pairs.test(OpeningPairBit(prefix));
+}
+
+template <class Format>
+void CompiledDictionaryFile<Format>::TakeOpenings() const {
+    std::call_once(fOpeningsTaken, [this] {
+        Openings openings;
+        try {
+            for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
+                const std::string_view text = SlotText(slot);
+                if (text.empty()) continue;
+                const std::uint64_t prefix = FoldedPrefix_E_Source(text.data(), std::min<std::size_t>(text.size(), 2));
+                openings.first.set(prefix >> 56);
+                if (text.size() >= 2) openings.pairs.set(OpeningPairBit(prefix));
+            }
+        } catch (const CorruptDictionary&) {
+            // A damaged index is searched, which reports the damage it meets.
+            return;
+        }
+        openings.known = true;
+        fOpenings = openings;
+    });
+    fOpeningsTakenYet.store(true, std::memory_order_release);
+}
+
+template <class Format>
 std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSlots(std::string_view key,
                                                                                     bool* foundOne) const {
     if (foundOne) *foundOne = false;
     if (key.size() > kMaxKeyLength) return {0, 0};
+    if (!MayOpenWith(key)) return {0, 0};
     const std::uint32_t p = SearchLowerBound(key);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));

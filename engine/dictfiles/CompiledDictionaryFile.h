@@ -14,6 +14,7 @@
 #include "engine/linguistics/pos_j_target.h"
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -170,6 +171,25 @@ private:
     const std::vector<std::uint64_t>& Samples() const;
     mutable std::once_flag fSamplesTaken;
     mutable std::vector<std::uint64_t> fSamples;
+
+    // Which folded first bytes, and which folded first pairs of bytes (hashed), the headwords of
+    // a small index begin with, gathered at its first search by reading every headword once:
+    // most keys sought in a small dictionary begin with none of them and are answered without a
+    // search. A large index, whose headwords lie all over the file, has none.
+    static constexpr std::uint32_t kMostSlotsWithOpenings = 4096;
+    static constexpr std::size_t kOpeningPairBits = 4096;
+    struct Openings {
+        bool known = false;
+        std::bitset<256> first;
+        std::bitset<kOpeningPairBits> pairs;
+    };
+    static std::size_t OpeningPairBit(std::uint64_t foldedPrefix);
+    // False when no headword can equal or begin with the key.
+    bool MayOpenWith(std::string_view key) const;
+    void TakeOpenings() const;
+    mutable std::once_flag fOpeningsTaken;
+    mutable std::atomic<bool> fOpeningsTakenYet{false};
+    mutable Openings fOpenings;
 
     mutable std::recursive_mutex fCacheLock;
     mutable std::string fCacheKey;

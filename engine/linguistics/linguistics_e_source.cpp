@@ -216,9 +216,10 @@ int StringCompareText_E_Source(const char* text, std::size_t textMax, std::strin
 std::uint64_t FoldedPrefix_E_Source(const char* text, std::size_t length) {
     std::uint64_t prefix = 0;
     bool trail = false;
-    for (std::size_t i = 0; i < 8; ++i) {
-        unsigned char b = i < length ? static_cast<unsigned char>(text[i]) : 0;
-        if (b == 0) length = i;
+    std::size_t i = 0;
+    for (; i < 8 && i < length; ++i) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b == 0) break;
         if (trail) {
             trail = false;
         } else {
@@ -227,7 +228,9 @@ std::uint64_t FoldedPrefix_E_Source(const char* text, std::size_t length) {
         }
         prefix = prefix << 8 | b;
     }
-    return prefix;
+    // The bytes after the end are zeros.
+    if (i == 0) return 0;
+    return i == 8 ? prefix : prefix << (8 * (8 - i));
 }
 
 std::string FoldedKey_E_Source(const char* text, std::size_t length) {
