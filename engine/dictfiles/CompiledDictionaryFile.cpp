@@ -261,32 +261,53 @@ std::size_t CompiledDictionaryFile<Format>::OpeningPairBit(std::uint64_t foldedP
 }
 
 template <class Format>
-bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key) const {
+bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint32_t* first,
+                                                 std::uint32_t* count) const {
+    *first = 0;
+    *count = fSlots;
     if (fSlots > kMostSlotsWithOpenings || key.empty() || key[0] == 0) return true;
     if (!fOpeningsTakenYet.load(std::memory_order_acquire)) TakeOpenings();
     if (!fOpenings.known) return true;
-    // A headword that equals or begins with the key holds its first bytes, folded alike.
+    // A headword that equals or begins with the key holds its first bytes, folded alike; those
+    // of other first bytes sort wholly before or after the key.
     const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), std::min<std::size_t>(key.size(), 2));
-    if (key.size() == 1 || key[1] == 0) return fOpenings.first.test(prefix >> 56);
-    return fOpenings.pairs.test(OpeningPairBit(prefix));
+    const std::size_t b = prefix >> 56;
+    if (!fOpenings.first.test(b)) return false;
+    if (key.size() >= 2 && key[1] != 0 && !fOpenings.pairs.test(OpeningPairBit(prefix))) return false;
+    *first = fOpenings.start[b];
+    *count = fOpenings.start[b + 1] - *first;
+    return true;
 }
 
 template <class Format>
 void CompiledDictionaryFile<Format>::TakeOpenings() const {
     std::call_once(fOpeningsTaken, [this] {
         Openings openings;
+        std::array<std::uint16_t, 256> counts{};
+        std::uint16_t empty = 0;
+        int last = -1;
         try {
             for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
                 const std::string_view text = SlotText(slot);
-                if (text.empty()) continue;
+                if (text.empty()) {
+                    if (last >= 0) return;  // out of order: searched as it is
+                    ++empty;
+                    continue;
+                }
                 const std::uint64_t prefix = FoldedPrefix_E_Source(text.data(), std::min<std::size_t>(text.size(), 2));
-                openings.first.set(prefix >> 56);
+                const int b = int(prefix >> 56);
+                if (b < last) return;
+                last = b;
+                ++counts[b];
+                openings.first.set(b);
                 if (text.size() >= 2) openings.pairs.set(OpeningPairBit(prefix));
             }
         } catch (const CorruptDictionary&) {
             // A damaged index is searched, which reports the damage it meets.
             return;
         }
+        openings.start[0] = empty;
+        for (std::size_t b = 0; b < 256; ++b) openings.start[b + 1] = std::uint16_t(openings.start[b] + counts[b]);
         openings.known = true;
         fOpenings = openings;
     });
@@ -298,8 +319,9 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
                                                                                     bool* foundOne) const {
     if (foundOne) *foundOne = false;
     if (key.size() > kMaxKeyLength) return {0, 0};
-    if (!MayOpenWith(key)) return {0, 0};
-    const std::uint32_t p = SearchLowerBound(key);
+    std::uint32_t first = 0, count = 0;
+    if (!MayOpenWith(key, &first, &count)) return {0, 0};
+    const std::uint32_t p = count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
     const std::size_t at = IndexWord(fStringIndex, p);

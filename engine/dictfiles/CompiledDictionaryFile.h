@@ -13,6 +13,7 @@
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -173,19 +174,24 @@ private:
     mutable std::vector<std::uint64_t> fSamples;
 
     // Which folded first bytes, and which folded first pairs of bytes (hashed), the headwords of
-    // a small index begin with, gathered at its first search by reading every headword once:
-    // most keys sought in a small dictionary begin with none of them and are answered without a
-    // search. A large index, whose headwords lie all over the file, has none.
+    // a small index begin with, and where each first byte's headwords lie, gathered at its first
+    // search by reading every headword once: most keys sought in a small dictionary begin with
+    // none of them and are answered without a search, the others are searched among the
+    // headwords of their first byte. A large index, whose headwords lie all over the file, has
+    // none.
     static constexpr std::uint32_t kMostSlotsWithOpenings = 4096;
     static constexpr std::size_t kOpeningPairBits = 4096;
     struct Openings {
         bool known = false;
         std::bitset<256> first;
         std::bitset<kOpeningPairBits> pairs;
+        // The slots whose headwords begin with folded byte b are [start[b], start[b + 1]).
+        std::array<std::uint16_t, 257> start{};
     };
     static std::size_t OpeningPairBit(std::uint64_t foldedPrefix);
-    // False when no headword can equal or begin with the key.
-    bool MayOpenWith(std::string_view key) const;
+    // False when no headword can equal or begin with the key. Else sets first and count to the
+    // slots to search for it.
+    bool MayOpenWith(std::string_view key, std::uint32_t* first, std::uint32_t* count) const;
     void TakeOpenings() const;
     mutable std::once_flag fOpeningsTaken;
     mutable std::atomic<bool> fOpeningsTakenYet{false};
