@@ -43,7 +43,7 @@ struct SpareCounters {
 };
 thread_local SpareCounters tSpareCounters{};
 
-constexpr std::size_t kMaxSpareCounters = 4096;
+constexpr std::size_t kMaxSpareCounters = 1024;
 static_assert(sizeof(void*) >= sizeof(unsigned));
 
 void* NextOf(void* counter) { return *std::launder(static_cast<void**>(counter)); }

@@ -196,56 +196,66 @@ TYPED_TEST(BothFormats, LookupFollowsDictionaryOrder) {
     EXPECT_EQ(prefixed, (std::vector<std::string>{"take", "takes"}));
 }
 
-// The search narrows through samples of the index before it reads headwords: on an index large
-// enough to be sampled it must answer exactly what a walk over every slot answers, whatever the
-// case, the double-byte characters (whose second bytes may look like capitals) or the length of
-// the key.
+// The search narrows before it reads headwords: a small index through the first bytes its
+// headwords begin with, a large one through samples of the index. Either must answer exactly
+// what a walk over every slot answers, whatever the case, the double-byte characters (whose
+// second bytes may look like capitals) or the length of the key.
 TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
-    SourceDictionary source;
-    source.id = 1;
-    std::vector<std::string> words;
-    const char* stems[] = {"heart", "Heart", "HEART", "he", "h", "abdomen", "abdominal", "ab", "zz", "\x83\x41",
-                           "\x83\x41\x83\x5a", "\x82\x60\x82\x61", "\x83\x61", "a\x83\x61" "b", "hypertension",
-                           "HyperTension", "hypertens\x83\x41", "hypertens\x83\x61", "abdominalgia"};
-    for (const char* stem : stems)
-        for (int i = 0; i < 40; ++i) {
-            words.push_back(std::string(stem) + (i % 3 == 0 ? " " : "") + std::string(1, char('a' + i % 26)) +
-                            (i >= 26 ? "Q" + std::to_string(i) : ""));
-            words.push_back(stem);
+    // Every key is looked up; every stride-th is checked against the walk.
+    auto check = [](int variants, std::size_t stride) {
+        SourceDictionary source;
+        source.id = 1;
+        std::vector<std::string> words;
+        const char* stems[] = {"heart", "Heart", "HEART", "he", "h", "abdomen", "abdominal", "ab", "zz", "\x83\x41",
+                               "\x83\x41\x83\x5a", "\x82\x60\x82\x61", "\x83\x61", "a\x83\x61" "b", "hypertension",
+                               "HyperTension", "hypertens\x83\x41", "hypertens\x83\x61", "abdominalgia"};
+        for (const char* stem : stems)
+            for (int i = 0; i < variants; ++i) {
+                words.push_back(std::string(stem) + (i % 3 == 0 ? " " : "") + std::string(1, char('a' + i % 26)) +
+                                (i >= 26 ? "Q" + std::to_string(i) : ""));
+                words.push_back(stem);
+            }
+        for (const std::string& word : words) {
+            SourceFinePOS fine;
+            fine.pos = FindPOS_E_Source("N");
+            source.entries.push_back({word, {fine}});
         }
-    for (const std::string& word : words) {
-        SourceFinePOS fine;
-        fine.pos = FindPOS_E_Source("N");
-        source.entries.push_back({word, {fine}});
-    }
-    Opened<TypeParam> d(source);
-    ASSERT_GT(d->SlotCount(), 500u);
+        Opened<TypeParam> d(source);
 
-    auto compare = [](std::string_view text, std::string_view key) {
-        return StringCompare_E_Source(text.data(), text.data() + text.size(), key.data(), key.data() + key.size());
+        auto compare = [](std::string_view text, std::string_view key) {
+            return StringCompare_E_Source(text.data(), text.data() + text.size(), key.data(), key.data() + key.size());
+        };
+        std::vector<std::string> keys = words;
+        for (const std::string& word : words) {
+            std::string flipped = word;
+            for (char& c : flipped)
+                c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
+            keys.push_back(flipped);
+            for (std::size_t n = 1; n < word.size(); ++n) keys.push_back(word.substr(0, n));
+            keys.push_back(word + "x");
+        }
+        for (const char* other : {"", "0", "~", "\xfc\xfc", "\x83", "heart\x83", "zzzzzzzzzz", "Zz", "a\x83"})
+            for (std::size_t copy = 0; copy < stride; ++copy) keys.push_back(other);
+
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const std::string& key = keys[k];
+            bool foundOne = false;
+            const std::vector<std::uint32_t> found = d->Lookup(key, &foundOne);
+            if (k % stride != 0) continue;
+            std::vector<std::uint32_t> expected;
+            bool beginsOne = false;
+            for (std::uint32_t slot = 0; slot < d->SlotCount(); ++slot) {
+                const std::string_view text = d->SlotText(slot);
+                if (compare(text, key) == 0) expected.push_back(d->SlotEntry(slot));
+                if (compare(text.substr(0, std::min(text.size(), key.size())), key) == 0) beginsOne = true;
+            }
+            EXPECT_EQ(found, expected) << key;
+            EXPECT_EQ(foundOne, beginsOne) << key;
+        }
+        return d->SlotCount();
     };
-    std::vector<std::string> keys = words;
-    for (const std::string& word : words) {
-        std::string flipped = word;
-        for (char& c : flipped) c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-        keys.push_back(flipped);
-        for (std::size_t n = 1; n < word.size(); ++n) keys.push_back(word.substr(0, n));
-        keys.push_back(word + "x");
-    }
-    for (const char* other : {"", "0", "~", "\xfc\xfc", "\x83", "heart\x83", "zzzzzzzzzz"}) keys.push_back(other);
-
-    for (const std::string& key : keys) {
-        std::vector<std::uint32_t> expected;
-        bool beginsOne = false;
-        for (std::uint32_t slot = 0; slot < d->SlotCount(); ++slot) {
-            const std::string_view text = d->SlotText(slot);
-            if (compare(text, key) == 0) expected.push_back(d->SlotEntry(slot));
-            if (compare(text.substr(0, std::min(text.size(), key.size())), key) == 0) beginsOne = true;
-        }
-        bool foundOne = false;
-        EXPECT_EQ(d->Lookup(key, &foundOne), expected) << key;
-        EXPECT_EQ(foundOne, beginsOne) << key;
-    }
+    EXPECT_GT(check(40, 1), 500u);
+    EXPECT_GT(check(240, 29), 8000u);
 }
 
 TYPED_TEST(BothFormats, NamedInterfaceData) {
