@@ -317,7 +317,8 @@ void EtoJPreparser::ComputeTrueCapStatus(std::vector<PreparsedWord>* words) cons
     for (const PreparsedWord& w : *words) {
         const TokenTypeID type = TokenType(w.token);
         if ((type == kOpenParen || type == kOpenQuote) && level < kLevels - 1) ++level;
-        if (!w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
+        // Once a level is known to hold a lower-case word, its other words need no look-up.
+        if (!lowerCaseAt[level] && !w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
             (!fGrammaticalForms || !fGrammaticalForms->IsWordThere(w.text.c_str())))
             lowerCaseAt[level] = true;
         if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;

@@ -5,6 +5,7 @@
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/HitLimitException.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -44,6 +45,44 @@ unsigned TwoBitValue(const std::uint16_t* part, unsigned set, unsigned relative)
     if (!p || static_cast<unsigned>(p->firstBit) + 2 > WordCount(set) * 16) return 0;
     return (Bit(part, p->firstBit) ? 2 : 0) | (Bit(part, p->firstBit + 1) ? 1 : 0);
 }
+
+// A position's letter for the value of its bits: its last legal value with that code, else '_'.
+char SlowLetter(const FeaturePositionDescription& p, const std::uint16_t* words) {
+    unsigned value = 0;
+    for (int b = 0; b < p.bitCount; ++b) value = value << 1 | (Bit(words, p.firstBit + b) ? 1 : 0);
+    char c = '_';
+    for (int v = 0; v < p.legalValueCount; ++v)
+        if (p.legalValues[v].code == value) c = p.legalValues[v].value;
+    return c;
+}
+
+// The letter of every value of every position of at most three bits, read off the legal values
+// once; parse trees turn every node's features into letters.
+class PositionLetters {
+public:
+    static const PositionLetters& Table() {
+        static const PositionLetters table;
+        return table;
+    }
+    bool Decodes(int index) const { return index >= 0 && index < kNumFeaturePositions && fDecodes[index]; }
+    char Letter(int index, unsigned value) const { return fLetters[index][value]; }
+
+private:
+    static constexpr unsigned kMaxBits = 3;
+
+    PositionLetters() {
+        for (int i = 0; i < kNumFeaturePositions; ++i) {
+            const FeaturePositionDescription& p = kFeatPos[i];
+            fDecodes[i] = p.bitCount >= 0 && static_cast<unsigned>(p.bitCount) <= kMaxBits && p.firstBit >= 0;
+            fLetters[i].fill('_');
+            for (int v = 0; v < p.legalValueCount; ++v)
+                if (p.legalValues[v].code < fLetters[i].size()) fLetters[i][p.legalValues[v].code] = p.legalValues[v].value;
+        }
+    }
+
+    std::array<std::array<char, 1u << kMaxBits>, kNumFeaturePositions> fLetters{};
+    std::array<bool, kNumFeaturePositions> fDecodes{};
+};
 
 template <bool kExact>
 bool Match(const std::uint16_t* test, const std::uint16_t* block) {
@@ -251,15 +290,26 @@ void FeatureBitsToChars(char* out, const std::uint16_t* block, unsigned part) {
     }
     if (set == 0 || set >= kNumFeatureSets) return;
     const FeatureSetDescription& description = kFeatSets[set];
+    const PositionLetters& letters = PositionLetters::Table();
     int k = 0;
     for (int j = 0; j < description.positionCount; ++j) {
-        const FeaturePositionDescription& p = kFeatPos[description.firstPosition + j];
+        const int index = description.firstPosition + j;
+        const FeaturePositionDescription& p = kFeatPos[index];
+        if (!letters.Decodes(index)) {
+            out[k++] = SlowLetter(p, words);
+            continue;
+        }
+        const unsigned first = static_cast<unsigned>(p.firstBit), count = static_cast<unsigned>(p.bitCount);
         unsigned value = 0;
-        for (int b = 0; b < p.bitCount; ++b) value = value << 1 | (Bit(words, p.firstBit + b) ? 1 : 0);
-        char c = '_';
-        for (int v = 0; v < p.legalValueCount; ++v)
-            if (p.legalValues[v].code == value) c = p.legalValues[v].value;
-        out[k++] = c;
+        if (count > 0) {
+            // The position's bits, most significant first, from the word it starts in and, when it
+            // runs over, the next.
+            const unsigned offset = first % 16;
+            std::uint32_t window = static_cast<std::uint32_t>(words[first / 16]) << 16;
+            if (offset + count > 16) window |= words[first / 16 + 1];
+            value = (window >> (32 - offset - count)) & ((1u << count) - 1);
+        }
+        out[k++] = letters.Letter(index, value);
     }
     out[k] = '\0';
 }

@@ -10,10 +10,13 @@
 #include "engine/transfer/TransferTreeEdits.h"
 #include "engine/transfer/WildcardMatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -194,6 +197,8 @@ bool FeatureTerm(const char* term, const char* features) {
     return negated ? !found : found;
 }
 
+bool BitSet(std::uint16_t bit, const AnalysisBitmap& bitmap) { return (bitmap[bit / 32] >> (bit % 32)) & 1u; }
+
 void SetBit(AnalysisBitmap& bitmap, unsigned bit) {
     if (bit < bitmap.size() * 32) bitmap[bit / 32] |= 1u << (bit % 32);
 }
@@ -236,9 +241,7 @@ void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString
 
 }  // namespace
 
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
-    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
-}
+bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) { return BitSet(bit, bitmap); }
 
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
@@ -546,24 +549,57 @@ bool SelectionAllows(std::uint8_t selection, PolitenessLevelUserOption politenes
     return true;
 }
 
-bool OptionsAllow(const AnalysisTables& tables, const AnalysisRule& rule, const AuxiliaryVerbsUserOption_J& options) {
-    for (std::uint32_t k = 0; k < tables.numOptionBits; ++k) {
-        const AnalysisOptionBit& bit = tables.optionBits[k];
-        if ((rule.optionMasks[bit.maskWord] >> bit.bit) & 1u)
-            if (options.Field(bit.field) != bit.value) return false;
+// The option masks a rule may not have a bit of under the given options, and the flag bytes
+// that are zero: gathered once per pass, so a rule's check is a few word tests.
+struct OptionVeto {
+    std::array<std::uint16_t, 10> maskWords{};
+    std::uint32_t zeroFlags = 0;
+
+    OptionVeto(const AnalysisTables& tables, const AuxiliaryVerbsUserOption_J& options) {
+        for (std::uint32_t k = 0; k < tables.numOptionBits; ++k) {
+            const AnalysisOptionBit& bit = tables.optionBits[k];
+            if (bit.maskWord < maskWords.size() && bit.bit < 16 && options.Field(bit.field) != bit.value)
+                maskWords[bit.maskWord] = static_cast<std::uint16_t>(maskWords[bit.maskWord] | 1u << bit.bit);
+        }
+        for (int b = 0; b < 20; ++b)
+            if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) zeroFlags |= 1u << b;
     }
-    for (int b = 0; b < 20; ++b)
-        if ((rule.flagMask >> b) & 1u)
-            if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) return false;
-    return true;
-}
+
+    bool Allows(const AnalysisRule& rule) const {
+        for (std::size_t w = 0; w < maskWords.size(); ++w)
+            if (rule.optionMasks[w] & maskWords[w]) return false;
+        return (rule.flagMask & zeroFlags) == 0;
+    }
+};
 
 bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     for (std::uint16_t id : rule.bitmapIds) {
         if (id == 0) break;
-        if (!IsSetInBitmap(id, bitmap)) return false;
+        if (!BitSet(id, bitmap)) return false;
     }
     return true;
+}
+
+// The first bitmap bit of every rule (0 for a rule that asks for none), in rule order: most rules
+// fail on it, and the pass reads these two bytes a rule rather than the whole rule. Gathered once
+// per set of rules; the sets are the program's constant tables.
+std::vector<std::uint16_t> GatherFirstIds(const AnalysisTables& tables) {
+    std::vector<std::uint16_t> ids(tables.numRules);
+    for (std::uint32_t r = 0; r < tables.numRules; ++r) ids[r] = tables.rules[r].bitmapIds[0];
+    return ids;
+}
+
+const std::vector<std::uint16_t>& FirstIds(const AnalysisTables& tables) {
+    if (&tables == &kAnalysisTables) {
+        static const std::vector<std::uint16_t> own = GatherFirstIds(kAnalysisTables);
+        return own;
+    }
+    static std::mutex mutex;
+    static std::list<std::pair<const AnalysisRule*, std::vector<std::uint16_t>>> others;
+    std::lock_guard lock(mutex);
+    for (const auto& [rules, ids] : others)
+        if (rules == tables.rules && ids.size() == tables.numRules) return ids;
+    return others.emplace_back(tables.rules, GatherFirstIds(tables)).second;
 }
 
 }  // namespace
@@ -576,17 +612,22 @@ void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, Trans
 void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLevelUserOption politeness,
                   TranslationOfYouUserOption you, AuxiliaryVerbsUserOption_J auxiliaryVerbs, bool barMark,
                   bool singleNode) {
-    const bool hasNumber = root && HasNumber(root);
-    // The bitmap lives on the stack and is filled afresh for every call.
+    // Without a tree no rule can match, and the checks change nothing.
+    if (!root) return;
+    const bool hasNumber = HasNumber(root);
+    // The bitmap lives on the stack and is filled afresh for every call. Actions add bits to it
+    // as the rules run, so each rule is checked against the bitmap as it stands at its turn.
     AnalysisBitmap bitmap{};
-    if (root) ConstructBitmap_(tables, root, bitmap);
-    for (std::uint32_t r = 0; r < tables.numRules; ++r) {
-        if (!hasNumber && r >= tables.firstNumberOnlyRule) break;
+    ConstructBitmap_(tables, root, bitmap);
+    const OptionVeto veto(tables, auxiliaryVerbs);
+    const std::vector<std::uint16_t>& firstIds = FirstIds(tables);
+    const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
+    for (std::uint32_t r = 0; r < end; ++r) {
+        if (firstIds[r] != 0 && !BitSet(firstIds[r], bitmap)) continue;
         const AnalysisRule& rule = tables.rules[r];
         if (singleNode && rule.constitCount > 1) continue;
         if (!BitmapAllows(rule, bitmap)) continue;
-        if (!SelectionAllows(rule.selection, politeness, you) || !OptionsAllow(tables, rule, auxiliaryVerbs)) continue;
-        if (!root) continue;
+        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) continue;
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
         if (rule.selection & kSelectPostorder)
             analyzer.MatchFirstConstit_DepthFirst(root);

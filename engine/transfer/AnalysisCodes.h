@@ -20,7 +20,7 @@
 // 16,384 bits: bit b is bit b mod 32 of word b / 32.
 using AnalysisBitmap = std::array<std::uint32_t, 512>;
 
-// Runs every rule over the tree (the root may be null: then only the option checks run). With
+// Runs every rule over the tree (the root may be null: then nothing is done). With
 // the single-node flag only rules of one constituent run. The bar-mark flag admits actions that
 // write the bar mark "∥".
 void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
