@@ -11,6 +11,7 @@
 #include "engine/transfer/WildcardMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -42,20 +43,23 @@ bool EqualBytes(std::string_view a, std::string_view b, bool ignoreCase) {
 
 // A term against a value: "*" anything; "*X" a value ending with X at a character boundary; a
 // term holding "*" elsewhere a value beginning with what stands before it; else equality.
-bool CompareTerm(std::string_view term, std::string_view value, bool ignoreCase = false) {
-    if (term == "*") return true;
-    if (!term.empty() && term.front() == '*') {
-        std::string_view tail = term.substr(1);
-        if (value.size() < tail.size()) return false;
-        const std::size_t at = value.size() - tail.size();
-        return EqualBytes(value.substr(at), tail, ignoreCase) && IsCharBoundary(value, at);
+bool CompareTerm(const char* term, const char* value, bool ignoreCase = false) {
+    if (term[0] == '*') {
+        if (term[1] == '\0') return true;
+        const std::string_view tail(term + 1), whole(value);
+        if (whole.size() < tail.size()) return false;
+        const std::size_t at = whole.size() - tail.size();
+        return EqualBytes(whole.substr(at), tail, ignoreCase) && IsCharBoundary(whole, at);
     }
-    const std::size_t star = term.find('*');
-    if (star != std::string_view::npos) {
-        std::string_view head = term.substr(0, star);
-        return value.size() >= head.size() && EqualBytes(value.substr(0, head.size()), head, ignoreCase);
+    // One walk over both: the term's "*" ends a matching head, its end asks for the value's end.
+    for (std::size_t i = 0;; ++i) {
+        const char t = term[i];
+        if (t == '*') return true;
+        if (t == '\0') return value[i] == '\0';
+        const char v = value[i];
+        if (ignoreCase ? std::tolower(static_cast<unsigned char>(t)) != std::tolower(static_cast<unsigned char>(v)) : t != v)
+            return false;
     }
-    return EqualBytes(term, value, ignoreCase);
 }
 
 const char* CategoryName(std::uint32_t category) {
@@ -404,7 +408,9 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
 }
 
 void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) {
-    if (fBitmap) MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    if (!fBitmap) return;
+    MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    fRecorded = true;
 }
 
 void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
@@ -580,26 +586,83 @@ bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     return true;
 }
 
-// The first bitmap bit of every rule (0 for a rule that asks for none), in rule order: most rules
-// fail on it, and the pass reads these two bytes a rule rather than the whole rule. Gathered once
-// per set of rules; the sets are the program's constant tables.
-std::vector<std::uint16_t> GatherFirstIds(const AnalysisTables& tables) {
-    std::vector<std::uint16_t> ids(tables.numRules);
-    for (std::uint32_t r = 0; r < tables.numRules; ++r) ids[r] = tables.rules[r].bitmapIds[0];
-    return ids;
-}
+// The rules by one bitmap bit each asks for (its key). Most rules ask for bits the tree's bitmap
+// does not have, so a pass visits only the rules whose key is set (and those that ask for none)
+// instead of testing every rule. Gathered once per set of rules; the sets are the program's
+// constant tables.
+class RuleIndex {
+public:
+    explicit RuleIndex(const AnalysisTables& tables) : fRules(tables.rules), fNumRules(tables.numRules) {
+        constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+        fAlways.assign((fNumRules + 63) / 64, 0);
+        std::vector<std::uint16_t> keys(fNumRules);
+        std::uint32_t top = 0;
+        for (std::uint32_t r = 0; r < fNumRules; ++r) {
+            keys[r] = Key(fRules[r]);
+            if (keys[r] == 0)
+                fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
+            else if (keys[r] < kBits)
+                top = std::max<std::uint32_t>(top, keys[r] + 1u);
+        }
+        // Rules whose key lies past the bitmap never run: their key is never set.
+        fBitStart.assign(top + 1, 0);
+        for (std::uint16_t key : keys)
+            if (key != 0 && key < top) ++fBitStart[key + 1u];
+        for (std::uint32_t b = 0; b < top; ++b) fBitStart[b + 1] += fBitStart[b];
+        fRulesByBit.resize(fBitStart[top]);
+        std::vector<std::uint32_t> next(fBitStart.begin(), fBitStart.end() - 1);
+        for (std::uint32_t r = 0; r < fNumRules; ++r)
+            if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
+    }
 
-const std::vector<std::uint16_t>& FirstIds(const AnalysisTables& tables) {
+    bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
+
+    // The rules with no bitmap bit, one bit a rule.
+    const std::vector<std::uint64_t>& Always() const { return fAlways; }
+
+    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word `word`.
+    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending) const {
+        for (; bits; bits &= bits - 1) {
+            const std::size_t bit = word * 32 + static_cast<unsigned>(std::countr_zero(bits));
+            if (bit + 1 >= fBitStart.size()) return;
+            for (std::uint32_t k = fBitStart[bit]; k < fBitStart[bit + 1]; ++k) {
+                const std::uint32_t rule = fRulesByBit[k];
+                if (rule >= first) pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+            }
+        }
+    }
+
+    // The bitmap words that hold a key.
+    std::size_t Words() const { return fBitStart.empty() ? 0 : (fBitStart.size() - 1 + 31) / 32; }
+
+private:
+    static std::uint16_t Key(const AnalysisRule& rule) {
+        std::uint16_t key = 0;
+        for (std::uint16_t id : rule.bitmapIds) {
+            if (id == 0) break;
+            key = id;
+        }
+        return key;
+    }
+
+    const AnalysisRule* fRules;
+    std::uint32_t fNumRules;
+    std::vector<std::uint64_t> fAlways;
+    std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
+    std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+};
+
+const RuleIndex& RuleIndexOf(const AnalysisTables& tables) {
     if (&tables == &kAnalysisTables) {
-        static const std::vector<std::uint16_t> own = GatherFirstIds(kAnalysisTables);
+        static const RuleIndex own(kAnalysisTables);
         return own;
     }
     static std::mutex mutex;
-    static std::list<std::pair<const AnalysisRule*, std::vector<std::uint16_t>>> others;
+    static std::list<RuleIndex> others;
     std::lock_guard lock(mutex);
-    for (const auto& [rules, ids] : others)
-        if (rules == tables.rules && ids.size() == tables.numRules) return ids;
-    return others.emplace_back(tables.rules, GatherFirstIds(tables)).second;
+    for (const RuleIndex& index : others)
+        if (index.Indexes(tables)) return index;
+    return others.emplace_back(tables);
 }
 
 }  // namespace
@@ -615,23 +678,40 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     // Without a tree no rule can match, and the checks change nothing.
     if (!root) return;
     const bool hasNumber = HasNumber(root);
-    // The bitmap lives on the stack and is filled afresh for every call. Actions add bits to it
-    // as the rules run, so each rule is checked against the bitmap as it stands at its turn.
+    // The bitmap lives on the stack and is filled afresh for every call.
     AnalysisBitmap bitmap{};
     ConstructBitmap_(tables, root, bitmap);
     const OptionVeto veto(tables, auxiliaryVerbs);
-    const std::vector<std::uint16_t>& firstIds = FirstIds(tables);
+    const RuleIndex& index = RuleIndexOf(tables);
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
-    for (std::uint32_t r = 0; r < end; ++r) {
-        if (firstIds[r] != 0 && !BitSet(firstIds[r], bitmap)) continue;
-        const AnalysisRule& rule = tables.rules[r];
-        if (singleNode && rule.constitCount > 1) continue;
-        if (!BitmapAllows(rule, bitmap)) continue;
-        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) continue;
-        Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
-        if (rule.selection & kSelectPostorder)
-            analyzer.MatchFirstConstit_DepthFirst(root);
-        else
-            analyzer.MatchFirstConstit(root);
+    // The rules to check, in order: those whose first bit the bitmap has, and those asking for
+    // none. A rule whose actions add bits marks the later rules those bits stand for, so every
+    // rule is checked against the bitmap as it stands at its turn.
+    std::vector<std::uint64_t> pending = index.Always();
+    const std::size_t keyWords = index.Words();
+    for (std::size_t w = 0; w < keyWords; ++w)
+        if (bitmap[w]) index.Mark(w, bitmap[w], 0, pending);
+    AnalysisBitmap seen = bitmap;
+    for (std::size_t w = 0; w < pending.size(); ++w) {
+        while (pending[w]) {
+            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(pending[w])));
+            pending[w] &= pending[w] - 1;
+            if (r >= end) return;
+            const AnalysisRule& rule = tables.rules[r];
+            if (singleNode && rule.constitCount > 1) continue;
+            if (!BitmapAllows(rule, bitmap)) continue;
+            if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) continue;
+            Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+            if (rule.selection & kSelectPostorder)
+                analyzer.MatchFirstConstit_DepthFirst(root);
+            else
+                analyzer.MatchFirstConstit(root);
+            if (!analyzer.GetActor().Recorded()) continue;
+            for (std::size_t k = 0; k < keyWords; ++k) {
+                if (bitmap[k] == seen[k]) continue;
+                index.Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
+                seen[k] = bitmap[k];
+            }
+        }
     }
 }
