@@ -312,31 +312,42 @@ void EtoJPreparser::RewriteQuotePunct(std::vector<PreparsedWord>* words) const {
 }
 
 void EtoJPreparser::ComputeTrueCapStatus(std::vector<PreparsedWord>* words) const {
+    // Calls fn(word, level, candidate) for every word but an opening bracket or quote, with the
+    // nesting level it stands on and whether it is capitalised and not the first of its phrase.
+    auto walk = [words](auto&& fn) {
+        int level = kFirstLevel;
+        bool phraseStart = true;
+        for (PreparsedWord& w : *words) {
+            const TokenTypeID type = TokenType(w.token);
+            if (type == kOpenQuote || type == kOpenParen) {
+                if (level < kLevels - 1) ++level;
+                phraseStart = true;
+                continue;
+            }
+            fn(w, level, !w.text.empty() && IsUpper(w.text[0]) && !phraseStart);
+            phraseStart = type == kColon;
+            if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
+        }
+    };
+    // Only a level with such a word needs to know whether it holds a lower-case word, and only
+    // until the first one is found.
+    bool asked[kLevels] = {};
+    walk([&](const PreparsedWord&, int level, bool candidate) {
+        if (candidate) asked[level] = true;
+    });
     bool lowerCaseAt[kLevels] = {};
     int level = kFirstLevel;
     for (const PreparsedWord& w : *words) {
         const TokenTypeID type = TokenType(w.token);
         if ((type == kOpenParen || type == kOpenQuote) && level < kLevels - 1) ++level;
-        // Once a level is known to hold a lower-case word, its other words need no look-up.
-        if (!lowerCaseAt[level] && !w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
+        if (asked[level] && !lowerCaseAt[level] && !w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
             (!fGrammaticalForms || !fGrammaticalForms->IsWordThere(w.text.c_str())))
             lowerCaseAt[level] = true;
         if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
     }
-    level = kFirstLevel;
-    bool phraseStart = true;
-    for (PreparsedWord& w : *words) {
-        const TokenTypeID type = TokenType(w.token);
-        if (type == kOpenQuote || type == kOpenParen) {
-            if (level < kLevels - 1) ++level;
-            phraseStart = true;
-            continue;
-        }
-        if (!w.text.empty() && IsUpper(w.text[0]) && !phraseStart && lowerCaseAt[level])
-            w.flags |= PreparsedWord::kTrueCapital;
-        phraseStart = type == kColon;
-        if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
-    }
+    walk([&](PreparsedWord& w, int at, bool candidate) {
+        if (candidate && lowerCaseAt[at]) w.flags |= PreparsedWord::kTrueCapital;
+    });
 }
 
 void EtoJPreparser::EndSequence(int* count, const std::vector<PreparsedWord>& words, long last,
