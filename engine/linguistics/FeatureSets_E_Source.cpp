@@ -58,6 +58,8 @@ void encodeSlot(std::uint16_t* words, const char* text, const FeatureSetDescript
     // Only the last complaint stays in the buffers.
     int illegalAt = -1;
     char illegal = '\0';
+    const int wordCount = std::clamp<int>(set.wordCount, 0, 4);
+    std::uint64_t bits = 0;
     for (int j = 0; j < set.positionCount; ++j) {
         const FeaturePositionDescription& position = kFeatPos[set.firstPosition + j];
         char c = valueOrDefault(static_cast<std::size_t>(j) < length ? text[j] : '\0', position);
@@ -69,13 +71,20 @@ void encodeSlot(std::uint16_t* words, const char* text, const FeatureSetDescript
             }
             continue;
         }
-        // The code's most significant bit goes to the position's first bit.
-        for (int i = 0; i < position.bitCount; ++i) {
-            if (!((legal->code >> (position.bitCount - 1 - i)) & 1)) continue;
-            int bit = position.firstBit + i;
+        // The code's most significant bit goes to the position's first bit: into the slot's words
+        // taken as one number when the position lies within them, else bit by bit.
+        const int first = position.firstBit, count = position.bitCount;
+        if (count > 0 && count <= 16 && first >= 0 && first + count <= 16 * wordCount) {
+            bits |= (std::uint64_t{legal->code} & ((1u << count) - 1)) << (64 - first - count);
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!((legal->code >> (count - 1 - i)) & 1)) continue;
+            int bit = first + i;
             words[bit / 16] |= kFPUBits[bit % 16];
         }
     }
+    for (int w = 0; w < wordCount; ++w) words[w] = static_cast<std::uint16_t>(words[w] | bits >> (48 - 16 * w));
     if (illegalAt >= 0) complainOfIllegal(text, illegalAt + 1, illegal, set);
 }
 
