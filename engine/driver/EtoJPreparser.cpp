@@ -372,8 +372,18 @@ void EtoJPreparser::CapSequences(const std::vector<PreparsedWord>& words, std::v
         const PreparsedWord& w = words[k];
         const long before = static_cast<long>(k) - 1;
         if (!w.text.empty() && IsUpper(w.text[0])) {
+            // A capitalised word that starts no sequence when the next word cannot go on with it
+            // makes no sequence either way: it needs no look-up.
+            auto alone = [&] {
+                if (count > 0) return false;
+                if (k + 1 == words.size()) return true;
+                const PreparsedWord& next = words[k + 1];
+                return !(!next.text.empty() && IsUpper(next.text[0])) && !IsConnector(next.token) && next.text != "&" &&
+                       !(TokenType(next.token) == kPeriod && w.text.size() == 1);
+            };
             if (!EnglishTokens::IsUCDateWord(w.text) &&
-                ((w.flags & PreparsedWord::kTrueCapital) || !fLowerCaseWords || !fLowerCaseWords->IsWordThere(w.text.c_str())))
+                ((w.flags & PreparsedWord::kTrueCapital) || !fLowerCaseWords ||
+                 (!alone() && !fLowerCaseWords->IsWordThere(w.text.c_str()))))
                 ++count;
             else
                 EndSequence(&count, words, before, senses);

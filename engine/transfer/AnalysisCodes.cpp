@@ -62,6 +62,12 @@ bool CompareTerm(const char* term, const char* value, bool ignoreCase = false) {
     }
 }
 
+// The same, settling at once the common case of a plain term whose first byte differs.
+inline bool TermMatches(const char* term, const char* value, bool ignoreCase = false) {
+    if (!ignoreCase && term[0] != '*' && term[0] != '\0' && term[0] != value[0]) return false;
+    return CompareTerm(term, value, ignoreCase);
+}
+
 const char* CategoryName(std::uint32_t category) {
     if (category >= kFirstIntermediateCategory) return "";
     const char* name = POS_E_SourceName(category);
@@ -335,21 +341,21 @@ int AnalyzeCodesMatcherActor::Match(PARSED_NODE* node, unsigned index) {
 bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term) {
     const char* text = Text(term.text);
     switch (term.kind) {
-    case 1: return CompareTerm(text, CategoryName(node->category));
+    case 1: return TermMatches(text, CategoryName(node->category));
     case 2: return term.operand < 3 && FeatureTerm(text, node->featureLetters[term.operand]);
-    case 11: return CompareTerm(text, JPOSName(node->jpos));
+    case 11: return TermMatches(text, JPOSName(node->jpos));
     case 12:
     case 18: return AncestorPath(node, text);
-    case 13: return node->japanese ? CompareTerm(text, node->japanese) : std::strcmp(text, "*") == 0;
+    case 13: return node->japanese ? TermMatches(text, node->japanese) : text[0] == '*' && text[1] == '\0';
     case 14: {
         std::string buffer;
         const char* english = EntryText(node, buffer);
-        return english && CompareTerm(text, english);
+        return english && TermMatches(text, english);
     }
     case 15: {
         std::string buffer;
         const char* english = BaseText(node, buffer);
-        return english && CompareTerm(text, english);
+        return english && TermMatches(text, english);
     }
     case 16: {
         const bool negated = *text == '-';
@@ -398,7 +404,7 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
     case 28: {
         std::string buffer;
         const char* english = BaseText(node, buffer);
-        return english && CompareTerm(text, english, true);
+        return english && TermMatches(text, english, true);
     }
     case 50:
     case 51:
