@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -72,8 +75,29 @@ struct Row {
     std::string romaji;
     std::string kana;
 };
+
+// The rows of one table by their kana (or romaji), the first row of each only.
+class KanaIndex {
+public:
+    KanaIndex(const std::vector<Row>& rows, std::string Row::*key) {
+        for (const Row& row : rows) fRows.emplace(row.*key, &row);
+    }
+    const Row* Find(std::string_view key) const {
+        const auto found = fRows.find(key);
+        return found == fRows.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, const Row*> fRows;
+};
+
 struct Tables {
-    std::vector<Row> kana, hiragana, katakana;
+    Tables(std::vector<Row> k, std::vector<Row> h, std::vector<Row> kk)
+        : kana(std::move(k)), hiragana(std::move(h)), katakana(std::move(kk)),
+          kanaIndex(kana, &Row::kana), hiraganaIndex(hiragana, &Row::kana), katakanaIndex(katakana, &Row::kana),
+          romajiIndex(kana, &Row::romaji) {}
+    const std::vector<Row> kana, hiragana, katakana;
+    const KanaIndex kanaIndex, hiraganaIndex, katakanaIndex, romajiIndex;
 };
 
 std::vector<Row> load(const KanaRow* rows, std::size_t n) {
@@ -88,17 +112,7 @@ const Tables& tables() {
     return t;
 }
 
-const Row* findRomaji(const std::vector<Row>& rows, const std::string& romaji) {
-    for (const Row& row : rows)
-        if (row.romaji == romaji) return &row;
-    return nullptr;
-}
 
-const Row* findKana(const std::vector<Row>& rows, const std::string& kana) {
-    for (const Row& row : rows)
-        if (row.kana == kana) return &row;
-    return nullptr;
-}
 
 const char* const kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
 const char* const kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
@@ -160,7 +174,7 @@ std::size_t KanaConverter::AddKanaN(const char* text, std::size_t length) {
 void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
-    const Row* row = findRomaji(tables().kana, letters);
+    const Row* row = tables().romajiIndex.Find(letters);
     AddKanaString(row ? row->kana.c_str() : letters.c_str());
 }
 
@@ -251,7 +265,7 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::size_t n = charLength(i);
         if (syllables && i + n < kana.size()) {
             std::size_t m = charLength(i + n);
-            if (const Row* row = findKana(t.kana, kana.substr(i, n + m))) {
+            if (const Row* row = t.kanaIndex.Find(std::string_view(kana).substr(i, n + m))) {
                 emit(row->romaji, i);
                 i += n + m;
                 continue;
@@ -260,9 +274,9 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::string ch = kana.substr(i, n);
         const Row* row = nullptr;
         if (n == 2 && ch[0] == '\x82')
-            row = findKana(t.hiragana, ch);
+            row = t.hiraganaIndex.Find(ch);
         else if (n == 2 && (ch[0] == '\x81' || ch[0] == '\x83'))
-            row = findKana(t.katakana, ch);
+            row = t.katakanaIndex.Find(ch);
         emit(row ? row->romaji : ch, i);
         i += n;
     }
@@ -304,7 +318,8 @@ std::string HiraganaToRomaji(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        const Row* row = n == 2 && text[i] == '\x82' ? findKana(tables().hiragana, text.substr(i, 2)) : nullptr;
+        const Row* row =
+            n == 2 && text[i] == '\x82' ? tables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
         out += row ? row->romaji : text.substr(i, n);
         i += n;
     }
