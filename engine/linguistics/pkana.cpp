@@ -114,8 +114,8 @@ const Tables& tables() {
 
 
 
-const char* const kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
-const char* const kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
+constexpr std::string_view kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
+constexpr std::string_view kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
 const char kDoubleBar[] = "\x81\x61";                                                      // ∥
 
 bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -124,16 +124,19 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // An ASCII letter, digit or punctuation mark.
 bool isSingleByteRomaji(char c) { return c > ' ' && c < 0x7F; }
 
-bool beginsWithAny(const char* text, const char* const (&list)[6]) {
-    for (const char* p : list)
-        if (std::strncmp(text, p, std::strlen(p)) == 0) return true;
+bool beginsWithAny(const char* text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        std::size_t i = 0;
+        while (i < p.size() && text[i] == p[i]) ++i;
+        if (i == p.size()) return true;
+    }
     return false;
 }
 
-bool endsWithAny(const std::string& text, const char* const (&list)[6]) {
-    for (const char* p : list) {
-        std::size_t n = std::strlen(p);
-        if (text.size() >= n && text.compare(text.size() - n, n, p) == 0) {
+bool endsWithAny(const std::string& text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        const std::size_t n = p.size();
+        if (std::string_view(text).ends_with(p)) {
             // a one-byte paren must not be the trail byte of a double-byte character
             if (n == 1 && text.size() >= 2 && isLead(static_cast<unsigned char>(text[text.size() - 2]))) continue;
             return true;
