@@ -250,7 +250,7 @@ bool MakeVCSubst(char* out, std::size_t size, const char* word, const char* repl
 }
 
 void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, int* count, const char* word) {
-    rewrites.fill(std::string());
+    for (std::string& rewrite : rewrites) rewrite.clear();
     *count = 0;
     gNumlets = 0;
     bool anyVowel = false;
