@@ -370,7 +370,7 @@ public:
     }
 
     // Appends what the iteration gives, made without a result record for each.
-    void AppendTo(SharedCandidateList& list) {
+    void AppendTo(CandidateListBuilder& list) {
         using Acceptance = SharedCandidateList::Acceptance;
         for (; !IsAtEnd(); GoForward()) {
             if (fPosition == 0) list.Add(fKey, Acceptance::kNotifying);
@@ -647,12 +647,12 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleS
 }
 
 void Affix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                         SharedCandidateList& list) {
+                                                         CandidateListBuilder& list) {
     AffixRuleIteratorRep(key, fPatterns, fCount, callback, false).AppendTo(list);
 }
 
 void FirstWordAffix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                                  SharedCandidateList& list) {
+                                                                  CandidateListBuilder& list) {
     AffixRuleIteratorRep(key, fPatterns, fCount, callback, true).AppendTo(list);
 }
 

@@ -132,7 +132,7 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Morphology_E_Source_RewriterRul
 }
 
 void Morphology_E_Source_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                                    SharedCandidateList& list) {
+                                                                    CandidateListBuilder& list) {
     using Acceptance = SharedCandidateList::Acceptance;
     list.Add(key, Acceptance::kTrivial);
     const std::vector<std::string> rewrites = MorphologicalRewrites(key, callback);
@@ -140,12 +140,11 @@ void Morphology_E_Source_RewriterRuleSetRep::AppendSharedCandidates(const char* 
     // The acceptor keeps nothing of its own: one representation serves every rewrite, each use
     // making it private first.
     const EntryAcceptor<Entry_EX> lowering(new PValueLoweringEntryAcceptor);
-    list.candidates.reserve(list.candidates.size() + rewrites.size());
     for (const std::string& rewrite : rewrites) list.Add(rewrite, Acceptance::kOther, lowering);
 }
 
 void CaseMatchingAcceptor_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback*,
-                                                                        SharedCandidateList& list) {
+                                                                        CandidateListBuilder& list) {
     list.Add(key, SharedCandidateList::Acceptance::kOther, EntryAcceptor<Entry_EX>(new CaseMatchingAcceptor_EXRep(key)));
 }
 

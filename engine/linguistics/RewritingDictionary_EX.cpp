@@ -179,7 +179,7 @@ RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
-    fRoot.key.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
+    fRoot.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
@@ -208,14 +208,18 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
             Advance();
             continue;
         }
-        const std::string& key = CandidateOf(top).key;
         const std::size_t depth = fFrameCount - 1;
-        if (depth == fRuleSets->size()) {
-            fLookup = fWrapped.Lookup(key.c_str(), fCallback);
-        } else if (depth == 0) {
+        if (depth == 0) {
             // The search's root is its own: the first level's list comes from the cache.
-            fFirst = SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback);
+            if (fRuleSets->empty()) {
+                fLookup = fWrapped.Lookup(fRoot.c_str(), fCallback);
+                continue;
+            }
+            fFirst = SharedCandidates((*fRuleSets)[0], fRoot.c_str(), fRoot.size(),
+                                      HashCandidateKey(fRoot.c_str(), fRoot.size()), fCallback);
             fFrames[fFrameCount++] = Frame{fFirst.get()};
+        } else if (depth == fRuleSets->size()) {
+            fLookup = fWrapped.Lookup(top.list->candidates[top.position].key, fCallback);
         } else {
             const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld);
             fFrames[fFrameCount++] = Frame{&next};
@@ -231,16 +235,18 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     // Each level's acceptor is a copy: it is made private by the call, so what the acceptor
     // changes does not outlive it.
     std::vector<EntryAcceptor<Entry_EX>> acceptors;
-    for (std::size_t level = fFrameCount; level-- > 0;) {
-        const SharedCandidateList::Candidate& candidate = CandidateOf(fFrames[level]);
+    // The root, level 0, is the key itself with a trivial acceptor.
+    for (std::size_t level = fFrameCount; level-- > 1;) {
+        const SharedCandidateList::Candidate& candidate = fFrames[level].list->candidates[fFrames[level].position];
         if (candidate.acceptance != Acceptance::kOther) continue;
         if (acceptors.empty()) acceptors.reserve(fFrameCount);
         acceptors.push_back(*candidate.acceptor);
         if (!acceptors.back().Accept(&entry, rewritten)) return false;
     }
     for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
-    for (std::size_t level = 0; level < fFrameCount; ++level)
-        if (CandidateOf(fFrames[level]).acceptance == Acceptance::kNotifying) fFrames[level].accepted = true;
+    for (std::size_t level = 1; level < fFrameCount; ++level)
+        if (fFrames[level].list->candidates[fFrames[level].position].acceptance == Acceptance::kNotifying)
+            fFrames[level].accepted = true;
     fCurrent = entry;
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;

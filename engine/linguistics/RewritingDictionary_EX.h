@@ -168,19 +168,16 @@ private:
     void Advance();
     bool PerformAcceptance();
     std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
-    const SharedCandidateList::Candidate& CandidateOf(const Frame& frame) const {
-        return frame.list ? frame.list->candidates[frame.position] : fRoot;
-    }
     Frame& Top() { return fFrames[fFrameCount - 1]; }
 
     Dictionary<Entry_EX> fWrapped;
     Dictionary<Entry_EX> fRewritten;
     RuleSets fRuleSets;
-    SharedCandidateList::Candidate fRoot;  // the key itself, cut to the longest key
+    std::string fRoot;  // the key itself, cut to the longest key
     // The first level's candidates, which hold those of the later levels, and lists of the
     // search's own.
-    std::shared_ptr<const SharedCandidateList> fFirst;
-    std::vector<std::shared_ptr<const SharedCandidateList>> fHeld;
+    SharedCandidateRef fFirst;
+    std::vector<SharedCandidateRef> fHeld;
     std::array<Frame, kMostLevels + 1> fFrames;  // newest last
     std::size_t fFrameCount = 1;
     std::optional<ForwardIterator<Entry_EX>> fLookup;
