@@ -8,6 +8,7 @@
 #include "engine/linguistics/Shared.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 template <class Entry>
@@ -166,11 +167,11 @@ class CaseMatchingAcceptor_EXRep : public EntryAcceptor<Entry_EX>::EntryAcceptor
 public:
     explicit CaseMatchingAcceptor_EXRep(const char* key);
     bool Accept(Entry_EX* entry, const Dictionary_EX& rewritten) override;
-    EntryAcceptorRep_* Clone() const override { return new CaseMatchingAcceptor_EXRep(fKey); }
+    EntryAcceptorRep_* Clone() const override { return new CaseMatchingAcceptor_EXRep(*this); }
     void NotifyAccepted() override {}
 
 private:
-    char fKey[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
+    std::string fKey;  // at most 255 bytes
 };
 
 // The key unchanged, with a case-matching acceptor.
