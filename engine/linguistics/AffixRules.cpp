@@ -449,8 +449,8 @@ void AppendAffixCandidates(const char* key, const AffixPattern* patterns, int co
         std::size_t stemLength = std::strlen(stem);
         std::memcpy(stem + stemLength, rest.data(), rest.size());
         stemLength += rest.size();
-        list.Add(std::string_view(stem, stemLength), Acceptance::kOther,
-                 EntryAcceptor<Entry_EX>(new AffixEntryAcceptorRep(key, *pattern.action)));
+        // The acceptor is an AffixEntryAcceptorRep over the key and the action.
+        list.Add(std::string_view(stem, stemLength), Acceptance::kAffix, pattern.action);
         // The rest of the pattern's group gives no further stem.
         int after = next + 1;
         while (after < count && !patterns[after].groupStart) ++after;

@@ -168,18 +168,14 @@ void Morphology_E_Source_RewriterRuleSetRep::AppendSharedCandidates(const char* 
                                                                     CandidateListBuilder& list) {
     using Acceptance = SharedCandidateList::Acceptance;
     list.Add(key, Acceptance::kTrivial);
-    // The acceptor keeps nothing of its own: one representation serves every rewrite, each use
-    // making it private first.
-    std::optional<EntryAcceptor<Entry_EX>> lowering;
-    ForEachMorphologicalRewrite(key, callback, [&](std::string_view rewrite) {
-        if (!lowering) lowering.emplace(new PValueLoweringEntryAcceptor);
-        list.Add(rewrite, Acceptance::kOther, lowering);
-    });
+    ForEachMorphologicalRewrite(key, callback,
+                                [&](std::string_view rewrite) { list.Add(rewrite, Acceptance::kPValueLowering); });
 }
 
 void CaseMatchingAcceptor_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback*,
                                                                         CandidateListBuilder& list) {
-    list.Add(key, SharedCandidateList::Acceptance::kOther, EntryAcceptor<Entry_EX>(new CaseMatchingAcceptor_EXRep(key)));
+    // The acceptor is a CaseMatchingAcceptor_EXRep over the key.
+    list.Add(key, SharedCandidateList::Acceptance::kCaseMatching);
 }
 
 const void* CaseMatchingAcceptor_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

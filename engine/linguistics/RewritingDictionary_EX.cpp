@@ -232,17 +232,35 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     const Entry_EX original = **fLookup;
     Entry_EX entry = original;
     const Dictionary_EX rewritten(fRewritten);
-    // Each level's acceptor is a copy: it is made private by the call, so what the acceptor
-    // changes does not outlive it.
+    // A kept acceptor is copied: it is made private by the call, so what the acceptor changes
+    // does not outlive it. The engine's own acceptors keep nothing beyond the list's key and
+    // are made here for each entry.
     std::vector<EntryAcceptor<Entry_EX>> acceptors;
     // The root, level 0, is the key itself with a trivial acceptor.
     for (std::size_t level = fFrameCount; level-- > 1;) {
-        const SharedCandidateList::Candidate& candidate = fFrames[level].list->candidates[fFrames[level].position];
-        if (candidate.acceptance != Acceptance::kOther) continue;
-        if (acceptors.empty()) acceptors.reserve(fFrameCount);
-        acceptors.push_back(*candidate.acceptor);
-        if (!acceptors.back().Accept(&entry, rewritten)) return false;
+        const SharedCandidateList& list = *fFrames[level].list;
+        const SharedCandidateList::Candidate& candidate = list.candidates[fFrames[level].position];
+        switch (candidate.acceptance) {
+        case Acceptance::kTrivial:
+        case Acceptance::kNotifying:
+            break;
+        case Acceptance::kPValueLowering:
+            if (!PValueLoweringEntryAcceptor().Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kCaseMatching:
+            if (!CaseMatchingAcceptor_EXRep(list.key).Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kAffix:
+            if (!AffixEntryAcceptorRep(list.key, *candidate.action).Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kOther:
+            if (acceptors.empty()) acceptors.reserve(fFrameCount);
+            acceptors.push_back(*candidate.acceptor);
+            if (!acceptors.back().Accept(&entry, rewritten)) return false;
+            break;
+        }
     }
+    // Only kept acceptors hear of it: the engine's own do nothing with it.
     for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
     for (std::size_t level = 1; level < fFrameCount; ++level)
         if (fFrames[level].list->candidates[fFrames[level].position].acceptance == Acceptance::kNotifying)

@@ -23,6 +23,47 @@ std::uint64_t CacheHash(std::uint64_t keyHash, const void* tag, int speed) {
     return Mix(keyHash ^ (tagBits * 0x9e3779b97f4a7c15ULL) ^ (static_cast<std::uint64_t>(static_cast<unsigned>(speed)) << 40));
 }
 
+// Blocks that lists lived in, kept for the next lists of the thread by size: the cache makes
+// and lets go of lists all the time, a few thousand at once.
+class BlockPool {
+public:
+    static constexpr std::size_t kGrain = 64;
+    static constexpr std::size_t kClasses = 16;  // blocks up to 1 KB
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool() {
+        sGone = true;
+        for (void*& head : fFree)
+            while (head) ::operator delete(std::exchange(head, *static_cast<void**>(head)));
+    }
+
+    // A block of at least `size` bytes; `size` becomes the block's.
+    void* Take(std::size_t& size) {
+        const std::size_t kind = (size + kGrain - 1) / kGrain - 1;
+        if (kind >= kClasses) return ::operator new(size);
+        size = (kind + 1) * kGrain;
+        if (void* block = fFree[kind]) {
+            fFree[kind] = *static_cast<void**>(block);
+            return block;
+        }
+        return ::operator new(size);
+    }
+
+    static void Give(void* block, std::size_t size);
+
+private:
+    static thread_local bool sGone;  // after the thread's pool has ended
+    void* fFree[kClasses] = {};
+};
+
+thread_local bool BlockPool::sGone = false;
+
+// The thread's pool and cache; the cache ends first, giving its lists back to the pool.
+struct ThreadLists;
+ThreadLists& Lists();
+
 // Without a callback the rule sets see speed 0, which cuts nothing either.
 int SpeedOf(MaybeAnyLongerCallback* callback) { return callback ? callback->GetCoreSpeed() : 0; }
 
@@ -97,21 +138,39 @@ private:
     std::size_t fCount = 0;
 };
 
+struct ThreadLists {
+    BlockPool pool;
+    Cache cache;
+};
+
+ThreadLists& Lists() {
+    thread_local ThreadLists lists;
+    return lists;
+}
+
+void BlockPool::Give(void* block, std::size_t size) {
+    const std::size_t kind = size / kGrain - 1;
+    if (sGone || size % kGrain != 0 || kind >= kClasses) return ::operator delete(block);
+    BlockPool& pool = Lists().pool;
+    *static_cast<void**>(block) = pool.fFree[kind];
+    pool.fFree[kind] = block;
+}
+
 SharedCandidateList* Cached(RuleSet<Entry_EX>& ruleSet, const void* tag, const char* key, std::size_t length,
                             std::uint64_t keyHash, int speed) {
-    thread_local Cache cache;
-    return cache.Find(ruleSet, tag, key, length, keyHash, speed);
+    return Lists().cache.Find(ruleSet, tag, key, length, keyHash, speed);
 }
 
 }  // namespace
 
-void CandidateListBuilder::Add(std::string_view key, Acceptance acceptance,
+void CandidateListBuilder::Add(std::string_view key, Acceptance acceptance, const AffixActionRule* action,
                                std::optional<EntryAcceptor<Entry_EX>> acceptor) {
     key = key.substr(0, RuleApplicationResult<Entry_EX>::kMaxKeyLength);
     Pending& pending = fPending.emplace_back();
     pending.offset = static_cast<std::uint32_t>(fChars.size());
     pending.length = static_cast<std::uint32_t>(key.size());
     pending.acceptance = acceptance;
+    pending.action = action;
     pending.acceptor = std::move(acceptor);
     fChars.append(key);
     fChars.push_back('\0');
@@ -122,7 +181,8 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
     using Candidate = SharedCandidateList::Candidate;
     const std::size_t count = fPending.size();
     static_assert(sizeof(SharedCandidateList) % alignof(Candidate) == 0);
-    void* block = ::operator new(sizeof(SharedCandidateList) + count * sizeof(Candidate) + fChars.size() + key.size() + 1);
+    std::size_t size = sizeof(SharedCandidateList) + count * sizeof(Candidate) + fChars.size() + key.size() + 1;
+    void* block = Lists().pool.Take(size);
     auto* list = new (block) SharedCandidateList;
     auto* candidates = reinterpret_cast<Candidate*>(static_cast<char*>(block) + sizeof(SharedCandidateList));
     char* chars = reinterpret_cast<char*>(candidates + count);
@@ -133,7 +193,8 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
         candidate->key = chars + pending.offset;
         candidate->length = pending.length;
         candidate->acceptance = pending.acceptance;
-        candidate->acceptor = std::move(pending.acceptor);
+        candidate->action = pending.action;
+        if (pending.acceptor) candidate->acceptor = new EntryAcceptor<Entry_EX>(std::move(*pending.acceptor));
     }
     char* ownKey = chars + fChars.size();
     std::memcpy(ownKey, key.data(), key.size());
@@ -145,6 +206,7 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
     list->hash = hash;
     list->key = ownKey;
     list->keyLength = static_cast<std::uint32_t>(key.size());
+    list->blockSize = static_cast<std::uint32_t>(size);
     list->holds = 1;
     fPending.clear();
     fChars.clear();
@@ -152,9 +214,13 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
 }
 
 void DestroySharedCandidateList(SharedCandidateList* list) {
-    for (SharedCandidateList::Candidate& candidate : list->candidates) candidate.~Candidate();
+    for (SharedCandidateList::Candidate& candidate : list->candidates) {
+        delete candidate.acceptor;
+        candidate.~Candidate();
+    }
+    const std::size_t size = list->blockSize;
     list->~SharedCandidateList();
-    ::operator delete(static_cast<void*>(list));
+    BlockPool::Give(static_cast<void*>(list), size);
 }
 
 std::uint64_t HashCandidateKey(const char* key, std::size_t length) {
@@ -181,7 +247,7 @@ void RuleSet<Entry_EX>::RuleSetRep_::AppendSharedCandidates(const char* key, May
         const auto* rep = result.GetAcceptor().GetRep();
         if (dynamic_cast<const TrivialEntryAcceptor<Entry_EX>*>(rep)) list.Add(result.GetKey(), Acceptance::kTrivial);
         else if (dynamic_cast<const NotifyingEntryAcceptorRep*>(rep)) list.Add(result.GetKey(), Acceptance::kNotifying);
-        else list.Add(result.GetKey(), Acceptance::kOther, result.GetAcceptor());
+        else list.Add(result.GetKey(), Acceptance::kOther, nullptr, result.GetAcceptor());
     }
 }
 

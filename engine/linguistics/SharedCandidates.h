@@ -32,6 +32,7 @@ private:
 };
 
 struct SharedCandidateList;
+struct AffixActionRule;
 
 // A counted hold on a shared list: the list, and the lists kept under its candidates, live while
 // one is held. The counts are the thread's own, as the cache is.
@@ -59,15 +60,18 @@ private:
 
 // One rule set's candidates for one key, in one block of memory with their keys.
 struct SharedCandidateList {
-    // What a candidate's acceptor does with a found entry: nothing, nothing but mark its level
-    // as having found an entry the whole chain accepted, or what the kept acceptor does.
-    enum class Acceptance : std::uint8_t { kTrivial, kNotifying, kOther };
+    // What a candidate's acceptor does with a found entry: nothing; nothing but mark its level
+    // as having found an entry the whole chain accepted; what the engine's acceptors that keep
+    // nothing beyond the list's own key do (see RewriteRules.h and AffixRules.h), made when an
+    // entry is found; or what the kept acceptor does.
+    enum class Acceptance : std::uint8_t { kTrivial, kNotifying, kPValueLowering, kCaseMatching, kAffix, kOther };
 
     struct Candidate {
         const char* key = "";  // NUL-terminated, cut to the longest key, kept in the list's block
         std::uint32_t length = 0;
         Acceptance acceptance = Acceptance::kTrivial;
-        std::optional<EntryAcceptor<Entry_EX>> acceptor;  // for kOther only
+        const AffixActionRule* action = nullptr;      // for kAffix, whose key is the list's
+        EntryAcceptor<Entry_EX>* acceptor = nullptr;  // for kOther, the list's own
         // The next level's candidates for this key, found when a search first asks for them.
         mutable SharedCandidateRef next;
     };
@@ -82,6 +86,7 @@ struct SharedCandidateList {
     std::uint64_t hash = 0;  // of the key, the tag and the speed
     const char* key = "";
     std::uint32_t keyLength = 0;
+    std::uint32_t blockSize = 0;  // of the block it lives in
     unsigned holds = 0;
 };
 
@@ -101,8 +106,10 @@ class CandidateListBuilder {
 public:
     using Acceptance = SharedCandidateList::Acceptance;
 
-    // Adds a candidate with its key cut to the longest key; `acceptor` for kOther only.
-    void Add(std::string_view key, Acceptance acceptance, std::optional<EntryAcceptor<Entry_EX>> acceptor = std::nullopt);
+    // Adds a candidate with its key cut to the longest key: `action` for kAffix only,
+    // `acceptor` for kOther only.
+    void Add(std::string_view key, Acceptance acceptance, const AffixActionRule* action = nullptr,
+             std::optional<EntryAcceptor<Entry_EX>> acceptor = std::nullopt);
     std::size_t Count() const { return fPending.size(); }
 
     // A new list holding the candidates, with one hold on it, for the key with the given
@@ -114,6 +121,7 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
         Acceptance acceptance = Acceptance::kTrivial;
+        const AffixActionRule* action = nullptr;
         std::optional<EntryAcceptor<Entry_EX>> acceptor;
     };
     std::vector<Pending> fPending;
