@@ -194,7 +194,16 @@ void E_Source_Morphology_Rewriter::Rewrite(const char* key, Output& output, Mayb
         }
     }
 
-    for (const SuffixRule& rule : fpSuffix) {
+    // The last character of each suffix pattern: a small letter there must end the word.
+    static const std::array<char, std::size(fpSuffix)> lastLetters = [] {
+        std::array<char, std::size(fpSuffix)> last{};
+        for (std::size_t i = 0; i < last.size(); ++i) last[i] = fpSuffix[i].pattern[std::strlen(fpSuffix[i].pattern) - 1];
+        return last;
+    }();
+    for (std::size_t i = 0; i < std::size(fpSuffix); ++i) {
+        const SuffixRule& rule = fpSuffix[i];
+        const char last = lastLetters[i];
+        if (length == 0 || (last >= 'a' && last <= 'z' && lower(key[length - 1]) != last)) continue;
         char buffer[kSuffixBufferSize];
         if (MakeVCSubst(buffer, sizeof buffer, key, length, rule.replacement, rule.pattern, rule.minimumStem))
             send("    Rewriting (suffix) ", key, buffer, memo, output);

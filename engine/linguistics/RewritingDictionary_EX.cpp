@@ -83,18 +83,26 @@ int RewritingDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
 bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
     const int most = LongestFindingKeyBlanks();
     if (most < 0) return false;
-    // The levels see the key as a C string.
-    const std::string_view key(text, ::strnlen(text, length));
-    // The hyphen level joins words across a hyphen, the placeholder level may too.
-    if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
-    return std::count(key.begin(), key.end(), ' ') > most;
+    // The levels see the key as a C string. The hyphen level joins words across a hyphen, the
+    // placeholder level may too.
+    int blanks = 0;
+    for (unsigned long i = 0; i < length && text[i]; ++i) {
+        const char c = text[i];
+        if (c == ' ') ++blanks;
+        else if (c == '-') return false;
+        else if (c == 'z' && i + 2 < length && text[i + 1] == 'x' && text[i + 2] == 'j') return false;
+    }
+    return blanks > most;
 }
 
-bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() const {
-    if (dictlookdump || fRuleSets->size() > SharedSearchRep::kMostLevels) return false;
-    for (const RuleSet<Entry_EX>& set : *fRuleSets)
-        if (!set.SharedCandidatesTag()) return false;
-    return true;
+bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() {
+    if (dictlookdump) return false;
+    if (fSharedTags < 0) {
+        fSharedTags = fRuleSets->size() <= SharedSearchRep::kMostLevels;
+        for (const RuleSet<Entry_EX>& set : *fRuleSets)
+            if (!set.SharedCandidatesTag()) fSharedTags = 0;
+    }
+    return fSharedTags == 1;
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {

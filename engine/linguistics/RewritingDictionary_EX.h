@@ -98,7 +98,9 @@ private:
     int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
     // dump tells each rule set's work in the order the search asks for it).
-    bool SearchesShared() const;
+    bool SearchesShared();
+    // Whether every rule set has a tag (the list never changes): -1 before it is asked.
+    int fSharedTags = -1;
 };
 
 // What the two searches of a view present: the entry found last, the next one found as it

@@ -23,47 +23,6 @@ std::uint64_t CacheHash(std::uint64_t keyHash, const void* tag, int speed) {
     return Mix(keyHash ^ (tagBits * 0x9e3779b97f4a7c15ULL) ^ (static_cast<std::uint64_t>(static_cast<unsigned>(speed)) << 40));
 }
 
-// Blocks that lists lived in, kept for the next lists of the thread by size: the cache makes
-// and lets go of lists all the time, a few thousand at once.
-class BlockPool {
-public:
-    static constexpr std::size_t kGrain = 64;
-    static constexpr std::size_t kClasses = 16;  // blocks up to 1 KB
-
-    BlockPool() = default;
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-    ~BlockPool() {
-        sGone = true;
-        for (void*& head : fFree)
-            while (head) ::operator delete(std::exchange(head, *static_cast<void**>(head)));
-    }
-
-    // A block of at least `size` bytes; `size` becomes the block's.
-    void* Take(std::size_t& size) {
-        const std::size_t kind = (size + kGrain - 1) / kGrain - 1;
-        if (kind >= kClasses) return ::operator new(size);
-        size = (kind + 1) * kGrain;
-        if (void* block = fFree[kind]) {
-            fFree[kind] = *static_cast<void**>(block);
-            return block;
-        }
-        return ::operator new(size);
-    }
-
-    static void Give(void* block, std::size_t size);
-
-private:
-    static thread_local bool sGone;  // after the thread's pool has ended
-    void* fFree[kClasses] = {};
-};
-
-thread_local bool BlockPool::sGone = false;
-
-// The thread's pool and cache; the cache ends first, giving its lists back to the pool.
-struct ThreadLists;
-ThreadLists& Lists();
-
 // Without a callback the rule sets see speed 0, which cuts nothing either.
 int SpeedOf(MaybeAnyLongerCallback* callback) { return callback ? callback->GetCoreSpeed() : 0; }
 
@@ -138,27 +97,10 @@ private:
     std::size_t fCount = 0;
 };
 
-struct ThreadLists {
-    BlockPool pool;
-    Cache cache;
-};
-
-ThreadLists& Lists() {
-    thread_local ThreadLists lists;
-    return lists;
-}
-
-void BlockPool::Give(void* block, std::size_t size) {
-    const std::size_t kind = size / kGrain - 1;
-    if (sGone || size % kGrain != 0 || kind >= kClasses) return ::operator delete(block);
-    BlockPool& pool = Lists().pool;
-    *static_cast<void**>(block) = pool.fFree[kind];
-    pool.fFree[kind] = block;
-}
-
 SharedCandidateList* Cached(RuleSet<Entry_EX>& ruleSet, const void* tag, const char* key, std::size_t length,
                             std::uint64_t keyHash, int speed) {
-    return Lists().cache.Find(ruleSet, tag, key, length, keyHash, speed);
+    thread_local Cache cache;
+    return cache.Find(ruleSet, tag, key, length, keyHash, speed);
 }
 
 }  // namespace
@@ -181,8 +123,7 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
     using Candidate = SharedCandidateList::Candidate;
     const std::size_t count = fPending.size();
     static_assert(sizeof(SharedCandidateList) % alignof(Candidate) == 0);
-    std::size_t size = sizeof(SharedCandidateList) + count * sizeof(Candidate) + fChars.size() + key.size() + 1;
-    void* block = Lists().pool.Take(size);
+    void* block = ::operator new(sizeof(SharedCandidateList) + count * sizeof(Candidate) + fChars.size() + key.size() + 1);
     auto* list = new (block) SharedCandidateList;
     auto* candidates = reinterpret_cast<Candidate*>(static_cast<char*>(block) + sizeof(SharedCandidateList));
     char* chars = reinterpret_cast<char*>(candidates + count);
@@ -206,7 +147,6 @@ SharedCandidateList* CandidateListBuilder::Finish(const void* tag, int speed, bo
     list->hash = hash;
     list->key = ownKey;
     list->keyLength = static_cast<std::uint32_t>(key.size());
-    list->blockSize = static_cast<std::uint32_t>(size);
     list->holds = 1;
     fPending.clear();
     fChars.clear();
@@ -218,9 +158,8 @@ void DestroySharedCandidateList(SharedCandidateList* list) {
         delete candidate.acceptor;
         candidate.~Candidate();
     }
-    const std::size_t size = list->blockSize;
     list->~SharedCandidateList();
-    BlockPool::Give(static_cast<void*>(list), size);
+    ::operator delete(static_cast<void*>(list));
 }
 
 std::uint64_t HashCandidateKey(const char* key, std::size_t length) {

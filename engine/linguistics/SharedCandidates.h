@@ -86,7 +86,6 @@ struct SharedCandidateList {
     std::uint64_t hash = 0;  // of the key, the tag and the speed
     const char* key = "";
     std::uint32_t keyLength = 0;
-    std::uint32_t blockSize = 0;  // of the block it lives in
     unsigned holds = 0;
 };
 
