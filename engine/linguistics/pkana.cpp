@@ -3,9 +3,9 @@
 #include "platform/MacJapanese.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -76,19 +76,58 @@ struct Row {
     std::string kana;
 };
 
-// The rows of one table by their kana (or romaji), the first row of each only.
+// The rows of one table by their kana (or romaji), the first row of each only: keys of up to
+// seven bytes packed into a number in a small open-addressed table, made in one pass at start-up;
+// a longer key is looked for row by row.
 class KanaIndex {
 public:
-    KanaIndex(const std::vector<Row>& rows, std::string Row::*key) {
-        for (const Row& row : rows) fRows.emplace(row.*key, &row);
+    KanaIndex(const std::vector<Row>& rows, std::string Row::*key) : fRows(rows), fKey(key) {
+        std::size_t size = 16;
+        while (size < rows.size() * 2) size *= 2;
+        fSlots.assign(size, Slot{0, nullptr});
+        for (const Row& row : rows) {
+            const std::uint64_t packed = Pack(row.*key);
+            if (packed == 0) continue;
+            Slot* slot = &fSlots[Home(packed)];
+            while (slot->row && slot->packed != packed) slot = Next(slot);
+            if (!slot->row) *slot = Slot{packed, &row};
+        }
     }
+
     const Row* Find(std::string_view key) const {
-        const auto found = fRows.find(key);
-        return found == fRows.end() ? nullptr : found->second;
+        const std::uint64_t packed = Pack(key);
+        if (packed == 0) {
+            for (const Row& row : fRows)
+                if (row.*fKey == key) return &row;
+            return nullptr;
+        }
+        for (const Slot* slot = &fSlots[Home(packed)]; slot->row; slot = Next(slot))
+            if (slot->packed == packed) return slot->row;
+        return nullptr;
     }
 
 private:
-    std::unordered_map<std::string_view, const Row*> fRows;
+    struct Slot {
+        std::uint64_t packed;
+        const Row* row;
+    };
+
+    // The bytes and the length in one number; 0 for an empty key or one too long to pack.
+    static std::uint64_t Pack(std::string_view key) {
+        if (key.empty() || key.size() > 7) return 0;
+        std::uint64_t packed = key.size();
+        for (unsigned char c : key) packed = packed << 8 | c;
+        return packed;
+    }
+    std::size_t Home(std::uint64_t packed) const {
+        return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (fSlots.size() - 1);
+    }
+    const Slot* Next(const Slot* slot) const { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
+    Slot* Next(Slot* slot) { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
+
+    const std::vector<Row>& fRows;
+    std::string Row::*fKey;
+    std::vector<Slot> fSlots;
 };
 
 struct Tables {

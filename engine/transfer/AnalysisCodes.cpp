@@ -11,6 +11,7 @@
 #include "engine/transfer/WildcardMatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cstdio>
@@ -658,17 +659,29 @@ private:
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
 };
 
-const RuleIndex& RuleIndexOf(const AnalysisTables& tables) {
+// The index of the rule set, once it has been through enough passes to pay for making it (a
+// job of a sentence or two runs cheaper without one); null before.
+const RuleIndex* RuleIndexOf(const AnalysisTables& tables) {
+    constexpr int kPassesBeforeIndex = 16;
     if (&tables == &kAnalysisTables) {
+        static std::atomic<int> passes{0};
+        if (passes.load(std::memory_order_relaxed) < kPassesBeforeIndex) {
+            passes.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
         static const RuleIndex own(kAnalysisTables);
-        return own;
+        return &own;
     }
     static std::mutex mutex;
     static std::list<RuleIndex> others;
+    static std::list<std::pair<const AnalysisRule*, int>> passes;
     std::lock_guard lock(mutex);
     for (const RuleIndex& index : others)
-        if (index.Indexes(tables)) return index;
-    return others.emplace_back(tables);
+        if (index.Indexes(tables)) return &index;
+    auto counted = std::find_if(passes.begin(), passes.end(), [&](const auto& p) { return p.first == tables.rules; });
+    if (counted == passes.end()) counted = passes.insert(passes.end(), {tables.rules, 0});
+    if (++counted->second <= kPassesBeforeIndex) return nullptr;
+    return &others.emplace_back(tables);
 }
 
 }  // namespace
@@ -688,34 +701,42 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     AnalysisBitmap bitmap{};
     ConstructBitmap_(tables, root, bitmap);
     const OptionVeto veto(tables, auxiliaryVerbs);
-    const RuleIndex& index = RuleIndexOf(tables);
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
-    // The rules to check, in order: those whose first bit the bitmap has, and those asking for
+    // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
+    auto run = [&](std::uint32_t r) {
+        const AnalysisRule& rule = tables.rules[r];
+        if (singleNode && rule.constitCount > 1) return false;
+        if (!BitmapAllows(rule, bitmap)) return false;
+        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) return false;
+        Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+        if (rule.selection & kSelectPostorder)
+            analyzer.MatchFirstConstit_DepthFirst(root);
+        else
+            analyzer.MatchFirstConstit(root);
+        return analyzer.GetActor().Recorded();
+    };
+    const RuleIndex* index = RuleIndexOf(tables);
+    if (!index) {
+        for (std::uint32_t r = 0; r < end; ++r) run(r);
+        return;
+    }
+    // The rules to check, in order: those whose key bit the bitmap has, and those asking for
     // none. A rule whose actions add bits marks the later rules those bits stand for, so every
     // rule is checked against the bitmap as it stands at its turn.
-    std::vector<std::uint64_t> pending = index.Always();
-    const std::size_t keyWords = index.Words();
+    std::vector<std::uint64_t> pending = index->Always();
+    const std::size_t keyWords = index->Words();
     for (std::size_t w = 0; w < keyWords; ++w)
-        if (bitmap[w]) index.Mark(w, bitmap[w], 0, pending);
+        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending);
     AnalysisBitmap seen = bitmap;
     for (std::size_t w = 0; w < pending.size(); ++w) {
         while (pending[w]) {
             const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(pending[w])));
             pending[w] &= pending[w] - 1;
             if (r >= end) return;
-            const AnalysisRule& rule = tables.rules[r];
-            if (singleNode && rule.constitCount > 1) continue;
-            if (!BitmapAllows(rule, bitmap)) continue;
-            if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) continue;
-            Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
-            if (rule.selection & kSelectPostorder)
-                analyzer.MatchFirstConstit_DepthFirst(root);
-            else
-                analyzer.MatchFirstConstit(root);
-            if (!analyzer.GetActor().Recorded()) continue;
+            if (!run(r)) continue;
             for (std::size_t k = 0; k < keyWords; ++k) {
                 if (bitmap[k] == seen[k]) continue;
-                index.Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
+                index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
                 seen[k] = bitmap[k];
             }
         }
