@@ -1,20 +1,22 @@
 #include "engine/linguistics/pkana.h"
 
-#include "platform/MacJapanese.h"
-
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
 struct KanaRow {
     const char* romaji;
-    const char* kana;  // UTF-8 here; Shift-JIS once loaded
+    const char* kana;  // UTF-8 here; Shift-JIS in the tables made from the rows
 };
 
 // Romaji to hiragana: vowels, small vowels, the k to m rows each with their contracted
 // syllables, y, the r row, w, N and Q.
-const KanaRow kKana[] = {
+constexpr KanaRow kKana[] = {
     {"a", "あ"}, {"i", "い"}, {"u", "う"}, {"e", "え"}, {"o", "お"}, {"A", "ぁ"}, {"I", "ぃ"}, {"U", "ぅ"},
     {"E", "ぇ"}, {"O", "ぉ"}, {"ka", "か"}, {"ki", "き"}, {"ku", "く"}, {"ke", "け"}, {"ko", "こ"},
     {"kya", "きゃ"}, {"kyu", "きゅ"}, {"kyo", "きょ"}, {"ga", "が"}, {"gi", "ぎ"}, {"gu", "ぐ"}, {"ge", "げ"},
@@ -34,7 +36,7 @@ const KanaRow kKana[] = {
     {"wo", "を"}, {"N", "ん"}, {"Q", "っ"},
 };
 
-const KanaRow kHiragana[] = {
+constexpr KanaRow kHiragana[] = {
     {"a", "ゃ"}, {"u", "ゅ"}, {"o", "ょ"}, {"a", "あ"}, {"i", "い"}, {"u", "う"}, {"e", "え"}, {"o", "お"},
     {"A", "ぁ"}, {"I", "ぃ"}, {"U", "ぅ"}, {"E", "ぇ"}, {"O", "ぉ"}, {"ka", "か"}, {"ki", "き"},
     {"ku", "く"}, {"ke", "け"}, {"ko", "こ"}, {"ga", "が"}, {"gi", "ぎ"}, {"gu", "ぐ"}, {"ge", "げ"},
@@ -49,7 +51,7 @@ const KanaRow kHiragana[] = {
     {"wu", "う"}, {"we", "え"}, {"wo", "を"}, {"N", "ん"}, {"Q", "っ"},
 };
 
-const KanaRow kKatakana[] = {
+constexpr KanaRow kKatakana[] = {
     {"a", "ア"}, {"i", "イ"}, {"u", "ウ"}, {"e", "エ"}, {"o", "オ"}, {"A", "ァ"}, {"I", "ィ"}, {"U", "ゥ"},
     {"E", "ェ"}, {"O", "ォ"}, {"ka", "カ"}, {"ki", "キ"}, {"ku", "ク"}, {"ke", "ケ"}, {"ko", "コ"},
     {"ga", "ガ"}, {"gi", "ギ"}, {"gu", "グ"}, {"ge", "ゲ"}, {"go", "ゴ"}, {"sa", "サ"}, {"si", "シ"},
@@ -69,34 +71,68 @@ static_assert(std::size(kKana) == 116 && std::size(kHiragana) == 83 && std::size
 
 // Wherever a kana appears twice the first row wins.
 struct Row {
-    std::string romaji;
-    std::string kana;
-};
-struct Tables {
-    std::vector<Row> kana, hiragana, katakana;
+    const char* romaji;
+    char kana[5];  // Shift-JIS, at most two characters, ended by a NUL
+    std::size_t length;
+
+    std::string_view Kana() const { return {kana, length}; }
 };
 
-std::vector<Row> load(const KanaRow* rows, std::size_t n) {
-    std::vector<Row> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back({rows[i].romaji, platform::macjapanese::fromUtf8(rows[i].kana).bytes});
+// The Shift-JIS (Mac Japanese) code of a kana, as the encoding lays them out: hiragana in one run
+// from 0x829F, katakana from 0x8340 stepping over 0x837F, the long-vowel mark apart.
+constexpr unsigned shiftJISOfKana(char32_t c) {
+    if (c >= U'ぁ' && c <= U'ん') return 0x829F + (c - U'ぁ');
+    if (c >= U'ァ' && c <= U'ヶ') {
+        unsigned trail = 0x40 + (c - U'ァ');
+        return 0x8300 + (trail >= 0x7F ? trail + 1 : trail);
+    }
+    if (c == U'ー') return 0x815B;
+    throw std::logic_error("not a kana of the tables");
+}
+
+// A table row's kana in Shift-JIS, converted when the program is compiled.
+constexpr Row toRow(const KanaRow& source) {
+    Row row{source.romaji, {}, 0};
+    for (const char* p = source.kana; *p; p += 3) {
+        // Kana are three-byte UTF-8 sequences.
+        const unsigned b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+                       b2 = b1 ? static_cast<unsigned char>(p[2]) : 0;
+        if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || row.length + 2 > 4)
+            throw std::logic_error("not a kana of the tables");
+        const char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | char32_t(b2 & 0x3F);
+        const unsigned code = shiftJISOfKana(c);
+        row.kana[row.length++] = static_cast<char>(code >> 8);
+        row.kana[row.length++] = static_cast<char>(code & 0xFF);
+    }
+    return row;
+}
+
+template <std::size_t N>
+constexpr std::array<Row, N> toRows(const KanaRow (&rows)[N]) {
+    std::array<Row, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = toRow(rows[i]);
     return out;
 }
 
-const Tables& tables() {
-    static const Tables t{load(kKana, std::size(kKana)), load(kHiragana, std::size(kHiragana)),
-                          load(kKatakana, std::size(kKatakana))};
-    return t;
-}
+constexpr auto kKanaRows = toRows(kKana);
+constexpr auto kHiraganaRows = toRows(kHiragana);
+constexpr auto kKatakanaRows = toRows(kKatakana);
 
-const Row* findRomaji(const std::vector<Row>& rows, const std::string& romaji) {
+struct Tables {
+    std::span<const Row> kana, hiragana, katakana;
+};
+
+constexpr Tables tables() { return {kKanaRows, kHiraganaRows, kKatakanaRows}; }
+
+const Row* findRomaji(std::span<const Row> rows, const std::string& romaji) {
     for (const Row& row : rows)
-        if (row.romaji == romaji) return &row;
+        if (romaji == row.romaji) return &row;
     return nullptr;
 }
 
-const Row* findKana(const std::vector<Row>& rows, const std::string& kana) {
+const Row* findKana(std::span<const Row> rows, std::string_view kana) {
     for (const Row& row : rows)
-        if (row.kana == kana) return &row;
+        if (row.Kana() == kana) return &row;
     return nullptr;
 }
 
@@ -161,7 +197,7 @@ void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
     const Row* row = findRomaji(tables().kana, letters);
-    AddKanaString(row ? row->kana.c_str() : letters.c_str());
+    AddKanaString(row ? row->kana : letters.c_str());
 }
 
 void KanaConverter::flush() {
@@ -236,13 +272,13 @@ void RomajiToKana(std::unique_ptr<char[]>* out, const char* romaji, bool appendL
 }
 
 std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets, bool syllables) {
-    const Tables& t = tables();
+    const Tables t = tables();
     std::string romaji;
     std::vector<int> at;
     auto charLength = [&](std::size_t i) {
         return isLead(static_cast<unsigned char>(kana[i])) && i + 1 < kana.size() ? 2 : 1;
     };
-    auto emit = [&](const std::string& text, std::size_t offset) {
+    auto emit = [&](std::string_view text, std::size_t offset) {
         at.push_back(static_cast<int>(offset));
         at.resize(at.size() + text.size() - 1, 0);
         romaji += text;
@@ -251,19 +287,19 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::size_t n = charLength(i);
         if (syllables && i + n < kana.size()) {
             std::size_t m = charLength(i + n);
-            if (const Row* row = findKana(t.kana, kana.substr(i, n + m))) {
+            if (const Row* row = findKana(t.kana, std::string_view(kana).substr(i, n + m))) {
                 emit(row->romaji, i);
                 i += n + m;
                 continue;
             }
         }
-        std::string ch = kana.substr(i, n);
+        const std::string_view ch = std::string_view(kana).substr(i, n);
         const Row* row = nullptr;
         if (n == 2 && ch[0] == '\x82')
             row = findKana(t.hiragana, ch);
         else if (n == 2 && (ch[0] == '\x81' || ch[0] == '\x83'))
             row = findKana(t.katakana, ch);
-        emit(row ? row->romaji : ch, i);
+        emit(row ? std::string_view(row->romaji) : ch, i);
         i += n;
     }
     if (offsets) offsets->insert(offsets->end(), at.begin(), at.end());
@@ -304,8 +340,9 @@ std::string HiraganaToRomaji(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        const Row* row = n == 2 && text[i] == '\x82' ? findKana(tables().hiragana, text.substr(i, 2)) : nullptr;
-        out += row ? row->romaji : text.substr(i, n);
+        const std::string_view ch = std::string_view(text).substr(i, n);
+        const Row* row = n == 2 && text[i] == '\x82' ? findKana(tables().hiragana, ch) : nullptr;
+        out += row ? std::string_view(row->romaji) : ch;
         i += n;
     }
     return out;
