@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -268,9 +269,179 @@ bool binaryStringHoldsNul(std::string_view bytes) {
     return false;
 }
 
+// The XML property lists the suite writes and installs, read without the library: a settings
+// file is read by every short job, and the library's tree and its copy into values cost more than
+// the job's own start. Only the plain form is read here - the dict, array, key, string, integer,
+// true and false elements, the five named entities, a prologue of an XML declaration, a DOCTYPE
+// and comments. A list that holds anything else (another element or attribute, a comment or a
+// character reference inside, CDATA, a carriage return, a repeated key, a number out of the
+// plain range) is left whole to the library, which reads it as before.
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(std::string_view text) : s_(text) {}
+
+    std::optional<PlistValue> read() {
+        skipProlog();
+        if (!skipOpenPlist()) return std::nullopt;
+        std::optional<PlistValue> root = value(0);
+        if (!root) return std::nullopt;
+        skipSpace();
+        if (!take("</plist>")) return std::nullopt;
+        skipSpace();
+        if (i_ != s_.size()) return std::nullopt;
+        return root;
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    bool at(std::string_view t) const { return s_.substr(i_, t.size()) == t; }
+    bool take(std::string_view t) {
+        if (!at(t)) return false;
+        i_ += t.size();
+        return true;
+    }
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    void skipSpace() {
+        while (i_ < s_.size() && space(s_[i_])) ++i_;
+    }
+    bool skipPast(std::string_view end) {
+        std::size_t at = s_.find(end, i_);
+        if (at == std::string_view::npos) return false;
+        i_ = at + end.size();
+        return true;
+    }
+    // The declaration, the document type and comments before the root, as the suite writes them.
+    void skipProlog() {
+        static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        static constexpr std::string_view kDocumentType =
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+        for (;;) {
+            skipSpace();
+            if (take(kDeclaration) || take(kDocumentType)) continue;
+            std::size_t before = i_;
+            if (take("<!--") && skipPast("-->")) continue;
+            i_ = before;
+            return;
+        }
+    }
+    bool skipOpenPlist() { return take("<plist version=\"1.0\">") || take("<plist>"); }
+
+    // Character data up to the next '<', its entities replaced.
+    bool text(std::string& out) {
+        std::size_t end = i_;
+        bool entities = false;
+        for (; end < s_.size(); ++end) {
+            const char c = s_[end];
+            if (c == '<') break;
+            if (c == '\r' || c == '>') return false;
+            entities |= c == '&';
+        }
+        if (end == s_.size()) return false;
+        std::string_view raw = s_.substr(i_, end - i_);
+        if (!entities) {
+            out.assign(raw);
+        } else {
+            static constexpr std::pair<std::string_view, char> kEntities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            out.clear();
+            for (std::size_t k = 0; k < raw.size();) {
+                if (raw[k] != '&') {
+                    out += raw[k++];
+                    continue;
+                }
+                bool known = false;
+                for (auto [name, c] : kEntities)
+                    if (raw.substr(k, name.size()) == name) {
+                        out += c;
+                        k += name.size();
+                        known = true;
+                        break;
+                    }
+                if (!known) return false;
+            }
+        }
+        i_ = end;
+        return true;
+    }
+    // <name>text</name>, or <name/> for an empty text.
+    bool element(std::string_view name, std::string& out) {
+        std::size_t before = i_;
+        if (!take("<") || !take(name)) return false;
+        if (take("/>")) {
+            out.clear();
+            return true;
+        }
+        if (!take(">") || !text(out) || !take("</") || !take(name) || !take(">")) {
+            i_ = before;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<PlistValue> value(int depth) {
+        if (depth > kMaxDepth) return std::nullopt;
+        skipSpace();
+        std::string t;
+        if (at("<string")) {
+            if (!element("string", t)) return std::nullopt;
+            return PlistValue(std::move(t));
+        }
+        if (at("<integer")) {
+            if (!element("integer", t)) return std::nullopt;
+            std::size_t k = !t.empty() && t[0] == '-' ? 1 : 0;
+            // Up to 18 digits, always within 64 bits; a leading zero is the library's (octal).
+            if (t.size() == k || t.size() - k > 18 || t.find_first_not_of("0123456789", k) != std::string::npos ||
+                (t[k] == '0' && t.size() > k + 1))
+                return std::nullopt;
+            std::int64_t n = 0;
+            for (std::size_t d = k; d < t.size(); ++d) n = n * 10 + (t[d] - '0');
+            return PlistValue(k ? -n : n);
+        }
+        if (take("<true/>")) return PlistValue(true);
+        if (take("<false/>")) return PlistValue(false);
+        if (take("<dict/>")) return PlistValue(PlistDict{});
+        if (take("<array/>")) return PlistValue(PlistArray{});
+        if (take("<dict>")) {
+            PlistDict dict;
+            for (;;) {
+                skipSpace();
+                if (take("</dict>")) return PlistValue(std::move(dict));
+                std::string key;
+                if (!element("key", key)) return std::nullopt;
+                std::optional<PlistValue> item = value(depth + 1);
+                if (!item) return std::nullopt;
+                if (!dict.emplace(std::move(key), std::move(*item)).second) return std::nullopt;
+            }
+        }
+        if (take("<array>")) {
+            PlistArray array;
+            for (;;) {
+                skipSpace();
+                if (take("</array>")) return PlistValue(std::move(array));
+                std::optional<PlistValue> item = value(depth + 1);
+                if (!item) return std::nullopt;
+                array.push_back(std::move(*item));
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
 }  // namespace
 
 PlistValue parsePlist(std::string_view bytes) {
+    // An XML list never has a NUL byte at all: one that does is the library's to refuse.
+    if (bytes.size() >= 8 && bytes.size() <= UINT32_MAX &&
+        !plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())) && bytes.find('\0') == std::string_view::npos)
+        if (std::optional<PlistValue> plain = PlainXmlReader(bytes).read()) return std::move(*plain);
+    return detail::parsePlistWithLibrary(bytes);
+}
+
+PlistValue detail::parsePlistWithLibrary(std::string_view bytes) {
     if (bytes.size() < 8 || bytes.size() > UINT32_MAX) throw PlistError("not a property list");
     const bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
     // No string of a property list may hold a NUL character: refused before the library

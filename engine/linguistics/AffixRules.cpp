@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -37,32 +38,53 @@ int countBlanks(const char* key) { return static_cast<int>(std::count(key, key +
 // ---- the tables ----
 
 // The Japanese a prefix puts before the stem's translation, in the form of a cooked
-// translation: script in braces, Shift-JIS once the table is built. A constant table: nothing
-// of it is built at start-up.
+// translation: script in braces, Shift-JIS once the table is built. A constant table without
+// pointers: nothing of it is built at start-up, and the loader has nothing in it to relocate.
+constexpr char kPrefixCategories[][8] = {"VI01",  "VT01", "VT02", "VT16", "VT16a", "VT16b", "VT16bb",
+                                         "VT16c", "VT16f", "VT16g", "VT20", "VT21", "VT22", "VI03",
+                                         "VT03",  "VT03b", "VT07", "ADJ", "N"};
+enum : std::uint8_t { kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb, kVT16c, kVT16f, kVT16g, kVT20, kVT21, kVT22,
+                      kVI03, kVT03, kVT03b, kVT07, kADJ, kN };
+
 struct PrefixRow {
     static constexpr int kMaxRows = 17;
-    const char* prefix;
+    char prefix[8] = {};
     int count = 0;
-    std::array<short, kMaxRows> rows{};
-    std::array<const char*, kMaxRows> categories{};
-    const wchar_t* japanese;
+    std::array<std::uint8_t, kMaxRows> rows{};
+    std::array<std::uint8_t, kMaxRows> categories{};  // of kPrefixCategories
+    wchar_t japanese[12] = {};
 };
 
-constexpr const char* kAllVerbs[] = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb", "VT16c", "VT16f",
-                                     "VT16g", "VT20", "VT21", "VT22", "VI03",  "VT03",  "VT03b",  "VT07"};
-constexpr const char* kFewVerbs[] = {"VI01", "VT01", "VT02", "VI03", "VT03", "VT03b", "VT07"};
-constexpr const char* kSimpleVerbs[] = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb",
-                                        "VT16c", "VT16f", "VT16g", "VT20", "VT21", "VT22"};
+template <typename Char, std::size_t N>
+constexpr void copyText(Char (&to)[N], const Char* from) {
+    for (std::size_t i = 0; from[i]; ++i) {
+        if (i + 1 >= N) throw std::logic_error("prefix table text too long");
+        to[i] = from[i];
+    }
+}
+
+constexpr PrefixRow prefixRow(const char* prefix, const wchar_t* japanese) {
+    PrefixRow row;
+    copyText(row.prefix, prefix);
+    copyText(row.japanese, japanese);
+    return row;
+}
+
+constexpr std::uint8_t kAllVerbs[] = {kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb, kVT16c, kVT16f,
+                                      kVT16g, kVT20, kVT21, kVT22, kVI03, kVT03, kVT03b, kVT07};
+constexpr std::uint8_t kFewVerbs[] = {kVI01, kVT01, kVT02, kVI03, kVT03, kVT03b, kVT07};
+constexpr std::uint8_t kSimpleVerbs[] = {kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb,
+                                         kVT16c, kVT16f, kVT16g, kVT20, kVT21, kVT22};
 
 // Rows first..first+`firstCount`-1, then later..later+3 when there is a later block, over the
 // categories in order.
 template <std::size_t N>
-constexpr PrefixRow verbRow(const char* prefix, const char* const (&categories)[N], int first, int firstCount,
+constexpr PrefixRow verbRow(const char* prefix, const std::uint8_t (&categories)[N], int first, int firstCount,
                             int later, const wchar_t* japanese) {
-    PrefixRow row{prefix, 0, {}, {}, japanese};
-    for (int r = first; r < first + firstCount; ++r) row.rows[row.count++] = static_cast<short>(r);
+    PrefixRow row = prefixRow(prefix, japanese);
+    for (int r = first; r < first + firstCount; ++r) row.rows[row.count++] = static_cast<std::uint8_t>(r);
     if (later)
-        for (int r = later; r < later + 4; ++r) row.rows[row.count++] = static_cast<short>(r);
+        for (int r = later; r < later + 4; ++r) row.rows[row.count++] = static_cast<std::uint8_t>(r);
     for (std::size_t i = 0; i < N; ++i) row.categories[i] = categories[i];
     if (static_cast<std::size_t>(row.count) != N) throw std::logic_error("prefix rows and categories differ");
     return row;
@@ -78,10 +100,18 @@ constexpr PrefixRow simpleVerbs(const char* prefix, int first, const wchar_t* ja
     return verbRow(prefix, kSimpleVerbs, first, 13, 0, japanese);
 }
 constexpr PrefixRow adjectiveAndNoun(const char* prefix, int adjective, int noun, const wchar_t* japanese) {
-    return {prefix, 2, {static_cast<short>(adjective), static_cast<short>(noun)}, {"ADJ", "N"}, japanese};
+    PrefixRow row = prefixRow(prefix, japanese);
+    row.count = 2;
+    row.rows = {static_cast<std::uint8_t>(adjective), static_cast<std::uint8_t>(noun)};
+    row.categories = {kADJ, kN};
+    return row;
 }
-constexpr PrefixRow noun(const char* prefix, int row, const wchar_t* japanese) {
-    return {prefix, 1, {static_cast<short>(row)}, {"N"}, japanese};
+constexpr PrefixRow noun(const char* prefix, int rowNumber, const wchar_t* japanese) {
+    PrefixRow row = prefixRow(prefix, japanese);
+    row.count = 1;
+    row.rows = {static_cast<std::uint8_t>(rowNumber)};
+    row.categories = {kN};
+    return row;
 }
 
 constexpr PrefixRow kPrefixRows[] = {
@@ -155,13 +185,13 @@ struct Tables {
             for (int i = 0; i < row.count; ++i) {
                 const int r = row.rows[i];
                 AffixActionRule& action = a[r + 6];
-                action.stemCategory = action.derivedCategory = row.categories[i];
-                const std::string_view name = row.categories[i];
-                if (name == "N") {
+                const char* name = kPrefixCategories[row.categories[i]];
+                action.stemCategory = action.derivedCategory = name;
+                if (row.categories[i] == kN) {
                     action.derivedFeatures[0] = "$";
                     action.derivedFeatures[1] = "$";
                     action.derivedFeatures[2] = kNounPrefixFeatures.c_str();
-                } else if (name == "ADJ") {
+                } else if (row.categories[i] == kADJ) {
                     action.derivedFeatures[0] = kAdjectivePrefixFeatures.c_str();
                 } else {
                     action.derivedFeatures[0] = kVerbPrefixFeatures.c_str();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -70,12 +71,23 @@ constexpr KanaRow kKatakana[] = {
 static_assert(std::size(kKana) == 116 && std::size(kHiragana) == 83 && std::size(kKatakana) == 87);
 
 // Wherever a kana appears twice the first row wins.
+// Pointer-free, so that the tables stay in read-only pages that the loader never relocates.
 struct Row {
-    const char* romaji;
-    char kana[5];  // Shift-JIS, at most two characters, ended by a NUL
-    std::size_t length;
+    char romaji[4];  // ended by a NUL
+    char kana[5];    // Shift-JIS, at most two characters, ended by a NUL
+    std::uint8_t romajiLength;
+    std::uint8_t length;
 
-    std::string_view Kana() const { return {kana, length}; }
+    // The comparisons run over every row for each syllable: lengths first, then the few bytes in place.
+    static bool same(const char* a, const char* b, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    bool HasRomaji(std::string_view text) const {
+        return text.size() == romajiLength && same(text.data(), romaji, romajiLength);
+    }
+    bool HasKana(std::string_view text) const { return text.size() == length && same(text.data(), kana, length); }
 };
 
 // The Shift-JIS (Mac Japanese) code of a kana, as the encoding lays them out: hiragana in one run
@@ -92,7 +104,12 @@ constexpr unsigned shiftJISOfKana(char32_t c) {
 
 // A table row's kana in Shift-JIS, converted when the program is compiled.
 constexpr Row toRow(const KanaRow& source) {
-    Row row{source.romaji, {}, 0};
+    Row row{};
+    for (std::size_t i = 0; source.romaji[i]; ++i) {
+        if (i + 1 >= sizeof row.romaji) throw std::logic_error("romaji too long for the tables");
+        row.romaji[i] = source.romaji[i];
+        ++row.romajiLength;
+    }
     for (const char* p = source.kana; *p; p += 3) {
         // Kana are three-byte UTF-8 sequences.
         const unsigned b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
@@ -124,15 +141,15 @@ struct Tables {
 
 constexpr Tables tables() { return {kKanaRows, kHiraganaRows, kKatakanaRows}; }
 
-const Row* findRomaji(std::span<const Row> rows, const std::string& romaji) {
+const Row* findRomaji(std::span<const Row> rows, std::string_view romaji) {
     for (const Row& row : rows)
-        if (romaji == row.romaji) return &row;
+        if (row.HasRomaji(romaji)) return &row;
     return nullptr;
 }
 
 const Row* findKana(std::span<const Row> rows, std::string_view kana) {
     for (const Row& row : rows)
-        if (row.Kana() == kana) return &row;
+        if (row.HasKana(kana)) return &row;
     return nullptr;
 }
 
