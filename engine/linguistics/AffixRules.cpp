@@ -35,6 +35,14 @@ std::string categoryName(const char* name) {
 
 int countBlanks(const char* key) { return static_cast<int>(std::count(key, key + std::strlen(key), ' ')); }
 
+// Blanks between the words of a key, as GetNextToken has them.
+bool isWhite(char c) {
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': return true;
+    default: return false;
+    }
+}
+
 // ---- the tables ----
 
 // The Japanese a prefix puts before the stem's translation, in the form of a cooked
@@ -415,17 +423,6 @@ public:
         End();
     }
 
-    // Appends what the iteration gives, made without a result record for each.
-    void AppendTo(SharedCandidateList& list) {
-        using Acceptance = SharedCandidateList::Acceptance;
-        for (; !IsAtEnd(); GoForward()) {
-            if (fPosition == 0) list.Add(fKey, Acceptance::kNotifying);
-            else
-                list.Add(fStem, Acceptance::kOther,
-                         EntryAcceptor<Entry_EX>(new AffixEntryAcceptorRep(fKey.c_str(), *fPatterns[fPosition - 1].action)));
-        }
-    }
-
     bool Equal(const ForwardIteratorRep_& other) const override {
         auto* that = dynamic_cast<const AffixRuleIteratorRep*>(&other);
         return that && that->fPosition == fPosition;
@@ -450,6 +447,62 @@ private:
     std::string fRest;
     bool fMultiWord = false;
 };
+
+// What an AffixRuleIteratorRep gives when no entry is accepted, appended without the
+// iteration's strings and records: the key itself, then each stem an applying pattern gives.
+void AppendAffixCandidates(const char* key, const AffixPattern* patterns, int count, MaybeAnyLongerCallback* callback,
+                           bool firstWordOnly, CandidateListBuilder& list) {
+    using Acceptance = SharedCandidateList::Acceptance;
+    const std::size_t keyLength = std::strlen(key);
+    list.Add(std::string_view(key, keyLength), Acceptance::kNotifying);
+    if (callback) {
+        const int speed = callback->GetCoreSpeed();
+        if (speed > 79 || (speed > 29 && std::count(key, key + keyLength, ' ') >= 2)) return;
+    }
+    // The text the patterns strip: the key, or its first word (as GetNextToken cuts it) when
+    // another follows.
+    const char* text = key;
+    std::size_t textLength = keyLength;
+    std::string_view rest;
+    char firstWord[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
+    std::string longFirstWord;
+    if (firstWordOnly) {
+        const char* start = key;
+        while (*start && isWhite(*start)) ++start;
+        const char* end = start;
+        while (*end && !isWhite(*end)) ++end;
+        const char* after = end;
+        while (*after && isWhite(*after)) ++after;
+        if (!*after) return;
+        textLength = static_cast<std::size_t>(end - start);
+        rest = std::string_view(end, key + keyLength - end);
+        if (textLength < sizeof firstWord) {
+            std::memcpy(firstWord, start, textLength);
+            firstWord[textLength] = '\0';
+            text = firstWord;
+        } else {
+            text = longFirstWord.assign(start, textLength).c_str();
+        }
+    }
+    const AffixMatches matches = MatcherOf(patterns).Match(text, textLength);
+    char stem[AffixPattern::kStemSize + RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
+    for (int next = matches.Next(0); next >= 0 && next < count;) {
+        const AffixPattern& pattern = patterns[next];
+        if (pattern.action->IsMissingWordAction() || !pattern.Apply(stem, text)) {
+            next = matches.Next(next + 1);
+            continue;
+        }
+        std::size_t stemLength = std::strlen(stem);
+        std::memcpy(stem + stemLength, rest.data(), rest.size());
+        stemLength += rest.size();
+        // The acceptor is an AffixEntryAcceptorRep over the key and the action.
+        list.Add(std::string_view(stem, stemLength), Acceptance::kAffix, pattern.action);
+        // The rest of the pattern's group gives no further stem.
+        int after = next + 1;
+        while (after < count && !patterns[after].groupStart) ++after;
+        next = matches.Next(after);
+    }
+}
 
 }  // namespace
 
@@ -693,13 +746,13 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> FirstWordAffix_EX_RewriterRuleS
 }
 
 void Affix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                         SharedCandidateList& list) {
-    AffixRuleIteratorRep(key, fPatterns, fCount, callback, false).AppendTo(list);
+                                                         CandidateListBuilder& list) {
+    AppendAffixCandidates(key, fPatterns, fCount, callback, false, list);
 }
 
 void FirstWordAffix_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                                  SharedCandidateList& list) {
-    AffixRuleIteratorRep(key, fPatterns, fCount, callback, true).AppendTo(list);
+                                                                  CandidateListBuilder& list) {
+    AppendAffixCandidates(key, fPatterns, fCount, callback, true, list);
 }
 
 const void* FirstWordAffix_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

@@ -125,7 +125,7 @@ public:
     RuleSetRep_* Clone() const override { return new Affix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // The pattern table: each table gives its own candidates.
     const void* SharedCandidatesTag() const override { return fPatterns; }
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) override;
 
 private:
     const AffixPattern* fPatterns;
@@ -140,7 +140,7 @@ public:
     RuleSetRep_* Clone() const override { return new FirstWordAffix_EX_RewriterRuleSetRep(fPatterns, fCount); }
     // Shared over the engine's first-word table only.
     const void* SharedCandidatesTag() const override;
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) override;
 
 private:
     const AffixPattern* fPatterns;

@@ -73,7 +73,7 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> HyphenRewriter_EX_RewriterRuleS
 }
 
 void HyphenRewriter_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                                   SharedCandidateList& list) {
+                                                                   CandidateListBuilder& list) {
     // Most keys hold neither a hyphen nor its placeholder: their one candidate is the key.
     if (!std::strchr(key, '-') && !std::strstr(key, HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString)) {
         list.Add(key, SharedCandidateList::Acceptance::kTrivial);

@@ -14,7 +14,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new HyphenRewriter_EX_RewriterRuleSetRep; }
     const void* SharedCandidatesTag() const override;
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) override;
 };
 
 class HyphenRewriter_EX_RewriterRuleSet : public RuleSet<Entry_EX> {

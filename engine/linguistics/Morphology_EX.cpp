@@ -46,6 +46,12 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isConsonant(char c) { return isLetter(c) && !isVowel(c); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+bool hasTripledCharacter(const char* word) {
+    for (; word[0] && word[1] && word[2]; ++word)
+        if (word[0] == word[1] && word[1] == word[2]) return true;
+    return false;
+}
+
 // Letters English rarely writes twice; their doubled forms are tried only when few variants exist.
 bool isCommonDouble(char c) { return std::strchr("ahijkquvwxy", lower(c)) == nullptr; }
 
@@ -176,6 +182,8 @@ void E_Source_Morphology_Rewriter::Rewrite(const char* key, Output& output, Mayb
     if (length >= 5) {
         for (std::size_t at = 0; at < length; ++at) {
             for (const AnywhereRule& rule : fpAnywhere) {
+                // The patterns are small letters: a letter of another kind cannot start one.
+                if ((key[at] | 0x20) != rule.pattern[0]) continue;
                 std::size_t patternLength = std::strlen(rule.pattern);
                 if (patternLength + rule.minimumRest > length || at + patternLength > length) continue;
                 if (::strncasecmp(key + at, rule.pattern, patternLength) != 0) continue;
@@ -186,12 +194,23 @@ void E_Source_Morphology_Rewriter::Rewrite(const char* key, Output& output, Mayb
         }
     }
 
-    for (const SuffixRule& rule : fpSuffix) {
+    // The last character of each suffix pattern: a small letter there must end the word.
+    static const std::array<char, std::size(fpSuffix)> lastLetters = [] {
+        std::array<char, std::size(fpSuffix)> last{};
+        for (std::size_t i = 0; i < last.size(); ++i) last[i] = fpSuffix[i].pattern[std::strlen(fpSuffix[i].pattern) - 1];
+        return last;
+    }();
+    for (std::size_t i = 0; i < std::size(fpSuffix); ++i) {
+        const SuffixRule& rule = fpSuffix[i];
+        const char last = lastLetters[i];
+        if (length == 0 || (last >= 'a' && last <= 'z' && lower(key[length - 1]) != last)) continue;
         char buffer[kSuffixBufferSize];
-        if (MakeVCSubst(buffer, sizeof buffer, key, rule.replacement, rule.pattern, rule.minimumStem))
+        if (MakeVCSubst(buffer, sizeof buffer, key, length, rule.replacement, rule.pattern, rule.minimumStem))
             send("    Rewriting (suffix) ", key, buffer, memo, output);
     }
 
+    // Only a letter written three times or more in a row is a repetition for emphasis.
+    if (!hasTripledCharacter(key)) return;
     std::array<std::string, kMaxRepeatedLetterRewrites> rewrites;
     int count = 0;
     GetRewrites(rewrites, &count, key);
@@ -201,9 +220,14 @@ void E_Source_Morphology_Rewriter::Rewrite(const char* key, Output& output, Mayb
 
 bool MakeVCSubst(char* out, std::size_t size, const char* word, const char* replacement, const char* pattern,
                  unsigned minimumStem) {
-    std::size_t wordLength = std::strlen(word), patternLength = std::strlen(pattern);
-    std::size_t replacementLength = std::strlen(replacement);
+    return MakeVCSubst(out, size, word, std::strlen(word), replacement, pattern, minimumStem);
+}
+
+bool MakeVCSubst(char* out, std::size_t size, const char* word, std::size_t wordLength, const char* replacement,
+                 const char* pattern, unsigned minimumStem) {
+    std::size_t patternLength = std::strlen(pattern);
     if (wordLength < patternLength) return false;
+    std::size_t replacementLength = std::strlen(replacement);
     std::size_t stem = wordLength - patternLength;
     if (stem < minimumStem || size < stem + replacementLength + 1) return false;
 
@@ -250,7 +274,7 @@ bool MakeVCSubst(char* out, std::size_t size, const char* word, const char* repl
 }
 
 void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, int* count, const char* word) {
-    rewrites.fill(std::string());
+    for (std::string& rewrite : rewrites) rewrite.clear();
     *count = 0;
     gNumlets = 0;
     bool anyVowel = false;

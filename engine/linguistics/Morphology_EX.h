@@ -33,6 +33,9 @@ public:
 // suffix) into `out` and answers true. False when it does not match or `out` is too small.
 bool MakeVCSubst(char* out, std::size_t size, const char* word, const char* replacement, const char* pattern,
                  unsigned minimumStem);
+// The same for a word of `wordLength` bytes.
+bool MakeVCSubst(char* out, std::size_t size, const char* word, std::size_t wordLength, const char* replacement,
+                 const char* pattern, unsigned minimumStem);
 
 // The reductions of letters repeated for emphasis (soooo: so, soo); the key itself is never
 // among them. `rewrites` is cleared first and `count` says how many were filled.

@@ -7,8 +7,10 @@
 #include "engine/tokens/StringUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,10 +20,21 @@ void copyKey(char (&to)[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1], con
     to[length] = '\0';
 }
 
-// Receives the rewrites of one word of the key and makes each a whole candidate key.
+constexpr std::size_t kMaxKey = RuleApplicationResult<Entry_EX>::kMaxKeyLength;
+
+// Blanks between the words of a key, as the tokenizer has them.
+bool isWhite(char c) {
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': return true;
+    default: return false;
+    }
+}
+
+// Receives the rewrites of one word of the key and hands each on as a whole candidate key.
+template <class Take>
 class xxCompositeWordOutputter : public E_Source_Morphology_Rewriter::Output {
 public:
-    xxCompositeWordOutputter(std::vector<std::string>* results, const char* key) : fResults(results), fKey(key) {}
+    xxCompositeWordOutputter(const char* key, const char* keyEnd, Take& take) : fKey(key), fKeyEnd(keyEnd), fTake(take) {}
 
     void SetWord(const char* start, const char* end) {
         fWordStart = start;
@@ -29,31 +42,47 @@ public:
     }
 
     void PerformOutputs(const char* rewritten) override {
-        std::size_t before = fWordStart - fKey;
-        std::size_t after = std::strlen(fWordEnd);
-        if (before + std::strlen(rewritten) + after > RuleApplicationResult<Entry_EX>::kMaxKeyLength) return;
-        std::string& candidate = fResults->emplace_back(fKey, before);
-        candidate += rewritten;
-        candidate += fWordEnd;
+        const std::size_t before = fWordStart - fKey;
+        const std::size_t after = fKeyEnd - fWordEnd;
+        const std::size_t length = std::strlen(rewritten);
+        if (before + length + after > kMaxKey) return;
+        char candidate[kMaxKey + 1];
+        std::memcpy(candidate, fKey, before);
+        std::memcpy(candidate + before, rewritten, length);
+        std::memcpy(candidate + before + length, fWordEnd, after);
+        fTake(std::string_view(candidate, before + length + after));
     }
 
 private:
-    std::vector<std::string>* fResults;
     const char* fKey;
+    const char* fKeyEnd;
+    Take& fTake;
     const char* fWordStart = nullptr;
     const char* fWordEnd = nullptr;
 };
 
-// The key's words' morphological rewrites, one word per candidate, in order.
-std::vector<std::string> MorphologicalRewrites(const char* key, MaybeAnyLongerCallback* callback) {
-    std::vector<std::string> results;
-    xxCompositeWordOutputter outputter(&results, key);
-    const char* cursor = key;
-    for (std::string word = GetNextToken(cursor); !word.empty(); word = GetNextToken(cursor)) {
-        outputter.SetWord(cursor - word.size(), cursor);
-        E_Source_Morphology_Rewriter::Rewrite(word.c_str(), outputter, callback);
+// Hands on the key's words' morphological rewrites, one word per candidate, in order.
+template <class Take>
+void ForEachMorphologicalRewrite(const char* key, MaybeAnyLongerCallback* callback, Take take) {
+    xxCompositeWordOutputter<Take> outputter(key, key + std::strlen(key), take);
+    std::string longWord;
+    for (const char* cursor = key;;) {
+        while (*cursor && isWhite(*cursor)) ++cursor;
+        const char* start = cursor;
+        while (*cursor && !isWhite(*cursor)) ++cursor;
+        if (cursor == start) return;
+        outputter.SetWord(start, cursor);
+        const std::size_t length = cursor - start;
+        char word[kMaxKey + 1];
+        const char* text = word;
+        if (length <= kMaxKey) {
+            std::memcpy(word, start, length);
+            word[length] = '\0';
+        } else {
+            text = longWord.assign(start, length).c_str();
+        }
+        E_Source_Morphology_Rewriter::Rewrite(text, outputter, callback);
     }
-    return results;
 }
 
 std::int16_t lowered(std::int16_t value) {
@@ -109,11 +138,12 @@ bool PValueLoweringEntryAcceptor::Accept(Entry_EX* entry, const Dictionary_EX& r
     return true;
 }
 
-CaseMatchingAcceptor_EXRep::CaseMatchingAcceptor_EXRep(const char* key) { copyKey(fKey, key); }
+CaseMatchingAcceptor_EXRep::CaseMatchingAcceptor_EXRep(const char* key)
+    : fKey(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength)) {}
 
 bool CaseMatchingAcceptor_EXRep::Accept(Entry_EX* entry, const Dictionary_EX&) {
     std::string text = entry->GetSrcText();
-    return Linguistics_E_Source_LookupStringMatcher(fKey, text.c_str());
+    return Linguistics_E_Source_LookupStringMatcher(fKey.c_str(), text.c_str());
 }
 
 ForwardIterator<RuleApplicationResult<Entry_EX>> CaseMatchingAcceptor_EX_RewriterRuleSetRep::ApplyRule(
@@ -126,27 +156,26 @@ ForwardIterator<RuleApplicationResult<Entry_EX>> Morphology_E_Source_RewriterRul
     const char* key, MaybeAnyLongerCallback* callback) {
     RuleResults results;
     results.emplace_back(key);
-    for (const std::string& rewrite : MorphologicalRewrites(key, callback))
-        results.emplace_back(rewrite.c_str(), EntryAcceptor<Entry_EX>(new PValueLoweringEntryAcceptor));
+    std::string text;
+    ForEachMorphologicalRewrite(key, callback, [&](std::string_view rewrite) {
+        text.assign(rewrite);
+        results.emplace_back(text.c_str(), EntryAcceptor<Entry_EX>(new PValueLoweringEntryAcceptor));
+    });
     return RuleResultsIterator(results);
 }
 
 void Morphology_E_Source_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                                                    SharedCandidateList& list) {
+                                                                    CandidateListBuilder& list) {
     using Acceptance = SharedCandidateList::Acceptance;
     list.Add(key, Acceptance::kTrivial);
-    const std::vector<std::string> rewrites = MorphologicalRewrites(key, callback);
-    if (rewrites.empty()) return;
-    // The acceptor keeps nothing of its own: one representation serves every rewrite, each use
-    // making it private first.
-    const EntryAcceptor<Entry_EX> lowering(new PValueLoweringEntryAcceptor);
-    list.candidates.reserve(list.candidates.size() + rewrites.size());
-    for (const std::string& rewrite : rewrites) list.Add(rewrite, Acceptance::kOther, lowering);
+    ForEachMorphologicalRewrite(key, callback,
+                                [&](std::string_view rewrite) { list.Add(rewrite, Acceptance::kPValueLowering); });
 }
 
 void CaseMatchingAcceptor_EX_RewriterRuleSetRep::AppendSharedCandidates(const char* key, MaybeAnyLongerCallback*,
-                                                                        SharedCandidateList& list) {
-    list.Add(key, SharedCandidateList::Acceptance::kOther, EntryAcceptor<Entry_EX>(new CaseMatchingAcceptor_EXRep(key)));
+                                                                        CandidateListBuilder& list) {
+    // The acceptor is a CaseMatchingAcceptor_EXRep over the key.
+    list.Add(key, SharedCandidateList::Acceptance::kCaseMatching);
 }
 
 const void* CaseMatchingAcceptor_EX_RewriterRuleSetRep::SharedCandidatesTag() const {

@@ -8,6 +8,7 @@
 #include "engine/linguistics/Shared.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 template <class Entry>
@@ -79,7 +80,7 @@ private:
 template <class Entry>
 class RuleSet;
 
-struct SharedCandidateList;
+class CandidateListBuilder;
 
 template <>
 class RuleSet<Entry_EX> {
@@ -101,7 +102,7 @@ public:
         // shared list holds them (see SharedCandidates.h). Asked only of rule sets with a tag;
         // this one walks ApplyRule, rule sets that make many candidates append them directly.
         virtual void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback,
-                                            SharedCandidateList& list);
+                                            CandidateListBuilder& list);
     };
 
     explicit RuleSet(RuleSetRep_* rep) : fShared(&RuleSet::Clone, rep) {}
@@ -110,7 +111,7 @@ public:
         return fShared.GetRep()->ApplyRule(key, callback);
     }
     const void* SharedCandidatesTag() const { return fShared.GetRep()->SharedCandidatesTag(); }
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) {
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) {
         fShared.GetRep()->AppendSharedCandidates(key, callback, list);
     }
 
@@ -166,11 +167,11 @@ class CaseMatchingAcceptor_EXRep : public EntryAcceptor<Entry_EX>::EntryAcceptor
 public:
     explicit CaseMatchingAcceptor_EXRep(const char* key);
     bool Accept(Entry_EX* entry, const Dictionary_EX& rewritten) override;
-    EntryAcceptorRep_* Clone() const override { return new CaseMatchingAcceptor_EXRep(fKey); }
+    EntryAcceptorRep_* Clone() const override { return new CaseMatchingAcceptor_EXRep(*this); }
     void NotifyAccepted() override {}
 
 private:
-    char fKey[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
+    std::string fKey;  // at most 255 bytes
 };
 
 // The key unchanged, with a case-matching acceptor.
@@ -180,7 +181,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new CaseMatchingAcceptor_EX_RewriterRuleSetRep; }
     const void* SharedCandidatesTag() const override;
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) override;
 };
 
 class CaseMatchingAcceptor_EX_RewriterRuleSet : public RuleSet<Entry_EX> {
@@ -196,7 +197,7 @@ public:
     ForwardIterator<RuleApplicationResult<Entry_EX>> ApplyRule(const char* key, MaybeAnyLongerCallback* callback) override;
     RuleSetRep_* Clone() const override { return new Morphology_E_Source_RewriterRuleSetRep; }
     const void* SharedCandidatesTag() const override;
-    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, SharedCandidateList& list) override;
+    void AppendSharedCandidates(const char* key, MaybeAnyLongerCallback* callback, CandidateListBuilder& list) override;
 };
 
 class Morphology_E_Source_RewriterRuleSet : public RuleSet<Entry_EX> {

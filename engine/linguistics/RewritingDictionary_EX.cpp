@@ -83,18 +83,26 @@ int RewritingDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
 bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
     const int most = LongestFindingKeyBlanks();
     if (most < 0) return false;
-    // The levels see the key as a C string.
-    const std::string_view key(text, ::strnlen(text, length));
-    // The hyphen level joins words across a hyphen, the placeholder level may too.
-    if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
-    return std::count(key.begin(), key.end(), ' ') > most;
+    // The levels see the key as a C string. The hyphen level joins words across a hyphen, the
+    // placeholder level may too.
+    int blanks = 0;
+    for (unsigned long i = 0; i < length && text[i]; ++i) {
+        const char c = text[i];
+        if (c == ' ') ++blanks;
+        else if (c == '-') return false;
+        else if (c == 'z' && i + 2 < length && text[i + 1] == 'x' && text[i + 2] == 'j') return false;
+    }
+    return blanks > most;
 }
 
-bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() const {
-    if (dictlookdump || fRuleSets->size() > SharedSearchRep::kMostLevels) return false;
-    for (const RuleSet<Entry_EX>& set : *fRuleSets)
-        if (!set.SharedCandidatesTag()) return false;
-    return true;
+bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() {
+    if (dictlookdump) return false;
+    if (fSharedTags < 0) {
+        fSharedTags = fRuleSets->size() <= SharedSearchRep::kMostLevels;
+        for (const RuleSet<Entry_EX>& set : *fRuleSets)
+            if (!set.SharedCandidatesTag()) fSharedTags = 0;
+    }
+    return fSharedTags == 1;
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::IsFromDict(const Entry_EX& entry) const {
@@ -179,7 +187,7 @@ RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
     : fWrapped(wrapped), fRewritten(rewritten), fRuleSets(ruleSets), fReverseMap(reverseMap), fCallback(callback) {
-    fRoot.key.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
+    fRoot.assign(key, ::strnlen(key, RuleApplicationResult<Entry_EX>::kMaxKeyLength));
 }
 
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
@@ -208,14 +216,18 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
             Advance();
             continue;
         }
-        const std::string& key = CandidateOf(top).key;
         const std::size_t depth = fFrameCount - 1;
-        if (depth == fRuleSets->size()) {
-            fLookup = fWrapped.Lookup(key.c_str(), fCallback);
-        } else if (depth == 0) {
+        if (depth == 0) {
             // The search's root is its own: the first level's list comes from the cache.
-            fFirst = SharedCandidates((*fRuleSets)[0], key.c_str(), fCallback);
+            if (fRuleSets->empty()) {
+                fLookup = fWrapped.Lookup(fRoot.c_str(), fCallback);
+                continue;
+            }
+            fFirst = SharedCandidates((*fRuleSets)[0], fRoot.c_str(), fRoot.size(),
+                                      HashCandidateKey(fRoot.c_str(), fRoot.size()), fCallback);
             fFrames[fFrameCount++] = Frame{fFirst.get()};
+        } else if (depth == fRuleSets->size()) {
+            fLookup = fWrapped.Lookup(top.list->candidates[top.position].key, fCallback);
         } else {
             const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], fCallback, fHeld);
             fFrames[fFrameCount++] = Frame{&next};
@@ -228,19 +240,39 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     const Entry_EX original = **fLookup;
     Entry_EX entry = original;
     const Dictionary_EX rewritten(fRewritten);
-    // Each level's acceptor is a copy: it is made private by the call, so what the acceptor
-    // changes does not outlive it.
+    // A kept acceptor is copied: it is made private by the call, so what the acceptor changes
+    // does not outlive it. The engine's own acceptors keep nothing beyond the list's key and
+    // are made here for each entry.
     std::vector<EntryAcceptor<Entry_EX>> acceptors;
-    for (std::size_t level = fFrameCount; level-- > 0;) {
-        const SharedCandidateList::Candidate& candidate = CandidateOf(fFrames[level]);
-        if (candidate.acceptance != Acceptance::kOther) continue;
-        if (acceptors.empty()) acceptors.reserve(fFrameCount);
-        acceptors.push_back(*candidate.acceptor);
-        if (!acceptors.back().Accept(&entry, rewritten)) return false;
+    // The root, level 0, is the key itself with a trivial acceptor.
+    for (std::size_t level = fFrameCount; level-- > 1;) {
+        const SharedCandidateList& list = *fFrames[level].list;
+        const SharedCandidateList::Candidate& candidate = list.candidates[fFrames[level].position];
+        switch (candidate.acceptance) {
+        case Acceptance::kTrivial:
+        case Acceptance::kNotifying:
+            break;
+        case Acceptance::kPValueLowering:
+            if (!PValueLoweringEntryAcceptor().Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kCaseMatching:
+            if (!CaseMatchingAcceptor_EXRep(list.key).Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kAffix:
+            if (!AffixEntryAcceptorRep(list.key, *candidate.action).Accept(&entry, rewritten)) return false;
+            break;
+        case Acceptance::kOther:
+            if (acceptors.empty()) acceptors.reserve(fFrameCount);
+            acceptors.push_back(*candidate.acceptor);
+            if (!acceptors.back().Accept(&entry, rewritten)) return false;
+            break;
+        }
     }
+    // Only kept acceptors hear of it: the engine's own do nothing with it.
     for (EntryAcceptor<Entry_EX>& acceptor : acceptors) acceptor.NotifyAccepted();
-    for (std::size_t level = 0; level < fFrameCount; ++level)
-        if (CandidateOf(fFrames[level]).acceptance == Acceptance::kNotifying) fFrames[level].accepted = true;
+    for (std::size_t level = 1; level < fFrameCount; ++level)
+        if (fFrames[level].list->candidates[fFrames[level].position].acceptance == Acceptance::kNotifying)
+            fFrames[level].accepted = true;
     fCurrent = entry;
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;

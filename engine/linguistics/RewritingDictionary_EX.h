@@ -98,7 +98,9 @@ private:
     int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
     // dump tells each rule set's work in the order the search asks for it).
-    bool SearchesShared() const;
+    bool SearchesShared();
+    // Whether every rule set has a tag (the list never changes): -1 before it is asked.
+    int fSharedTags = -1;
 };
 
 // What the two searches of a view present: the entry found last, the next one found as it
@@ -168,19 +170,16 @@ private:
     void Advance();
     bool PerformAcceptance();
     std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
-    const SharedCandidateList::Candidate& CandidateOf(const Frame& frame) const {
-        return frame.list ? frame.list->candidates[frame.position] : fRoot;
-    }
     Frame& Top() { return fFrames[fFrameCount - 1]; }
 
     Dictionary<Entry_EX> fWrapped;
     Dictionary<Entry_EX> fRewritten;
     RuleSets fRuleSets;
-    SharedCandidateList::Candidate fRoot;  // the key itself, cut to the longest key
+    std::string fRoot;  // the key itself, cut to the longest key
     // The first level's candidates, which hold those of the later levels, and lists of the
     // search's own.
-    std::shared_ptr<const SharedCandidateList> fFirst;
-    std::vector<std::shared_ptr<const SharedCandidateList>> fHeld;
+    SharedCandidateRef fFirst;
+    std::vector<SharedCandidateRef> fHeld;
     std::array<Frame, kMostLevels + 1> fFrames;  // newest last
     std::size_t fFrameCount = 1;
     std::optional<ForwardIterator<Entry_EX>> fLookup;

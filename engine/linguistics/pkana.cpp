@@ -1,12 +1,13 @@
 #include "engine/linguistics/pkana.h"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -70,24 +71,17 @@ constexpr KanaRow kKatakana[] = {
 
 static_assert(std::size(kKana) == 116 && std::size(kHiragana) == 83 && std::size(kKatakana) == 87);
 
-// Wherever a kana appears twice the first row wins.
-// Pointer-free, so that the tables stay in read-only pages that the loader never relocates.
+// Wherever a kana appears twice the first row wins. Rows and indexes are made when the program
+// is compiled and hold no pointers: nothing of them is built at start-up, and the loader has
+// nothing in them to relocate.
 struct Row {
     char romaji[4];  // ended by a NUL
     char kana[5];    // Shift-JIS, at most two characters, ended by a NUL
     std::uint8_t romajiLength;
-    std::uint8_t length;
+    std::uint8_t kanaLength;
 
-    // The comparisons run over every row for each syllable: lengths first, then the few bytes in place.
-    static bool same(const char* a, const char* b, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-    bool HasRomaji(std::string_view text) const {
-        return text.size() == romajiLength && same(text.data(), romaji, romajiLength);
-    }
-    bool HasKana(std::string_view text) const { return text.size() == length && same(text.data(), kana, length); }
+    constexpr std::string_view Romaji() const { return {romaji, romajiLength}; }
+    constexpr std::string_view Kana() const { return {kana, kanaLength}; }
 };
 
 // The Shift-JIS (Mac Japanese) code of a kana, as the encoding lays them out: hiragana in one run
@@ -102,7 +96,6 @@ constexpr unsigned shiftJISOfKana(char32_t c) {
     throw std::logic_error("not a kana of the tables");
 }
 
-// A table row's kana in Shift-JIS, converted when the program is compiled.
 constexpr Row toRow(const KanaRow& source) {
     Row row{};
     for (std::size_t i = 0; source.romaji[i]; ++i) {
@@ -114,12 +107,12 @@ constexpr Row toRow(const KanaRow& source) {
         // Kana are three-byte UTF-8 sequences.
         const unsigned b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
                        b2 = b1 ? static_cast<unsigned char>(p[2]) : 0;
-        if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || row.length + 2 > 4)
+        if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || row.kanaLength + 2 > 4)
             throw std::logic_error("not a kana of the tables");
         const char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | char32_t(b2 & 0x3F);
         const unsigned code = shiftJISOfKana(c);
-        row.kana[row.length++] = static_cast<char>(code >> 8);
-        row.kana[row.length++] = static_cast<char>(code & 0xFF);
+        row.kana[row.kanaLength++] = static_cast<char>(code >> 8);
+        row.kana[row.kanaLength++] = static_cast<char>(code & 0xFF);
     }
     return row;
 }
@@ -135,26 +128,69 @@ constexpr auto kKanaRows = toRows(kKana);
 constexpr auto kHiraganaRows = toRows(kHiragana);
 constexpr auto kKatakanaRows = toRows(kKatakana);
 
-struct Tables {
-    std::span<const Row> kana, hiragana, katakana;
+// The rows of one table by their kana (or romaji), the first row of each only: keys of up to
+// seven bytes (all of the tables' keys) packed into a number in a small open-addressed table.
+template <std::size_t N>
+class KanaIndex {
+public:
+    using Key = std::string_view (Row::*)() const;
+
+    constexpr KanaIndex(const std::array<Row, N>& rows, Key key) : fRows(rows), fSlots{} {
+        for (std::size_t r = 0; r < N; ++r) {
+            const std::uint64_t packed = Pack((rows[r].*key)());
+            if (packed == 0) throw std::logic_error("kana table key that cannot be packed");
+            std::size_t slot = Home(packed);
+            while (fSlots[slot].row && fSlots[slot].packed != packed) slot = (slot + 1) % kSize;
+            if (!fSlots[slot].row) fSlots[slot] = Slot{packed, static_cast<std::uint16_t>(r + 1)};
+        }
+    }
+
+    const Row* Find(std::string_view key) const {
+        const std::uint64_t packed = Pack(key);
+        if (packed == 0) return nullptr;  // no row has an empty or a longer key
+        for (std::size_t slot = Home(packed); fSlots[slot].row; slot = (slot + 1) % kSize)
+            if (fSlots[slot].packed == packed) return &fRows[fSlots[slot].row - 1];
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSize = std::bit_ceil(2 * N);
+    struct Slot {
+        std::uint64_t packed;
+        std::uint16_t row;  // 1 + the row's number; 0 for an empty slot
+    };
+
+    // The bytes and the length in one number; 0 for an empty key or one too long to pack.
+    static constexpr std::uint64_t Pack(std::string_view key) {
+        if (key.empty() || key.size() > 7) return 0;
+        std::uint64_t packed = key.size();
+        for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
+        return packed;
+    }
+    static constexpr std::size_t Home(std::uint64_t packed) {
+        return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (kSize - 1);
+    }
+
+    const std::array<Row, N>& fRows;
+    std::array<Slot, kSize> fSlots;
 };
 
-constexpr Tables tables() { return {kKanaRows, kHiraganaRows, kKatakanaRows}; }
+struct Tables {
+    KanaIndex<std::size(kKana)> kanaIndex;
+    KanaIndex<std::size(kHiragana)> hiraganaIndex;
+    KanaIndex<std::size(kKatakana)> katakanaIndex;
+    KanaIndex<std::size(kKana)> romajiIndex;
+};
 
-const Row* findRomaji(std::span<const Row> rows, std::string_view romaji) {
-    for (const Row& row : rows)
-        if (row.HasRomaji(romaji)) return &row;
-    return nullptr;
-}
+constexpr Tables kTables{{kKanaRows, &Row::Kana},
+                         {kHiraganaRows, &Row::Kana},
+                         {kKatakanaRows, &Row::Kana},
+                         {kKanaRows, &Row::Romaji}};
 
-const Row* findKana(std::span<const Row> rows, std::string_view kana) {
-    for (const Row& row : rows)
-        if (row.HasKana(kana)) return &row;
-    return nullptr;
-}
+constexpr const Tables& tables() { return kTables; }
 
-const char* const kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
-const char* const kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
+constexpr std::string_view kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
+constexpr std::string_view kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
 const char kDoubleBar[] = "\x81\x61";                                                      // ∥
 
 bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -163,16 +199,19 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // An ASCII letter, digit or punctuation mark.
 bool isSingleByteRomaji(char c) { return c > ' ' && c < 0x7F; }
 
-bool beginsWithAny(const char* text, const char* const (&list)[6]) {
-    for (const char* p : list)
-        if (std::strncmp(text, p, std::strlen(p)) == 0) return true;
+bool beginsWithAny(const char* text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        std::size_t i = 0;
+        while (i < p.size() && text[i] == p[i]) ++i;
+        if (i == p.size()) return true;
+    }
     return false;
 }
 
-bool endsWithAny(const std::string& text, const char* const (&list)[6]) {
-    for (const char* p : list) {
-        std::size_t n = std::strlen(p);
-        if (text.size() >= n && text.compare(text.size() - n, n, p) == 0) {
+bool endsWithAny(const std::string& text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        const std::size_t n = p.size();
+        if (std::string_view(text).ends_with(p)) {
             // a one-byte paren must not be the trail byte of a double-byte character
             if (n == 1 && text.size() >= 2 && isLead(static_cast<unsigned char>(text[text.size() - 2]))) continue;
             return true;
@@ -213,7 +252,7 @@ std::size_t KanaConverter::AddKanaN(const char* text, std::size_t length) {
 void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
-    const Row* row = findRomaji(tables().kana, letters);
+    const Row* row = tables().romajiIndex.Find(letters);
     AddKanaString(row ? row->kana : letters.c_str());
 }
 
@@ -289,7 +328,7 @@ void RomajiToKana(std::unique_ptr<char[]>* out, const char* romaji, bool appendL
 }
 
 std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets, bool syllables) {
-    const Tables t = tables();
+    const Tables& t = tables();
     std::string romaji;
     std::vector<int> at;
     auto charLength = [&](std::size_t i) {
@@ -304,8 +343,8 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::size_t n = charLength(i);
         if (syllables && i + n < kana.size()) {
             std::size_t m = charLength(i + n);
-            if (const Row* row = findKana(t.kana, std::string_view(kana).substr(i, n + m))) {
-                emit(row->romaji, i);
+            if (const Row* row = t.kanaIndex.Find(std::string_view(kana).substr(i, n + m))) {
+                emit(row->Romaji(), i);
                 i += n + m;
                 continue;
             }
@@ -313,10 +352,10 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         const std::string_view ch = std::string_view(kana).substr(i, n);
         const Row* row = nullptr;
         if (n == 2 && ch[0] == '\x82')
-            row = findKana(t.hiragana, ch);
+            row = t.hiraganaIndex.Find(ch);
         else if (n == 2 && (ch[0] == '\x81' || ch[0] == '\x83'))
-            row = findKana(t.katakana, ch);
-        emit(row ? std::string_view(row->romaji) : ch, i);
+            row = t.katakanaIndex.Find(ch);
+        emit(row ? row->Romaji() : ch, i);
         i += n;
     }
     if (offsets) offsets->insert(offsets->end(), at.begin(), at.end());
@@ -357,9 +396,9 @@ std::string HiraganaToRomaji(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        const std::string_view ch = std::string_view(text).substr(i, n);
-        const Row* row = n == 2 && text[i] == '\x82' ? findKana(tables().hiragana, ch) : nullptr;
-        out += row ? std::string_view(row->romaji) : ch;
+        const Row* row =
+            n == 2 && text[i] == '\x82' ? tables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
+        out += row ? row->Romaji() : std::string_view(text).substr(i, n);
         i += n;
     }
     return out;
