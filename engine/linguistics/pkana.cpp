@@ -130,14 +130,14 @@ constexpr auto kKatakanaRows = toRows(kKatakana);
 
 // The rows of one table by their kana (or romaji), the first row of each only: keys of up to
 // seven bytes (all of the tables' keys) packed into a number in a small open-addressed table.
-template <std::size_t N>
+template <const auto& Rows>
 class KanaIndex {
 public:
     using Key = std::string_view (Row::*)() const;
 
-    constexpr KanaIndex(const std::array<Row, N>& rows, Key key) : fRows(rows), fSlots{} {
+    constexpr explicit KanaIndex(Key key) : fSlots{} {
         for (std::size_t r = 0; r < N; ++r) {
-            const std::uint64_t packed = Pack((rows[r].*key)());
+            const std::uint64_t packed = Pack((Rows[r].*key)());
             if (packed == 0) throw std::logic_error("kana table key that cannot be packed");
             std::size_t slot = Home(packed);
             while (fSlots[slot].row && fSlots[slot].packed != packed) slot = (slot + 1) % kSize;
@@ -149,11 +149,12 @@ public:
         const std::uint64_t packed = Pack(key);
         if (packed == 0) return nullptr;  // no row has an empty or a longer key
         for (std::size_t slot = Home(packed); fSlots[slot].row; slot = (slot + 1) % kSize)
-            if (fSlots[slot].packed == packed) return &fRows[fSlots[slot].row - 1];
+            if (fSlots[slot].packed == packed) return &Rows[fSlots[slot].row - 1];
         return nullptr;
     }
 
 private:
+    static constexpr std::size_t N = std::size(Rows);
     static constexpr std::size_t kSize = std::bit_ceil(2 * N);
     struct Slot {
         std::uint64_t packed;
@@ -171,21 +172,18 @@ private:
         return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (kSize - 1);
     }
 
-    const std::array<Row, N>& fRows;
     std::array<Slot, kSize> fSlots;
 };
 
 struct Tables {
-    KanaIndex<std::size(kKana)> kanaIndex;
-    KanaIndex<std::size(kHiragana)> hiraganaIndex;
-    KanaIndex<std::size(kKatakana)> katakanaIndex;
-    KanaIndex<std::size(kKana)> romajiIndex;
+    KanaIndex<kKanaRows> kanaIndex;
+    KanaIndex<kHiraganaRows> hiraganaIndex;
+    KanaIndex<kKatakanaRows> katakanaIndex;
+    KanaIndex<kKanaRows> romajiIndex;
 };
 
-constexpr Tables kTables{{kKanaRows, &Row::Kana},
-                         {kHiraganaRows, &Row::Kana},
-                         {kKatakanaRows, &Row::Kana},
-                         {kKanaRows, &Row::Romaji}};
+constexpr Tables kTables{KanaIndex<kKanaRows>(&Row::Kana), KanaIndex<kHiraganaRows>(&Row::Kana),
+                         KanaIndex<kKatakanaRows>(&Row::Kana), KanaIndex<kKanaRows>(&Row::Romaji)};
 
 constexpr const Tables& tables() { return kTables; }
 
