@@ -312,30 +312,42 @@ void EtoJPreparser::RewriteQuotePunct(std::vector<PreparsedWord>* words) const {
 }
 
 void EtoJPreparser::ComputeTrueCapStatus(std::vector<PreparsedWord>* words) const {
+    // Calls fn(word, level, candidate) for every word but an opening bracket or quote, with the
+    // nesting level it stands on and whether it is capitalised and not the first of its phrase.
+    auto walk = [words](auto&& fn) {
+        int level = kFirstLevel;
+        bool phraseStart = true;
+        for (PreparsedWord& w : *words) {
+            const TokenTypeID type = TokenType(w.token);
+            if (type == kOpenQuote || type == kOpenParen) {
+                if (level < kLevels - 1) ++level;
+                phraseStart = true;
+                continue;
+            }
+            fn(w, level, !w.text.empty() && IsUpper(w.text[0]) && !phraseStart);
+            phraseStart = type == kColon;
+            if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
+        }
+    };
+    // Only a level with such a word needs to know whether it holds a lower-case word, and only
+    // until the first one is found.
+    bool asked[kLevels] = {};
+    walk([&](const PreparsedWord&, int level, bool candidate) {
+        if (candidate) asked[level] = true;
+    });
     bool lowerCaseAt[kLevels] = {};
     int level = kFirstLevel;
     for (const PreparsedWord& w : *words) {
         const TokenTypeID type = TokenType(w.token);
         if ((type == kOpenParen || type == kOpenQuote) && level < kLevels - 1) ++level;
-        if (!w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
+        if (asked[level] && !lowerCaseAt[level] && !w.text.empty() && IsLower(w.text[0]) && !StartsWith(w.text, "zxj") &&
             (!fGrammaticalForms || !fGrammaticalForms->IsWordThere(w.text.c_str())))
             lowerCaseAt[level] = true;
         if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
     }
-    level = kFirstLevel;
-    bool phraseStart = true;
-    for (PreparsedWord& w : *words) {
-        const TokenTypeID type = TokenType(w.token);
-        if (type == kOpenQuote || type == kOpenParen) {
-            if (level < kLevels - 1) ++level;
-            phraseStart = true;
-            continue;
-        }
-        if (!w.text.empty() && IsUpper(w.text[0]) && !phraseStart && lowerCaseAt[level])
-            w.flags |= PreparsedWord::kTrueCapital;
-        phraseStart = type == kColon;
-        if ((type == kCloseParen || type == kCloseQuote) && level > 0) --level;
-    }
+    walk([&](PreparsedWord& w, int at, bool candidate) {
+        if (candidate && lowerCaseAt[at]) w.flags |= PreparsedWord::kTrueCapital;
+    });
 }
 
 void EtoJPreparser::EndSequence(int* count, const std::vector<PreparsedWord>& words, long last,
@@ -360,8 +372,18 @@ void EtoJPreparser::CapSequences(const std::vector<PreparsedWord>& words, std::v
         const PreparsedWord& w = words[k];
         const long before = static_cast<long>(k) - 1;
         if (!w.text.empty() && IsUpper(w.text[0])) {
+            // A capitalised word that starts no sequence when the next word cannot go on with it
+            // makes no sequence either way: it needs no look-up.
+            auto alone = [&] {
+                if (count > 0) return false;
+                if (k + 1 == words.size()) return true;
+                const PreparsedWord& next = words[k + 1];
+                return !(!next.text.empty() && IsUpper(next.text[0])) && !IsConnector(next.token) && next.text != "&" &&
+                       !(TokenType(next.token) == kPeriod && w.text.size() == 1);
+            };
             if (!EnglishTokens::IsUCDateWord(w.text) &&
-                ((w.flags & PreparsedWord::kTrueCapital) || !fLowerCaseWords || !fLowerCaseWords->IsWordThere(w.text.c_str())))
+                ((w.flags & PreparsedWord::kTrueCapital) || !fLowerCaseWords ||
+                 (!alone() && !fLowerCaseWords->IsWordThere(w.text.c_str()))))
                 ++count;
             else
                 EndSequence(&count, words, before, senses);

@@ -3,9 +3,12 @@
 #include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -27,28 +30,62 @@ const FeaturePositionDescription::LegalValue* findLegal(const FeaturePositionDes
     return nullptr;
 }
 
+// The pieces one after another, cut to the buffer as snprintf cuts.
+void writePieces(char* out, std::size_t size, std::initializer_list<std::string_view> pieces) {
+    std::size_t n = 0;
+    for (std::string_view piece : pieces) {
+        const std::size_t take = std::min(piece.size(), size - 1 - n);
+        std::memcpy(out + n, piece.data(), take);
+        n += take;
+    }
+    out[n] = '\0';
+}
+
+// The complaint about an illegal letter. Dictionary entries often carry such letters, so it is
+// put together by hand rather than through snprintf.
+void complainOfIllegal(const char* text, int position, char c, const FeatureSetDescription& set) {
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, position);
+    const std::string_view n(number, static_cast<std::size_t>(written.ptr - number));
+    const std::string_view letter(&c, 1), name(set.name, strnlen(set.name, sizeof set.name));
+    writePieces(gErrBuf, sizeof gErrBuf, {"string ", text, ", char ", n, " has illegal value ", letter, " for set ", name});
+    writePieces(gErrDataBuf, sizeof gErrDataBuf, {text, ", ", n, ", ", letter, ", ", name});
+}
+
 void encodeSlot(std::uint16_t* words, const char* text, const FeatureSetDescription& set) {
     if (std::strcmp(text, "#") == 0) text = "";
     std::size_t length = std::strlen(text);
+    // Only the last complaint stays in the buffers.
+    int illegalAt = -1;
+    char illegal = '\0';
+    const int wordCount = std::clamp<int>(set.wordCount, 0, 4);
+    std::uint64_t bits = 0;
     for (int j = 0; j < set.positionCount; ++j) {
         const FeaturePositionDescription& position = kFeatPos[set.firstPosition + j];
         char c = valueOrDefault(static_cast<std::size_t>(j) < length ? text[j] : '\0', position);
         const auto* legal = findLegal(position, c);
         if (!legal) {
             if (c != '_') {
-                std::snprintf(gErrBuf, sizeof gErrBuf, "string %s, char %d has illegal value %c for set %s", text, j + 1,
-                              c, set.name);
-                std::snprintf(gErrDataBuf, sizeof gErrDataBuf, "%s, %d, %c, %s", text, j + 1, c, set.name);
+                illegalAt = j;
+                illegal = c;
             }
             continue;
         }
-        // The code's most significant bit goes to the position's first bit.
-        for (int i = 0; i < position.bitCount; ++i) {
-            if (!((legal->code >> (position.bitCount - 1 - i)) & 1)) continue;
-            int bit = position.firstBit + i;
+        // The code's most significant bit goes to the position's first bit: into the slot's words
+        // taken as one number when the position lies within them, else bit by bit.
+        const int first = position.firstBit, count = position.bitCount;
+        if (count > 0 && count <= 16 && first >= 0 && first + count <= 16 * wordCount) {
+            bits |= (std::uint64_t{legal->code} & ((1u << count) - 1)) << (64 - first - count);
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!((legal->code >> (count - 1 - i)) & 1)) continue;
+            int bit = first + i;
             words[bit / 16] |= kFPUBits[bit % 16];
         }
     }
+    for (int w = 0; w < wordCount; ++w) words[w] = static_cast<std::uint16_t>(words[w] | bits >> (48 - 16 * w));
+    if (illegalAt >= 0) complainOfIllegal(text, illegalAt + 1, illegal, set);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -78,9 +80,14 @@ void CreateLECDictEntry(const std::string& word, const char* name, const Diction
 }  // namespace
 
 const MW_POS* FindMWRow(const char* name) {
-    for (const MW_POS& row : kMissingWordAssignments)
-        if (std::strcmp(row.name, name) == 0) return &row;
-    return nullptr;
+    // The rows by name, the first of a name only, gathered on the first search.
+    static const std::unordered_map<std::string_view, const MW_POS*> rows = [] {
+        std::unordered_map<std::string_view, const MW_POS*> byName;
+        for (const MW_POS& row : kMissingWordAssignments) byName.emplace(row.name, &row);
+        return byName;
+    }();
+    const auto found = rows.find(name);
+    return found == rows.end() ? nullptr : found->second;
 }
 
 bool ReadFromMWTable(POS_E_Source* pos, FeatureSets_E_Source* features, POS_J_Target* jpos, std::int16_t* pValue,

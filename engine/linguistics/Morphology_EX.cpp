@@ -274,7 +274,7 @@ bool MakeVCSubst(char* out, std::size_t size, const char* word, std::size_t word
 }
 
 void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, int* count, const char* word) {
-    rewrites.fill(std::string());
+    for (std::string& rewrite : rewrites) rewrite.clear();
     *count = 0;
     gNumlets = 0;
     bool anyVowel = false;

@@ -2,6 +2,7 @@
 
 #include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/NumberMemo.h"
 #include "engine/tokens/ModuleInit.h"
 #include "engine/tokens/dbcsval.h"
 
@@ -63,7 +64,9 @@ std::ostream& operator<<(std::ostream& out, POS_E_Source pos) {
     return out;
 }
 
-EPOSN POS_E_SourceToEPOSN(POS_E_Source pos) {
+namespace {
+
+EPOSN ComputePOS_E_SourceToEPOSN(POS_E_Source pos) {
     const char* name = POS_E_SourceName(pos);
     if (!name) return kNoEPOSN;
     // Whole families leave the engine under one number. "CONJas" keeps the number of its own
@@ -81,10 +84,24 @@ EPOSN POS_E_SourceToEPOSN(POS_E_Source pos) {
     return row != end && std::strcmp(row->name, name) == 0 ? row->number : kNoEPOSN;
 }
 
-POS_E_Source EPOSNToPOS_E_Source(EPOSN number) {
+POS_E_Source ComputeEPOSNToPOS_E_Source(EPOSN number) {
     for (const EPOSNMapRow& row : fEPOSMap)
         if (row.number == number) return FindPOS_E_Source(row.name);
     return POS_E_Source(0);
+}
+
+std::int16_t ComputeFindGrossEPOS(POS_E_Source pos);
+
+}  // namespace
+
+EPOSN POS_E_SourceToEPOSN(POS_E_Source pos) {
+    static NumberMemo<kNumSourcePOS> memo;
+    return memo.Get(pos, [pos] { return ComputePOS_E_SourceToEPOSN(pos); });
+}
+
+POS_E_Source EPOSNToPOS_E_Source(EPOSN number) {
+    static NumberMemo<4096> memo;
+    return POS_E_Source(memo.Get(number, [number] { return static_cast<std::int32_t>(ComputeEPOSNToPOS_E_Source(number)); }));
 }
 
 bool CatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
@@ -110,6 +127,13 @@ bool CatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
 }
 
 std::int16_t FindGrossEPOS(POS_E_Source pos) {
+    static NumberMemo<kNumSourcePOS> memo;
+    return static_cast<std::int16_t>(memo.Get(pos, [pos] { return static_cast<std::int32_t>(ComputeFindGrossEPOS(pos)); }));
+}
+
+namespace {
+
+std::int16_t ComputeFindGrossEPOS(POS_E_Source pos) {
     const char* name = POS_E_SourceName(pos);
     if (!name) return -1;
     for (const GPOSMatcherRow& row : fGPOSMatcher) {
@@ -120,6 +144,8 @@ std::int16_t FindGrossEPOS(POS_E_Source pos) {
     if (isAdjectiveClassName(name)) return 29;
     return -1;
 }
+
+}  // namespace
 
 namespace {
 

@@ -3,7 +3,10 @@
 #include "platform/MacJapanese.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -72,8 +75,68 @@ struct Row {
     std::string romaji;
     std::string kana;
 };
+
+// The rows of one table by their kana (or romaji), the first row of each only: keys of up to
+// seven bytes packed into a number in a small open-addressed table, made in one pass at start-up;
+// a longer key is looked for row by row.
+class KanaIndex {
+public:
+    KanaIndex(const std::vector<Row>& rows, std::string Row::*key) : fRows(rows), fKey(key) {
+        std::size_t size = 16;
+        while (size < rows.size() * 2) size *= 2;
+        fSlots.assign(size, Slot{0, nullptr});
+        for (const Row& row : rows) {
+            const std::uint64_t packed = Pack(row.*key);
+            if (packed == 0) continue;
+            Slot* slot = &fSlots[Home(packed)];
+            while (slot->row && slot->packed != packed) slot = Next(slot);
+            if (!slot->row) *slot = Slot{packed, &row};
+        }
+    }
+
+    const Row* Find(std::string_view key) const {
+        const std::uint64_t packed = Pack(key);
+        if (packed == 0) {
+            for (const Row& row : fRows)
+                if (row.*fKey == key) return &row;
+            return nullptr;
+        }
+        for (const Slot* slot = &fSlots[Home(packed)]; slot->row; slot = Next(slot))
+            if (slot->packed == packed) return slot->row;
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t packed;
+        const Row* row;
+    };
+
+    // The bytes and the length in one number; 0 for an empty key or one too long to pack.
+    static std::uint64_t Pack(std::string_view key) {
+        if (key.empty() || key.size() > 7) return 0;
+        std::uint64_t packed = key.size();
+        for (unsigned char c : key) packed = packed << 8 | c;
+        return packed;
+    }
+    std::size_t Home(std::uint64_t packed) const {
+        return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (fSlots.size() - 1);
+    }
+    const Slot* Next(const Slot* slot) const { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
+    Slot* Next(Slot* slot) { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
+
+    const std::vector<Row>& fRows;
+    std::string Row::*fKey;
+    std::vector<Slot> fSlots;
+};
+
 struct Tables {
-    std::vector<Row> kana, hiragana, katakana;
+    Tables(std::vector<Row> k, std::vector<Row> h, std::vector<Row> kk)
+        : kana(std::move(k)), hiragana(std::move(h)), katakana(std::move(kk)),
+          kanaIndex(kana, &Row::kana), hiraganaIndex(hiragana, &Row::kana), katakanaIndex(katakana, &Row::kana),
+          romajiIndex(kana, &Row::romaji) {}
+    const std::vector<Row> kana, hiragana, katakana;
+    const KanaIndex kanaIndex, hiraganaIndex, katakanaIndex, romajiIndex;
 };
 
 std::vector<Row> load(const KanaRow* rows, std::size_t n) {
@@ -88,20 +151,10 @@ const Tables& tables() {
     return t;
 }
 
-const Row* findRomaji(const std::vector<Row>& rows, const std::string& romaji) {
-    for (const Row& row : rows)
-        if (row.romaji == romaji) return &row;
-    return nullptr;
-}
 
-const Row* findKana(const std::vector<Row>& rows, const std::string& kana) {
-    for (const Row& row : rows)
-        if (row.kana == kana) return &row;
-    return nullptr;
-}
 
-const char* const kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
-const char* const kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
+constexpr std::string_view kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
+constexpr std::string_view kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
 const char kDoubleBar[] = "\x81\x61";                                                      // ∥
 
 bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -110,16 +163,19 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // An ASCII letter, digit or punctuation mark.
 bool isSingleByteRomaji(char c) { return c > ' ' && c < 0x7F; }
 
-bool beginsWithAny(const char* text, const char* const (&list)[6]) {
-    for (const char* p : list)
-        if (std::strncmp(text, p, std::strlen(p)) == 0) return true;
+bool beginsWithAny(const char* text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        std::size_t i = 0;
+        while (i < p.size() && text[i] == p[i]) ++i;
+        if (i == p.size()) return true;
+    }
     return false;
 }
 
-bool endsWithAny(const std::string& text, const char* const (&list)[6]) {
-    for (const char* p : list) {
-        std::size_t n = std::strlen(p);
-        if (text.size() >= n && text.compare(text.size() - n, n, p) == 0) {
+bool endsWithAny(const std::string& text, const std::string_view (&list)[6]) {
+    for (std::string_view p : list) {
+        const std::size_t n = p.size();
+        if (std::string_view(text).ends_with(p)) {
             // a one-byte paren must not be the trail byte of a double-byte character
             if (n == 1 && text.size() >= 2 && isLead(static_cast<unsigned char>(text[text.size() - 2]))) continue;
             return true;
@@ -160,7 +216,7 @@ std::size_t KanaConverter::AddKanaN(const char* text, std::size_t length) {
 void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
-    const Row* row = findRomaji(tables().kana, letters);
+    const Row* row = tables().romajiIndex.Find(letters);
     AddKanaString(row ? row->kana.c_str() : letters.c_str());
 }
 
@@ -251,7 +307,7 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::size_t n = charLength(i);
         if (syllables && i + n < kana.size()) {
             std::size_t m = charLength(i + n);
-            if (const Row* row = findKana(t.kana, kana.substr(i, n + m))) {
+            if (const Row* row = t.kanaIndex.Find(std::string_view(kana).substr(i, n + m))) {
                 emit(row->romaji, i);
                 i += n + m;
                 continue;
@@ -260,9 +316,9 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         std::string ch = kana.substr(i, n);
         const Row* row = nullptr;
         if (n == 2 && ch[0] == '\x82')
-            row = findKana(t.hiragana, ch);
+            row = t.hiraganaIndex.Find(ch);
         else if (n == 2 && (ch[0] == '\x81' || ch[0] == '\x83'))
-            row = findKana(t.katakana, ch);
+            row = t.katakanaIndex.Find(ch);
         emit(row ? row->romaji : ch, i);
         i += n;
     }
@@ -304,7 +360,8 @@ std::string HiraganaToRomaji(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        const Row* row = n == 2 && text[i] == '\x82' ? findKana(tables().hiragana, text.substr(i, 2)) : nullptr;
+        const Row* row =
+            n == 2 && text[i] == '\x82' ? tables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
         out += row ? row->romaji : text.substr(i, n);
         i += n;
     }

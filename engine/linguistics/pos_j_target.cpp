@@ -1,6 +1,7 @@
 #include "engine/linguistics/pos_j_target.h"
 
 #include "engine/linguistics/CategoryTables.h"
+#include "engine/linguistics/NumberMemo.h"
 
 #include <cstring>
 #include <string>
@@ -51,7 +52,9 @@ POS_J_Target FindPOS_J_Target(const char* name) {
     return POS_J_Target(index.Find(name));
 }
 
-JPOSN JPOSStrToN(POS_J_Target pos) {
+namespace {
+
+JPOSN ComputeJPOSStrToN(POS_J_Target pos) {
     const char* name = POS_J_TargetName(pos);
     if (!name) return 0;
     if (std::strstr(name, "DUMMY")) name = "SUPPRESS";
@@ -60,10 +63,24 @@ JPOSN JPOSStrToN(POS_J_Target pos) {
     return 0;
 }
 
-POS_J_Target JPOSNToStr(JPOSN number) {
+POS_J_Target ComputeJPOSNToStr(JPOSN number) {
     for (const JPOSMapRow& row : fJPOSMap)
         if (row.number == number) return FindPOS_J_Target(row.name);
     return FindPOS_J_Target("");
+}
+
+int ComputeFindGrossJPOS(POS_J_Target pos);
+
+}  // namespace
+
+JPOSN JPOSStrToN(POS_J_Target pos) {
+    static NumberMemo<kNumTargetPOS> memo;
+    return memo.Get(pos, [pos] { return ComputeJPOSStrToN(pos); });
+}
+
+POS_J_Target JPOSNToStr(JPOSN number) {
+    static NumberMemo<256> memo;
+    return POS_J_Target(memo.Get(number, [number] { return static_cast<std::int32_t>(ComputeJPOSNToStr(number)); }));
 }
 
 JPOSID JPOSIDFromStr(const char* name) {
@@ -77,6 +94,13 @@ const char* JPOSStrFromID(JPOSID id) { return id >= 1 && id <= kNumJPOSIDs ? kJP
 POS_J_Target POS_J_TargetFromJPOSID(JPOSID id) { return FindPOS_J_Target(JPOSStrFromID(id)); }
 
 int FindGrossJPOS(POS_J_Target pos) {
+    static NumberMemo<kNumTargetPOS> memo;
+    return memo.Get(pos, [pos] { return ComputeFindGrossJPOS(pos); });
+}
+
+namespace {
+
+int ComputeFindGrossJPOS(POS_J_Target pos) {
     const char* name = POS_J_TargetName(pos);
     if (!name) return 6;
     if (startsWith(name, "VADJ")) return 3;
@@ -87,3 +111,5 @@ int FindGrossJPOS(POS_J_Target pos) {
     if (startsWith(name, "PostP") || startsWith(name, "Acc") || startsWith(name, "Nom")) return 5;
     return 6;
 }
+
+}  // namespace

@@ -605,31 +605,37 @@ void Parser::PreferentialParentZap(std::uint16_t position, bool alwaysUse) {
 }
 
 void Parser::CreateCellIndex() {
-    std::vector<CellIndexRecord> records;
     const bool setPOS = fCell->setPOS != 0;
-    for (std::uint16_t k = 0; k < fCell->count;) {
+    auto keyAt = [this](std::uint16_t k) {
         const ParseChartEntry& e = fCell->entries[k];
-        const std::uint16_t key = CategoryKey(e.category, e.flags & kEntryPrimed);
+        return CategoryKey(e.category, e.flags & kEntryPrimed);
+    };
+    // The groups are counted first, so the index is written straight into the sentence's heap.
+    std::size_t groups = 0;
+    for (std::uint16_t k = 0; k < fCell->count;) {
+        const std::uint16_t key = keyAt(k);
+        while (k < fCell->count && keyAt(k) == key) ++k;
+        if (++groups > kMaxKeyGroups) throw HitLimitException();
+    }
+    auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc((groups + 1) * sizeof(CellIndexRecord)));
+    std::size_t g = 0;
+    for (std::uint16_t k = 0; k < fCell->count;) {
+        const std::uint16_t key = keyAt(k);
         std::uint16_t end = k;
         bool active = !setPOS;
-        while (end < fCell->count &&
-               CategoryKey(fCell->entries[end].category, fCell->entries[end].flags & kEntryPrimed) == key) {
+        while (end < fCell->count && keyAt(end) == key) {
             if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
             ++end;
         }
         const ConspEntry* consp = FindConsp(key);
-        records.push_back(CellIndexRecord{key, static_cast<std::uint16_t>(end - k),
-                                          consp ? consp->unionOffset : std::uint16_t(0),
-                                          static_cast<std::uint8_t>(active ? kCellIndexActive : 0)});
-        if (records.size() > kMaxKeyGroups) throw HitLimitException();
+        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), consp ? consp->unionOffset : std::uint16_t(0),
+                                     static_cast<std::uint8_t>(active ? kCellIndexActive : 0)};
         k = end;
     }
     if (setPOS)
         for (std::uint16_t k = 0; k < fCell->count; ++k)
             fCell->entries[k].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
-    records.push_back(CellIndexRecord{kCellIndexEnd, 0, 0, 0});
-    auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc(records.size() * sizeof(CellIndexRecord)));
-    std::memcpy(index, records.data(), records.size() * sizeof(CellIndexRecord));
+    index[g] = CellIndexRecord{kCellIndexEnd, 0, 0, 0};
     fCell->cellIndex = index;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/HitLimitException.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -44,6 +45,84 @@ unsigned TwoBitValue(const std::uint16_t* part, unsigned set, unsigned relative)
     if (!p || static_cast<unsigned>(p->firstBit) + 2 > WordCount(set) * 16) return 0;
     return (Bit(part, p->firstBit) ? 2 : 0) | (Bit(part, p->firstBit + 1) ? 1 : 0);
 }
+
+// A position's letter for the value of its bits: its last legal value with that code, else '_'.
+char SlowLetter(const FeaturePositionDescription& p, const std::uint16_t* words) {
+    unsigned value = 0;
+    for (int b = 0; b < p.bitCount; ++b) value = value << 1 | (Bit(words, p.firstBit + b) ? 1 : 0);
+    char c = '_';
+    for (int v = 0; v < p.legalValueCount; ++v)
+        if (p.legalValues[v].code == value) c = p.legalValues[v].value;
+    return c;
+}
+
+// Every position's letter for each value of its bits, read off the legal values once, with where
+// its bits lie in a set's words taken as one 64-bit number: parse trees turn every node's
+// features into letters. A set whose positions do not all fit (more than three bits, or bits past
+// the set's words) keeps to the position-by-position reading.
+class PositionLetters {
+public:
+    static const PositionLetters& Table() {
+        static const PositionLetters table;
+        return table;
+    }
+
+    bool Decodes(unsigned set) const { return set < kNumFeatureSets && fDecodes[set]; }
+
+    // The letters of a set that decodes; `out` has room for the position count and a nul.
+    void Write(char* out, unsigned set, const std::uint16_t* words) const {
+        const FeatureSetDescription& description = kFeatSets[set];
+        std::uint64_t bits = 0;
+        for (int w = 0; w < description.wordCount; ++w) bits = bits << 16 | words[w];
+        bits <<= 16 * (4 - description.wordCount);
+        const Position* positions = fPositions.data() + description.firstPosition;
+        const int count = description.positionCount;
+        char letters[kMaxPositions + 1];
+        for (int j = 0; j < count; ++j) letters[j] = positions[j].letters[(bits >> positions[j].shift) & positions[j].mask];
+        letters[count] = '\0';
+        std::memcpy(out, letters, static_cast<std::size_t>(count) + 1);
+    }
+
+private:
+    static constexpr int kMaxBits = 3;
+    static constexpr int kMaxPositions = 64;
+
+    struct Position {
+        std::array<char, 1u << kMaxBits> letters;
+        std::uint8_t shift;
+        std::uint8_t mask;
+    };
+
+    PositionLetters() {
+        for (int i = 0; i < kNumFeaturePositions; ++i) {
+            const FeaturePositionDescription& p = kFeatPos[i];
+            Position& position = fPositions[i];
+            position.letters.fill('_');
+            for (int v = 0; v < p.legalValueCount; ++v)
+                if (p.legalValues[v].code < position.letters.size())
+                    position.letters[p.legalValues[v].code] = p.legalValues[v].value;
+            const bool fits = p.bitCount > 0 && p.bitCount <= kMaxBits && p.firstBit >= 0 && p.firstBit + p.bitCount <= 64;
+            position.shift = fits ? static_cast<std::uint8_t>(64 - p.firstBit - p.bitCount) : 0;
+            position.mask = fits ? static_cast<std::uint8_t>((1u << p.bitCount) - 1) : 0;
+        }
+        for (unsigned set = 0; set < kNumFeatureSets; ++set) {
+            const FeatureSetDescription& description = kFeatSets[set];
+            bool decodes = description.wordCount >= 0 && description.wordCount <= 4 && description.positionCount >= 0 &&
+                           description.positionCount <= kMaxPositions && description.firstPosition >= 0 &&
+                           description.firstPosition + description.positionCount <= kNumFeaturePositions;
+            for (int j = 0; decodes && j < description.positionCount; ++j) {
+                const FeaturePositionDescription& p = kFeatPos[description.firstPosition + j];
+                // A position of no bits reads as value 0.
+                decodes = p.bitCount == 0 ||
+                          (p.bitCount <= kMaxBits && p.firstBit >= 0 && p.firstBit + p.bitCount <= 16 * description.wordCount);
+            }
+            fDecodes[set] = decodes;
+        }
+    }
+
+    std::array<Position, kNumFeaturePositions> fPositions{};
+    std::array<bool, kNumFeatureSets> fDecodes{};
+};
 
 template <bool kExact>
 bool Match(const std::uint16_t* test, const std::uint16_t* block) {
@@ -250,16 +329,13 @@ void FeatureBitsToChars(char* out, const std::uint16_t* block, unsigned part) {
         return;
     }
     if (set == 0 || set >= kNumFeatureSets) return;
+    const PositionLetters& letters = PositionLetters::Table();
+    if (letters.Decodes(set)) {
+        letters.Write(out, set, words);
+        return;
+    }
     const FeatureSetDescription& description = kFeatSets[set];
     int k = 0;
-    for (int j = 0; j < description.positionCount; ++j) {
-        const FeaturePositionDescription& p = kFeatPos[description.firstPosition + j];
-        unsigned value = 0;
-        for (int b = 0; b < p.bitCount; ++b) value = value << 1 | (Bit(words, p.firstBit + b) ? 1 : 0);
-        char c = '_';
-        for (int v = 0; v < p.legalValueCount; ++v)
-            if (p.legalValues[v].code == value) c = p.legalValues[v].value;
-        out[k++] = c;
-    }
+    for (int j = 0; j < description.positionCount; ++j) out[k++] = SlowLetter(kFeatPos[description.firstPosition + j], words);
     out[k] = '\0';
 }

@@ -133,7 +133,8 @@ PARSED_NODE* ParseTreeCreator::MakeParsedNode(ALLP_TOP* top, std::uint16_t rank)
         std::string english = SpanText(view.spanLength, view.spanLast);
         if (english.size() >= 2 && english.front() == '{' && english.back() == '}')
             english = english.substr(1, english.size() - 2);
-        std::array<std::string, kMaxRepeatedLetterRewrites> rewrites;
+        // Only the count is wanted; the strings are kept between words rather than made anew.
+        static thread_local std::array<std::string, kMaxRepeatedLetterRewrites> rewrites;
         int count = 0;
         GetRewrites(rewrites, &count, english.c_str());
         if (count > 0 && node->japanese && node->japanese[0] != '{')

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 float gSWANProportionAt10 = 0.5f;
 float gProportionOverMax = 1.0f;
@@ -77,6 +80,37 @@ bool TargetMatches(const char* target, const WSAN_SENTENCE_INFO& record, int e) 
     }
     return true;
 }
+
+// The targets by their last word, lower-cased, each list in table order: a view looks only at
+// the targets that can end at its word.
+class TargetsByLastWord {
+public:
+    static const TargetsByLastWord& Table() {
+        static const TargetsByLastWord table;
+        return table;
+    }
+
+    // The targets whose last word is the given one, compared without case; null when none.
+    const std::vector<std::uint32_t>* Find(const std::string& word) const {
+        std::string key(word);
+        for (char& c : key) c = LowerAscii(c);
+        const auto found = fTargets.find(key);
+        return found == fTargets.end() ? nullptr : &found->second;
+    }
+
+private:
+    TargetsByLastWord() {
+        for (std::uint32_t t = 0; t < kNumWSANTargets; ++t) {
+            const char* text = kWSANStrings + kWSANTargets[t].textOffset;
+            const char* blank = std::strrchr(text, ' ');
+            std::string key(blank ? blank + 1 : text);
+            for (char& c : key) c = LowerAscii(c);
+            fTargets[key].push_back(t);
+        }
+    }
+
+    std::unordered_map<std::string, std::vector<std::uint32_t>> fTargets;
+};
 
 float DistanceFactor(int distance) {
     const float p = gSWANProportionAt10;
@@ -259,7 +293,10 @@ float SemanticExpert::WSANExpert(const EXPERT_VIEW& view, const Sentence& senten
     std::string translation;
     bool haveTranslation = false;
     float score = 0;
-    for (std::uint32_t t = 0; t < kNumWSANTargets; ++t) {
+    if (last < 0 || last >= record->wordCount || static_cast<std::size_t>(last) >= record->words.size()) return 0;
+    const std::vector<std::uint32_t>* targets = TargetsByLastWord::Table().Find(record->words[last]);
+    if (!targets) return 0;
+    for (std::uint32_t t : *targets) {
         const WSANTarget& target = kWSANTargets[t];
         if (!TargetMatches(kWSANStrings + target.textOffset, *record, last)) continue;
         for (std::uint32_t k = 0; k < target.translationCount; ++k) {

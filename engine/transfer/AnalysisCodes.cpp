@@ -10,10 +10,15 @@
 #include "engine/transfer/TransferTreeEdits.h"
 #include "engine/transfer/WildcardMatch.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -39,20 +44,29 @@ bool EqualBytes(std::string_view a, std::string_view b, bool ignoreCase) {
 
 // A term against a value: "*" anything; "*X" a value ending with X at a character boundary; a
 // term holding "*" elsewhere a value beginning with what stands before it; else equality.
-bool CompareTerm(std::string_view term, std::string_view value, bool ignoreCase = false) {
-    if (term == "*") return true;
-    if (!term.empty() && term.front() == '*') {
-        std::string_view tail = term.substr(1);
-        if (value.size() < tail.size()) return false;
-        const std::size_t at = value.size() - tail.size();
-        return EqualBytes(value.substr(at), tail, ignoreCase) && IsCharBoundary(value, at);
+bool CompareTerm(const char* term, const char* value, bool ignoreCase = false) {
+    if (term[0] == '*') {
+        if (term[1] == '\0') return true;
+        const std::string_view tail(term + 1), whole(value);
+        if (whole.size() < tail.size()) return false;
+        const std::size_t at = whole.size() - tail.size();
+        return EqualBytes(whole.substr(at), tail, ignoreCase) && IsCharBoundary(whole, at);
     }
-    const std::size_t star = term.find('*');
-    if (star != std::string_view::npos) {
-        std::string_view head = term.substr(0, star);
-        return value.size() >= head.size() && EqualBytes(value.substr(0, head.size()), head, ignoreCase);
+    // One walk over both: the term's "*" ends a matching head, its end asks for the value's end.
+    for (std::size_t i = 0;; ++i) {
+        const char t = term[i];
+        if (t == '*') return true;
+        if (t == '\0') return value[i] == '\0';
+        const char v = value[i];
+        if (ignoreCase ? std::tolower(static_cast<unsigned char>(t)) != std::tolower(static_cast<unsigned char>(v)) : t != v)
+            return false;
     }
-    return EqualBytes(term, value, ignoreCase);
+}
+
+// The same, settling at once the common case of a plain term whose first byte differs.
+inline bool TermMatches(const char* term, const char* value, bool ignoreCase = false) {
+    if (!ignoreCase && term[0] != '*' && term[0] != '\0' && term[0] != value[0]) return false;
+    return CompareTerm(term, value, ignoreCase);
 }
 
 const char* CategoryName(std::uint32_t category) {
@@ -194,6 +208,8 @@ bool FeatureTerm(const char* term, const char* features) {
     return negated ? !found : found;
 }
 
+bool BitSet(std::uint16_t bit, const AnalysisBitmap& bitmap) { return (bitmap[bit / 32] >> (bit % 32)) & 1u; }
+
 void SetBit(AnalysisBitmap& bitmap, unsigned bit) {
     if (bit < bitmap.size() * 32) bitmap[bit / 32] |= 1u << (bit % 32);
 }
@@ -236,9 +252,7 @@ void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString
 
 }  // namespace
 
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
-    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
-}
+bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) { return BitSet(bit, bitmap); }
 
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
@@ -328,21 +342,21 @@ int AnalyzeCodesMatcherActor::Match(PARSED_NODE* node, unsigned index) {
 bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term) {
     const char* text = Text(term.text);
     switch (term.kind) {
-    case 1: return CompareTerm(text, CategoryName(node->category));
+    case 1: return TermMatches(text, CategoryName(node->category));
     case 2: return term.operand < 3 && FeatureTerm(text, node->featureLetters[term.operand]);
-    case 11: return CompareTerm(text, JPOSName(node->jpos));
+    case 11: return TermMatches(text, JPOSName(node->jpos));
     case 12:
     case 18: return AncestorPath(node, text);
-    case 13: return node->japanese ? CompareTerm(text, node->japanese) : std::strcmp(text, "*") == 0;
+    case 13: return node->japanese ? TermMatches(text, node->japanese) : text[0] == '*' && text[1] == '\0';
     case 14: {
         std::string buffer;
         const char* english = EntryText(node, buffer);
-        return english && CompareTerm(text, english);
+        return english && TermMatches(text, english);
     }
     case 15: {
         std::string buffer;
         const char* english = BaseText(node, buffer);
-        return english && CompareTerm(text, english);
+        return english && TermMatches(text, english);
     }
     case 16: {
         const bool negated = *text == '-';
@@ -391,7 +405,7 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
     case 28: {
         std::string buffer;
         const char* english = BaseText(node, buffer);
-        return english && CompareTerm(text, english, true);
+        return english && TermMatches(text, english, true);
     }
     case 50:
     case 51:
@@ -401,7 +415,9 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
 }
 
 void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) {
-    if (fBitmap) MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    if (!fBitmap) return;
+    MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    fRecorded = true;
 }
 
 void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
@@ -546,24 +562,126 @@ bool SelectionAllows(std::uint8_t selection, PolitenessLevelUserOption politenes
     return true;
 }
 
-bool OptionsAllow(const AnalysisTables& tables, const AnalysisRule& rule, const AuxiliaryVerbsUserOption_J& options) {
-    for (std::uint32_t k = 0; k < tables.numOptionBits; ++k) {
-        const AnalysisOptionBit& bit = tables.optionBits[k];
-        if ((rule.optionMasks[bit.maskWord] >> bit.bit) & 1u)
-            if (options.Field(bit.field) != bit.value) return false;
+// The option masks a rule may not have a bit of under the given options, and the flag bytes
+// that are zero: gathered once per pass, so a rule's check is a few word tests.
+struct OptionVeto {
+    std::array<std::uint16_t, 10> maskWords{};
+    std::uint32_t zeroFlags = 0;
+
+    OptionVeto(const AnalysisTables& tables, const AuxiliaryVerbsUserOption_J& options) {
+        for (std::uint32_t k = 0; k < tables.numOptionBits; ++k) {
+            const AnalysisOptionBit& bit = tables.optionBits[k];
+            if (bit.maskWord < maskWords.size() && bit.bit < 16 && options.Field(bit.field) != bit.value)
+                maskWords[bit.maskWord] = static_cast<std::uint16_t>(maskWords[bit.maskWord] | 1u << bit.bit);
+        }
+        for (int b = 0; b < 20; ++b)
+            if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) zeroFlags |= 1u << b;
     }
-    for (int b = 0; b < 20; ++b)
-        if ((rule.flagMask >> b) & 1u)
-            if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) return false;
-    return true;
-}
+
+    bool Allows(const AnalysisRule& rule) const {
+        for (std::size_t w = 0; w < maskWords.size(); ++w)
+            if (rule.optionMasks[w] & maskWords[w]) return false;
+        return (rule.flagMask & zeroFlags) == 0;
+    }
+};
 
 bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     for (std::uint16_t id : rule.bitmapIds) {
         if (id == 0) break;
-        if (!IsSetInBitmap(id, bitmap)) return false;
+        if (!BitSet(id, bitmap)) return false;
     }
     return true;
+}
+
+// The rules by one bitmap bit each asks for (its key). Most rules ask for bits the tree's bitmap
+// does not have, so a pass visits only the rules whose key is set (and those that ask for none)
+// instead of testing every rule. Gathered once per set of rules; the sets are the program's
+// constant tables.
+class RuleIndex {
+public:
+    explicit RuleIndex(const AnalysisTables& tables) : fRules(tables.rules), fNumRules(tables.numRules) {
+        constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+        fAlways.assign((fNumRules + 63) / 64, 0);
+        std::vector<std::uint16_t> keys(fNumRules);
+        std::uint32_t top = 0;
+        for (std::uint32_t r = 0; r < fNumRules; ++r) {
+            keys[r] = Key(fRules[r]);
+            if (keys[r] == 0)
+                fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
+            else if (keys[r] < kBits)
+                top = std::max<std::uint32_t>(top, keys[r] + 1u);
+        }
+        // Rules whose key lies past the bitmap never run: their key is never set.
+        fBitStart.assign(top + 1, 0);
+        for (std::uint16_t key : keys)
+            if (key != 0 && key < top) ++fBitStart[key + 1u];
+        for (std::uint32_t b = 0; b < top; ++b) fBitStart[b + 1] += fBitStart[b];
+        fRulesByBit.resize(fBitStart[top]);
+        std::vector<std::uint32_t> next(fBitStart.begin(), fBitStart.end() - 1);
+        for (std::uint32_t r = 0; r < fNumRules; ++r)
+            if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
+    }
+
+    bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
+
+    // The rules with no bitmap bit, one bit a rule.
+    const std::vector<std::uint64_t>& Always() const { return fAlways; }
+
+    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word `word`.
+    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending) const {
+        for (; bits; bits &= bits - 1) {
+            const std::size_t bit = word * 32 + static_cast<unsigned>(std::countr_zero(bits));
+            if (bit + 1 >= fBitStart.size()) return;
+            for (std::uint32_t k = fBitStart[bit]; k < fBitStart[bit + 1]; ++k) {
+                const std::uint32_t rule = fRulesByBit[k];
+                if (rule >= first) pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+            }
+        }
+    }
+
+    // The bitmap words that hold a key.
+    std::size_t Words() const { return fBitStart.empty() ? 0 : (fBitStart.size() - 1 + 31) / 32; }
+
+private:
+    static std::uint16_t Key(const AnalysisRule& rule) {
+        std::uint16_t key = 0;
+        for (std::uint16_t id : rule.bitmapIds) {
+            if (id == 0) break;
+            key = id;
+        }
+        return key;
+    }
+
+    const AnalysisRule* fRules;
+    std::uint32_t fNumRules;
+    std::vector<std::uint64_t> fAlways;
+    std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
+    std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+};
+
+// The index of the rule set, once it has been through enough passes to pay for making it (a
+// job of a sentence or two runs cheaper without one); null before.
+const RuleIndex* RuleIndexOf(const AnalysisTables& tables) {
+    constexpr int kPassesBeforeIndex = 16;
+    if (&tables == &kAnalysisTables) {
+        static std::atomic<int> passes{0};
+        if (passes.load(std::memory_order_relaxed) < kPassesBeforeIndex) {
+            passes.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
+        static const RuleIndex own(kAnalysisTables);
+        return &own;
+    }
+    static std::mutex mutex;
+    static std::list<RuleIndex> others;
+    static std::list<std::pair<const AnalysisRule*, int>> passes;
+    std::lock_guard lock(mutex);
+    for (const RuleIndex& index : others)
+        if (index.Indexes(tables)) return &index;
+    auto counted = std::find_if(passes.begin(), passes.end(), [&](const auto& p) { return p.first == tables.rules; });
+    if (counted == passes.end()) counted = passes.insert(passes.end(), {tables.rules, 0});
+    if (++counted->second <= kPassesBeforeIndex) return nullptr;
+    return &others.emplace_back(tables);
 }
 
 }  // namespace
@@ -576,21 +694,51 @@ void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, Trans
 void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLevelUserOption politeness,
                   TranslationOfYouUserOption you, AuxiliaryVerbsUserOption_J auxiliaryVerbs, bool barMark,
                   bool singleNode) {
-    const bool hasNumber = root && HasNumber(root);
+    // Without a tree no rule can match, and the checks change nothing.
+    if (!root) return;
+    const bool hasNumber = HasNumber(root);
     // The bitmap lives on the stack and is filled afresh for every call.
     AnalysisBitmap bitmap{};
-    if (root) ConstructBitmap_(tables, root, bitmap);
-    for (std::uint32_t r = 0; r < tables.numRules; ++r) {
-        if (!hasNumber && r >= tables.firstNumberOnlyRule) break;
+    ConstructBitmap_(tables, root, bitmap);
+    const OptionVeto veto(tables, auxiliaryVerbs);
+    const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
+    // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
+    auto run = [&](std::uint32_t r) {
         const AnalysisRule& rule = tables.rules[r];
-        if (singleNode && rule.constitCount > 1) continue;
-        if (!BitmapAllows(rule, bitmap)) continue;
-        if (!SelectionAllows(rule.selection, politeness, you) || !OptionsAllow(tables, rule, auxiliaryVerbs)) continue;
-        if (!root) continue;
+        if (singleNode && rule.constitCount > 1) return false;
+        if (!BitmapAllows(rule, bitmap)) return false;
+        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) return false;
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
         if (rule.selection & kSelectPostorder)
             analyzer.MatchFirstConstit_DepthFirst(root);
         else
             analyzer.MatchFirstConstit(root);
+        return analyzer.GetActor().Recorded();
+    };
+    const RuleIndex* index = RuleIndexOf(tables);
+    if (!index) {
+        for (std::uint32_t r = 0; r < end; ++r) run(r);
+        return;
+    }
+    // The rules to check, in order: those whose key bit the bitmap has, and those asking for
+    // none. A rule whose actions add bits marks the later rules those bits stand for, so every
+    // rule is checked against the bitmap as it stands at its turn.
+    std::vector<std::uint64_t> pending = index->Always();
+    const std::size_t keyWords = index->Words();
+    for (std::size_t w = 0; w < keyWords; ++w)
+        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending);
+    AnalysisBitmap seen = bitmap;
+    for (std::size_t w = 0; w < pending.size(); ++w) {
+        while (pending[w]) {
+            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(pending[w])));
+            pending[w] &= pending[w] - 1;
+            if (r >= end) return;
+            if (!run(r)) continue;
+            for (std::size_t k = 0; k < keyWords; ++k) {
+                if (bitmap[k] == seen[k]) continue;
+                index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
+                seen[k] = bitmap[k];
+            }
+        }
     }
 }

@@ -20,7 +20,7 @@
 // 16,384 bits: bit b is bit b mod 32 of word b / 32.
 using AnalysisBitmap = std::array<std::uint32_t, 512>;
 
-// Runs every rule over the tree (the root may be null: then only the option checks run). With
+// Runs every rule over the tree (the root may be null: then nothing is done). With
 // the single-node flag only rules of one constituent run. The bar-mark flag admits actions that
 // write the bar mark "∥".
 void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
@@ -54,6 +54,8 @@ public:
     int GetAdvanceMode(unsigned index) const;
     unsigned ConstituentCount() const { return fCount; }
     bool SkipFlag() const { return fSkip; }
+    // Whether an action has recorded a string in the bitmap.
+    bool Recorded() const { return fRecorded; }
     void PerformActions(PARSED_NODE** slots);
 
     // One non-action term on a node.
@@ -72,6 +74,7 @@ private:
     bool fSkip = true;
     AnalysisBitmap* fBitmap;
     bool fBarMark;
+    bool fRecorded = false;
     std::vector<PARSED_NODE*> fCollected;  // the clauses a kind-25 term climbed through
     std::string fRemembered;               // the kind-25 term's text
     PARSED_NODE* fFound = nullptr;         // the clause a kind-26 term settled on

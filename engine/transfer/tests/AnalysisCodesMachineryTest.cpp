@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace test_trees;
 
@@ -264,4 +265,32 @@ TEST(AnalysisCodesMachinery, BitmapHoldsWholeStringsPrefixesAndSuffixes) {
             EXPECT_TRUE(IsSetInBitmap(id, tree)) << id;
         }
     }
+}
+
+TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
+    // A set of rules gets its index after some passes; before that every rule is tried in turn.
+    // A copy of the test rules is a set of its own, so both ways run here, and every pass over the
+    // same tree ends the same. The trees take rules whose actions add strings later rules test:
+    // the string one rule writes lets a later rule run in the same pass.
+    const std::vector<AnalysisRule> rules(kAnalysisTestTables.rules,
+                                          kAnalysisTestTables.rules + kAnalysisTestTables.numRules);
+    AnalysisTables copy = kAnalysisTestTables;
+    copy.rules = rules.data();
+    const char* const trees[] = {
+        "(NP (N:chain-a) (N:x))",      "(NP (N:pre-x) (N:nopre))",   "(VP (VT01:{読}m-#VCm))",
+        "(NP (N:p-after) (N:x))",      "(VP (NP:o) (VT01:p-before))", "(NP (ADJ:a (ADV:v)) (N:n))",
+        "(S (NP:gone#N (N:x) (ADJ:y)) (VP:z))",
+    };
+    for (const char* text : trees) {
+        std::string first;
+        for (int pass = 0; pass < 40; ++pass) {
+            Tree tree(text);
+            AnalyzeCodes(copy, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true,
+                         false);
+            if (pass == 0) first = Show(tree.root);
+            EXPECT_EQ(Show(tree.root), first) << text << " pass " << pass;
+        }
+        EXPECT_EQ(first, Analyze(text)) << text;
+    }
+    EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
 }
