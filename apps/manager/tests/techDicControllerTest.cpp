@@ -4,6 +4,8 @@
 #include "apps/manager/core/techDicController.h"
 
 #include "apps/manager/tests/ManagerTestSupport.h"
+#include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TempDir.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +15,12 @@ using mgtest::writeAll;
 
 namespace {
 
+// Each test has a home of its own: the tests of this program run side by side in separate
+// processes, and one's tear-down must not remove the files another is checking names against.
 class TechDicControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        home_ = std::make_unique<testsupport::ScopedEnv>("HOME", temp_.path().string());
         mgtest::loadRegistries();
         gServerUDNameRelation().clear();
         users = zelkoPathUserDicFolderURL();
@@ -25,6 +30,8 @@ protected:
         gServerUDNameRelation().clear();
         for (const char* n : {"a.jud2", "aa.jud2", "Taken.jud2"}) QFile::remove(users + "/" + n);
     }
+    testsupport::TempDir temp_{"manager-techdic"};
+    std::unique_ptr<testsupport::ScopedEnv> home_;
     QString users;
 };
 
