@@ -5,6 +5,7 @@
 #include <plist/plist.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <type_traits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -24,8 +27,84 @@ namespace {
 // Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
 constexpr double kPlistEpochOffset = 978307200.0;
 
+// libplist, loaded the first time a list needs it: a program that reads only plain XML lists
+// and writes its results through the stream writer (the engine) never has the loader map and
+// bind it at start-up.
+struct Libplist {
+    decltype(&::plist_array_append_item) array_append_item;
+    decltype(&::plist_array_get_item) array_get_item;
+    decltype(&::plist_array_get_size) array_get_size;
+    decltype(&::plist_dict_new_iter) dict_new_iter;
+    decltype(&::plist_dict_next_item) dict_next_item;
+    decltype(&::plist_dict_set_item) dict_set_item;
+    decltype(&::plist_free) free;
+    decltype(&::plist_from_bin) from_bin;
+    decltype(&::plist_from_xml) from_xml;
+    decltype(&::plist_get_bool_val) get_bool_val;
+    decltype(&::plist_get_data_val) get_data_val;
+    decltype(&::plist_get_date_val) get_date_val;
+    decltype(&::plist_get_key_val) get_key_val;
+    decltype(&::plist_get_node_type) get_node_type;
+    decltype(&::plist_get_real_val) get_real_val;
+    decltype(&::plist_get_string_val) get_string_val;
+    decltype(&::plist_get_uint_val) get_uint_val;
+    decltype(&::plist_is_binary) is_binary;
+    decltype(&::plist_new_array) new_array;
+    decltype(&::plist_new_bool) new_bool;
+    decltype(&::plist_new_data) new_data;
+    decltype(&::plist_new_date) new_date;
+    decltype(&::plist_new_dict) new_dict;
+    decltype(&::plist_new_real) new_real;
+    decltype(&::plist_new_string) new_string;
+    decltype(&::plist_new_uint) new_uint;
+    decltype(&::plist_to_xml) to_xml;
+    decltype(&::plist_to_xml_free) to_xml_free;
+};
+
+const Libplist& libplist() {
+    static const Libplist library = [] {
+        void* handle = ::dlopen(ORVANTIDE_LIBPLIST_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw PlistError(std::string("cannot load the property list library: ") + ::dlerror());
+        Libplist l;
+        auto bind = [handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function) throw PlistError(std::string("the property list library lacks ") + name);
+        };
+        bind(l.array_append_item, "plist_array_append_item");
+        bind(l.array_get_item, "plist_array_get_item");
+        bind(l.array_get_size, "plist_array_get_size");
+        bind(l.dict_new_iter, "plist_dict_new_iter");
+        bind(l.dict_next_item, "plist_dict_next_item");
+        bind(l.dict_set_item, "plist_dict_set_item");
+        bind(l.free, "plist_free");
+        bind(l.from_bin, "plist_from_bin");
+        bind(l.from_xml, "plist_from_xml");
+        bind(l.get_bool_val, "plist_get_bool_val");
+        bind(l.get_data_val, "plist_get_data_val");
+        bind(l.get_date_val, "plist_get_date_val");
+        bind(l.get_key_val, "plist_get_key_val");
+        bind(l.get_node_type, "plist_get_node_type");
+        bind(l.get_real_val, "plist_get_real_val");
+        bind(l.get_string_val, "plist_get_string_val");
+        bind(l.get_uint_val, "plist_get_uint_val");
+        bind(l.is_binary, "plist_is_binary");
+        bind(l.new_array, "plist_new_array");
+        bind(l.new_bool, "plist_new_bool");
+        bind(l.new_data, "plist_new_data");
+        bind(l.new_date, "plist_new_date");
+        bind(l.new_dict, "plist_new_dict");
+        bind(l.new_real, "plist_new_real");
+        bind(l.new_string, "plist_new_string");
+        bind(l.new_uint, "plist_new_uint");
+        bind(l.to_xml, "plist_to_xml");
+        bind(l.to_xml_free, "plist_to_xml_free");
+        return l;
+    }();
+    return library;
+}
+
 struct PlistFree {
-    void operator()(plist_t p) const { plist_free(p); }
+    void operator()(plist_t p) const { libplist().free(p); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
@@ -35,30 +114,30 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 PlistValue fromNode(plist_t node, int depth) {
     if (depth > 512) throw PlistError("property list nested too deeply");
-    switch (plist_get_node_type(node)) {
+    switch (libplist().get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
-        plist_get_bool_val(node, &b);
+        libplist().get_bool_val(node, &b);
         return PlistValue(b != 0);
     }
     case PLIST_UINT: {
         // libplist keeps integers as 64-bit patterns; negative values come back wrapped.
         uint64_t u = 0;
-        plist_get_uint_val(node, &u);
+        libplist().get_uint_val(node, &u);
         return PlistValue(static_cast<std::int64_t>(u));
     }
     case PLIST_REAL: {
         double d = 0;
-        plist_get_real_val(node, &d);
+        libplist().get_real_val(node, &d);
         return PlistValue(d);
     }
     case PLIST_STRING:
     case PLIST_KEY: {
         char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &s);
+        if (libplist().get_node_type(node) == PLIST_KEY)
+            libplist().get_key_val(node, &s);
         else
-            plist_get_string_val(node, &s);
+            libplist().get_string_val(node, &s);
         std::string out = s ? s : "";
         std::free(s);
         return PlistValue(std::move(out));
@@ -66,33 +145,33 @@ PlistValue fromNode(plist_t node, int depth) {
     case PLIST_DATA: {
         char* d = nullptr;
         uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
+        libplist().get_data_val(node, &d, &len);
         PlistData out(reinterpret_cast<std::uint8_t*>(d), reinterpret_cast<std::uint8_t*>(d) + (d ? len : 0));
         std::free(d);
         return PlistValue(std::move(out));
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
+        libplist().get_date_val(node, &sec, &usec);
         return PlistValue(PlistDate{sec + usec / 1e6 + kPlistEpochOffset});
     }
     case PLIST_ARRAY: {
         PlistArray out;
-        uint32_t n = plist_array_get_size(node);
+        uint32_t n = libplist().array_get_size(node);
         out.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) out.push_back(fromNode(plist_array_get_item(node, i), depth + 1));
+        for (uint32_t i = 0; i < n; ++i) out.push_back(fromNode(libplist().array_get_item(node, i), depth + 1));
         return PlistValue(std::move(out));
     }
     case PLIST_DICT: {
         PlistDict out;
         plist_dict_iter raw = nullptr;
-        plist_dict_new_iter(node, &raw);
+        libplist().dict_new_iter(node, &raw);
         // A value that cannot be read throws out of the loop: the iterator and the key go too.
         std::unique_ptr<void, decltype(&std::free)> it(raw, &std::free);
         for (;;) {
             char* rawKey = nullptr;
             plist_t val = nullptr;
-            plist_dict_next_item(node, it.get(), &rawKey, &val);
+            libplist().dict_next_item(node, it.get(), &rawKey, &val);
             std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
             if (!val) break;
             out.insert_or_assign(key ? key.get() : "", fromNode(val, depth + 1));
@@ -106,10 +185,10 @@ PlistValue fromNode(plist_t node, int depth) {
 
 plist_t toNode(const PlistValue& v) {
     switch (v.type()) {
-    case PlistValue::Type::String: return plist_new_string(v.string().c_str());
-    case PlistValue::Type::Integer: return plist_new_uint(static_cast<uint64_t>(v.integer()));
-    case PlistValue::Type::Real: return plist_new_real(v.real());
-    case PlistValue::Type::Boolean: return plist_new_bool(v.boolean());
+    case PlistValue::Type::String: return libplist().new_string(v.string().c_str());
+    case PlistValue::Type::Integer: return libplist().new_uint(static_cast<uint64_t>(v.integer()));
+    case PlistValue::Type::Real: return libplist().new_real(v.real());
+    case PlistValue::Type::Boolean: return libplist().new_bool(v.boolean());
     case PlistValue::Type::Date: {
         // The list holds whole seconds in 32 bits: a date beyond that is written as the nearest
         // one it can hold.
@@ -117,20 +196,20 @@ plist_t toNode(const PlistValue& v) {
         if (!(t >= INT32_MIN)) t = std::isnan(t) ? 0 : INT32_MIN;
         if (t > INT32_MAX) t = INT32_MAX;
         double whole = std::trunc(t);
-        return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((t - whole) * 1e6));
+        return libplist().new_date(static_cast<int32_t>(whole), static_cast<int32_t>((t - whole) * 1e6));
     }
     case PlistValue::Type::Data: {
         const auto& d = v.data();
-        return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+        return libplist().new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     case PlistValue::Type::Array: {
-        plist_t a = plist_new_array();
-        for (const auto& item : v.array()) plist_array_append_item(a, toNode(item));
+        plist_t a = libplist().new_array();
+        for (const auto& item : v.array()) libplist().array_append_item(a, toNode(item));
         return a;
     }
     case PlistValue::Type::Dict: {
-        plist_t d = plist_new_dict();
-        for (const auto& [key, item] : v.dict()) plist_dict_set_item(d, key.c_str(), toNode(item));
+        plist_t d = libplist().new_dict();
+        for (const auto& [key, item] : v.dict()) libplist().dict_set_item(d, key.c_str(), toNode(item));
         return d;
     }
     }
@@ -268,20 +347,190 @@ bool binaryStringHoldsNul(std::string_view bytes) {
     return false;
 }
 
+// The XML property lists the suite writes and installs, read without the library: a settings
+// file is read by every short job, and the library's tree and its copy into values cost more than
+// the job's own start. Only the plain form is read here - the dict, array, key, string, integer,
+// true and false elements, the five named entities, a prologue of an XML declaration, a DOCTYPE
+// and comments. A list that holds anything else (another element or attribute, a comment or a
+// character reference inside, CDATA, a carriage return, a repeated key, a number out of the
+// plain range) is left whole to the library, which reads it as before.
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(std::string_view text) : s_(text) {}
+
+    std::optional<PlistValue> read() {
+        skipProlog();
+        if (!skipOpenPlist()) return std::nullopt;
+        std::optional<PlistValue> root = value(0);
+        if (!root) return std::nullopt;
+        skipSpace();
+        if (!take("</plist>")) return std::nullopt;
+        skipSpace();
+        if (i_ != s_.size()) return std::nullopt;
+        return root;
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    bool at(std::string_view t) const { return s_.substr(i_, t.size()) == t; }
+    bool take(std::string_view t) {
+        if (!at(t)) return false;
+        i_ += t.size();
+        return true;
+    }
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    void skipSpace() {
+        while (i_ < s_.size() && space(s_[i_])) ++i_;
+    }
+    bool skipPast(std::string_view end) {
+        std::size_t at = s_.find(end, i_);
+        if (at == std::string_view::npos) return false;
+        i_ = at + end.size();
+        return true;
+    }
+    // The declaration, the document type and comments before the root, as the suite writes them.
+    void skipProlog() {
+        static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        static constexpr std::string_view kDocumentType =
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+        for (;;) {
+            skipSpace();
+            if (take(kDeclaration) || take(kDocumentType)) continue;
+            std::size_t before = i_;
+            if (take("<!--") && skipPast("-->")) continue;
+            i_ = before;
+            return;
+        }
+    }
+    bool skipOpenPlist() { return take("<plist version=\"1.0\">") || take("<plist>"); }
+
+    // Character data up to the next '<', its entities replaced.
+    bool text(std::string& out) {
+        std::size_t end = i_;
+        bool entities = false;
+        for (; end < s_.size(); ++end) {
+            const char c = s_[end];
+            if (c == '<') break;
+            if (c == '\r' || c == '>') return false;
+            entities |= c == '&';
+        }
+        if (end == s_.size()) return false;
+        std::string_view raw = s_.substr(i_, end - i_);
+        if (!entities) {
+            out.assign(raw);
+        } else {
+            static constexpr std::pair<std::string_view, char> kEntities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            out.clear();
+            for (std::size_t k = 0; k < raw.size();) {
+                if (raw[k] != '&') {
+                    out += raw[k++];
+                    continue;
+                }
+                bool known = false;
+                for (auto [name, c] : kEntities)
+                    if (raw.substr(k, name.size()) == name) {
+                        out += c;
+                        k += name.size();
+                        known = true;
+                        break;
+                    }
+                if (!known) return false;
+            }
+        }
+        i_ = end;
+        return true;
+    }
+    // <name>text</name>, or <name/> for an empty text.
+    bool element(std::string_view name, std::string& out) {
+        std::size_t before = i_;
+        if (!take("<") || !take(name)) return false;
+        if (take("/>")) {
+            out.clear();
+            return true;
+        }
+        if (!take(">") || !text(out) || !take("</") || !take(name) || !take(">")) {
+            i_ = before;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<PlistValue> value(int depth) {
+        if (depth > kMaxDepth) return std::nullopt;
+        skipSpace();
+        std::string t;
+        if (at("<string")) {
+            if (!element("string", t)) return std::nullopt;
+            return PlistValue(std::move(t));
+        }
+        if (at("<integer")) {
+            if (!element("integer", t)) return std::nullopt;
+            std::size_t k = !t.empty() && t[0] == '-' ? 1 : 0;
+            // Up to 18 digits, always within 64 bits; a leading zero is the library's (octal).
+            if (t.size() == k || t.size() - k > 18 || t.find_first_not_of("0123456789", k) != std::string::npos ||
+                (t[k] == '0' && t.size() > k + 1))
+                return std::nullopt;
+            std::int64_t n = 0;
+            for (std::size_t d = k; d < t.size(); ++d) n = n * 10 + (t[d] - '0');
+            return PlistValue(k ? -n : n);
+        }
+        if (take("<true/>")) return PlistValue(true);
+        if (take("<false/>")) return PlistValue(false);
+        if (take("<dict/>")) return PlistValue(PlistDict{});
+        if (take("<array/>")) return PlistValue(PlistArray{});
+        if (take("<dict>")) {
+            PlistDict dict;
+            for (;;) {
+                skipSpace();
+                if (take("</dict>")) return PlistValue(std::move(dict));
+                std::string key;
+                if (!element("key", key)) return std::nullopt;
+                std::optional<PlistValue> item = value(depth + 1);
+                if (!item) return std::nullopt;
+                if (!dict.emplace(std::move(key), std::move(*item)).second) return std::nullopt;
+            }
+        }
+        if (take("<array>")) {
+            PlistArray array;
+            for (;;) {
+                skipSpace();
+                if (take("</array>")) return PlistValue(std::move(array));
+                std::optional<PlistValue> item = value(depth + 1);
+                if (!item) return std::nullopt;
+                array.push_back(std::move(*item));
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
 }  // namespace
 
 PlistValue parsePlist(std::string_view bytes) {
+    // An XML list never has a NUL byte at all: one that does is the library's to refuse.
+    // A binary list never reads as plain XML: it is the library's too.
+    if (bytes.size() >= 8 && bytes.size() <= UINT32_MAX && bytes.find('\0') == std::string_view::npos)
+        if (std::optional<PlistValue> plain = PlainXmlReader(bytes).read()) return std::move(*plain);
+    return detail::parsePlistWithLibrary(bytes);
+}
+
+PlistValue detail::parsePlistWithLibrary(std::string_view bytes) {
     if (bytes.size() < 8 || bytes.size() > UINT32_MAX) throw PlistError("not a property list");
-    const bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const bool binary = libplist().is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
     // No string of a property list may hold a NUL character: refused before the library
     // reads it. An XML list never has a NUL byte at all.
     if (binary ? binaryStringHoldsNul(bytes) : bytes.find('\0') != std::string_view::npos)
         throw PlistError("property list holds a NUL character in a string");
     plist_t root = nullptr;
     if (binary)
-        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        libplist().from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     else
-        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        libplist().from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) throw PlistError("not a property list");
     PlistPtr owner(root);
     return fromNode(root, 0);
@@ -330,9 +579,9 @@ std::string toXmlPlist(const PlistValue& value) {
     PlistPtr root(toNode(value));
     char* xml = nullptr;
     uint32_t len = 0;
-    plist_to_xml(root.get(), &xml, &len);
+    libplist().to_xml(root.get(), &xml, &len);
     std::string out(xml ? xml : "", xml ? len : 0);
-    plist_to_xml_free(xml);
+    libplist().to_xml_free(xml);
     return out;
 }
 

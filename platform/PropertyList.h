@@ -100,6 +100,11 @@ PlistValue readPlistFile(const std::filesystem::path& file, std::uint64_t maxByt
 // Same, but answers nothing where the file is missing, unreadable, too large or malformed.
 std::optional<PlistValue> tryReadPlistFile(const std::filesystem::path& file, std::uint64_t maxBytes = UINT32_MAX);
 
+namespace detail {
+// The same, always through the library: what the plain XML reading must agree with.
+PlistValue parsePlistWithLibrary(std::string_view bytes);
+}  // namespace detail
+
 std::string toXmlPlist(const PlistValue& value);
 // Writes the XML form through a temporary file beside the target, then renames it, so a
 // reader never sees half a file. Throws PlistError (naming the file) when it cannot.

@@ -9,12 +9,15 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <bit>
 #include <cctype>
 #include <cstring>
 #include <deque>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,76 +46,117 @@ bool isWhite(char c) {
 // ---- the tables ----
 
 // The Japanese a prefix puts before the stem's translation, in the form of a cooked
-// translation: script in braces, Shift-JIS once the table is built.
+// translation: script in braces, Shift-JIS once the table is built. A constant table without
+// pointers: nothing of it is built at start-up, and the loader has nothing in it to relocate.
+constexpr char kPrefixCategories[][8] = {"VI01",  "VT01", "VT02", "VT16", "VT16a", "VT16b", "VT16bb",
+                                         "VT16c", "VT16f", "VT16g", "VT20", "VT21", "VT22", "VI03",
+                                         "VT03",  "VT03b", "VT07", "ADJ", "N"};
+enum : std::uint8_t { kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb, kVT16c, kVT16f, kVT16g, kVT20, kVT21, kVT22,
+                      kVI03, kVT03, kVT03b, kVT07, kADJ, kN };
+
 struct PrefixRow {
-    const char* prefix;
-    std::vector<int> rows;
-    std::vector<const char*> categories;
-    const wchar_t* japanese;
+    static constexpr int kMaxRows = 17;
+    char prefix[8] = {};
+    int count = 0;
+    std::array<std::uint8_t, kMaxRows> rows{};
+    std::array<std::uint8_t, kMaxRows> categories{};  // of kPrefixCategories
+    wchar_t japanese[12] = {};
 };
 
-std::vector<int> range(int from, int to) {
-    std::vector<int> rows;
-    for (int r = from; r <= to; ++r) rows.push_back(r);
-    return rows;
+template <typename Char, std::size_t N>
+constexpr void copyText(Char (&to)[N], const Char* from) {
+    for (std::size_t i = 0; from[i]; ++i) {
+        if (i + 1 >= N) throw std::logic_error("prefix table text too long");
+        to[i] = from[i];
+    }
 }
 
-const std::vector<const char*> kAllVerbs = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb", "VT16c", "VT16f",
-                                            "VT16g", "VT20", "VT21", "VT22", "VI03",  "VT03",  "VT03b",  "VT07"};
-const std::vector<const char*> kFewVerbs = {"VI01", "VT01", "VT02", "VI03", "VT03", "VT03b", "VT07"};
-const std::vector<const char*> kSimpleVerbs = {"VI01", "VT01",  "VT02", "VT16", "VT16a", "VT16b", "VT16bb",
-                                               "VT16c", "VT16f", "VT16g", "VT20", "VT21", "VT22"};
-
-// Rows a..a+12 then b..b+3: the usual numbering of a prefix over every verb class.
-std::vector<int> allVerbRows(int first, int later) {
-    std::vector<int> rows = range(first, first + 12);
-    for (int r = later; r < later + 4; ++r) rows.push_back(r);
-    return rows;
-}
-std::vector<int> fewVerbRows(int first, int later) {
-    std::vector<int> rows = range(first, first + 2);
-    for (int r = later; r < later + 4; ++r) rows.push_back(r);
-    return rows;
+constexpr PrefixRow prefixRow(const char* prefix, const wchar_t* japanese) {
+    PrefixRow row;
+    copyText(row.prefix, prefix);
+    copyText(row.japanese, japanese);
+    return row;
 }
 
-const std::vector<PrefixRow>& prefixRows() {
-    static const std::vector<PrefixRow> rows = {
-        {"auto", allVerbRows(4, 152), kAllVerbs, L"+{自動的に}"},
-        {"auto", {209, 221}, {"ADJ", "N"}, L"+{自（己・動）}"},
-        {"co", allVerbRows(17, 156), kAllVerbs, L"+{共に}"},
-        {"counter", allVerbRows(30, 160), kAllVerbs, L"+{反対に}"},
-        {"counter", {223}, {"N"}, L"+{反対}"},
-        {"cyber", allVerbRows(43, 164), kAllVerbs, L"+{サイバーで}"},
-        {"cyber", {211, 224}, {"ADJ", "N"}, L"+{サイバー}"},
-        {"double", fewVerbRows(56, 168), kFewVerbs, L"+{二重に}"},
-        {"half", range(59, 71), kSimpleVerbs, L"+{半ば}"},
-        {"micro", allVerbRows(72, 172), kAllVerbs, L"+{極小部に至るまで}"},
-        {"micro", {229}, {"N"}, L"+{極小}"},
-        {"mis", allVerbRows(85, 176), kAllVerbs, L"+{間違えて}"},
-        {"out", fewVerbRows(98, 180), kFewVerbs, L"+{いっそう上回って}"},
-        {"over", fewVerbRows(101, 184), kFewVerbs, L"+{過度に}"},
-        {"quasi", range(104, 116), kSimpleVerbs, L"+{半ば}"},
-        {"re", allVerbRows(117, 192), kAllVerbs, L"+{再び}"},
-        {"re", {235}, {"N"}, L"+{再}"},
-        {"pre", allVerbRows(130, 188), kAllVerbs, L"+{前もって}"},
-        {"self", fewVerbRows(143, 196), kFewVerbs, L"+{自分で}"},
-        {"super", fewVerbRows(146, 200), kFewVerbs, L"+{最大に}"},
-        {"under", fewVerbRows(149, 204), kFewVerbs, L"+{過小に}"},
-        {"anti", {208, 219}, {"ADJ", "N"}, L"+{反}"},
-        {"bi", {210, 222}, {"ADJ", "N"}, L"+{双}"},
-        {"dis", {212, 226}, {"ADJ", "N"}, L"+{非}"},
-        {"hyper", {213, 227}, {"ADJ", "N"}, L"+{超}"},
-        {"mega", {214, 228}, {"ADJ", "N"}, L"+{大}"},
-        {"mini", {215, 230}, {"ADJ", "N"}, L"+{ミニ}"},
-        {"multi", {216, 231}, {"ADJ", "N"}, L"+{多}"},
-        {"poly", {217, 233}, {"ADJ", "N"}, L"+{多}"},
-        {"pseudo", {218, 234}, {"ADJ", "N"}, L"+{擬似}"},
-        {"arch", {220}, {"N"}, L"+{大}"},
-        {"demi", {225}, {"N"}, L"+{半}"},
-        {"neo", {232}, {"N"}, L"+{新}"},
-    };
-    return rows;
+constexpr std::uint8_t kAllVerbs[] = {kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb, kVT16c, kVT16f,
+                                      kVT16g, kVT20, kVT21, kVT22, kVI03, kVT03, kVT03b, kVT07};
+constexpr std::uint8_t kFewVerbs[] = {kVI01, kVT01, kVT02, kVI03, kVT03, kVT03b, kVT07};
+constexpr std::uint8_t kSimpleVerbs[] = {kVI01, kVT01, kVT02, kVT16, kVT16a, kVT16b, kVT16bb,
+                                         kVT16c, kVT16f, kVT16g, kVT20, kVT21, kVT22};
+
+// Rows first..first+`firstCount`-1, then later..later+3 when there is a later block, over the
+// categories in order.
+template <std::size_t N>
+constexpr PrefixRow verbRow(const char* prefix, const std::uint8_t (&categories)[N], int first, int firstCount,
+                            int later, const wchar_t* japanese) {
+    PrefixRow row = prefixRow(prefix, japanese);
+    for (int r = first; r < first + firstCount; ++r) row.rows[row.count++] = static_cast<std::uint8_t>(r);
+    if (later)
+        for (int r = later; r < later + 4; ++r) row.rows[row.count++] = static_cast<std::uint8_t>(r);
+    for (std::size_t i = 0; i < N; ++i) row.categories[i] = categories[i];
+    if (static_cast<std::size_t>(row.count) != N) throw std::logic_error("prefix rows and categories differ");
+    return row;
 }
+// The usual numbering of a prefix over every verb class, over a few, or over the simple ones.
+constexpr PrefixRow allVerbs(const char* prefix, int first, int later, const wchar_t* japanese) {
+    return verbRow(prefix, kAllVerbs, first, 13, later, japanese);
+}
+constexpr PrefixRow fewVerbs(const char* prefix, int first, int later, const wchar_t* japanese) {
+    return verbRow(prefix, kFewVerbs, first, 3, later, japanese);
+}
+constexpr PrefixRow simpleVerbs(const char* prefix, int first, const wchar_t* japanese) {
+    return verbRow(prefix, kSimpleVerbs, first, 13, 0, japanese);
+}
+constexpr PrefixRow adjectiveAndNoun(const char* prefix, int adjective, int noun, const wchar_t* japanese) {
+    PrefixRow row = prefixRow(prefix, japanese);
+    row.count = 2;
+    row.rows = {static_cast<std::uint8_t>(adjective), static_cast<std::uint8_t>(noun)};
+    row.categories = {kADJ, kN};
+    return row;
+}
+constexpr PrefixRow noun(const char* prefix, int rowNumber, const wchar_t* japanese) {
+    PrefixRow row = prefixRow(prefix, japanese);
+    row.count = 1;
+    row.rows = {static_cast<std::uint8_t>(rowNumber)};
+    row.categories = {kN};
+    return row;
+}
+
+constexpr PrefixRow kPrefixRows[] = {
+    allVerbs("auto", 4, 152, L"+{自動的に}"),
+    adjectiveAndNoun("auto", 209, 221, L"+{自（己・動）}"),
+    allVerbs("co", 17, 156, L"+{共に}"),
+    allVerbs("counter", 30, 160, L"+{反対に}"),
+    noun("counter", 223, L"+{反対}"),
+    allVerbs("cyber", 43, 164, L"+{サイバーで}"),
+    adjectiveAndNoun("cyber", 211, 224, L"+{サイバー}"),
+    fewVerbs("double", 56, 168, L"+{二重に}"),
+    simpleVerbs("half", 59, L"+{半ば}"),
+    allVerbs("micro", 72, 172, L"+{極小部に至るまで}"),
+    noun("micro", 229, L"+{極小}"),
+    allVerbs("mis", 85, 176, L"+{間違えて}"),
+    fewVerbs("out", 98, 180, L"+{いっそう上回って}"),
+    fewVerbs("over", 101, 184, L"+{過度に}"),
+    simpleVerbs("quasi", 104, L"+{半ば}"),
+    allVerbs("re", 117, 192, L"+{再び}"),
+    noun("re", 235, L"+{再}"),
+    allVerbs("pre", 130, 188, L"+{前もって}"),
+    fewVerbs("self", 143, 196, L"+{自分で}"),
+    fewVerbs("super", 146, 200, L"+{最大に}"),
+    fewVerbs("under", 149, 204, L"+{過小に}"),
+    adjectiveAndNoun("anti", 208, 219, L"+{反}"),
+    adjectiveAndNoun("bi", 210, 222, L"+{双}"),
+    adjectiveAndNoun("dis", 212, 226, L"+{非}"),
+    adjectiveAndNoun("hyper", 213, 227, L"+{超}"),
+    adjectiveAndNoun("mega", 214, 228, L"+{大}"),
+    adjectiveAndNoun("mini", 215, 230, L"+{ミニ}"),
+    adjectiveAndNoun("multi", 216, 231, L"+{多}"),
+    adjectiveAndNoun("poly", 217, 233, L"+{多}"),
+    adjectiveAndNoun("pseudo", 218, 234, L"+{擬似}"),
+    noun("arch", 220, L"+{大}"),
+    noun("demi", 225, L"+{半}"),
+    noun("neo", 232, L"+{新}"),
+};
 
 const std::string kVerbPrefixFeatures = std::string(32, '$') + "1";
 const std::string kAdjectivePrefixFeatures = std::string(27, '$') + "1";
@@ -143,22 +187,24 @@ struct Tables {
         prefixes[2] = {&a[7], true, true, "", "mac"};
         prefixes[3] = {&a[7], false, true, "", "mc"};
         int filled = 4;
-        for (const PrefixRow& row : prefixRows()) {
-            for (std::size_t i = 0; i < row.rows.size(); ++i) {
+        for (const PrefixRow& row : kPrefixRows) {
+            // One conversion for all the rows of a prefix: they share the text.
+            const char* japanese = internal(row.japanese);
+            for (int i = 0; i < row.count; ++i) {
                 const int r = row.rows[i];
                 AffixActionRule& action = a[r + 6];
-                action.stemCategory = action.derivedCategory = row.categories[i];
-                const std::string name = row.categories[i];
-                if (name == "N") {
+                const char* name = kPrefixCategories[row.categories[i]];
+                action.stemCategory = action.derivedCategory = name;
+                if (row.categories[i] == kN) {
                     action.derivedFeatures[0] = "$";
                     action.derivedFeatures[1] = "$";
                     action.derivedFeatures[2] = kNounPrefixFeatures.c_str();
-                } else if (name == "ADJ") {
+                } else if (row.categories[i] == kADJ) {
                     action.derivedFeatures[0] = kAdjectivePrefixFeatures.c_str();
                 } else {
                     action.derivedFeatures[0] = kVerbPrefixFeatures.c_str();
                 }
-                action.jPattern = internal(row.japanese);
+                action.jPattern = japanese;
                 action.adjustPValue = action.additive = true;
                 action.pValueDelta = -6144;
                 prefixes[r] = {&action, true, true, "", row.prefix};

@@ -1,10 +1,11 @@
 #include "engine/linguistics/pkana.h"
 
-#include "platform/MacJapanese.h"
-
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -12,12 +13,12 @@ namespace {
 
 struct KanaRow {
     const char* romaji;
-    const char* kana;  // UTF-8 here; Shift-JIS once loaded
+    const char* kana;  // UTF-8 here; Shift-JIS in the tables made from the rows
 };
 
 // Romaji to hiragana: vowels, small vowels, the k to m rows each with their contracted
 // syllables, y, the r row, w, N and Q.
-const KanaRow kKana[] = {
+constexpr KanaRow kKana[] = {
     {"a", "あ"}, {"i", "い"}, {"u", "う"}, {"e", "え"}, {"o", "お"}, {"A", "ぁ"}, {"I", "ぃ"}, {"U", "ぅ"},
     {"E", "ぇ"}, {"O", "ぉ"}, {"ka", "か"}, {"ki", "き"}, {"ku", "く"}, {"ke", "け"}, {"ko", "こ"},
     {"kya", "きゃ"}, {"kyu", "きゅ"}, {"kyo", "きょ"}, {"ga", "が"}, {"gi", "ぎ"}, {"gu", "ぐ"}, {"ge", "げ"},
@@ -37,7 +38,7 @@ const KanaRow kKana[] = {
     {"wo", "を"}, {"N", "ん"}, {"Q", "っ"},
 };
 
-const KanaRow kHiragana[] = {
+constexpr KanaRow kHiragana[] = {
     {"a", "ゃ"}, {"u", "ゅ"}, {"o", "ょ"}, {"a", "あ"}, {"i", "い"}, {"u", "う"}, {"e", "え"}, {"o", "お"},
     {"A", "ぁ"}, {"I", "ぃ"}, {"U", "ぅ"}, {"E", "ぇ"}, {"O", "ぉ"}, {"ka", "か"}, {"ki", "き"},
     {"ku", "く"}, {"ke", "け"}, {"ko", "こ"}, {"ga", "が"}, {"gi", "ぎ"}, {"gu", "ぐ"}, {"ge", "げ"},
@@ -52,7 +53,7 @@ const KanaRow kHiragana[] = {
     {"wu", "う"}, {"we", "え"}, {"wo", "を"}, {"N", "ん"}, {"Q", "っ"},
 };
 
-const KanaRow kKatakana[] = {
+constexpr KanaRow kKatakana[] = {
     {"a", "ア"}, {"i", "イ"}, {"u", "ウ"}, {"e", "エ"}, {"o", "オ"}, {"A", "ァ"}, {"I", "ィ"}, {"U", "ゥ"},
     {"E", "ェ"}, {"O", "ォ"}, {"ka", "カ"}, {"ki", "キ"}, {"ku", "ク"}, {"ke", "ケ"}, {"ko", "コ"},
     {"ga", "ガ"}, {"gi", "ギ"}, {"gu", "グ"}, {"ge", "ゲ"}, {"go", "ゴ"}, {"sa", "サ"}, {"si", "シ"},
@@ -70,88 +71,121 @@ const KanaRow kKatakana[] = {
 
 static_assert(std::size(kKana) == 116 && std::size(kHiragana) == 83 && std::size(kKatakana) == 87);
 
-// Wherever a kana appears twice the first row wins.
+// Wherever a kana appears twice the first row wins. Rows and indexes are made when the program
+// is compiled and hold no pointers: nothing of them is built at start-up, and the loader has
+// nothing in them to relocate.
 struct Row {
-    std::string romaji;
-    std::string kana;
+    char romaji[4];  // ended by a NUL
+    char kana[5];    // Shift-JIS, at most two characters, ended by a NUL
+    std::uint8_t romajiLength;
+    std::uint8_t kanaLength;
+
+    constexpr std::string_view Romaji() const { return {romaji, romajiLength}; }
+    constexpr std::string_view Kana() const { return {kana, kanaLength}; }
 };
 
+// The Shift-JIS (Mac Japanese) code of a kana, as the encoding lays them out: hiragana in one run
+// from 0x829F, katakana from 0x8340 stepping over 0x837F, the long-vowel mark apart.
+constexpr unsigned shiftJISOfKana(char32_t c) {
+    if (c >= U'ぁ' && c <= U'ん') return 0x829F + (c - U'ぁ');
+    if (c >= U'ァ' && c <= U'ヶ') {
+        unsigned trail = 0x40 + (c - U'ァ');
+        return 0x8300 + (trail >= 0x7F ? trail + 1 : trail);
+    }
+    if (c == U'ー') return 0x815B;
+    throw std::logic_error("not a kana of the tables");
+}
+
+constexpr Row toRow(const KanaRow& source) {
+    Row row{};
+    for (std::size_t i = 0; source.romaji[i]; ++i) {
+        if (i + 1 >= sizeof row.romaji) throw std::logic_error("romaji too long for the tables");
+        row.romaji[i] = source.romaji[i];
+        ++row.romajiLength;
+    }
+    for (const char* p = source.kana; *p; p += 3) {
+        // Kana are three-byte UTF-8 sequences.
+        const unsigned b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+                       b2 = b1 ? static_cast<unsigned char>(p[2]) : 0;
+        if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || row.kanaLength + 2 > 4)
+            throw std::logic_error("not a kana of the tables");
+        const char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | char32_t(b2 & 0x3F);
+        const unsigned code = shiftJISOfKana(c);
+        row.kana[row.kanaLength++] = static_cast<char>(code >> 8);
+        row.kana[row.kanaLength++] = static_cast<char>(code & 0xFF);
+    }
+    return row;
+}
+
+template <std::size_t N>
+constexpr std::array<Row, N> toRows(const KanaRow (&rows)[N]) {
+    std::array<Row, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = toRow(rows[i]);
+    return out;
+}
+
+constexpr auto kKanaRows = toRows(kKana);
+constexpr auto kHiraganaRows = toRows(kHiragana);
+constexpr auto kKatakanaRows = toRows(kKatakana);
+
 // The rows of one table by their kana (or romaji), the first row of each only: keys of up to
-// seven bytes packed into a number in a small open-addressed table, made in one pass at start-up;
-// a longer key is looked for row by row.
+// seven bytes (all of the tables' keys) packed into a number in a small open-addressed table.
+template <const auto& Rows>
 class KanaIndex {
 public:
-    KanaIndex(const std::vector<Row>& rows, std::string Row::*key) : fRows(rows), fKey(key) {
-        std::size_t size = 16;
-        while (size < rows.size() * 2) size *= 2;
-        fSlots.assign(size, Slot{0, nullptr});
-        for (const Row& row : rows) {
-            const std::uint64_t packed = Pack(row.*key);
-            if (packed == 0) continue;
-            Slot* slot = &fSlots[Home(packed)];
-            while (slot->row && slot->packed != packed) slot = Next(slot);
-            if (!slot->row) *slot = Slot{packed, &row};
+    using Key = std::string_view (Row::*)() const;
+
+    constexpr explicit KanaIndex(Key key) : fSlots{} {
+        for (std::size_t r = 0; r < N; ++r) {
+            const std::uint64_t packed = Pack((Rows[r].*key)());
+            if (packed == 0) throw std::logic_error("kana table key that cannot be packed");
+            std::size_t slot = Home(packed);
+            while (fSlots[slot].row && fSlots[slot].packed != packed) slot = (slot + 1) % kSize;
+            if (!fSlots[slot].row) fSlots[slot] = Slot{packed, static_cast<std::uint16_t>(r + 1)};
         }
     }
 
     const Row* Find(std::string_view key) const {
         const std::uint64_t packed = Pack(key);
-        if (packed == 0) {
-            for (const Row& row : fRows)
-                if (row.*fKey == key) return &row;
-            return nullptr;
-        }
-        for (const Slot* slot = &fSlots[Home(packed)]; slot->row; slot = Next(slot))
-            if (slot->packed == packed) return slot->row;
+        if (packed == 0) return nullptr;  // no row has an empty or a longer key
+        for (std::size_t slot = Home(packed); fSlots[slot].row; slot = (slot + 1) % kSize)
+            if (fSlots[slot].packed == packed) return &Rows[fSlots[slot].row - 1];
         return nullptr;
     }
 
 private:
+    static constexpr std::size_t N = std::size(Rows);
+    static constexpr std::size_t kSize = std::bit_ceil(2 * N);
     struct Slot {
         std::uint64_t packed;
-        const Row* row;
+        std::uint16_t row;  // 1 + the row's number; 0 for an empty slot
     };
 
     // The bytes and the length in one number; 0 for an empty key or one too long to pack.
-    static std::uint64_t Pack(std::string_view key) {
+    static constexpr std::uint64_t Pack(std::string_view key) {
         if (key.empty() || key.size() > 7) return 0;
         std::uint64_t packed = key.size();
-        for (unsigned char c : key) packed = packed << 8 | c;
+        for (char c : key) packed = packed << 8 | static_cast<unsigned char>(c);
         return packed;
     }
-    std::size_t Home(std::uint64_t packed) const {
-        return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (fSlots.size() - 1);
+    static constexpr std::size_t Home(std::uint64_t packed) {
+        return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & (kSize - 1);
     }
-    const Slot* Next(const Slot* slot) const { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
-    Slot* Next(Slot* slot) { return slot + 1 == fSlots.data() + fSlots.size() ? fSlots.data() : slot + 1; }
 
-    const std::vector<Row>& fRows;
-    std::string Row::*fKey;
-    std::vector<Slot> fSlots;
+    std::array<Slot, kSize> fSlots;
 };
 
 struct Tables {
-    Tables(std::vector<Row> k, std::vector<Row> h, std::vector<Row> kk)
-        : kana(std::move(k)), hiragana(std::move(h)), katakana(std::move(kk)),
-          kanaIndex(kana, &Row::kana), hiraganaIndex(hiragana, &Row::kana), katakanaIndex(katakana, &Row::kana),
-          romajiIndex(kana, &Row::romaji) {}
-    const std::vector<Row> kana, hiragana, katakana;
-    const KanaIndex kanaIndex, hiraganaIndex, katakanaIndex, romajiIndex;
+    KanaIndex<kKanaRows> kanaIndex;
+    KanaIndex<kHiraganaRows> hiraganaIndex;
+    KanaIndex<kKatakanaRows> katakanaIndex;
+    KanaIndex<kKanaRows> romajiIndex;
 };
 
-std::vector<Row> load(const KanaRow* rows, std::size_t n) {
-    std::vector<Row> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back({rows[i].romaji, platform::macjapanese::fromUtf8(rows[i].kana).bytes});
-    return out;
-}
+constexpr Tables kTables{KanaIndex<kKanaRows>(&Row::Kana), KanaIndex<kHiraganaRows>(&Row::Kana),
+                         KanaIndex<kKatakanaRows>(&Row::Kana), KanaIndex<kKanaRows>(&Row::Romaji)};
 
-const Tables& tables() {
-    static const Tables t{load(kKana, std::size(kKana)), load(kHiragana, std::size(kHiragana)),
-                          load(kKatakana, std::size(kKatakana))};
-    return t;
-}
-
-
+constexpr const Tables& tables() { return kTables; }
 
 constexpr std::string_view kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
 constexpr std::string_view kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
@@ -217,7 +251,7 @@ void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
     const Row* row = tables().romajiIndex.Find(letters);
-    AddKanaString(row ? row->kana.c_str() : letters.c_str());
+    AddKanaString(row ? row->kana : letters.c_str());
 }
 
 void KanaConverter::flush() {
@@ -298,7 +332,7 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
     auto charLength = [&](std::size_t i) {
         return isLead(static_cast<unsigned char>(kana[i])) && i + 1 < kana.size() ? 2 : 1;
     };
-    auto emit = [&](const std::string& text, std::size_t offset) {
+    auto emit = [&](std::string_view text, std::size_t offset) {
         at.push_back(static_cast<int>(offset));
         at.resize(at.size() + text.size() - 1, 0);
         romaji += text;
@@ -308,18 +342,18 @@ std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets,
         if (syllables && i + n < kana.size()) {
             std::size_t m = charLength(i + n);
             if (const Row* row = t.kanaIndex.Find(std::string_view(kana).substr(i, n + m))) {
-                emit(row->romaji, i);
+                emit(row->Romaji(), i);
                 i += n + m;
                 continue;
             }
         }
-        std::string ch = kana.substr(i, n);
+        const std::string_view ch = std::string_view(kana).substr(i, n);
         const Row* row = nullptr;
         if (n == 2 && ch[0] == '\x82')
             row = t.hiraganaIndex.Find(ch);
         else if (n == 2 && (ch[0] == '\x81' || ch[0] == '\x83'))
             row = t.katakanaIndex.Find(ch);
-        emit(row ? row->romaji : ch, i);
+        emit(row ? row->Romaji() : ch, i);
         i += n;
     }
     if (offsets) offsets->insert(offsets->end(), at.begin(), at.end());
@@ -362,7 +396,7 @@ std::string HiraganaToRomaji(const std::string& text) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
         const Row* row =
             n == 2 && text[i] == '\x82' ? tables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
-        out += row ? row->romaji : text.substr(i, n);
+        out += row ? row->Romaji() : std::string_view(text).substr(i, n);
         i += n;
     }
     return out;

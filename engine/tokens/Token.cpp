@@ -6,25 +6,56 @@
 
 TokenTypeRegistry* TokenTypeRegistry::sSingleton = nullptr;
 int Token_ModuleInit::sCount = 0;
-int EnglishTokens::sCount = 0;
-int POSTokens::sCount = 0;
+
+namespace {
+
+// The types every chain knows, by number: 0 and 1, the English types 2 to 42 (32 is not
+// assigned) and the part-of-speech brackets 43 to 68, each start before its end. A constant
+// table without pointers: nothing of it is built or relocated when the program starts.
+constexpr int kBuiltInTypes = 69;
+constexpr char kBuiltInNames[kBuiltInTypes][24] = {
+    "Bad", "EOF",
+    "EndOfSentence", "Separator", "Newline", "Semicolon", "Dash", "NonClosingHyphen", "QuestionMark",
+    "ExclamationMark", "OpenQuote", "CloseQuote", "OpenParen", "CloseParen", "OpenBracket", "CloseBracket",
+    "OpenBrace", "CloseBrace", "Period", "Number", "Bullet", "Space", "Tab", "Word", "SingleOpenQuote",
+    "SingleCloseQuote", "ContinueSentence", "NumberSequence", "PhoneNumber", "InternetName", "Colon",
+    "IgnoredEndOfSentence", "" /* 32 is not assigned */, "Minus", "Plus", "UserCancel", "StopTranslating",
+    "StartTranslating", "NoTranslate", "SkippedSent", "TokenBreak", "StartSelectionRegion", "EndSelectionRegion",
+    "POSNoun", "EndPOSNoun", "POSVerb", "EndPOSVerb", "POSAdjective", "EndPOSAdjective", "POSAdverb",
+    "EndPOSAdverb", "POSAuxiliary", "EndPOSAuxiliary", "POSConjunction", "EndPOSConjunction", "POSGroup",
+    "EndPOSGroup", "POSNounPhrase", "EndPOSNounPhrase", "POSVerbPhrase", "EndPOSVerbPhrase", "POSPrepPhrase",
+    "EndPOSPrepPhrase", "POSLiteral", "EndPOSLiteral", "POSAdjPhrase", "EndPOSAdjPhrase", "POSAdverbPhrase",
+    "EndPOSAdverbPhrase",
+};
+static_assert(kBuiltInNames[kWord][0] == 'W' && kBuiltInNames[68][0] == 'E');
+
+bool builtIn(TokenTypeID id) { return id < kBuiltInTypes && kBuiltInNames[id][0]; }
+
+}  // namespace
 
 TokenTypeID TokenTypeRegistry::Register(const char* name, TokenTypeID id) {
     AssureSingletonConstructed();
     if (TokenTypeID known = NameToTokenTypeID(name)) return known;
     if (id == 0) id = UniqueID();
-    sSingleton->fIdToName.emplace(id, name);
+    // A number keeps the name it was first given.
+    if (!builtIn(id)) sSingleton->fIdToName.emplace(id, name);
     sSingleton->fNameToId.emplace(name, id);
     return id;
 }
 
 TokenTypeID TokenTypeRegistry::NameToTokenTypeID(const std::string& name) {
+    for (int id = 0; id < kBuiltInTypes; ++id)
+        if (builtIn(static_cast<TokenTypeID>(id)) && name == kBuiltInNames[id]) return static_cast<TokenTypeID>(id);
     if (!sSingleton) return 0;
     auto it = sSingleton->fNameToId.find(name);
     return it == sSingleton->fNameToId.end() ? 0 : it->second;
 }
 
 bool TokenTypeRegistry::GetName(TokenTypeID id, std::string* name) {
+    if (builtIn(id)) {
+        *name = kBuiltInNames[id];
+        return true;
+    }
     if (!sSingleton) return false;
     auto it = sSingleton->fIdToName.find(id);
     if (it == sSingleton->fIdToName.end()) return false;
@@ -34,23 +65,14 @@ bool TokenTypeRegistry::GetName(TokenTypeID id, std::string* name) {
 
 TokenTypeID TokenTypeRegistry::UniqueID() {
     unsigned id = 0;
-    if (sSingleton)
-        for (const auto& [used, name] : sSingleton->fIdToName) {
-            if (used != id) break;
-            ++id;
-        }
+    while (id < 256 && (builtIn(static_cast<TokenTypeID>(id)) || (sSingleton && sSingleton->fIdToName.count(id)))) ++id;
     return static_cast<TokenTypeID>(id);
 }
 
 TokenTypeRegistry* TokenTypeRegistry::Get() { return sSingleton; }
 
 void TokenTypeRegistry::AssureSingletonConstructed() {
-    if (sSingleton) return;
-    sSingleton = new TokenTypeRegistry;
-    sSingleton->fIdToName.emplace(0, "Bad");
-    sSingleton->fNameToId.emplace("Bad", 0);
-    sSingleton->fIdToName.emplace(1, "EOF");
-    sSingleton->fNameToId.emplace("EOF", 1);
+    if (!sSingleton) sSingleton = new TokenTypeRegistry;
 }
 
 void TokenTypeRegistry::Kill() {
@@ -68,48 +90,9 @@ Token_ModuleInit::~Token_ModuleInit() {
 
 namespace {
 
-const char* const kEnglishTypeNames[] = {
-    "EndOfSentence", "Separator", "Newline", "Semicolon", "Dash", "NonClosingHyphen", "QuestionMark",
-    "ExclamationMark", "OpenQuote", "CloseQuote", "OpenParen", "CloseParen", "OpenBracket", "CloseBracket",
-    "OpenBrace", "CloseBrace", "Period", "Number", "Bullet", "Space", "Tab", "Word", "SingleOpenQuote",
-    "SingleCloseQuote", "ContinueSentence", "NumberSequence", "PhoneNumber", "InternetName", "Colon",
-    "IgnoredEndOfSentence", nullptr /* 32 is not assigned */, "Minus", "Plus", "UserCancel", "StopTranslating",
-    "StartTranslating", "NoTranslate", "SkippedSent", "TokenBreak", "StartSelectionRegion", "EndSelectionRegion",
-};
-
-struct POSPair {
-    const char* start;
-    const char* end;
-    uint16_t value;
-};
-const POSPair kPOSPairs[] = {
-    {"POSNoun", "EndPOSNoun", 1},
-    {"POSVerb", "EndPOSVerb", 2},
-    {"POSAdjective", "EndPOSAdjective", 3},
-    {"POSAdverb", "EndPOSAdverb", 4},
-    {"POSAuxiliary", "EndPOSAuxiliary", 5},
-    {"POSConjunction", "EndPOSConjunction", 6},
-    {"POSGroup", "EndPOSGroup", 0x81},
-    {"POSNounPhrase", "EndPOSNounPhrase", 0x41},
-    {"POSVerbPhrase", "EndPOSVerbPhrase", 0x42},
-    {"POSPrepPhrase", "EndPOSPrepPhrase", 0x43},
-    {"POSLiteral", "EndPOSLiteral", 0x8000},
-    {"POSAdjPhrase", "EndPOSAdjPhrase", 0x44},
-    {"POSAdverbPhrase", "EndPOSAdverbPhrase", 0x45},
-};
+constexpr std::uint16_t kPOSValues[] = {1, 2, 3, 4, 5, 6, 0x81, 0x41, 0x42, 0x43, 0x8000, 0x44, 0x45};
 
 }  // namespace
-
-EnglishTokens::EnglishTokens() {
-    if (sCount++ != 0) return;
-    TokenTypeID id = 2;
-    for (const char* name : kEnglishTypeNames) {
-        if (name) TokenTypeRegistry::Register(name, id);
-        ++id;
-    }
-}
-
-EnglishTokens::~EnglishTokens() { --sCount; }
 
 bool EnglishTokens::IsTextToken(TokenTypeID type) {
     return (type >= 3 && type <= 25) || (type >= 27 && type <= 30) || (type >= 32 && type <= 34);
@@ -145,18 +128,7 @@ bool EnglishTokens::IsAlnum(const std::string& s) {
     return true;
 }
 
-POSTokens::POSTokens() {
-    if (sCount++ != 0) return;
-    TokenTypeID id = 43;
-    for (const auto& pair : kPOSPairs) {
-        TokenTypeRegistry::Register(pair.start, id++);
-        TokenTypeRegistry::Register(pair.end, id++);
-    }
-}
-
-POSTokens::~POSTokens() { --sCount; }
-
 uint16_t POSTokens::POSTokenTypeToPOSValue(TokenTypeID type) {
     if (!IsPOSTokenType(type)) return 0x82;
-    return kPOSPairs[(type - 43) / 2].value;
+    return kPOSValues[(type - 43) / 2];
 }

@@ -141,15 +141,9 @@ public:
 
 class TokenStringDatabase;
 
-// Registers the English token types 2 to 42 and classifies tokens.
+// Classifies tokens of the English types 2 to 42.
 class EnglishTokens {
 public:
-    EnglishTokens();
-    ~EnglishTokens();
-    EnglishTokens(const EnglishTokens&) = delete;
-    EnglishTokens& operator=(const EnglishTokens&) = delete;
-    static int sCount;
-
     static bool IsTextToken(TokenTypeID type);
     static bool IsPunctuation(Token t, const TokenStringDatabase* db);
     static bool IsUCDateWord(const std::string& s);
@@ -157,15 +151,9 @@ public:
     static bool IsAlnum(const std::string& s);
 };
 
-// Registers the part-of-speech bracket types 43 to 68 and maps them to their values.
+// The part-of-speech bracket types 43 to 68 and their values.
 class POSTokens {
 public:
-    POSTokens();
-    ~POSTokens();
-    POSTokens(const POSTokens&) = delete;
-    POSTokens& operator=(const POSTokens&) = delete;
-    static int sCount;
-
     static constexpr uint16_t kLiteralPOS = 0x8000;
     static uint16_t POSTokenTypeToPOSValue(TokenTypeID type);
     static bool IsPOSTokenType(TokenTypeID type) { return type >= 43 && type <= 68; }
@@ -177,8 +165,6 @@ public:
 };
 
 static Token_ModuleInit sToken_ModuleInit;
-static EnglishTokens sEnglishTokens;
-static POSTokens sPOSTokens;
 
 // The pull protocol. A Producer hands out one token per Produce; a Consumer pulls from its
 // upstream Producer; a Filter is both.

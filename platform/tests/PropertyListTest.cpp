@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <unistd.h>
 
 using namespace platform;
@@ -132,4 +134,56 @@ TEST(PropertyList, WriteKeepsTheModeOfTheFileItReplaces) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read | std::filesystem::perms::group_write);
     EXPECT_EQ(readPlistFile(file).string(), "y");
+}
+
+// Plain XML lists are read without the library; whatever they hold, the values are the ones the
+// library reads, and a list beyond the plain form still reads as the library reads it.
+TEST(PropertyList, PlainXmlReadsAsTheLibraryReads) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+    const char* bodies[] = {
+        "<dict>\n\t<key>A</key>\n\t<string>x y</string>\n\t<key>B</key>\n\t<integer>-42</integer>\n</dict>",
+        "<dict><key>T</key><true/><key>F</key><false/><key>E</key><array/><key>D</key><dict/></dict>",
+        "<array><string></string><string/><string>  padded  \n text </string><integer>007</integer><integer>09</integer></array>",
+        "<dict><key>a &amp; b</key><string>&lt;&gt;&quot;&apos;&amp;amp;</string></dict>",
+        "<dict><key>日本語</key><string>訳語</string><key></key><integer>0</integer></dict>",
+        "<array><integer>999999999999999999</integer><integer>-0</integer></array>",
+        "<array><array><array><dict><key>k</key><array/></dict></array></array></array>",
+        // Beyond the plain form: left to the library.
+        "<array><integer>18446744073709551615</integer><integer>0x10</integer></array>",
+        "<array><real>1.5</real><date>2020-01-02T03:04:05Z</date><data>AAEC</data></array>",
+        "<dict><key>k</key><string>&#x41;&#66;</string></dict>",
+        "<dict><key>k</key><string><![CDATA[<raw>]]></string></dict>",
+        "<dict><key>k</key><string>1</string><key>k</key><string>2</string></dict>",
+        "<dict><!-- note --><key>k</key><string>a\r\nb</string></dict>",
+        "<dict><key>k</key><string>unclosed</dict>",
+        "<dict><key>k</key></dict>",
+        "<string>a > b</string>",
+    };
+    for (const char* body : bodies) {
+        for (const std::string& text : {head + body + "\n</plist>\n", std::string("<plist>") + body + "</plist>"}) {
+            std::optional<PlistValue> expected;
+            try {
+                expected = detail::parsePlistWithLibrary(text);
+            } catch (const PlistError&) {
+            }
+            if (expected) {
+                EXPECT_EQ(parsePlist(text), *expected) << text;
+            } else {
+                EXPECT_THROW(parsePlist(text), PlistError) << text;
+            }
+        }
+    }
+    // The installed lists, which the plain reading is for.
+    const std::filesystem::path root = ORVANTIDE_TEST_ROOT;
+    int read = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".plist" || !entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(parsePlist(text), detail::parsePlistWithLibrary(text)) << entry.path();
+        ++read;
+    }
+    EXPECT_GT(read, 10);
 }

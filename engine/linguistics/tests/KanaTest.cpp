@@ -111,3 +111,21 @@ TEST(RomajiToKana, ABracedGroupEndsAtItsBraceNotInsideAKanji) {
     EXPECT_EQ(utf8(RomajiToKana(sjis("{図表}"), false)), "図表");
     EXPECT_EQ(utf8(RomajiToKana(sjis("{図}ni"), false)), "図に");
 }
+
+// The tables hold their kana in Shift-JIS made when the program is compiled: the kana at the
+// ends of each run of codes, and on either side of the katakana's gap at 0x837F, read back as the
+// encoding's own conversion writes them.
+TEST(KanaToRomaji, TableKanaMatchTheEncoding) {
+    struct Case {
+        const char* kana;
+        const char* romaji;
+    } cases[] = {
+        {"ぁ", "A"},  {"ゃ", "a"},  {"ん", "N"},  {"を", "wo"}, {"ァ", "A"},  {"ミ", "mi"},
+        {"ム", "mu"}, {"ヵ", "KA"}, {"ヶ", "KE"}, {"ヴ", "vu"}, {"ヮ", "WA"}, {"ー", ":"},
+    };
+    for (const Case& c : cases) {
+        const bool hiragana = sjis(c.kana)[0] == '\x82';
+        EXPECT_EQ(hiragana ? HiraganaToRomaji(sjis(c.kana)) : KanaToRomaji(sjis(c.kana)), c.romaji) << c.kana;
+    }
+    EXPECT_EQ(utf8(RomajiToKana("pyamyoN", false)), "ぴゃみょん");
+}

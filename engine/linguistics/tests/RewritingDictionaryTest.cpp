@@ -205,3 +205,21 @@ TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
         }
     }
 }
+
+TEST(RewritingCompositeDictionary, ASearchKeepsItsCandidatesWhileTheCacheStartsOver) {
+    // The thread's candidate cache starts over when full; a search under way goes on walking
+    // the lists it holds, and finds what a search left alone finds.
+    for (const char* key : {"colour", "Restart", "re-start", "well-known", "zxjDASH", "Kingdom"}) {
+        RewritingCompositeDictionary_XX alone(ThreeMembers());
+        const std::vector<std::string> expected = Found(alone.GetRep()->Lookup(key, std::strlen(key), nullptr));
+        ASSERT_FALSE(expected.empty()) << key;
+
+        RewritingCompositeDictionary_XX composite(ThreeMembers()), other(ThreeMembers());
+        ForwardIterator<Entry_EX> held = composite.GetRep()->Lookup(key, std::strlen(key), nullptr);
+        for (int i = 0; i < 6000; ++i) {
+            const std::string filler = "unkings" + std::to_string(i) + " re" + std::to_string(i) + "s";
+            Found(other.GetRep()->Lookup(filler.c_str(), filler.size(), nullptr));
+        }
+        EXPECT_EQ(Found(held), expected) << key;
+    }
+}
