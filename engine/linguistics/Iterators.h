@@ -46,8 +46,6 @@ public:
 
     // Takes ownership of a new representation.
     explicit IteratorHandle_(Rep* rep) : fShared(&IteratorHandle_::Clone, rep) {}
-    // Over a representation that outlives every handle and is never changed in place.
-    IteratorHandle_(Rep* rep, PermanentRep permanent) : fShared(&IteratorHandle_::Clone, rep, permanent) {}
 
     static Rep* Clone(const Rep& rep) { return rep.Clone(); }
 
@@ -186,18 +184,10 @@ public:
         : ForwardIterator<T>(new SingleEltForwardIteratorRep_<T>(element)) {}
 };
 
-// Every empty iteration of one element type shares one permanent representation, so making
-// one allocates nothing.
 template <class T>
 class EmptyForwardIterator : public ForwardIterator<T> {
 public:
-    EmptyForwardIterator() : ForwardIterator<T>(Permanent(), PermanentRep()) {}
-
-private:
-    static EmptyForwardIteratorRep_<T>* Permanent() {
-        static EmptyForwardIteratorRep_<T>* const rep = new EmptyForwardIteratorRep_<T>;
-        return rep;
-    }
+    EmptyForwardIterator() : ForwardIterator<T>(new EmptyForwardIteratorRep_<T>) {}
 };
 
 template <class T, class Container>

@@ -43,8 +43,7 @@ public:
 extern std::recursive_mutex* gBlockAllocatedCritSec;
 extern std::recursive_mutex* sCounterList_Shared_CritSec;
 
-// Reference counters of the counted handles, set to 0. A deleted counter is kept by its thread
-// for the next handle (a few thousand at most); deleting null does nothing.
+// Reference counters of the counted handles.
 unsigned* NewCounter_Shared();
 void DeleteCounter_Shared(unsigned* counter);
 

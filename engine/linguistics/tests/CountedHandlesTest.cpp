@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -131,53 +128,6 @@ TEST(Shared, AdvancingACopyLeavesTheOriginalWhereItWas) {
         EXPECT_EQ(first.CountReferences(), 2u);
     }
     EXPECT_EQ(CountingRep::sAlive, 0);
-}
-
-// Empty iterations share one representation that nothing counts or deletes; one that moves
-// takes a copy of its own first, and handles pass between the two kinds freely.
-TEST(Shared, EmptyIterationsShareOnePermanentRepresentation) {
-    CountingRep::sAlive = 0;
-    const EmptyForwardIterator<int> a, b;
-    EXPECT_EQ(a.GetRep(), b.GetRep());
-    EXPECT_TRUE(a.IsAtEnd());
-    EXPECT_TRUE(a == b);
-    EXPECT_THROW(*a, std::logic_error);
-
-    ForwardIterator<int> moved = a;
-    ++moved;
-    EXPECT_NE(std::as_const(moved).GetRep(), a.GetRep());
-    EXPECT_EQ(moved.CountReferences(), 1u);
-    EXPECT_TRUE(moved.IsAtEnd());
-    EXPECT_TRUE(moved == a);
-
-    {
-        ForwardIterator<int> counted(new CountingRep(4));
-        ForwardIterator<int> copy = counted;
-        counted = a;  // the counted representation stays with the copy
-        EXPECT_EQ(*copy, 4);
-        EXPECT_EQ(CountingRep::sAlive, 1);
-        copy = b;
-        EXPECT_EQ(CountingRep::sAlive, 0);
-        copy = ForwardIterator<int>(new CountingRep(8));
-        EXPECT_EQ(*copy, 8);
-        counted = copy;
-        EXPECT_EQ(counted.CountReferences(), 2u);
-    }
-    EXPECT_EQ(CountingRep::sAlive, 0);
-
-    // Made and dropped on several threads at once, the shared one is never let go.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 10000; ++i) {
-                EmptyForwardIterator<int> empty;
-                ForwardIterator<int> copy = empty;
-                if (!copy.IsAtEnd()) std::abort();
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    const EmptyForwardIterator<int> later;
-    EXPECT_EQ(later.GetRep(), a.GetRep());
 }
 
 TEST(CanBeNull, HoldsCopiesAndReleasesThem) {

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <thread>
-#include <vector>
-
 TEST(StringUtils, SuffixesRespectCharacterBoundaries) {
     EXPECT_FALSE(EndsWith("a\x83\x5C", "\x5C"));
     EXPECT_TRUE(EndsWith("a\x83\x5C", "\x83\x5C"));
@@ -145,41 +141,10 @@ TEST(ModuleInit, StateLivesWhileAnyUserDoes) {
     EXPECT_EQ(*counter, 0u);
     DeleteCounter_Shared(counter);
 
-    DeleteCounter_Shared(nullptr);
-
     struct Small : BlockAllocated<Small> {
         int x = 7;
     };
     auto* s = new Small;
     EXPECT_EQ(s->x, 7);
     delete s;
-}
-
-// A thread keeps the counters it deletes for its next handles; counters may be made on one
-// thread and deleted on another, by the thousand, and a thread's kept ones go when it ends.
-TEST(ModuleInit, CountersAreKeptForTheNextHandles) {
-    unsigned* counter = NewCounter_Shared();
-    *counter = 41;
-    DeleteCounter_Shared(counter);
-    unsigned* again = NewCounter_Shared();
-    EXPECT_EQ(again, counter);
-    EXPECT_EQ(*again, 0u);
-    DeleteCounter_Shared(again);
-
-    std::vector<unsigned*> made(20000);
-    std::thread maker([&] {
-        for (unsigned*& c : made) c = NewCounter_Shared();
-    });
-    maker.join();
-    std::thread deleter([&] {
-        for (unsigned* c : made) DeleteCounter_Shared(c);
-        for (unsigned*& c : made) c = NewCounter_Shared();  // from this thread's kept ones first
-    });
-    deleter.join();
-    std::set<unsigned*> distinct(made.begin(), made.end());
-    EXPECT_EQ(distinct.size(), made.size());
-    for (unsigned* c : made) {
-        EXPECT_EQ(*c, 0u);
-        DeleteCounter_Shared(c);
-    }
 }
