@@ -203,15 +203,15 @@ const SharedCandidateList& SharedCandidates(const SharedCandidateList& parent, s
     const SharedCandidateList::Candidate& candidate = parent.candidates[index];
     const int speed = SpeedOf(callback);
     const void* tag = ruleSet.SharedCandidatesTag();
-    if (!candidate.next)
-        candidate.next = SharedCandidateRef(
-            Cached(ruleSet, tag, candidate.key, candidate.length, HashCandidateKey(candidate.key, candidate.length), speed));
+    auto cached = [&] {
+        return Cached(ruleSet, tag, candidate.key, candidate.length, HashCandidateKey(candidate.key, candidate.length), speed);
+    };
+    if (!candidate.next) candidate.next = SharedCandidateRef(cached());
     const SharedCandidateList* next = candidate.next.get();
     if (next->tag != tag || next->speed != speed) {
         // Another chain of levels, or another speed, than the one that found the kept list:
         // other searches may be walking that one, so this search holds the other list itself.
-        keep.emplace_back(
-            Cached(ruleSet, tag, candidate.key, candidate.length, HashCandidateKey(candidate.key, candidate.length), speed));
+        keep.emplace_back(cached());
         next = keep.back().get();
     }
     return Told(*next, callback);

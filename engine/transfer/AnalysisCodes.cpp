@@ -208,8 +208,6 @@ bool FeatureTerm(const char* term, const char* features) {
     return negated ? !found : found;
 }
 
-bool BitSet(std::uint16_t bit, const AnalysisBitmap& bitmap) { return (bitmap[bit / 32] >> (bit % 32)) & 1u; }
-
 void SetBit(AnalysisBitmap& bitmap, unsigned bit) {
     if (bit < bitmap.size() * 32) bitmap[bit / 32] |= 1u << (bit % 32);
 }
@@ -252,7 +250,9 @@ void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString
 
 }  // namespace
 
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) { return BitSet(bit, bitmap); }
+bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
+    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
+}
 
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
@@ -588,7 +588,7 @@ struct OptionVeto {
 bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     for (std::uint16_t id : rule.bitmapIds) {
         if (id == 0) break;
-        if (!BitSet(id, bitmap)) return false;
+        if (!IsSetInBitmap(id, bitmap)) return false;
     }
     return true;
 }
