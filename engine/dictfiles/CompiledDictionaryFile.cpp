@@ -5,6 +5,7 @@
 #include "engine/tokens/StringUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unistd.h>
 
@@ -75,30 +76,29 @@ CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file)
     auto refuse = [&file] { throw CorruptDictionary(file); };
     try {
         if (::lseek(fd, 0, SEEK_SET) != 0) refuse();
-        unsigned char header[Format::kHeaderSize];
         std::size_t got = 0;
-        while (got < sizeof header) {
-            ssize_t n = ::read(fd, header + got, sizeof header - got);
+        while (got < fHeader.size()) {
+            ssize_t n = ::read(fd, fHeader.data() + got, fHeader.size() - got);
             if (n <= 0) refuse();
             got += std::size_t(n);
         }
-        if (std::memcmp(header, Format::Header::kMagicCookie, kMagicCompared) != 0) refuse();
+        if (std::memcmp(fHeader.data(), Format::Header::kMagicCookie, kMagicCompared) != 0) refuse();
         off_t end = ::lseek(fd, 0, SEEK_END);
         if (end < off_t(Format::kHeaderSize) || std::uint64_t(end) > 0xFFFFFFFFull) refuse();
         fMapping = std::make_unique<MappedFile>(fd, std::size_t(end), file);
         fBytes = DictionaryCursor(fMapping->bytes(), file);
 
         using F = HeaderField;
-        std::uint32_t tag = fBytes.u32leAt(F::tag);
-        fID = fBytes.u16leAt(F::id);
-        fIteration = off(fBytes.u32leAt(F::iterationTable));
-        fEntryCount = fBytes.u32leAt(F::entryCount);
-        fEntryIndex = off(fBytes.u32leAt(F::entryIndex));
-        fSlots = fBytes.u32leAt(F::indexSlots);
-        fAlmighty = off(fBytes.u32leAt(F::almightyDirectory));
-        fStringIndex = off(fBytes.u32leAt(F::stringIndex));
-        fGramTable = off(fBytes.u32leAt(F::grammaticalForms));
-        fGramCount = fBytes.u32leAt(F::grammaticalFormCount);
+        std::uint32_t tag = HeaderWord(F::tag);
+        fID = std::uint16_t(fHeader[F::id] | fHeader[F::id + 1] << 8);
+        fIteration = off(HeaderWord(F::iterationTable));
+        fEntryCount = HeaderWord(F::entryCount);
+        fEntryIndex = off(HeaderWord(F::entryIndex));
+        fSlots = HeaderWord(F::indexSlots);
+        fAlmighty = off(HeaderWord(F::almightyDirectory));
+        fStringIndex = off(HeaderWord(F::stringIndex));
+        fGramTable = off(HeaderWord(F::grammaticalForms));
+        fGramCount = HeaderWord(F::grammaticalFormCount);
         if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) refuse();
 
         // Tables must lie inside the file, terminators included; the records they name are
@@ -123,7 +123,7 @@ CompiledDictionaryFile<Format>::~CompiledDictionaryFile() {
 template <class Format>
 DomainIDSet CompiledDictionaryFile<Format>::GetDomainIDSet() const {
     std::uint32_t words[3] = {};
-    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = fBytes.u32leAt(HeaderField::domains + 4 * i);
+    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = HeaderWord(HeaderField::domains + 4 * i);
     return DomainsFromFileWords(words, Format::kDomainWords);
 }
 
@@ -239,6 +239,99 @@ std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view 
     return SearchSlots(key, first, count);
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// The first eight bytes of a text (up to a NUL), read as eight bytes that hold them and what
+// follows, as FoldedPrefix_E_Source makes them: at once where they are all single bytes,
+// through it where one is not.
+std::uint64_t FoldedPrefix(std::uint64_t bytes, const char* text, std::size_t length) {
+    if (const std::uint64_t zeros = (bytes - kOnes) & ~bytes & kHighs) {
+        // Only the lowest flag is sure to mark a NUL, and it marks the first.
+        const int kept = std::countr_zero(zeros) / 8;
+        bytes = kept == 0 ? 0 : bytes & (~std::uint64_t(0) >> (64 - 8 * kept));
+    }
+    if (bytes & kHighs) return FoldedPrefix_E_Source(text, length);
+    // ASCII capitals made small: a byte at least 'A' and at most 'Z' gains 0x20.
+    const std::uint64_t fromA = bytes + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = bytes + (0x80 - 'Z' - 1) * kOnes;
+    bytes |= ((fromA & ~pastZ) & kHighs) >> 2;
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+std::uint64_t KeyPrefix(std::string_view key) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+    if constexpr (std::endian::native != std::endian::little) bytes = __builtin_bswap64(bytes);
+    return FoldedPrefix(bytes, key.data(), key.size());
+}
+
+// The first of `count` numbers from `first` that is not below `value`.
+std::uint32_t LowerBoundOf(const std::uint64_t* numbers, std::uint32_t first, std::uint32_t count,
+                           std::uint64_t value) {
+    if (count == 0) return first;
+    const std::uint64_t* base = numbers + first;
+    while (count > 1) {
+        const std::uint32_t half = count / 2;
+        base += base[half - 1] < value ? half : 0;
+        count -= half;
+    }
+    return std::uint32_t(base - numbers) + (*base < value);
+}
+
+}  // namespace
+
+template <class Format>
+bool CompiledDictionaryFile<Format>::PrefixesDue() const {
+    if (fPrefixesDue.load(std::memory_order_relaxed)) return true;
+    if (fSearchesUnprefixed.fetch_add(1, std::memory_order_relaxed) < kSearchesBeforePrefixes) return false;
+    fPrefixesDue.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+template <class Format>
+const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes() const {
+    if (const std::uint64_t* taken = fPrefixesTaken.load(std::memory_order_acquire)) return taken;
+    if (!PrefixesDue()) return nullptr;
+    TakePrefixes();
+    return fPrefixesTaken.load(std::memory_order_acquire);
+}
+
+template <class Format>
+void CompiledDictionaryFile<Format>::TakePrefixes() const {
+    std::call_once(fPrefixesOnce, [this] {
+        if (fSlots == 0) return;
+        std::vector<std::uint64_t> prefixes(fSlots);
+        const auto* bytes = reinterpret_cast<const char*>(fBytes.data());
+        try {
+            for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
+                const std::size_t at = IndexWord(fStringIndex, slot);
+                std::uint64_t prefix;
+                if (at < fBytes.size() && fBytes.size() - at >= 8) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, bytes + at, 8);
+                    if constexpr (std::endian::native != std::endian::little) eight = __builtin_bswap64(eight);
+                    prefix = FoldedPrefix(eight, bytes + at, 8);
+                } else {
+                    const std::string_view text = SlotText(slot);
+                    prefix = FoldedPrefix_E_Source(text.data(), text.size());
+                }
+                // The searches rely on the order; a file out of order is searched as it is.
+                if (slot > 0 && prefix < prefixes[slot - 1]) return;
+                prefixes[slot] = prefix;
+            }
+        } catch (const CorruptDictionary&) {
+            // A damaged index is searched slot by slot, which reports the damage it meets.
+            return;
+        }
+        fPrefixes = std::move(prefixes);
+        fPrefixesTaken.store(fPrefixes.data(), std::memory_order_release);
+    });
+}
+
 template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::SearchSlots(std::string_view key, std::uint32_t first,
                                                           std::uint32_t count) const {
@@ -321,7 +414,29 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
     if (key.size() > kMaxKeyLength) return {0, 0};
     std::uint32_t first = 0, count = 0;
     if (!MayOpenWith(key, &first, &count)) return {0, 0};
-    const std::uint32_t p = count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key);
+    const std::size_t n = key.size();
+    const std::uint64_t* prefixes =
+        n > 0 && n < kMaxStoredText && key.find('\0') == std::string_view::npos ? Prefixes() : nullptr;
+    if (prefixes) {
+        // The headwords that equal or begin with the key share its first eight bytes, folded.
+        const std::uint64_t prefix = KeyPrefix(key);
+        const std::uint32_t low = LowerBoundOf(prefixes, 0, fSlots, prefix);
+        if (n < 8) {
+            // Zeros after the key's bytes: a headword of the same prefix is the key.
+            const std::uint64_t mask = ~(~std::uint64_t(0) >> (8 * n));
+            if (low == fSlots || (prefixes[low] & mask) != prefix) return {low, low};
+            if (foundOne) *foundOne = true;
+            std::uint32_t end = low;
+            while (end < fSlots && prefixes[end] == prefix) ++end;
+            return {low, end};
+        }
+        const std::uint32_t high =
+            prefix == ~std::uint64_t(0) ? fSlots : LowerBoundOf(prefixes, low, fSlots - low, prefix + 1);
+        if (low == high) return {low, low};
+        first = low;
+        count = high - low;
+    }
+    const std::uint32_t p = prefixes || count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
     const std::size_t at = IndexWord(fStringIndex, p);

@@ -62,6 +62,10 @@ public:
     std::vector<std::uint32_t> Lookup(std::string_view key, bool* foundOne = nullptr) const;
     // The same as the slots [first, end) that hold the entries; the search takes no lock.
     std::pair<std::uint32_t, std::uint32_t> LookupSlots(std::string_view key, bool* foundOne = nullptr) const;
+    // Whether searches now narrow to the slots that share a key's first eight bytes through the
+    // folded first bytes of every headword, which are gathered once the file has been searched
+    // often enough, if its index is in order.
+    bool SearchesByPrefixes() const { return fPrefixesTaken.load(std::memory_order_acquire) != nullptr; }
     bool SlotBeginsWith(std::uint32_t slot, std::string_view prefix) const;
     // The most blanks any headword holds: a key with more is neither a headword nor the
     // beginning of one. Taken on first use from the summary the build writes beside the file
@@ -69,7 +73,7 @@ public:
     int LongestKeyBlanks() const;
     // The same, always counted.
     int CountLongestKeyBlanks() const;
-    std::span<const unsigned char> HeaderBytes() const { return {fBytes.data(), Format::kHeaderSize}; }
+    std::span<const unsigned char> HeaderBytes() const { return fHeader; }
 
     // Iteration table: words 0 .. EntryCount(), the last being the terminator.
     std::uint32_t IterationWord(std::uint32_t i) const;
@@ -139,6 +143,9 @@ public:
 
 private:
     std::uint32_t OptionalWord(std::uint32_t p, int flagBit) const;
+    std::uint32_t HeaderWord(std::size_t at) const {
+        return fHeader[at] | fHeader[at + 1] << 8 | fHeader[at + 2] << 16 | std::uint32_t(fHeader[at + 3]) << 24;
+    }
     std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.u32leAt(table + 4ull * slot); }
     // A slot's headword, cut to `cut` bytes, against a key, compared in place in the mapping.
     int CompareSlot(std::uint32_t slot, std::string_view key, std::size_t cut) const;
@@ -148,6 +155,10 @@ private:
     std::uint32_t SearchSlots(std::string_view key, std::uint32_t first, std::uint32_t count) const;
 
     int fFd;
+    // The header as opening read it: what it tells is taken from here, so that opening a
+    // file touches none of its mapping (a page of a mapping once read makes unmapping it cost
+    // far more than mapping it).
+    std::array<unsigned char, Format::kHeaderSize> fHeader{};
     std::unique_ptr<MappedFile> fMapping;
     ByteCursor fBytes;
     std::uint16_t fID = 0;
@@ -196,6 +207,22 @@ private:
     mutable std::once_flag fOpeningsTaken;
     mutable std::atomic<bool> fOpeningsTakenYet{false};
     mutable Openings fOpenings;
+
+    // The folded first eight bytes of every headword, gathered once the file has been searched
+    // kSearchesBeforePrefixes times (they take eight bytes a headword and a walk over them
+    // all, which only many searches repay; the samples serve until then): a search narrows to
+    // the headwords that share a key's first eight bytes without reading any, and a key shorter
+    // than that is answered from them alone. An index whose headwords are out of order, or
+    // damaged, has none and is searched as it is.
+    static constexpr std::uint32_t kSearchesBeforePrefixes = 4096;
+    const std::uint64_t* Prefixes() const;
+    bool PrefixesDue() const;
+    void TakePrefixes() const;
+    mutable std::atomic<std::uint32_t> fSearchesUnprefixed{0};
+    mutable std::atomic<bool> fPrefixesDue{false};
+    mutable std::atomic<const std::uint64_t*> fPrefixesTaken{nullptr};
+    mutable std::once_flag fPrefixesOnce;
+    mutable std::vector<std::uint64_t> fPrefixes;
 
     mutable std::recursive_mutex fCacheLock;
     mutable std::string fCacheKey;

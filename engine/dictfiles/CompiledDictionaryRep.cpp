@@ -4,7 +4,7 @@
 #include "engine/dictfiles/CompiledEntryRep.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 
-#include <list>
+#include <optional>
 #include <unistd.h>
 
 namespace dictfile {
@@ -71,6 +71,37 @@ private:
     std::uint32_t fSlot;
 };
 
+// The entries of the slots [slot, end) that one look-up found, each made when it is first read:
+// a caller that only asks whether anything was found makes none. A clone shares the entry of
+// its position once that is made.
+template <class Format>
+class FoundSlotsIteratorRep : public ForwardIteratorRep_<Entry_EX>,
+                              public BlockAllocated<FoundSlotsIteratorRep<Format>> {
+public:
+    FoundSlotsIteratorRep(CompiledDictionaryRep<Format>& dict, std::uint32_t slot, std::uint32_t end)
+        : fDict(&dict), fSlot(slot), fEnd(end) {}
+    ForwardIteratorRep_* Clone() const override { return new FoundSlotsIteratorRep(*this); }
+    Entry_EX Current() const override {
+        if (!fEntry) fEntry.emplace(fDict->MakeEntry(fDict->GetFile().SlotEntry(fSlot)));
+        return *fEntry;
+    }
+    void GoForward() override {
+        if (IsAtEnd()) return;
+        ++fSlot;
+        fEntry.reset();
+    }
+    bool Equal(const ForwardIteratorRep_& other) const override {
+        auto* same = dynamic_cast<const FoundSlotsIteratorRep*>(&other);
+        return same && (IsAtEnd() ? same->IsAtEnd() : same->fDict == fDict && same->fSlot == fSlot);
+    }
+    bool IsAtEnd() const override { return fSlot >= fEnd; }
+
+private:
+    CompiledDictionaryRep<Format>* fDict;
+    std::uint32_t fSlot, fEnd;
+    mutable std::optional<Entry_EX> fEntry;
+};
+
 }  // namespace
 
 template <class Format>
@@ -96,13 +127,10 @@ template <class Format>
 ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::Lookup(const char* text, unsigned long length,
                                                                  MaybeAnyLongerCallback* callback) {
     bool foundOne = false;
-    const auto [first, end] = fFile.LookupSlots(std::string_view(text, length), &foundOne);
-    if (foundOne && callback) callback->FoundOne();
+    const auto [first, end] = fFile.LookupSlots(std::string_view(text, length), callback ? &foundOne : nullptr);
+    if (foundOne) callback->FoundOne();
     if (first == end) return EmptyForwardIterator<Entry_EX>();
-    if (end - first == 1) return SingleEltForwardIterator<Entry_EX>(MakeEntry(fFile.SlotEntry(first)));
-    std::list<Entry_EX> entries;
-    for (std::uint32_t slot = first; slot < end; ++slot) entries.push_back(MakeEntry(fFile.SlotEntry(slot)));
-    return VectorByValueForwardIterator<Entry_EX, std::list<Entry_EX>>(entries);
+    return ForwardIterator<Entry_EX>(new FoundSlotsIteratorRep<Format>(*this, first, end));
 }
 
 template <class Format>

@@ -201,20 +201,24 @@ TYPED_TEST(BothFormats, LookupFollowsDictionaryOrder) {
 // what a walk over every slot answers, whatever the case, the double-byte characters (whose
 // second bytes may look like capitals) or the length of the key.
 TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
-    // Every key is looked up; every stride-th is checked against the walk.
+    // Every key is looked up; every stride-th is checked against the walk, before and after the
+    // file has been searched often enough to gather the first bytes of its headwords.
     auto check = [](int variants, std::size_t stride) {
         SourceDictionary source;
         source.id = 1;
         std::vector<std::string> words;
         const char* stems[] = {"heart", "Heart", "HEART", "he", "h", "abdomen", "abdominal", "ab", "zz", "\x83\x41",
                                "\x83\x41\x83\x5a", "\x82\x60\x82\x61", "\x83\x61", "a\x83\x61" "b", "hypertension",
-                               "HyperTension", "hypertens\x83\x41", "hypertens\x83\x61", "abdominalgia"};
+                               "HyperTension", "hypertens\x83\x41", "hypertens\x83\x61", "abdominalgia",
+                               // Eight bytes and a double-byte character across the eighth.
+                               "abdomina", "abcdefg\x83\x41", "ABCDEFG\x83\x61", "abcdefgh"};
         for (const char* stem : stems)
             for (int i = 0; i < variants; ++i) {
                 words.push_back(std::string(stem) + (i % 3 == 0 ? " " : "") + std::string(1, char('a' + i % 26)) +
                                 (i >= 26 ? "Q" + std::to_string(i) : ""));
                 words.push_back(stem);
             }
+        words.push_back(std::string(240, 'q'));
         for (const std::string& word : words) {
             SourceFinePOS fine;
             fine.pos = FindPOS_E_Source("N");
@@ -234,14 +238,19 @@ TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
             for (std::size_t n = 1; n < word.size(); ++n) keys.push_back(word.substr(0, n));
             keys.push_back(word + "x");
         }
-        for (const char* other : {"", "0", "~", "\xfc\xfc", "\x83", "heart\x83", "zzzzzzzzzz", "Zz", "a\x83"})
+        for (const std::string& other : {std::string(), std::string("0"), std::string("~"), std::string("\xfc\xfc"),
+                                         std::string("\x83"), std::string("heart\x83"), std::string("zzzzzzzzzz"),
+                                         std::string("Zz"), std::string("a\x83"), std::string(300, 'q'),
+                                         std::string(241, 'q'), std::string("abcdefg\x83")})
             for (std::size_t copy = 0; copy < stride; ++copy) keys.push_back(other);
 
+        bool checkedBefore = false, checkedAfter = false;
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string& key = keys[k];
             bool foundOne = false;
             const std::vector<std::uint32_t> found = d->Lookup(key, &foundOne);
             if (k % stride != 0) continue;
+            (d->SearchesByPrefixes() ? checkedAfter : checkedBefore) = true;
             std::vector<std::uint32_t> expected;
             bool beginsOne = false;
             for (std::uint32_t slot = 0; slot < d->SlotCount(); ++slot) {
@@ -251,7 +260,10 @@ TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
             }
             EXPECT_EQ(found, expected) << key;
             EXPECT_EQ(foundOne, beginsOne) << key;
+            EXPECT_EQ(d->Lookup(key), expected) << key;
         }
+        EXPECT_TRUE(checkedBefore);
+        EXPECT_TRUE(checkedAfter);
         return d->SlotCount();
     };
     EXPECT_GT(check(40, 1), 500u);
