@@ -185,60 +185,6 @@ int CompiledDictionaryFile<Format>::CompareSlot(std::uint32_t slot, std::string_
     return CompareCut(SlotText(slot), key, cut);
 }
 
-template <class Format>
-const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() const {
-    std::call_once(fSamplesTaken, [this] {
-        std::vector<std::uint64_t> samples;
-        samples.reserve(fSlots / kSampleStride + 1);
-        try {
-            for (std::uint32_t slot = 0; slot < fSlots; slot += kSampleStride) {
-                const std::string_view text = SlotText(slot);
-                samples.push_back(FoldedPrefix_E_Source(text.data(), text.size()));
-            }
-        } catch (const CorruptDictionary&) {
-            // A damaged index is searched slot by slot, which reports the damage it meets.
-            return;
-        }
-        fSamples = std::move(samples);
-    });
-    return fSamples;
-}
-
-template <class Format>
-bool CompiledDictionaryFile<Format>::SamplesDue() const {
-    if (fSamplesDue.load(std::memory_order_relaxed)) return true;
-    if (fSearchesUnsampled.fetch_add(1, std::memory_order_relaxed) < kSearchesBeforeSamples) return false;
-    fSamplesDue.store(true, std::memory_order_relaxed);
-    return true;
-}
-
-template <class Format>
-std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key) const {
-    const std::size_t n = key.size();
-    std::uint32_t first = 0, count = fSlots;
-    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos && SamplesDue()) {
-        // A sampled headword whose first bytes (cut as the key is) sort before the key's sorts
-        // before the key, one whose first bytes sort after it sorts after: the first slot not
-        // before the key lies after the last of the one kind and at or before the first of the
-        // other.
-        const std::vector<std::uint64_t>& samples = Samples();
-        if (samples.empty()) return SearchSlots(key, first, count);
-        const std::uint64_t mask = n >= 8 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (8 * n));
-        const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), n) & mask;
-        const auto below = std::partition_point(samples.begin(), samples.end(),
-                                                [&](std::uint64_t s) { return (s & mask) < prefix; });
-        const auto above = std::partition_point(below, samples.end(),
-                                                [&](std::uint64_t s) { return (s & mask) <= prefix; });
-        const std::uint32_t low =
-            below == samples.begin() ? 0 : std::uint32_t(below - samples.begin() - 1) * kSampleStride + 1;
-        const std::uint32_t high =
-            above == samples.end() ? fSlots : std::uint32_t(above - samples.begin()) * kSampleStride;
-        first = low;
-        count = high - low;
-    }
-    return SearchSlots(key, first, count);
-}
-
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -285,17 +231,75 @@ std::uint32_t LowerBoundOf(const std::uint64_t* numbers, std::uint32_t first, st
 }  // namespace
 
 template <class Format>
-bool CompiledDictionaryFile<Format>::PrefixesDue() const {
-    if (fPrefixesDue.load(std::memory_order_relaxed)) return true;
-    if (fSearchesUnprefixed.fetch_add(1, std::memory_order_relaxed) < kSearchesBeforePrefixes) return false;
-    fPrefixesDue.store(true, std::memory_order_relaxed);
-    return true;
+std::uint32_t CompiledDictionaryFile<Format>::CountSearch() const {
+    const std::uint32_t searches = fSearches.load(std::memory_order_relaxed);
+    if (searches > kSearchesBeforePrefixes) return searches;
+    return fSearches.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 template <class Format>
-const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes() const {
+std::uint64_t CompiledDictionaryFile<Format>::SlotPrefix(std::uint32_t slot) const {
+    const std::size_t at = IndexWord(fStringIndex, slot);
+    if (at < fBytes.size() && fBytes.size() - at >= 8) {
+        const auto* text = reinterpret_cast<const char*>(fBytes.data()) + at;
+        std::uint64_t eight;
+        std::memcpy(&eight, text, 8);
+        if constexpr (std::endian::native != std::endian::little) eight = __builtin_bswap64(eight);
+        return FoldedPrefix(eight, text, 8);
+    }
+    const std::string_view text = SlotText(slot);
+    return FoldedPrefix_E_Source(text.data(), text.size());
+}
+
+template <class Format>
+const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() const {
+    std::call_once(fSamplesTaken, [this] {
+        std::vector<std::uint64_t> samples;
+        samples.reserve(fSlots / kSampleStride + 1);
+        try {
+            for (std::uint32_t slot = 0; slot < fSlots; slot += kSampleStride) samples.push_back(SlotPrefix(slot));
+        } catch (const CorruptDictionary&) {
+            // A damaged index is searched slot by slot, which reports the damage it meets.
+            return;
+        }
+        fSamples = std::move(samples);
+    });
+    return fSamples;
+}
+
+template <class Format>
+std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key, std::uint32_t searches) const {
+    const std::size_t n = key.size();
+    std::uint32_t first = 0, count = fSlots;
+    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos &&
+        searches > kSearchesBeforeSamples) {
+        // A sampled headword whose first bytes (cut as the key is) sort before the key's sorts
+        // before the key, one whose first bytes sort after it sorts after: the first slot not
+        // before the key lies after the last of the one kind and at or before the first of the
+        // other.
+        const std::vector<std::uint64_t>& samples = Samples();
+        if (samples.empty()) return SearchSlots(key, first, count);
+        const std::uint64_t mask = n >= 8 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (8 * n));
+        const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), n) & mask;
+        const auto below = std::partition_point(samples.begin(), samples.end(),
+                                                [&](std::uint64_t s) { return (s & mask) < prefix; });
+        const auto above = std::partition_point(below, samples.end(),
+                                                [&](std::uint64_t s) { return (s & mask) <= prefix; });
+        const std::uint32_t low =
+            below == samples.begin() ? 0 : std::uint32_t(below - samples.begin() - 1) * kSampleStride + 1;
+        const std::uint32_t high =
+            above == samples.end() ? fSlots : std::uint32_t(above - samples.begin()) * kSampleStride;
+        first = low;
+        count = high - low;
+    }
+    return SearchSlots(key, first, count);
+}
+
+
+template <class Format>
+const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes(std::uint32_t searches) const {
     if (const std::uint64_t* taken = fPrefixesTaken.load(std::memory_order_acquire)) return taken;
-    if (!PrefixesDue()) return nullptr;
+    if (searches <= kSearchesBeforePrefixes) return nullptr;
     TakePrefixes();
     return fPrefixesTaken.load(std::memory_order_acquire);
 }
@@ -305,20 +309,9 @@ void CompiledDictionaryFile<Format>::TakePrefixes() const {
     std::call_once(fPrefixesOnce, [this] {
         if (fSlots == 0) return;
         std::vector<std::uint64_t> prefixes(fSlots);
-        const auto* bytes = reinterpret_cast<const char*>(fBytes.data());
         try {
             for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
-                const std::size_t at = IndexWord(fStringIndex, slot);
-                std::uint64_t prefix;
-                if (at < fBytes.size() && fBytes.size() - at >= 8) {
-                    std::uint64_t eight;
-                    std::memcpy(&eight, bytes + at, 8);
-                    if constexpr (std::endian::native != std::endian::little) eight = __builtin_bswap64(eight);
-                    prefix = FoldedPrefix(eight, bytes + at, 8);
-                } else {
-                    const std::string_view text = SlotText(slot);
-                    prefix = FoldedPrefix_E_Source(text.data(), text.size());
-                }
+                const std::uint64_t prefix = SlotPrefix(slot);
                 // The searches rely on the order; a file out of order is searched as it is.
                 if (slot > 0 && prefix < prefixes[slot - 1]) return;
                 prefixes[slot] = prefix;
@@ -354,16 +347,19 @@ std::size_t CompiledDictionaryFile<Format>::OpeningPairBit(std::uint64_t foldedP
 }
 
 template <class Format>
-bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint32_t* first,
+bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint32_t searches, std::uint32_t* first,
                                                  std::uint32_t* count) const {
     *first = 0;
     *count = fSlots;
     if (fSlots > kMostSlotsWithOpenings || key.empty() || key[0] == 0) return true;
-    if (!fOpeningsTakenYet.load(std::memory_order_acquire)) TakeOpenings();
+    if (!fOpeningsTakenYet.load(std::memory_order_acquire)) {
+        if (searches <= kSearchesBeforeOpenings) return true;
+        TakeOpenings();
+    }
     if (!fOpenings.known) return true;
     // A headword that equals or begins with the key holds its first bytes, folded alike; those
     // of other first bytes sort wholly before or after the key.
-    const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), std::min<std::size_t>(key.size(), 2));
+    const std::uint64_t prefix = KeyPrefix(key) & ~(~std::uint64_t(0) >> 16);
     const std::size_t b = prefix >> 56;
     if (!fOpenings.first.test(b)) return false;
     if (key.size() >= 2 && key[1] != 0 && !fOpenings.pairs.test(OpeningPairBit(prefix))) return false;
@@ -381,19 +377,19 @@ void CompiledDictionaryFile<Format>::TakeOpenings() const {
         int last = -1;
         try {
             for (std::uint32_t slot = 0; slot < fSlots; ++slot) {
-                const std::string_view text = SlotText(slot);
-                if (text.empty()) {
+                // The first two bytes, zeros after a headword's end.
+                const std::uint64_t prefix = SlotPrefix(slot) & ~(~std::uint64_t(0) >> 16);
+                if (prefix == 0) {
                     if (last >= 0) return;  // out of order: searched as it is
                     ++empty;
                     continue;
                 }
-                const std::uint64_t prefix = FoldedPrefix_E_Source(text.data(), std::min<std::size_t>(text.size(), 2));
                 const int b = int(prefix >> 56);
                 if (b < last) return;
                 last = b;
                 ++counts[b];
                 openings.first.set(b);
-                if (text.size() >= 2) openings.pairs.set(OpeningPairBit(prefix));
+                if (prefix & 0x00FF000000000000) openings.pairs.set(OpeningPairBit(prefix));
             }
         } catch (const CorruptDictionary&) {
             // A damaged index is searched, which reports the damage it meets.
@@ -412,11 +408,12 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
                                                                                     bool* foundOne) const {
     if (foundOne) *foundOne = false;
     if (key.size() > kMaxKeyLength) return {0, 0};
+    const std::uint32_t searches = CountSearch();
     std::uint32_t first = 0, count = 0;
-    if (!MayOpenWith(key, &first, &count)) return {0, 0};
+    if (!MayOpenWith(key, searches, &first, &count)) return {0, 0};
     const std::size_t n = key.size();
     const std::uint64_t* prefixes =
-        n > 0 && n < kMaxStoredText && key.find('\0') == std::string_view::npos ? Prefixes() : nullptr;
+        n > 0 && n < kMaxStoredText && key.find('\0') == std::string_view::npos ? Prefixes(searches) : nullptr;
     if (prefixes) {
         // The headwords that equal or begin with the key share its first eight bytes, folded.
         const std::uint64_t prefix = KeyPrefix(key);
@@ -436,7 +433,7 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
         first = low;
         count = high - low;
     }
-    const std::uint32_t p = prefixes || count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key);
+    const std::uint32_t p = prefixes || count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key, searches);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
     const std::size_t at = IndexWord(fStringIndex, p);

@@ -149,8 +149,8 @@ private:
     std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.u32leAt(table + 4ull * slot); }
     // A slot's headword, cut to `cut` bytes, against a key, compared in place in the mapping.
     int CompareSlot(std::uint32_t slot, std::string_view key, std::size_t cut) const;
-    // LowerBound without the remembered key.
-    std::uint32_t SearchLowerBound(std::string_view key) const;
+    // LowerBound without the remembered key, narrowed by the samples once they are due.
+    std::uint32_t SearchLowerBound(std::string_view key, std::uint32_t searches) const;
     // The first of `count` slots from `first` that does not sort before the key.
     std::uint32_t SearchSlots(std::string_view key, std::uint32_t first, std::uint32_t count) const;
 
@@ -171,26 +171,31 @@ private:
     mutable std::once_flag fBlanksCounted;
     mutable int fLongestKeyBlanks = 0;
 
+    // How often the file has been searched, counted up to the last figure that makes a
+    // difference: what speeds the searches up is gathered only once enough of them have been
+    // made to repay it, as a short job's few searches would not.
+    std::uint32_t CountSearch() const;
+    mutable std::atomic<std::uint32_t> fSearches{0};
+    // The folded first eight bytes of a slot's headword.
+    std::uint64_t SlotPrefix(std::uint32_t slot) const;
+
     // The folded first eight bytes of every kSampleStride-th headword, gathered once the file
     // has been searched kSearchesBeforeSamples times: a search narrows to a few slots among them
-    // before it reads any headword. Gathering them reads pages all over the file, which a short
-    // job's few searches do not repay.
+    // before it reads any headword. Gathering them reads pages all over the file.
     static constexpr std::uint32_t kSampleStride = 32;
     static constexpr std::uint32_t kSearchesBeforeSamples = 1024;
-    bool SamplesDue() const;
-    mutable std::atomic<bool> fSamplesDue{false};
-    mutable std::atomic<std::uint32_t> fSearchesUnsampled{0};
     const std::vector<std::uint64_t>& Samples() const;
     mutable std::once_flag fSamplesTaken;
     mutable std::vector<std::uint64_t> fSamples;
 
     // Which folded first bytes, and which folded first pairs of bytes (hashed), the headwords of
-    // a small index begin with, and where each first byte's headwords lie, gathered at its first
-    // search by reading every headword once: most keys sought in a small dictionary begin with
-    // none of them and are answered without a search, the others are searched among the
-    // headwords of their first byte. A large index, whose headwords lie all over the file, has
-    // none.
+    // a small index begin with, and where each first byte's headwords lie, gathered once the
+    // file has been searched kSearchesBeforeOpenings times by reading every headword once: most
+    // keys sought in a small dictionary begin with none of them and are answered without a
+    // search, the others are searched among the headwords of their first byte. A large index,
+    // whose headwords lie all over the file, has none.
     static constexpr std::uint32_t kMostSlotsWithOpenings = 4096;
+    static constexpr std::uint32_t kSearchesBeforeOpenings = 128;
     static constexpr std::size_t kOpeningPairBits = 4096;
     struct Openings {
         bool known = false;
@@ -202,7 +207,7 @@ private:
     static std::size_t OpeningPairBit(std::uint64_t foldedPrefix);
     // False when no headword can equal or begin with the key. Else sets first and count to the
     // slots to search for it.
-    bool MayOpenWith(std::string_view key, std::uint32_t* first, std::uint32_t* count) const;
+    bool MayOpenWith(std::string_view key, std::uint32_t searches, std::uint32_t* first, std::uint32_t* count) const;
     void TakeOpenings() const;
     mutable std::once_flag fOpeningsTaken;
     mutable std::atomic<bool> fOpeningsTakenYet{false};
@@ -210,16 +215,13 @@ private:
 
     // The folded first eight bytes of every headword, gathered once the file has been searched
     // kSearchesBeforePrefixes times (they take eight bytes a headword and a walk over them
-    // all, which only many searches repay; the samples serve until then): a search narrows to
-    // the headwords that share a key's first eight bytes without reading any, and a key shorter
-    // than that is answered from them alone. An index whose headwords are out of order, or
-    // damaged, has none and is searched as it is.
+    // all; the samples serve until then): a search narrows to the headwords that share a key's
+    // first eight bytes without reading any, and a key shorter than that is answered from them
+    // alone. An index whose headwords are out of order, or damaged, has none and is searched
+    // as it is.
     static constexpr std::uint32_t kSearchesBeforePrefixes = 4096;
-    const std::uint64_t* Prefixes() const;
-    bool PrefixesDue() const;
+    const std::uint64_t* Prefixes(std::uint32_t searches) const;
     void TakePrefixes() const;
-    mutable std::atomic<std::uint32_t> fSearchesUnprefixed{0};
-    mutable std::atomic<bool> fPrefixesDue{false};
     mutable std::atomic<const std::uint64_t*> fPrefixesTaken{nullptr};
     mutable std::once_flag fPrefixesOnce;
     mutable std::vector<std::uint64_t> fPrefixes;
