@@ -244,26 +244,30 @@ TYPED_TEST(BothFormats, SampledSearchAnswersAsAWalkOverEverySlot) {
                                          std::string(241, 'q'), std::string("abcdefg\x83")})
             for (std::size_t copy = 0; copy < stride; ++copy) keys.push_back(other);
 
-        bool checkedBefore = false, checkedAfter = false;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const std::string& key = keys[k];
-            bool foundOne = false;
-            const std::vector<std::uint32_t> found = d->Lookup(key, &foundOne);
-            if (k % stride != 0) continue;
-            (d->SearchesByPrefixes() ? checkedAfter : checkedBefore) = true;
-            std::vector<std::uint32_t> expected;
-            bool beginsOne = false;
-            for (std::uint32_t slot = 0; slot < d->SlotCount(); ++slot) {
-                const std::string_view text = d->SlotText(slot);
-                if (compare(text, key) == 0) expected.push_back(d->SlotEntry(slot));
-                if (compare(text.substr(0, std::min(text.size(), key.size())), key) == 0) beginsOne = true;
+        auto lookUpAndCheck = [&] {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::string& key = keys[k];
+                bool foundOne = false;
+                const std::vector<std::uint32_t> found = d->Lookup(key, &foundOne);
+                if (k % stride != 0) continue;
+                std::vector<std::uint32_t> expected;
+                bool beginsOne = false;
+                for (std::uint32_t slot = 0; slot < d->SlotCount(); ++slot) {
+                    const std::string_view text = d->SlotText(slot);
+                    if (compare(text, key) == 0) expected.push_back(d->SlotEntry(slot));
+                    if (compare(text.substr(0, std::min(text.size(), key.size())), key) == 0) beginsOne = true;
+                }
+                EXPECT_EQ(found, expected) << key;
+                EXPECT_EQ(foundOne, beginsOne) << key;
+                EXPECT_EQ(d->Lookup(key), expected) << key;
             }
-            EXPECT_EQ(found, expected) << key;
-            EXPECT_EQ(foundOne, beginsOne) << key;
-            EXPECT_EQ(d->Lookup(key), expected) << key;
-        }
-        EXPECT_TRUE(checkedBefore);
-        EXPECT_TRUE(checkedAfter);
+        };
+        lookUpAndCheck();
+        // Searched on until the first bytes of every headword are gathered, then checked again.
+        for (int pass = 0; pass < 1000 && !d->SearchesByPrefixes(); ++pass)
+            for (const std::string& key : keys) d->Lookup(key);
+        EXPECT_TRUE(d->SearchesByPrefixes());
+        lookUpAndCheck();
         return d->SlotCount();
     };
     EXPECT_GT(check(40, 1), 500u);
