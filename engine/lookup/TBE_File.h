@@ -238,8 +238,12 @@ public:
     static bool FuzzyMatchStrings(const std::string& key, const std::string& candidate,
                                   unsigned short fuzziness);
 
-private:
+    // The read side of the file lock, held for a scope. Every reading member takes it; a caller
+    // that asks several questions in a row may hold it around them all, so that they share one
+    // file lock and one look at the file's length instead of taking one each.
     class ReadLock;
+
+private:
     class WriteLock;
     class Modification;
     class WalkBudget;
@@ -355,3 +359,13 @@ private:
     std::string convertedPath_;
 };
 
+class TBE_File::ReadLock {
+public:
+    explicit ReadLock(TBE_File& f) : f_(f) { f_.AcquireReadSide(); }
+    ~ReadLock() { f_.ReleaseReadSide(); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    TBE_File& f_;
+};

@@ -1,8 +1,8 @@
 // Look-up speed of a large translation memory: builds one of generated sentences (100,000 by
 // default) and times exact, number-substituting and approximate look-ups per query, in wall
-// time and in the thread's CPU time. Each kind runs twice: in the first two seconds after the
-// file was written, when a reader cannot yet trust what it read before a lock, and once the
-// file has settled.
+// time and in the thread's CPU time. Each kind runs three times: right after the memory was
+// opened, again in the first two seconds after the file was written (when a reader cannot tell
+// a later change from what it read before), and once the file has settled.
 //
 //   tma_bench [entries] [queries] [--file PATH]
 //
@@ -119,8 +119,10 @@ int main(int argc, char** argv) {
 
     TBE_Archive archive(FFSSpec(path), kMinTBEDictionaryID, false);
     archive->RegisterIntoCore();
-    auto time = [&](const char* what, bool settled, auto makeKey) {
-        if (!settled) TouchFile(path);
+    enum Phase { kFirst, kWritten, kSettled };
+    const char* phaseNames[] = {"first", "written", "settled"};
+    auto time = [&](const char* what, Phase phase, auto makeKey) {
+        if (phase != kSettled) TouchFile(path);
         unsigned hits = 0;
         unsigned kinds[5] = {};
         double cpu = ThreadSeconds();
@@ -134,13 +136,13 @@ int main(int argc, char** argv) {
         cpu = ThreadSeconds() - cpu;
         std::printf("%-8s %-26s %8.1f us wall %8.1f us cpu per query, %u of %u hit (exact %u, numbers %u, "
                     "approximate %u)%s\n",
-                    settled ? "settled" : "written", what, wall * 1e6 / queries, cpu * 1e6 / queries, hits, queries,
-                    kinds[1], kinds[2], kinds[3], !settled && wall > 1.9 ? " [ran past the first two seconds]" : "");
+                    phaseNames[phase], what, wall * 1e6 / queries, cpu * 1e6 / queries, hits, queries, kinds[1],
+                    kinds[2], kinds[3], phase != kSettled && wall > 1.9 ? " [ran past the first two seconds]" : "");
     };
-    auto runAll = [&](bool settled) {
+    auto runAll = [&](Phase phase) {
         std::mt19937 pick(7);
-        time("exact", settled, [&](unsigned) { return stored[pick() % stored.size()]; });
-        time("number substituted", settled, [&](unsigned) {
+        time("exact", phase, [&](unsigned) { return stored[pick() % stored.size()]; });
+        time("number substituted", phase, [&](unsigned) {
             // The count after the verb becomes one no stored sentence has.
             std::string s = stored[pick() % stored.size()];
             for (std::size_t at = s.find(' '); at != std::string::npos; at = s.find(' ', at + 1)) {
@@ -151,15 +153,16 @@ int main(int argc, char** argv) {
             }
             return s;
         });
-        time("approximate (extra word)", settled, [&](unsigned) { return "Yesterday " + stored[pick() % stored.size()]; });
-        time("miss", settled,
-             [&](unsigned q) { return "Completely unrelated words number " + std::to_string(q) + " here"; });
+        time("approximate (extra word)", phase, [&](unsigned) { return "Yesterday " + stored[pick() % stored.size()]; });
+        time("miss", phase, [&](unsigned q) { return "Completely unrelated words number " + std::to_string(q) + " here"; });
     };
-    // "written": each kind starts right after the file's time was set to now; "settled": the
-    // file has not changed for more than two seconds.
-    runAll(false);
+    // "first": the memory was just opened and its file's time set to now; "written": the same
+    // queries again, each kind right after the file's time was set to now; "settled": once more
+    // after the file has not changed for more than two seconds.
+    runAll(kFirst);
+    runAll(kWritten);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    runAll(true);
+    runAll(kSettled);
 
     // How many stored entries one approximate query compares: the neighbourhoods, not the memory.
     Array<TBE_Entry> out;
