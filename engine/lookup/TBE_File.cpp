@@ -130,22 +130,9 @@ void TBE_File::Seek(unsigned long offset) {
 }
 
 void TBE_File::Read(void* buffer, unsigned long length) {
-    if (!stream_) ThrowNotOpen();
-    if (pendingWrites_) {
-        if (std::fflush(stream_) != 0) ThrowIoError();
-        pendingWrites_ = false;
-    }
-    streamAtPosition_ = false;
-    const unsigned char* from = MappedBytes(position_, length);
-    if (!from) {
-        // Past the length last learned: the file may have grown since.
-        LearnEnd();
-        from = MappedBytes(position_, length);
-    }
     auto* out = static_cast<unsigned char*>(buffer);
-    if (from) {
+    if (const unsigned char* from = ReadInPlace(length)) {
         std::memcpy(out, from, length);
-        position_ += length;
         return;
     }
     while (length > 0) {
@@ -161,6 +148,23 @@ void TBE_File::Read(void* buffer, unsigned long length) {
         position_ += static_cast<unsigned long>(got);
         length -= static_cast<unsigned long>(got);
     }
+}
+
+const unsigned char* TBE_File::ReadInPlace(unsigned long length) {
+    if (!stream_) ThrowNotOpen();
+    if (pendingWrites_) {
+        if (std::fflush(stream_) != 0) ThrowIoError();
+        pendingWrites_ = false;
+    }
+    streamAtPosition_ = false;
+    const unsigned char* from = MappedBytes(position_, length);
+    if (!from) {
+        // Past the length last learned: the file may have grown since.
+        LearnEnd();
+        from = MappedBytes(position_, length);
+    }
+    if (from) position_ += length;
+    return from;
 }
 
 // The file's length now, with a mapping that covers it. Under a lock the length holds until
@@ -311,6 +315,10 @@ bool TBE_File::InUpdate() { return ReadU16At(tma::kUpdateFlagAt) != 0; }
 // Nodes
 
 void TBE_File::ReadNode(TBEFile_Node& node) {
+    if (const unsigned char* mapped = ReadInPlace(tma::kNodeSize)) {
+        node = tma::DecodeNode({mapped, tma::kNodeSize});
+        return;
+    }
     unsigned char b[tma::kNodeSize];
     Read(b, sizeof b);
     node = tma::DecodeNode(b);
@@ -491,7 +499,8 @@ bool TBE_File::RecordCanBeRead(unsigned long record, unsigned long size, unsigne
     return record >= nodeAreaEnd_ && record <= end && size <= end - record;
 }
 
-std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool old) {
+std::span<const std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool old,
+                                                         std::vector<std::uint8_t>& copy) {
     if (!old && record < nodeAreaEnd_) ThrowBadFile("an entry record lies outside the entry area");
     unsigned long end = GetEnd();
     unsigned long size = record + 2 <= end ? ReadEntrySize(record) : 0;
@@ -504,10 +513,11 @@ std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool o
         throw error;
     }
     if (size < 4) ThrowBadFile("an entry record is too short");
-    std::vector<std::uint8_t> bytes(size);
     Seek(record);
-    Read(bytes.data(), size);
-    return bytes;
+    if (const unsigned char* mapped = ReadInPlace(size)) return {mapped, size};
+    copy.resize(size);
+    Read(copy.data(), size);
+    return copy;
 }
 
 void TBE_File::StoreTexts(const tma::Record& r, TBE_Entry* entry) {
@@ -520,7 +530,8 @@ void TBE_File::StoreTexts(const tma::Record& r, TBE_Entry* entry) {
 }
 
 void TBE_File::ReadEntry(unsigned long record, TBE_Entry* entry) {
-    auto bytes = ReadRecordBytes(record, false);
+    std::vector<std::uint8_t> copy;
+    auto bytes = ReadRecordBytes(record, false, copy);
     tma::Record r;
     switch (tma::DecodeRecord(bytes, r)) {
         case tma::RecordFault::NotInUse: throw UnsupportedFileVersion(nullptr);
@@ -533,7 +544,8 @@ void TBE_File::ReadEntry(unsigned long record, TBE_Entry* entry) {
 void TBE_File::ReadEntry(const TBEFile_Node& node, TBE_Entry* entry) { ReadEntry(node.entryOffset, entry); }
 
 void TBE_File::ReadOldEntry(unsigned long record, TBE_Entry* entry) {
-    auto bytes = ReadRecordBytes(record, true);
+    std::vector<std::uint8_t> copy;
+    auto bytes = ReadRecordBytes(record, true, copy);
     tma::Record r;
     if (tma::DecodeOldRecord(bytes, r) != tma::RecordFault::None)
         ThrowBadFile("an old-format record is inconsistent");

@@ -266,7 +266,9 @@ private:
     }
     void ReadIndexNode(TBEFile_Node& node, unsigned long offset);
     bool RecordCanBeRead(unsigned long record, unsigned long size, unsigned long end);
-    std::vector<std::uint8_t> ReadRecordBytes(unsigned long record, bool old);
+    // The record's bytes, in place in the mapping (valid until the next call on the file) or
+    // read into `copy`.
+    std::span<const std::uint8_t> ReadRecordBytes(unsigned long record, bool old, std::vector<std::uint8_t>& copy);
     void StoreTexts(const tma::Record& record, TBE_Entry* entry);
     void OpenStream(int fd, bool writable);
     void SwitchStream(std::FILE* to) { stream_ = to; }
@@ -319,6 +321,10 @@ private:
     // read past its end through the mapping. Where the system cannot map the file, reads go
     // to the descriptor.
     bool MapFile(unsigned long length);
+    // Read without a copy: the next `length` bytes at the position, in place in the mapping
+    // and valid until the next call on the file; null when they are not mapped, and the
+    // caller then reads them with Read.
+    const unsigned char* ReadInPlace(unsigned long length);
     void LearnEnd();
     const unsigned char* MappedBytes(unsigned long offset, unsigned long length) const {
         return mapping_ && mappedStream_ == stream_ && length <= readableEnd_ && offset <= readableEnd_ - length

@@ -7,12 +7,19 @@
 #include "engine/lookup/TBE_FileInternal.h"
 #include "engine/lookup/TBE_Matcher.h"
 
+#include <array>
 #include <cctype>
-#include <cstring>
 
 namespace {
 
 constexpr const char kPunctuationMarks[] = ".,?\"'<>{}()*&#`|[]\\/$@~-_=+^%";
+
+// Every comparison of approximate matching splits both texts at these marks: one look each.
+constexpr auto kIsMark = [] {
+    std::array<bool, 256> marks{};
+    for (const char* m = kPunctuationMarks; *m; ++m) marks[static_cast<unsigned char>(*m)] = true;
+    return marks;
+}();
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -46,7 +53,7 @@ std::string Upcased(const std::string& english) {
 
 }  // namespace
 
-bool IsPunctuationMark(char c) { return c != 0 && std::strchr(kPunctuationMarks, c) != nullptr; }
+bool IsPunctuationMark(char c) { return kIsMark[static_cast<unsigned char>(c)]; }
 
 void add_or_removePunctuationMarks(std::string& text, unsigned long* lead, unsigned long* trail) {
     *lead = 0;
