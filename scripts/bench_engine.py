@@ -3,13 +3,14 @@
 
     python3 scripts/bench_engine.py [BUILD_DIR] [--base BASE_BUILD_DIR] [--memory]
 
-Reports start-up time (an empty source, with the sample dictionaries and again with a large
-generated technical dictionary added: the dictionaries are memory-mapped, so start-up should not
-grow with their size; a one-word sentence; and, for scale, a program that does nothing), sentences per second and peak memory on the sample corpus, and how the
-time per sentence grows with its length (10, 20, 40 and 80 words), and time and peak memory
-for unusual texts at 1x, 2x and 4x their size (runs of blank lines, nested brackets, long
-plain text): each should grow no faster than its size. With --memory it reports only the peak
-memory of each job on the corpus repeated up to 256 times, which should stay flat.
+Reports start-up time (an empty source and a one-word sentence, with the sample dictionaries and
+again with a large generated technical dictionary added: the dictionaries are memory-mapped, so
+start-up should not grow with their size; and, for scale, a program that does nothing),
+sentences per second and peak memory on the sample corpus, and how the time per sentence grows
+with its length (10, 20, 40 and 80 words), and time and peak memory for unusual texts at 1x, 2x
+and 4x their size (runs of blank lines, nested brackets, long plain text): each should grow no
+faster than its size. With --memory it reports only the peak memory of each job on the corpus
+repeated up to 256 times, which should stay flat.
 
 Times are CPU seconds of the engine process, not wall-clock time. With --base, every case
 runs on both trees with the same options, the runs of the two taking turns, and each line ends
@@ -203,6 +204,8 @@ def main():
         style = style_with_technical(trees[0], work, "Big.dic")
         big = medians(trees, ["-m", "-i", style, "-e", empty], 20, [root for root, _ in bigs])
         show(f"plus a technical dictionary of {bigs[0][1] / 1e6:5.1f} MB:", big, "ms", 1000)
+        big_one = medians(trees, ["-m", "-i", style, "-y", "-E", "Fever."], 20, [root for root, _ in bigs])
+        show("  and a one-word sentence:", big_one, "ms", 1000)
 
         sentences = corpus_sentences()
         corpus = os.path.join(work, "corpus.txt")
