@@ -30,7 +30,8 @@ public:
             if (!file || !file->Ready()) continue;
             try {
                 locks_.push_back(std::make_unique<TBE_File::ReadLock>(*file));
-            } catch (const std::exception&) {
+            } catch (...) {
+                // File errors come in more than one family; the question raises it again.
             }
         }
     }
