@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +49,7 @@ void TBE_File::ThrowNotOpen() const {
 
 // Other processes may use the same file: readers share it, a writer has it alone. A file lock
 // taken anew means that another process may have written meanwhile, so what the stream had
-// buffered is dropped and the node area read again.
+// buffered is dropped, and the file's length and the node area are read again.
 void TBE_File::HoldFileLock(int operation) {
     if (!stream_) return;
     // Pushes pending output out for the next holder, and empties the input buffer.
@@ -64,6 +63,7 @@ void TBE_File::AcquireReadSide() {
     if (readCount_ == 0) {
         if (writeCount_ == 0) HoldFileLock(LOCK_SH);
         RefreshNodeArea();
+        endKnown_ = true;
         DoAcquiredReadLock(0);
     }
     ++readCount_;
@@ -72,6 +72,7 @@ void TBE_File::AcquireReadSide() {
 void TBE_File::ReleaseReadSide() {
     std::lock_guard guard(lockMutex_);
     if (--readCount_ == 0) {
+        endKnown_ = false;
         DoReleaseReadLock();
         if (writeCount_ == 0) HoldFileLock(LOCK_UN);
     }
@@ -83,6 +84,7 @@ void TBE_File::AcquireWriteSide() {
         if (writable_) {
             HoldFileLock(LOCK_EX);
             RefreshNodeArea();
+            endKnown_ = true;
         }
         DoAcquiredWriteLock(0);
     }
@@ -92,6 +94,7 @@ void TBE_File::AcquireWriteSide() {
 void TBE_File::ReleaseWriteSide() {
     std::lock_guard guard(lockMutex_);
     if (--writeCount_ == 0) {
+        endKnown_ = false;
         DoReleaseWriteLock();
         HoldFileLock(readCount_ > 0 ? LOCK_SH : LOCK_UN);
     }
@@ -99,7 +102,7 @@ void TBE_File::ReleaseWriteSide() {
 
 void TBE_File::RefreshNodeArea() {
     if (!stream_) ThrowNotOpen();
-    CheckReadCache();
+    LearnEnd();
     nodeAreaStart_ = GetFirstNodeOffset();
     nodeAreaEnd_ = GetFirstEntryOffset();
 }
@@ -127,66 +130,80 @@ void TBE_File::Seek(unsigned long offset) {
 }
 
 void TBE_File::Read(void* buffer, unsigned long length) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    if (const unsigned char* from = ReadInPlace(length)) {
+        std::memcpy(out, from, length);
+        return;
+    }
+    while (length > 0) {
+        ssize_t got = ::pread(::fileno(stream_), out, length, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ThrowIoError();
+        if (got == 0) {
+            // A short read at the end of the file: report it as an I/O error.
+            errno = EIO;
+            ThrowIoError();
+        }
+        out += got;
+        position_ += static_cast<unsigned long>(got);
+        length -= static_cast<unsigned long>(got);
+    }
+}
+
+const unsigned char* TBE_File::ReadInPlace(unsigned long length) {
     if (!stream_) ThrowNotOpen();
     if (pendingWrites_) {
         if (std::fflush(stream_) != 0) ThrowIoError();
         pendingWrites_ = false;
     }
-    if (pagesStream_ != stream_) DropReadCache();
     streamAtPosition_ = false;
-    auto* out = static_cast<unsigned char*>(buffer);
-    while (length > 0) {
-        const std::string& page = CachedPage(position_ / kCachePage);
-        const unsigned long at = position_ % kCachePage;
-        if (at >= page.size()) {
-            // A short read at the end of the file: report it as an I/O error.
-            errno = EIO;
-            ThrowIoError();
-        }
-        const unsigned long n = std::min<unsigned long>(length, page.size() - at);
-        std::memcpy(out, page.data() + at, n);
-        out += n;
-        position_ += n;
-        length -= n;
+    const unsigned char* from = MappedBytes(position_, length);
+    if (!from) {
+        // Past the length last learned: the file may have grown since.
+        LearnEnd();
+        from = MappedBytes(position_, length);
+    }
+    if (from) position_ += length;
+    return from;
+}
+
+// The file's length now, with a mapping that covers it. Under a lock the length holds until
+// this process writes or the lock is given up.
+void TBE_File::LearnEnd() {
+    struct stat st;
+    if (::fstat(::fileno(stream_), &st) != 0) ThrowIoError();
+    const bool sameFile = mappedStream_ == stream_ && st.st_dev == mappedDevice_ && st.st_ino == mappedInode_;
+    readableEnd_ = static_cast<unsigned long>(st.st_size);
+    endKnown_ = readCount_ > 0 || writeCount_ > 0;
+    if (sameFile && (mappingRefused_ || (mapping_ && readableEnd_ <= mapping_->bytes().size()))) return;
+    mapping_.reset();
+    mappedStream_ = stream_;
+    mappedDevice_ = st.st_dev;
+    mappedInode_ = st.st_ino;
+    mappingRefused_ = !MapFile(readableEnd_);
+}
+
+// Maps room for the file to grow to twice its length, so that appending does not ask for a
+// new mapping every time; only the part below the file's length is ever read.
+bool TBE_File::MapFile(unsigned long length) {
+    const unsigned long page = static_cast<unsigned long>(::sysconf(_SC_PAGESIZE));
+    unsigned long room = std::max(2 * length, 1ul << 20);
+    room = (room + page - 1) / page * page;
+    try {
+        mapping_ = std::make_unique<dictfile::MappedFile>(::fileno(stream_), room, path_);
+        return true;
+    } catch (const std::exception&) {
+        // A file system that cannot map files: reads go to the descriptor.
+        return false;
     }
 }
 
-const std::string& TBE_File::CachedPage(unsigned long page) {
-    auto found = pages_.find(page);
-    if (found != pages_.end()) return found->second;
-    if (pages_.size() >= kCachePages) pages_.clear();
-    std::string bytes(kCachePage, '\0');
-    ssize_t got;
-    do {
-        got = ::pread(::fileno(stream_), bytes.data(), kCachePage, static_cast<off_t>(page * kCachePage));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) ThrowIoError();
-    bytes.resize(static_cast<std::size_t>(got));
-    return pages_.emplace(page, std::move(bytes)).first->second;
-}
-
-void TBE_File::DropReadCache() {
-    pages_.clear();
-    pagesStream_ = stream_;
-    pagesStat_ = {};
-}
-
-void TBE_File::CheckReadCache() {
-    struct stat now;
-    if (!stream_ || pagesStream_ != stream_ || ::fstat(::fileno(stream_), &now) != 0) {
-        DropReadCache();
-        return;
-    }
-    const bool same = now.st_ino == pagesStat_.st_ino && now.st_dev == pagesStat_.st_dev &&
-                      now.st_size == pagesStat_.st_size && now.st_mtim.tv_sec == pagesStat_.st_mtim.tv_sec &&
-                      now.st_mtim.tv_nsec == pagesStat_.st_mtim.tv_nsec;
-    // File times advance in coarse steps: a write in the same step as the last look would
-    // leave the time unchanged, so only a file untouched for a while keeps its pages.
-    struct timespec clock = {};
-    ::clock_gettime(CLOCK_REALTIME, &clock);
-    const bool settled = clock.tv_sec - now.st_mtim.tv_sec >= 2;
-    if (!same || !settled) DropReadCache();
-    pagesStat_ = now;
+void TBE_File::DropMapping() {
+    mapping_.reset();
+    mappedStream_ = nullptr;
+    mappingRefused_ = false;
+    readableEnd_ = 0;
+    endKnown_ = false;
 }
 
 void TBE_File::Write(const void* data, unsigned long length) {
@@ -196,7 +213,7 @@ void TBE_File::Write(const void* data, unsigned long length) {
         ThrowIoError();
     }
     if (!streamAtPosition_ && std::fseek(stream_, static_cast<long>(position_), SEEK_SET) != 0) ThrowIoError();
-    DropReadCache();
+    endKnown_ = false;
     pendingWrites_ = true;
     streamAtPosition_ = false;
     if (std::fwrite(data, 1, length, stream_) != length) ThrowIoError();
@@ -211,13 +228,12 @@ void TBE_File::Flush() {
 
 unsigned long TBE_File::GetEnd() {
     if (!stream_) ThrowNotOpen();
-    // Asking the stream for its end would throw away its read buffer, and every record read
-    // asks; the descriptor knows the length once pending writes are out.
+    // Every record read asks: under a lock the length learned when it was taken holds until
+    // this process writes.
     if (pendingWrites_ && ReallyFlushFile(stream_) != 0) ThrowIoError();
     pendingWrites_ = false;
-    struct stat st;
-    if (::fstat(::fileno(stream_), &st) != 0) ThrowIoError();
-    return static_cast<unsigned long>(st.st_size);
+    if (!endKnown_ || mappedStream_ != stream_) LearnEnd();
+    return readableEnd_;
 }
 
 unsigned long TBE_File::DoReadTBEOffset(unsigned long offset) {
@@ -299,6 +315,10 @@ bool TBE_File::InUpdate() { return ReadU16At(tma::kUpdateFlagAt) != 0; }
 // Nodes
 
 void TBE_File::ReadNode(TBEFile_Node& node) {
+    if (const unsigned char* mapped = ReadInPlace(tma::kNodeSize)) {
+        node = tma::DecodeNode({mapped, tma::kNodeSize});
+        return;
+    }
     unsigned char b[tma::kNodeSize];
     Read(b, sizeof b);
     node = tma::DecodeNode(b);
@@ -479,7 +499,8 @@ bool TBE_File::RecordCanBeRead(unsigned long record, unsigned long size, unsigne
     return record >= nodeAreaEnd_ && record <= end && size <= end - record;
 }
 
-std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool old) {
+std::span<const std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool old,
+                                                         std::vector<std::uint8_t>& copy) {
     if (!old && record < nodeAreaEnd_) ThrowBadFile("an entry record lies outside the entry area");
     unsigned long end = GetEnd();
     unsigned long size = record + 2 <= end ? ReadEntrySize(record) : 0;
@@ -492,10 +513,11 @@ std::vector<std::uint8_t> TBE_File::ReadRecordBytes(unsigned long record, bool o
         throw error;
     }
     if (size < 4) ThrowBadFile("an entry record is too short");
-    std::vector<std::uint8_t> bytes(size);
     Seek(record);
-    Read(bytes.data(), size);
-    return bytes;
+    if (const unsigned char* mapped = ReadInPlace(size)) return {mapped, size};
+    copy.resize(size);
+    Read(copy.data(), size);
+    return copy;
 }
 
 void TBE_File::StoreTexts(const tma::Record& r, TBE_Entry* entry) {
@@ -508,7 +530,8 @@ void TBE_File::StoreTexts(const tma::Record& r, TBE_Entry* entry) {
 }
 
 void TBE_File::ReadEntry(unsigned long record, TBE_Entry* entry) {
-    auto bytes = ReadRecordBytes(record, false);
+    std::vector<std::uint8_t> copy;
+    auto bytes = ReadRecordBytes(record, false, copy);
     tma::Record r;
     switch (tma::DecodeRecord(bytes, r)) {
         case tma::RecordFault::NotInUse: throw UnsupportedFileVersion(nullptr);
@@ -521,7 +544,8 @@ void TBE_File::ReadEntry(unsigned long record, TBE_Entry* entry) {
 void TBE_File::ReadEntry(const TBEFile_Node& node, TBE_Entry* entry) { ReadEntry(node.entryOffset, entry); }
 
 void TBE_File::ReadOldEntry(unsigned long record, TBE_Entry* entry) {
-    auto bytes = ReadRecordBytes(record, true);
+    std::vector<std::uint8_t> copy;
+    auto bytes = ReadRecordBytes(record, true, copy);
     tma::Record r;
     if (tma::DecodeOldRecord(bytes, r) != tma::RecordFault::None)
         ThrowBadFile("an old-format record is inconsistent");

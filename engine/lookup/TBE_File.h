@@ -2,12 +2,13 @@
 // Patricia-tree indexes over the entries' English keys, and its life cycle (open, check,
 // rebuild, convert from the old format).
 //
-// Nothing is cached: every field access is a seek and a read or write on the file's stream,
-// so the file on disk is always the only copy. Every change runs inside the update protocol,
+// Nothing is cached: every field access is a seek and a read or write on the file (reads
+// through a shared mapping of it), so the file on disk is always the only copy. Every change runs inside the update protocol,
 // which keeps the header's update flag set while a change is under way; an interrupted change
 // leaves it set and the next opening asks for a rebuild.
 #pragma once
 
+#include "engine/dictfiles/MappedFile.h"
 #include "engine/lookup/Array.h"
 #include "engine/linguistics/Extent.h"
 #include "engine/lookup/TBEFileLayout.h"
@@ -20,7 +21,7 @@
 #include <stdexcept>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -237,8 +238,12 @@ public:
     static bool FuzzyMatchStrings(const std::string& key, const std::string& candidate,
                                   unsigned short fuzziness);
 
-private:
+    // The read side of the file lock, held for a scope. Every reading member takes it; a caller
+    // that asks several questions in a row may hold it around them all, so that they share one
+    // file lock and one look at the file's length instead of taking one each.
     class ReadLock;
+
+private:
     class WriteLock;
     class Modification;
     class WalkBudget;
@@ -261,7 +266,9 @@ private:
     }
     void ReadIndexNode(TBEFile_Node& node, unsigned long offset);
     bool RecordCanBeRead(unsigned long record, unsigned long size, unsigned long end);
-    std::vector<std::uint8_t> ReadRecordBytes(unsigned long record, bool old);
+    // The record's bytes, in place in the mapping (valid until the next call on the file) or
+    // read into `copy`.
+    std::span<const std::uint8_t> ReadRecordBytes(unsigned long record, bool old, std::vector<std::uint8_t>& copy);
     void StoreTexts(const tma::Record& record, TBE_Entry* entry);
     void OpenStream(int fd, bool writable);
     void SwitchStream(std::FILE* to) { stream_ = to; }
@@ -307,17 +314,34 @@ private:
     unsigned long position_ = 0;
     bool streamAtPosition_ = false;
 
-    // Pages of the file as reads found them, kept while nothing can have changed it: a write
-    // of this process drops them, and so does a lock taken anew on a file whose size or time
-    // differs or whose time is too recent to tell a later change from it.
-    static constexpr unsigned long kCachePage = 4096;
-    static constexpr std::size_t kCachePages = 2048;
-    const std::string& CachedPage(unsigned long page);
-    void DropReadCache();
-    void CheckReadCache();
-    std::unordered_map<unsigned long, std::string> pages_;
-    std::FILE* pagesStream_ = nullptr;
-    struct stat pagesStat_ = {};
+    // Reads go through a shared read-only mapping of the file, which shows every write, of
+    // this process or another, as soon as it reaches the file: no copy can go stale. Bytes
+    // are taken from it only below readableEnd_, the file's length as last learned under the
+    // lock (or after a write of this process), so a file another process shortened is never
+    // read past its end through the mapping. Where the system cannot map the file, reads go
+    // to the descriptor.
+    bool MapFile(unsigned long length);
+    // Read without a copy: the next `length` bytes at the position, in place in the mapping
+    // and valid until the next call on the file; null when they are not mapped, and the
+    // caller then reads them with Read.
+    const unsigned char* ReadInPlace(unsigned long length);
+    void LearnEnd();
+    const unsigned char* MappedBytes(unsigned long offset, unsigned long length) const {
+        return mapping_ && mappedStream_ == stream_ && length <= readableEnd_ && offset <= readableEnd_ - length
+                   ? mapping_->bytes().data() + offset
+                   : nullptr;
+    }
+    void DropMapping();
+    std::unique_ptr<dictfile::MappedFile> mapping_;
+    // The stream that mapping_ and readableEnd_ describe; the system refused to map it.
+    std::FILE* mappedStream_ = nullptr;
+    bool mappingRefused_ = false;
+    dev_t mappedDevice_ = 0;
+    ino_t mappedInode_ = 0;
+    unsigned long readableEnd_ = 0;
+    // readableEnd_ is the file's length: learned under the lock held now, and nothing written
+    // since.
+    bool endKnown_ = false;
     long updateDepth_ = 0;
     bool rebuilding_ = false;
     TBE_BusyIndicator* busyIndicator_;
@@ -339,4 +363,15 @@ private:
     unsigned long rebuildFrontier_ = 0;
     // The converted copy of an old-format file while it waits beside it.
     std::string convertedPath_;
+};
+
+class TBE_File::ReadLock {
+public:
+    explicit ReadLock(TBE_File& f) : f_(f) { f_.AcquireReadSide(); }
+    ~ReadLock() { f_.ReleaseReadSide(); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    TBE_File& f_;
 };

@@ -1,21 +1,10 @@
-// Scoped helpers shared by the sources of TBE_File: the counting locks, the update protocol
+// Scoped helpers shared by the sources of TBE_File: the write lock, the update protocol
 // and the step budget that keeps walks over a damaged file finite.
 #pragma once
 
 #include "engine/lookup/TBE_File.h"
 
 #include <exception>
-
-class TBE_File::ReadLock {
-public:
-    explicit ReadLock(TBE_File& f) : f_(f) { f_.AcquireReadSide(); }
-    ~ReadLock() { f_.ReleaseReadSide(); }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-
-private:
-    TBE_File& f_;
-};
 
 // Read side first, then the write side; released in the opposite order.
 class TBE_File::WriteLock {

@@ -10,7 +10,7 @@
 
 void TBE_File::OpenStream(int fd, bool writable) {
     stream_ = ::fdopen(fd, writable ? "rb+" : "rb");
-    DropReadCache();
+    DropMapping();
     streamAtPosition_ = false;
     if (!stream_) {
         int err = errno;
@@ -117,7 +117,7 @@ void TBE_File::DoCleanup() {
     std::FILE* s = stream_;
     // The stream is gone after fclose whatever it answers; only the error is left to report.
     stream_ = nullptr;
-    DropReadCache();
+    DropMapping();
     streamAtPosition_ = false;
     updateDepth_ = 0;
     if (std::fclose(s) != 0) {
@@ -413,7 +413,7 @@ bool TBE_File::ConvertOldTMAToNewTMA() {
     busyIndicator_->End(static_cast<unsigned long>(token));
     std::rewind(stream_);
     dropTemp();
-    DropReadCache();
+    DropMapping();
     position_ = 0;
     streamAtPosition_ = false;
     RefreshNodeArea();

@@ -7,12 +7,19 @@
 #include "engine/lookup/TBE_FileInternal.h"
 #include "engine/lookup/TBE_Matcher.h"
 
+#include <array>
 #include <cctype>
-#include <cstring>
 
 namespace {
 
 constexpr const char kPunctuationMarks[] = ".,?\"'<>{}()*&#`|[]\\/$@~-_=+^%";
+
+// Every comparison of approximate matching splits both texts at these marks: one look each.
+constexpr auto kIsMark = [] {
+    std::array<bool, 256> marks{};
+    for (const char* m = kPunctuationMarks; *m; ++m) marks[static_cast<unsigned char>(*m)] = true;
+    return marks;
+}();
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -38,15 +45,44 @@ bool IsMarkAt(const std::string& s, std::size_t i) {
     return WidthAt(s, i) == 1 && IsPunctuationMark(s[i]);
 }
 
-std::string Upcased(const std::string& english) {
-    std::string key = english;
+struct Word {
+    std::size_t offset, length;
+};
+
+std::vector<Word> SplitWords(const std::string& s) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t w = WidthAt(s, i);
+        bool separator = w == 1 && (s[i] == ' ' || IsPunctuationMark(s[i]));
+        if (separator) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < s.size()) {
+            std::size_t cw = WidthAt(s, i);
+            if (cw == 1 && (s[i] == ' ' || IsPunctuationMark(s[i]))) break;
+            i += cw;
+        }
+        words.push_back({start, i - start});
+    }
+    return words;
+}
+
+// The key's words are the same for every candidate of one query: split once.
+bool MatchWords(const std::string& key, const std::vector<Word>& kw, const std::string& candidate,
+                unsigned short fuzziness);
+
+// Taken by value: the texts come as fresh copies (GetEnglish), which are then prepared in place.
+std::string Upcased(std::string key) {
     TBE_Matcher::PrepareKeyForMatching(key, true);
     return key;
 }
 
 }  // namespace
 
-bool IsPunctuationMark(char c) { return c != 0 && std::strchr(kPunctuationMarks, c) != nullptr; }
+bool IsPunctuationMark(char c) { return kIsMark[static_cast<unsigned char>(c)]; }
 
 void add_or_removePunctuationMarks(std::string& text, unsigned long* lead, unsigned long* trail) {
     *lead = 0;
@@ -193,9 +229,10 @@ bool TBE_File::GetFuzzyMatchEntryList(std::string& key, Array<TBE_Entry>& out, A
 bool TBE_File::FindNeighborHoodMatches(const std::string& key, TBE_Entry& start, Array<TBE_Entry>& out,
                                        Array<unsigned long>& seen, unsigned short fuzziness) {
     ReadLock lock(*this);
+    const std::vector<Word> words = SplitWords(key);
     auto compare = [&](TBE_Entry& e) {
         return !HasDone(static_cast<unsigned long>(e.GetEntryID()), seen) &&
-               FuzzyMatchStrings(key, Upcased(e.GetEnglish()), fuzziness);
+               MatchWords(key, words, Upcased(e.GetEnglish()), fuzziness);
     };
     bool hit = compare(start);
     TBE_Entry prev = start, next = start;
@@ -222,50 +259,30 @@ void TBE_File::GetNeighborHoodCandidates(const std::string& key, Array<TBE_Entry
                                          Array<unsigned long>& seen, unsigned short fuzziness) {
     ReadLock lock(*this);
     if (out.IsEmpty()) return;
+    const std::vector<Word> words = SplitWords(key);
     TBE_Entry prev = out[out.GetLength() - 1], next = prev;
     for (int step = 0; step < 10; ++step) {
         GetPrevAlphabeticEntry(prev);
         GetNextAlphabeticEntry(next);
         for (TBE_Entry* e : {&prev, &next}) {
             auto id = static_cast<unsigned long>(e->GetEntryID());
-            if (!HasDone(id, seen) && FuzzyMatchStrings(key, Upcased(e->GetEnglish()), fuzziness) &&
+            if (!HasDone(id, seen) && MatchWords(key, words, Upcased(e->GetEnglish()), fuzziness) &&
                 !HasEntry(id, out))
                 RegisterEntry(out, *e);
         }
     }
 }
 
-namespace {
-
-struct Word {
-    std::size_t offset, length;
-};
-
-std::vector<Word> SplitWords(const std::string& s) {
-    std::vector<Word> words;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::size_t w = WidthAt(s, i);
-        bool separator = w == 1 && (s[i] == ' ' || IsPunctuationMark(s[i]));
-        if (separator) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        while (i < s.size()) {
-            std::size_t cw = WidthAt(s, i);
-            if (cw == 1 && (s[i] == ' ' || IsPunctuationMark(s[i]))) break;
-            i += cw;
-        }
-        words.push_back({start, i - start});
-    }
-    return words;
-}
-
-}  // namespace
 
 bool TBE_File::FuzzyMatchStrings(const std::string& key, const std::string& candidate, unsigned short fuzziness) {
-    std::vector<Word> kw = SplitWords(key), cw = SplitWords(candidate);
+    return MatchWords(key, SplitWords(key), candidate, fuzziness);
+}
+
+namespace {
+
+bool MatchWords(const std::string& key, const std::vector<Word>& kw, const std::string& candidate,
+                unsigned short fuzziness) {
+    std::vector<Word> cw = SplitWords(candidate);
     std::size_t k = kw.size(), m = cw.size();
     if (k == 0 || m == 0) return false;
     if (k * 100 / m < fuzziness || m * 100 / k < fuzziness) return false;
@@ -303,3 +320,5 @@ bool TBE_File::FuzzyMatchStrings(const std::string& key, const std::string& cand
     gTBE_Matcher.RegisterExt(spans, score);
     return true;
 }
+
+}  // namespace

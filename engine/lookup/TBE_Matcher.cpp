@@ -3,7 +3,6 @@
 #include "engine/lookup/TBEDictionary.h"
 
 #include <algorithm>
-#include <cctype>
 
 TBE_Matcher gTBE_Matcher;
 
@@ -11,17 +10,47 @@ namespace {
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// White space of a single byte: what isspace finds below 0x80 in every locale.
+bool IsAsciiWhite(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
 }  // namespace
 
 void TBE_Matcher::PrepareKeyForMatching(std::string& key, bool upcase, bool* leadingWhite,
                                         bool* trailingWhite) {
+    // Keys mostly come in normal form already (stored English is kept so): single spaces
+    // between words and nothing around them. Such a key only has its letters upper-cased, in
+    // place; any other white space is left to the full pass below.
+    bool normal = true;
+    for (std::size_t i = 0; i < key.size();) {
+        auto b = static_cast<unsigned char>(key[i]);
+        if (IsLead(b) && i + 1 < key.size()) {
+            if (b == 0x81 && static_cast<unsigned char>(key[i + 1]) == 0x40) {
+                normal = false;
+                break;
+            }
+            i += 2;
+            continue;
+        }
+        if (IsAsciiWhite(b) && (b != ' ' || i == 0 || i + 1 == key.size() || key[i - 1] == ' ')) {
+            normal = false;
+            break;
+        }
+        if (upcase && b >= 'a' && b <= 'z') key[i] = static_cast<char>(b - 'a' + 'A');
+        ++i;
+    }
+    if (normal) {
+        if (leadingWhite) *leadingWhite = false;
+        if (trailingWhite) *trailingWhite = false;
+        return;
+    }
+
     bool leading = false, trailing = false, started = false, inRun = false;
     std::string out;
     out.reserve(key.size());
     for (std::size_t i = 0; i < key.size();) {
         auto b = static_cast<unsigned char>(key[i]);
         std::size_t width = IsLead(b) && i + 1 < key.size() ? 2 : 1;
-        bool white = (width == 1 && b < 0x80 && std::isspace(b)) ||
+        bool white = (width == 1 && IsAsciiWhite(b)) ||
                      (width == 2 && b == 0x81 && static_cast<unsigned char>(key[i + 1]) == 0x40);
         if (white) {
             if (!started) {

@@ -3,6 +3,7 @@
 #include "engine/lookup/TBEDictionary.h"
 #include "engine/lookup/TBE_Matcher.h"
 
+#include <memory>
 #include <vector>
 
 bool GetTranslationFromTBEEntry(std::string& out, const TBE_Entry& entry, int politeness, bool anyPoliteness) {
@@ -18,6 +19,27 @@ bool GetTranslationFromTBEEntry(std::string& out, const TBE_Entry& entry, int po
 
 namespace {
 
+// The read locks of every registered memory, held while one sentence asks them its questions:
+// a dozen searches then share one file lock per memory. A memory whose lock cannot be taken
+// now is left to take its own at its first question, and to fail there as it would have.
+class HeldReadLocks {
+public:
+    explicit HeldReadLocks(const TBE_Matcher& m) {
+        for (unsigned long i = 0; i < m.CountArchives(); ++i) {
+            TBE_File* file = m.GetArchive(i)->GetFile();
+            if (!file || !file->Ready()) continue;
+            try {
+                locks_.push_back(std::make_unique<TBE_File::ReadLock>(*file));
+            } catch (...) {
+                // File errors come in more than one family; the question raises it again.
+            }
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<TBE_File::ReadLock>> locks_;
+};
+
 bool HasDoubleByteCharacter(const std::string& key) {
     for (unsigned char b : key)
         if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) return true;
@@ -29,6 +51,7 @@ bool HasDoubleByteCharacter(const std::string& key) {
 bool TranslateByExample(const std::string& sentenceKey, int politeness, TBE_SentenceHit& hit) {
     TBE_Matcher& m = gTBE_Matcher;
     if (m.CountArchives() == 0) return false;
+    HeldReadLocks held(m);
     std::string key = sentenceKey;
     m.ClearMatches();
 

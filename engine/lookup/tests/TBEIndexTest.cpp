@@ -25,6 +25,11 @@ TEST(TmaKey, PrepareKeyForMatchingNormalisesInPlace) {
         {" \t ", true, "", true, false},
         {SJ("日本 語"), true, SJ("日本 語"), false, false},
         {"\xB1x", true, "\xB1X", false, false},  // a half-width katakana is kept as it is
+        // Keys already spaced as the normal form is: a second byte that looks like a letter
+        // stays as it is, and so does a first byte that ends the key.
+        {SJ("ッツ") + "x y", true, SJ("ッツ") + "X Y", false, false},
+        {"one two", false, "one two", false, false},
+        {"ab\x83", true, "AB\x83", false, false},
     };
     for (auto& c : cases) {
         std::string key = c.in;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -409,6 +410,39 @@ TEST(TmaLifeCycle, AReaderSeesWhatAnotherHandleChanged) {
     EXPECT_EQ(japanese, "oyasumi");
     ASSERT_TRUE(Has(*reader, "world", &japanese));
     EXPECT_EQ(japanese, "sekaI");
+}
+
+// A reader reads through a mapping of the file. Another handle that grows the file far past
+// what the reader had mapped, or that cuts it short under the lock, leaves the reader reading
+// the file as it is now: the new entries whole, and a record beyond the new end refused as
+// damage instead of touched through the mapping.
+TEST(TmaLifeCycle, AReaderFollowsAFileThatAnotherHandleGrowsOrCuts) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "growing.tma";
+    MakeFile(path, ThreeEntries());
+    auto reader = OpenExisting(path, false);
+    ASSERT_TRUE(Has(*reader, "hello"));
+    auto longText = [](int i) { return std::string(60000, static_cast<char>('a' + i % 26)); };
+    constexpr int kLong = 40;  // about 2.4 MB, past any room the reader mapped for growth
+    {
+        auto writer = OpenExisting(path);
+        for (int i = 0; i < kLong; ++i) ASSERT_TRUE(AddTo(*writer, Entry("Long " + std::to_string(i), longText(i))));
+    }
+    for (int i = 0; i < kLong; ++i) {
+        std::string japanese;
+        ASSERT_TRUE(Has(*reader, "long " + std::to_string(i), &japanese)) << i;
+        EXPECT_EQ(japanese, longText(i)) << i;
+    }
+
+    // Cut the last records off, as a writer holding the lock would.
+    const auto size = std::filesystem::file_size(path);
+    int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size - 5 * 60000)), 0);
+    ::close(fd);
+    EXPECT_TRUE(Has(*reader, "long 0"));
+    ExpectBadFileNaming(path, [&] { Has(*reader, "long " + std::to_string(kLong - 1)); }, "record cut off");
 }
 
 TEST(TmaLifeCycle, DamagedIndexesEndAsBadFilesNotEndlessWalks) {
