@@ -412,9 +412,9 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
     std::uint32_t first = 0, count = 0;
     if (!MayOpenWith(key, searches, &first, &count)) return {0, 0};
     const std::size_t n = key.size();
-    const std::uint64_t* prefixes =
-        n > 0 && n < kMaxStoredText && key.find('\0') == std::string_view::npos ? Prefixes(searches) : nullptr;
-    if (prefixes) {
+    bool narrowed = count < fSlots;
+    const std::uint64_t* prefixes = n > 0 && n < kMaxStoredText ? Prefixes(searches) : nullptr;
+    if (prefixes && key.find('\0') == std::string_view::npos) {
         // The headwords that equal or begin with the key share its first eight bytes, folded.
         const std::uint64_t prefix = KeyPrefix(key);
         const std::uint32_t low = LowerBoundOf(prefixes, 0, fSlots, prefix);
@@ -432,8 +432,9 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
         if (low == high) return {low, low};
         first = low;
         count = high - low;
+        narrowed = true;
     }
-    const std::uint32_t p = prefixes || count < fSlots ? SearchSlots(key, first, count) : SearchLowerBound(key, searches);
+    const std::uint32_t p = narrowed ? SearchSlots(key, first, count) : SearchLowerBound(key, searches);
     if (p >= fSlots) return {p, p};
     const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
     const std::size_t at = IndexWord(fStringIndex, p);
