@@ -232,9 +232,12 @@ std::uint32_t LowerBoundOf(const std::uint64_t* numbers, std::uint32_t first, st
 
 template <class Format>
 std::uint32_t CompiledDictionaryFile<Format>::CountSearch() const {
+    // A count that threads racing on it lose now and then does no harm, and costs no locked
+    // instruction on every search.
     const std::uint32_t searches = fSearches.load(std::memory_order_relaxed);
     if (searches > kSearchesBeforePrefixes) return searches;
-    return fSearches.fetch_add(1, std::memory_order_relaxed) + 1;
+    fSearches.store(searches + 1, std::memory_order_relaxed);
+    return searches + 1;
 }
 
 template <class Format>
