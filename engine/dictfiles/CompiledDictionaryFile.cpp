@@ -298,7 +298,6 @@ std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view 
     return SearchSlots(key, first, count);
 }
 
-
 template <class Format>
 const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes(std::uint32_t searches) const {
     if (const std::uint64_t* taken = fPrefixesTaken.load(std::memory_order_acquire)) return taken;

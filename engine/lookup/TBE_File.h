@@ -3,9 +3,9 @@
 // rebuild, convert from the old format).
 //
 // Nothing is cached: every field access is a seek and a read or write on the file (reads
-// through a shared mapping of it), so the file on disk is always the only copy. Every change runs inside the update protocol,
-// which keeps the header's update flag set while a change is under way; an interrupted change
-// leaves it set and the next opening asks for a rebuild.
+// through a shared mapping of it), so the file on disk is always the only copy. Every change
+// runs inside the update protocol, which keeps the header's update flag set while a change is
+// under way; an interrupted change leaves it set and the next opening asks for a rebuild.
 #pragma once
 
 #include "engine/dictfiles/MappedFile.h"

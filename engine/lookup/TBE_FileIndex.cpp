@@ -34,11 +34,6 @@ unsigned long CriticalBit(const std::string& a, const std::string& b, bool forwa
     return n * 8;
 }
 
-// Taken by value: the texts come as fresh copies (GetEnglish), which are then prepared in place.
-std::string UpcasedKey(std::string key) {
-    TBE_Matcher::PrepareKeyForMatching(key, true);
-    return key;
-}
 
 }  // namespace
 

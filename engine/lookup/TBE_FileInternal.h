@@ -1,10 +1,20 @@
 // Scoped helpers shared by the sources of TBE_File: the write lock, the update protocol
-// and the step budget that keeps walks over a damaged file finite.
+// and the step budget that keeps walks over a damaged file finite; and the key an entry's
+// English is compared as.
 #pragma once
 
 #include "engine/lookup/TBE_File.h"
+#include "engine/lookup/TBE_Matcher.h"
 
 #include <exception>
+#include <string>
+
+// An entry's English as the indexes and matching compare it. Taken by value: the texts come
+// as fresh copies (GetEnglish), which are then prepared in place.
+inline std::string UpcasedKey(std::string key) {
+    TBE_Matcher::PrepareKeyForMatching(key, true);
+    return key;
+}
 
 // Read side first, then the write side; released in the opposite order.
 class TBE_File::WriteLock {

@@ -74,11 +74,6 @@ std::vector<Word> SplitWords(const std::string& s) {
 bool MatchWords(const std::string& key, const std::vector<Word>& kw, const std::string& candidate,
                 unsigned short fuzziness);
 
-// Taken by value: the texts come as fresh copies (GetEnglish), which are then prepared in place.
-std::string Upcased(std::string key) {
-    TBE_Matcher::PrepareKeyForMatching(key, true);
-    return key;
-}
 
 }  // namespace
 
@@ -232,7 +227,7 @@ bool TBE_File::FindNeighborHoodMatches(const std::string& key, TBE_Entry& start,
     const std::vector<Word> words = SplitWords(key);
     auto compare = [&](TBE_Entry& e) {
         return !HasDone(static_cast<unsigned long>(e.GetEntryID()), seen) &&
-               MatchWords(key, words, Upcased(e.GetEnglish()), fuzziness);
+               MatchWords(key, words, UpcasedKey(e.GetEnglish()), fuzziness);
     };
     bool hit = compare(start);
     TBE_Entry prev = start, next = start;
@@ -266,13 +261,12 @@ void TBE_File::GetNeighborHoodCandidates(const std::string& key, Array<TBE_Entry
         GetNextAlphabeticEntry(next);
         for (TBE_Entry* e : {&prev, &next}) {
             auto id = static_cast<unsigned long>(e->GetEntryID());
-            if (!HasDone(id, seen) && MatchWords(key, words, Upcased(e->GetEnglish()), fuzziness) &&
+            if (!HasDone(id, seen) && MatchWords(key, words, UpcasedKey(e->GetEnglish()), fuzziness) &&
                 !HasEntry(id, out))
                 RegisterEntry(out, *e);
         }
     }
 }
-
 
 bool TBE_File::FuzzyMatchStrings(const std::string& key, const std::string& candidate, unsigned short fuzziness) {
     return MatchWords(key, SplitWords(key), candidate, fuzziness);
