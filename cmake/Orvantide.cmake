@@ -16,6 +16,7 @@ function(orvantide_library name)
   endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  orvantide_use_pch(${name})
 endfunction()
 
 # orvantide_tests(NAME [LABEL label] [SOURCES ...] LIBS ...)
@@ -34,15 +35,19 @@ function(orvantide_tests name)
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   endif()
-  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp")
+  add_executable(${name} ${A_SOURCES})
+  _orvantide_test_mains()
+  set_property(GLOBAL APPEND PROPERTY ORVANTIDE_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} orvantide_testsupport GTest::gtest GTest::gmock)
-  set(test_home "${CMAKE_BINARY_DIR}/test-home")
-  file(MAKE_DIRECTORY "${test_home}")
+  if(ORVANTIDE_TEST_OPTIMIZE)
+    target_compile_options(${name} PRIVATE ${ORVANTIDE_TEST_OPTIMIZE})
+  endif()
+  orvantide_use_pch(${name})
   target_compile_definitions(${name} PRIVATE
     ORVANTIDE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
-    ORVANTIDE_TEST_HOME="${test_home}")
+    ORVANTIDE_TEST_HOME="${ORVANTIDE_TEST_HOME}")
   foreach(pair IN LISTS A_LABELS)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 label)
@@ -63,6 +68,39 @@ function(orvantide_tests name)
     ${labelled})
 endfunction()
 
+# The shared test main (cmake/TestMain.cpp), compiled once for every test program: plain, and
+# for the programs that define ORVANTIDE_TEST_QUICK_EXIT, ending without the libraries'
+# tear-down. Each program is given its main once the whole tree is configured, when its own
+# definitions are known.
+set(ORVANTIDE_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+function(_orvantide_test_mains)
+  if(TARGET orvantide_test_main)
+    return()
+  endif()
+  file(MAKE_DIRECTORY "${ORVANTIDE_TEST_HOME}")
+  foreach(main IN ITEMS orvantide_test_main orvantide_test_main_quick_exit)
+    add_library(${main} OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp")
+    target_link_libraries(${main} PRIVATE GTest::gtest)
+    target_compile_definitions(${main} PRIVATE
+      ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
+      ORVANTIDE_TEST_HOME="${ORVANTIDE_TEST_HOME}")
+  endforeach()
+  target_compile_definitions(orvantide_test_main_quick_exit PRIVATE ORVANTIDE_TEST_QUICK_EXIT)
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _orvantide_link_test_mains)
+endfunction()
+
+function(_orvantide_link_test_mains)
+  get_property(programs GLOBAL PROPERTY ORVANTIDE_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_target_property(definitions ${program} COMPILE_DEFINITIONS)
+    if("ORVANTIDE_TEST_QUICK_EXIT" IN_LIST definitions)
+      target_link_libraries(${program} PRIVATE orvantide_test_main_quick_exit)
+    else()
+      target_link_libraries(${program} PRIVATE orvantide_test_main)
+    endif()
+  endforeach()
+endfunction()
+
 # orvantide_fuzz_target(NAME SOURCES ... LIBS ...)
 # A libFuzzer target, made only with -DORVANTIDE_FUZZ=ON. Its input shapes and checks live in a
 # header beside it that the directory's tests include, so that its findings, kept as hex text
@@ -76,6 +114,19 @@ function(orvantide_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# orvantide_stage_program(TARGET PATH): TARGET's program appears at PATH too, as a hard link to
+# the one the build made (one copy on disk however many bundles carry it). A program started
+# through a link sees the path it was started by, so each bundle still finds its own
+# Info.plist and resources beside it.
+function(orvantide_stage_program target path)
+  get_filename_component(dir "${path}" DIRECTORY)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -E rm -f "${path}"
+    COMMAND ${CMAKE_COMMAND} -E create_hardlink "$<TARGET_FILE:${target}>" "${path}"
+    VERBATIM)
 endfunction()
 
 # Adds every direct subdirectory of the calling directory that has a CMakeLists.txt.
@@ -346,10 +397,7 @@ MimeType=x-scheme-handler/@A_URL_SCHEME@;
       list(APPEND staged "${to}")
     endforeach()
     if(NOT bundle STREQUAL first)
-      add_custom_command(TARGET ${name} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/Contents/MacOS"
-        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${name}>" "${bundle}/Contents/MacOS/${name}"
-        VERBATIM)
+      orvantide_stage_program(${name} "${bundle}/Contents/MacOS/${name}")
     endif()
   endforeach()
   add_custom_target(${name}_bundle DEPENDS ${staged})

@@ -1,5 +1,7 @@
 #include "platform/PlistStreamWriter.h"
 
+#include "platform/PlistEpoch.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,8 +12,6 @@ namespace platform {
 
 namespace {
 
-// Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
-constexpr double kPlistEpochOffset = 978307200.0;
 constexpr std::size_t kFlushSize = 64 * 1024;
 
 constexpr std::string_view kHeader =

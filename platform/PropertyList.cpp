@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PlistEpoch.h"
 #include "platform/ReplacingFile.h"
 
 #include <plist/plist.h>
@@ -24,8 +25,6 @@ namespace platform {
 
 namespace {
 
-// Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
-constexpr double kPlistEpochOffset = 978307200.0;
 
 // libplist, loaded the first time a list needs it: a program that reads only plain XML lists
 // and writes its results through the stream writer (the engine) never has the loader map and

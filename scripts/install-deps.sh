@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config python3
+  cmake ninja-build g++ pkg-config python3 mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libplist++-dev
   libicu-dev

@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --preset scripts >/dev/null
+# Only what the job runs: the engine, its language data and the sample installation.
+cmake --build build -j "$(nproc)" --target textengine
 export ORVANTIDE_ROOT="$PWD/build/root"
 # Translates the sample medical text with the sample installation's medical style; -y prints
 # each sentence as it is finished (add -r FILE for the result property list). Extra arguments

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja ${CMAKE_ARGS:-} >/dev/null
+# The "scripts" preset (CMakePresets.json): optimised, without debug information, each
+# directory's sources compiled together, in build/.
+cmake --preset scripts ${CMAKE_ARGS:-} >/dev/null
 cmake --build build -j "$(nproc)"
 ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300

@@ -176,7 +176,8 @@ def main():
             out.write(f'    "{chunk}"\n')
         out.write(";\n}  // namespace\n\n")
         out.write(f"const char* const kSemanticNamePool = kNamePool;\n")
-        out.write(f"const std::uint16_t kNumSemanticAtoms = {len(names)};\n")
+        out.write(f"static_assert(kNumSemanticAtoms == {len(names)}, "
+                  f"\"engine/linguistics/CategoryTables.h counts the semantic atoms\");\n")
         out.write(f"const std::uint16_t kNumParentRecords = {len(parent_list)};\n")
         out.write(f"const std::uint16_t kNumTreeRecords = {len(tree)};\n\n")
         out.write(f"const SemanticIndexRecord kSemanticsIndex[{len(index)}] = {{\n")

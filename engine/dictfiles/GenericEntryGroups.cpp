@@ -56,7 +56,7 @@ UDEntryGroupInterface_EX_::Iterator Wrap(const BidirectionalIterator<Entry_EX>& 
     return UDEntryGroupInterface_EX_::Iterator(rep);
 }
 
-bool IsSpaceByte(unsigned char c) { return c < 0x80 && std::isspace(c); }
+bool IsAsciiSpace(unsigned char c) { return c < 0x80 && std::isspace(c); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void RemoveAllEntriesInGroup(const Dictionary_EX& dictionary, const Entry_EX& le
 bool UDValidPrepPhrase(const std::string& phrase) {
     std::string word;
     for (unsigned char c : phrase) {
-        if (IsSpaceByte(c)) break;
+        if (IsAsciiSpace(c)) break;
         word.push_back(char(c));
     }
     for (int i = 0; i < 70 && kMiscList[i]; ++i) {

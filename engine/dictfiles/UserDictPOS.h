@@ -71,4 +71,7 @@ bool DecodeUDPos(const std::string& posCode, int* kind, int* slot, int* transiti
 // The code of a kind and slot, or an empty text.
 std::string EncodeUDPos(int kind, int slot, int transitivity, int prepUse);
 
+// The white space that separates the words of an entry's forms.
+inline bool IsSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 }  // namespace ud35

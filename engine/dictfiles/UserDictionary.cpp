@@ -36,7 +36,6 @@ const EntryFormRow& FormRow(const void* cookie) {
 }
 bool IsPlainVerbCode(const char* code) { return std::strncmp(code, "V_", 2) == 0; }
 bool IsUpperASCII(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool IsSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The first word of a text, counted on its normalised form and taken from the text itself.
 std::string FirstWordOf(const std::string& text, std::size_t most) {

@@ -1,5 +1,6 @@
 #include "engine/linguistics/AffixRules.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/DictionaryIDs.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::size_t kMaxStem = 81;
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+using ascii_letters::isUpper;
 int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 std::string categoryName(const char* name) {
@@ -622,7 +623,7 @@ int letterClassOf(char c) {
     }
 }
 
-bool isVowel(char c) { return c != 0 && std::strchr("AEIOUYaeiouy", c) != nullptr; }
+using ascii_letters::isVowel;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/linguistics/AlmightyIdioms.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/WordLists.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ int tagOf(wchar_t c) {
     }
 }
 
-bool startsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+using ascii_letters::startsWith;
 
 }  // namespace
 

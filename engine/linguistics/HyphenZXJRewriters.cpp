@@ -1,5 +1,6 @@
 #include "engine/linguistics/HyphenZXJRewriters.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/SharedCandidates.h"
 #include "engine/tokens/StringUtils.h"
@@ -22,7 +23,7 @@ std::string withHyphens(std::string text) {
     return text;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using ascii_letters::isLetter;
 
 ForwardIterator<RuleApplicationResult<Entry_EX>> single(const std::string& key) {
     return SingleEltForwardIterator<RuleApplicationResult<Entry_EX>>(RuleApplicationResult<Entry_EX>(key.c_str()));

@@ -303,7 +303,6 @@ std::vector<CookEntry> loadClass(const ClassSource& source) {
     return entries;
 }
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 bool validSjis(const std::string& text) {
     return FindNextInvalidChar(text.data(), text.data() + text.size()) == text.data() + text.size();
@@ -315,7 +314,7 @@ std::size_t endingStart(const std::string& romaji, const std::string& ending) {
     if (ending.size() > romaji.size()) return std::string::npos;
     std::size_t start = romaji.size() - ending.size();
     if (romaji.compare(start, ending.size(), ending) != 0) return std::string::npos;
-    for (std::size_t p = 0; p < romaji.size(); p += isLead(static_cast<unsigned char>(romaji[p])) && p + 1 < romaji.size() ? 2 : 1)
+    for (std::size_t p = 0; p < romaji.size(); p += IsSJISLeadByte(static_cast<unsigned char>(romaji[p])) && p + 1 < romaji.size() ? 2 : 1)
         if (p == start) return start;
     return std::string::npos;
 }
@@ -531,7 +530,7 @@ std::string StripInternalStuffFromJapanese(std::string text) {
     if (text.compare(0, 2, "xx") == 0) return {};
     for (std::size_t i = 0; i < text.size() && text[i] != '{';) {
         auto b = static_cast<unsigned char>(text[i]);
-        if (isLead(b) && i + 1 < text.size()) {
+        if (IsSJISLeadByte(b) && i + 1 < text.size()) {
             i += 2;
             continue;
         }

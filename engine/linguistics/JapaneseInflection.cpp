@@ -2,6 +2,7 @@
 
 #include "engine/linguistics/JapaneseCooking.h"
 #include "engine/linguistics/pkana.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <cstring>
 #include <memory>
@@ -307,7 +308,6 @@ void replaceEnd(std::string& text, std::size_t length, const char* with) {
     text.replace(text.size() - length, length, with);
 }
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Replaces the bytes just before the last hyphen by the stem replacement, but never inside the
 // leading run of Japanese script or the braced part: those belong to the word itself.
@@ -315,7 +315,7 @@ void replaceStem(std::string& text, const std::string& replacement) {
     std::size_t hyphen = text.rfind('-');
     if (hyphen == std::string::npos) return;
     std::size_t protectedEnd = 0;
-    while (protectedEnd + 1 < text.size() && isLead(static_cast<unsigned char>(text[protectedEnd]))) protectedEnd += 2;
+    while (protectedEnd + 1 < text.size() && IsSJISLeadByte(static_cast<unsigned char>(text[protectedEnd]))) protectedEnd += 2;
     std::size_t brace = text.rfind('}', hyphen);
     if (brace != std::string::npos && brace + 1 > protectedEnd) protectedEnd = brace + 1;
     if (hyphen < protectedEnd || hyphen - protectedEnd < replacement.size()) return;

@@ -1,6 +1,7 @@
 #include "engine/linguistics/MissingWords.h"
 
 #include "engine/linguistics/AffixRules.h"
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 #include "engine/linguistics/Morphology_EX.h"
 #include "engine/linguistics/pos_j_target.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr POS_E_Source kNoun = static_cast<POS_E_Source>(22);
 constexpr const char* kUseSurfaceForm = "zxqUSE_SURFACE_FORM";
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+using ascii_letters::isUpper;
 
 std::string cut(const char* text) { return std::string(text, ::strnlen(text, FeatureSets_E_Source::kMaxTextLength)); }
 

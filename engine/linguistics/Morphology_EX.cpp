@@ -1,5 +1,6 @@
 #include "engine/linguistics/Morphology_EX.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 
 #include <algorithm>
@@ -41,8 +42,8 @@ const SuffixRule fpSuffix[] = {
 constexpr std::size_t kSuffixBufferSize = 91;
 constexpr int kMaxRuns = 32;
 
-bool isVowel(char c) { return c != 0 && std::strchr("AEIOUYaeiouy", c) != nullptr; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using ascii_letters::isVowel;
+using ascii_letters::isLetter;
 bool isConsonant(char c) { return isLetter(c) && !isVowel(c); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-BlockAllocation_ModuleInit sBlockAllocationInit;
-Shared_ModuleInit sSharedInit;
+BlockAllocation_ModuleInit sSemanticsBlockAllocationInit;
+Shared_ModuleInit sSemanticsSharedInit;
 
 constexpr unsigned short kHuman = 198;
 constexpr unsigned short kDoSpeak = 151;

@@ -1,5 +1,6 @@
 #include "engine/linguistics/linguistics_e_source.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/NumberMemo.h"
@@ -15,10 +16,9 @@
 namespace {
 
 // The English modules use block allocation and shared counters from the start.
-BlockAllocation_ModuleInit sBlockAllocationInit;
-Shared_ModuleInit sSharedInit;
+BlockAllocation_ModuleInit sSourceTablesBlockAllocationInit;
+Shared_ModuleInit sSourceTablesSharedInit;
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool isUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
 bool isWhite(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 unsigned char lower(unsigned char b) { return isUpper(b) ? static_cast<unsigned char>(b + ('a' - 'A')) : b; }
@@ -27,7 +27,7 @@ unsigned char upper(unsigned char b) {
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool startsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+using ascii_letters::startsWith;
 
 // A name made of the prefix and two decimal digits, perhaps followed by more characters.
 bool prefixAndTwoDigits(const char* name, const char* prefix) {
@@ -157,7 +157,7 @@ public:
     // Sets difference and returns true when the pair decides the order.
     bool Step(unsigned char a, unsigned char b, int* difference) {
         if (a == b) {
-            fTrail = fTrail ? false : isLead(a);
+            fTrail = fTrail ? false : IsSJISLeadByte(a);
             return false;
         }
         if (fTrail) {
@@ -168,7 +168,7 @@ public:
             *difference = lower(a) - lower(b);
             return true;
         }
-        fTrail = isLead(a);
+        fTrail = IsSJISLeadByte(a);
         return false;
     }
 
@@ -249,7 +249,7 @@ std::uint64_t FoldedPrefix_E_Source(const char* text, std::size_t length) {
         if (trail) {
             trail = false;
         } else {
-            trail = isLead(b);
+            trail = IsSJISLeadByte(b);
             b = lower(b);
         }
         prefix = prefix << 8 | b;
@@ -268,7 +268,7 @@ std::string FoldedKey_E_Source(const char* text, std::size_t length) {
             trail = false;
         } else {
             c = static_cast<char>(lower(b));
-            trail = isLead(b);
+            trail = IsSJISLeadByte(b);
         }
     }
     return key;
@@ -285,7 +285,7 @@ bool Linguistics_E_Source_LookupStringMatcher(const char* textBegin, const char*
     for (const char *t = textBegin, *k = keyBegin; t != textEnd;) {
         auto tb = static_cast<unsigned char>(*t);
         auto kb = static_cast<unsigned char>(*k);
-        if (isLead(tb) && t + 1 != textEnd) {
+        if (IsSJISLeadByte(tb) && t + 1 != textEnd) {
             if (tb != kb || t[1] != k[1]) return false;
             t += 2;
             k += 2;

@@ -175,24 +175,24 @@ private:
     std::array<Slot, kSize> fSlots;
 };
 
-struct Tables {
+struct KanaTables {
     KanaIndex<kKanaRows> kanaIndex;
     KanaIndex<kHiraganaRows> hiraganaIndex;
     KanaIndex<kKatakanaRows> katakanaIndex;
     KanaIndex<kKanaRows> romajiIndex;
 };
 
-constexpr Tables kTables{KanaIndex<kKanaRows>(&Row::Kana), KanaIndex<kHiraganaRows>(&Row::Kana),
+constexpr KanaTables kTables{KanaIndex<kKanaRows>(&Row::Kana), KanaIndex<kHiraganaRows>(&Row::Kana),
                          KanaIndex<kKatakanaRows>(&Row::Kana), KanaIndex<kKanaRows>(&Row::Romaji)};
 
-constexpr const Tables& tables() { return kTables; }
+constexpr const KanaTables& kanaTables() { return kTables; }
 
 constexpr std::string_view kOpenParenList[] = {"(", "[", "<", "\x81\x69", "\x81\x6f", "\x81\x75"};   // ( [ < （ ｛ 「
 constexpr std::string_view kCloseParenList[] = {")", "]", ">", "\x81\x6a", "\x81\x70", "\x81\x76"};  // ) ] > ） ｝ 」
 const char kDoubleBar[] = "\x81\x61";                                                      // ∥
 
 bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool isConsonant(char c) { return c && std::strchr("kgsztdnhbpmrwy", c); }
+bool isRomajiConsonant(char c) { return c && std::strchr("kgsztdnhbpmrwy", c); }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // An ASCII letter, digit or punctuation mark.
 bool isSingleByteRomaji(char c) { return c > ' ' && c < 0x7F; }
@@ -250,7 +250,7 @@ std::size_t KanaConverter::AddKanaN(const char* text, std::size_t length) {
 void KanaConverter::LookupKanaString(const char* syllable, bool afterHyphen) {
     // "kaw-ou": the w belongs to a stem ending, and before o it is not written.
     const std::string letters = afterHyphen && std::strcmp(syllable, "wo") == 0 ? "o" : syllable;
-    const Row* row = tables().romajiIndex.Find(letters);
+    const Row* row = kanaTables().romajiIndex.Find(letters);
     AddKanaString(row ? row->kana : letters.c_str());
 }
 
@@ -302,7 +302,7 @@ std::size_t KanaConverter::ConvertToKana(const char* romaji) {
             ++p;
         } else {
             fPending += *p;
-            if (!isConsonant(*p) || fPending.size() >= 3) flush();
+            if (!isRomajiConsonant(*p) || fPending.size() >= 3) flush();
             ++p;
         }
     }
@@ -326,7 +326,7 @@ void RomajiToKana(std::unique_ptr<char[]>* out, const char* romaji, bool appendL
 }
 
 std::string AmbiKanaToRomaji(const std::string& kana, std::vector<int>* offsets, bool syllables) {
-    const Tables& t = tables();
+    const KanaTables& t = kanaTables();
     std::string romaji;
     std::vector<int> at;
     auto charLength = [&](std::size_t i) {
@@ -395,7 +395,7 @@ std::string HiraganaToRomaji(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
         const Row* row =
-            n == 2 && text[i] == '\x82' ? tables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
+            n == 2 && text[i] == '\x82' ? kanaTables().hiraganaIndex.Find(std::string_view(text).substr(i, 2)) : nullptr;
         out += row ? row->Romaji() : std::string_view(text).substr(i, n);
         i += n;
     }
@@ -436,6 +436,6 @@ const char* PrevCharStart(const char* text, std::size_t length) {
 
 int RomajiSyllableLen(const char* text) {
     for (int i = 0; i < 3; ++i)
-        if (!isConsonant(text[i])) return i + 1;
+        if (!isRomajiConsonant(text[i])) return i + 1;
     return 4;
 }

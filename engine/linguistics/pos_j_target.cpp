@@ -1,5 +1,6 @@
 #include "engine/linguistics/pos_j_target.h"
 
+#include "engine/linguistics/AsciiLetters.h"
 #include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/NumberMemo.h"
 
@@ -41,7 +42,7 @@ const char* const kJPOSStrs[kNumJPOSIDs] = {
 
 namespace {
 
-bool startsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+using ascii_letters::startsWith;
 
 }  // namespace
 

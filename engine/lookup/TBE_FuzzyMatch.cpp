@@ -6,6 +6,7 @@
 #include "engine/lookup/TBEDictionary.h"
 #include "engine/lookup/TBE_FileInternal.h"
 #include "engine/lookup/TBE_Matcher.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <array>
 #include <cctype>
@@ -21,18 +22,17 @@ constexpr auto kIsMark = [] {
     return marks;
 }();
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Start offsets of the characters of a Shift-JIS text.
 std::vector<std::size_t> CharStarts(const std::string& s) {
     std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < s.size(); i += IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1)
+    for (std::size_t i = 0; i < s.size(); i += IsSJISLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1)
         starts.push_back(i);
     return starts;
 }
 
 std::size_t WidthAt(const std::string& s, std::size_t i) {
-    return IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    return IsSJISLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 bool IsWhiteAt(const std::string& s, std::size_t i) {
@@ -96,7 +96,7 @@ void add_or_removePunctuationMarks(std::string& text, unsigned long* lead, unsig
         while (lastIdx > startIdx && IsMarkAt(text, starts[lastIdx])) {
             while (lastIdx > startIdx && IsMarkAt(text, starts[lastIdx])) {
                 std::size_t last = starts[lastIdx], start = starts[startIdx];
-                std::size_t r = (last == start + 1 || (last >= 2 && IsLead(static_cast<unsigned char>(text[last - 2]))))
+                std::size_t r = (last == start + 1 || (last >= 2 && IsSJISLeadByte(static_cast<unsigned char>(text[last - 2]))))
                                     ? start
                                     : last - 2;
                 if (text[last] == '.' && !IsMarkAt(text, r)) return;

@@ -1,6 +1,7 @@
 #include "engine/lookup/TBE_Matcher.h"
 
 #include "engine/lookup/TBEDictionary.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
 
@@ -8,7 +9,6 @@ TBE_Matcher gTBE_Matcher;
 
 namespace {
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // White space of a single byte: what isspace finds below 0x80 in every locale.
 bool IsAsciiWhite(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
@@ -23,7 +23,7 @@ void TBE_Matcher::PrepareKeyForMatching(std::string& key, bool upcase, bool* lea
     bool normal = true;
     for (std::size_t i = 0; i < key.size();) {
         auto b = static_cast<unsigned char>(key[i]);
-        if (IsLead(b) && i + 1 < key.size()) {
+        if (IsSJISLeadByte(b) && i + 1 < key.size()) {
             if (b == 0x81 && static_cast<unsigned char>(key[i + 1]) == 0x40) {
                 normal = false;
                 break;
@@ -49,7 +49,7 @@ void TBE_Matcher::PrepareKeyForMatching(std::string& key, bool upcase, bool* lea
     out.reserve(key.size());
     for (std::size_t i = 0; i < key.size();) {
         auto b = static_cast<unsigned char>(key[i]);
-        std::size_t width = IsLead(b) && i + 1 < key.size() ? 2 : 1;
+        std::size_t width = IsSJISLeadByte(b) && i + 1 < key.size() ? 2 : 1;
         bool white = (width == 1 && IsAsciiWhite(b)) ||
                      (width == 2 && b == 0x81 && static_cast<unsigned char>(key[i + 1]) == 0x40);
         if (white) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -269,14 +268,14 @@ bool IsMonths(const char* at) {
 
 int GetJStrLen(const char* text) {
     int n = 0;
-    while (text[n]) n += IsLead(static_cast<unsigned char>(text[n])) && text[n + 1] ? 2 : 1;
+    while (text[n]) n += IsSJISLeadByte(static_cast<unsigned char>(text[n])) && text[n + 1] ? 2 : 1;
     return n;
 }
 
 namespace {
 
 int CharWidth(const std::string& s, std::size_t i) {
-    return IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    return IsSJISLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The Japanese of a synthesised entry that is to be translated as its English surface form
+// (identifiers, addresses, sequences of initials); the parse tree replaces it with the words.
+inline constexpr char kUseSurfaceForm[] = "zxqUSE_SURFACE_FORM";
+
 class Sentence;
 struct PreparsedWord;
 struct PreparseSense;

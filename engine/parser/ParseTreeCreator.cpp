@@ -34,7 +34,6 @@ constexpr std::uint16_t kCatN = 22;
 // The noun-phrase categories.
 constexpr int kNounPhraseCategoryList = 12;
 
-constexpr char kUseSurfaceForm[] = "zxqUSE_SURFACE_FORM";
 constexpr std::size_t kUseSurfaceFormLength = sizeof kUseSurfaceForm - 1;
 // Put in front of the Japanese of a word whose English has rewrites.
 constexpr char kRewrittenMark[] = "@$@$";

@@ -25,7 +25,8 @@ std::int16_t AltProbability(std::uint16_t pureRuleId, const char* condition) {
     return kNoAltProbability;
 }
 
-std::string SourceText(const FinePOS_EX& finePOS) {
+// The English of the word's entry, at most 255 bytes of it.
+std::string BoundedSourceText(const FinePOS_EX& finePOS) {
     Entry_EX entry = finePOS.GetOwningEntry();
     if (const char* text = entry.PeekSrcText()) return text;
     std::string text = entry.GetSrcText();
@@ -266,7 +267,7 @@ double ExpertContext::POSProbFunc(const PruningExpertData& data) const {
     double t = static_cast<double>(data.finePOS.GetPValue()) / 2048 + 0.007 * data.spanLength;
     if (type == kUserDict) {
         // Two words joined by " - ".
-        std::string text = SourceText(data.finePOS);
+        std::string text = BoundedSourceText(data.finePOS);
         std::size_t space = text.find(' ');
         if (space != std::string::npos && text.compare(space, 3, " - ") == 0 &&
             text.find(' ', space + 3) == std::string::npos)
@@ -286,7 +287,7 @@ float ExpertContext::CapExpert(const PruningExpertData& data) const {
     if (data.spanLength != 0) return 0;
     const std::uint16_t flags = fSentence.Cell(0, data.spanLast).flags;
     if (!(flags & kCellUpperInitial)) return 0;
-    std::string text = SourceText(data.finePOS);
+    std::string text = BoundedSourceText(data.finePOS);
     const bool upper = !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
     const bool trueCap = flags & kCellTrueCapital, upperMatch = flags & kCellUpperCaseMatch,
                lowerMatch = flags & kCellLowerCaseMatch;

@@ -2,6 +2,7 @@
 // parse-tree node, carries an atom directly or through an ancestor.
 #pragma once
 
+#include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/Semantics_E_Source.h"
 
 #include <cstdint>
@@ -36,7 +37,6 @@ struct SemanticTreeRecord {
 static_assert(sizeof(SemanticTreeRecord) == 8);
 
 extern const char* const kSemanticNamePool;
-extern const std::uint16_t kNumSemanticAtoms;
 extern const std::uint16_t kNumParentRecords;
 extern const std::uint16_t kNumTreeRecords;
 extern const SemanticIndexRecord kSemanticsIndex[];

@@ -16,7 +16,6 @@ const char* const kHyphenSeqString = "(hyphenseq)";
 
 namespace {
 
-const char* const kUseSurfaceForm = "zxqUSE_SURFACE_FORM";
 const char* const kHyphenTable[] = {"N_HYPHEN", "VI01_HYPHEN", "VT01_HYPHEN", "ADJ_HYPHEN", "ADV_HYPHEN"};
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }

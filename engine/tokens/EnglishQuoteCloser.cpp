@@ -11,14 +11,12 @@ namespace {
 
 Token Retyped(Token t, TokenTypeID type) { return (t & ~Token(0xFF)) | type; }
 
-bool IsWhiteType(TokenTypeID type) { return type == kNewline || type == kSpace || type == kTab; }
 
 bool IsAsciiAlnum(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
 }
 
 bool IsLetter(wchar_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; }
-bool IsLetterOrDigit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
 
 bool IsQuoteChar(wchar_t c) { return c == L'\'' || c == L'`'; }
 

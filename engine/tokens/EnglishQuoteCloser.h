@@ -7,10 +7,16 @@
 
 #include "engine/tokens/TokenStringDatabase.h"
 
+#include <cwctype>
 #include <deque>
 #include <vector>
 
 class MarkupTags;
+
+// What the sentence-end filters ask of a token and a character: white space (a newline, space
+// or tab token), and a letter or digit.
+inline bool IsWhiteType(TokenTypeID type) { return type == kNewline || type == kSpace || type == kTab; }
+inline bool IsLetterOrDigit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
 
 class EnglishQuoteCloser : public Filter {
 public:

@@ -31,13 +31,11 @@ const StringSetWithNiceInitializer& SuperCannotEndSentWords() {
     return set;
 }
 
-bool IsWhiteType(TokenTypeID type) { return type == kNewline || type == kSpace || type == kTab; }
 bool IsUpper(wchar_t c) { return std::iswupper(static_cast<wint_t>(c)) != 0; }
 bool IsLower(wchar_t c) { return std::iswlower(static_cast<wint_t>(c)) != 0; }
 bool IsAsciiUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAsciiLetter(wchar_t c) { return IsAsciiUpper(c) || (c >= L'a' && c <= L'z'); }
-bool IsLetterOrDigit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
 
 // A text starts lower when its first character is lower-case and the second is not upper-case
 // ("apple", "a"; not "iPhone").

@@ -39,7 +39,7 @@ JDigits::~JDigits() { --sCount; }
 
 namespace {
 
-inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+inline unsigned char UByte(char c) { return static_cast<unsigned char>(c); }
 
 // Bytes the converter is never shown: layout controls, the user-defined and vendor areas,
 // and invalid pairs become spaces; the typographic quotation marks become ASCII ones with a
@@ -48,15 +48,15 @@ std::vector<char> cleanForConversion(const char* src, unsigned long srcLen) {
     std::vector<char> out;
     out.reserve(srcLen + 1);
     for (unsigned long i = 0; i < srcLen; ++i) {
-        unsigned char b = U(src[i]);
+        unsigned char b = UByte(src[i]);
         if (b == 0) {
             out.push_back(0);
             break;
         }
         if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
             out.push_back(static_cast<char>(b));
-        } else if (b == 0x81 && i + 1 < srcLen && (U(src[i + 1]) == 0x67 || U(src[i + 1]) == 0x68)) {
-            if (U(src[i + 1]) == 0x67) {
+        } else if (b == 0x81 && i + 1 < srcLen && (UByte(src[i + 1]) == 0x67 || UByte(src[i + 1]) == 0x68)) {
+            if (UByte(src[i + 1]) == 0x67) {
                 out.push_back(' ');
                 out.push_back('"');
             } else {
@@ -65,10 +65,10 @@ std::vector<char> cleanForConversion(const char* src, unsigned long srcLen) {
             }
             ++i;
         } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) {
-            if (i + 1 < srcLen && IsSJISTrailByte(U(src[i + 1]))) {
+            if (i + 1 < srcLen && IsSJISTrailByte(UByte(src[i + 1]))) {
                 // A pair the converter has no character for becomes two blanks rather than
                 // making the converter refuse the whole text.
-                const bool known = mj::decodePair(b, U(src[i + 1])).has_value();
+                const bool known = mj::decodePair(b, UByte(src[i + 1])).has_value();
                 out.push_back(known ? static_cast<char>(b) : ' ');
                 out.push_back(known ? src[i + 1] : ' ');
                 ++i;
@@ -157,7 +157,7 @@ std::string WideToSJIS(const std::wstring& wide) {
 unsigned long CharsToBytes(unsigned long* bytes, const char* s, unsigned long chars) {
     unsigned long i = 0;
     while (chars > 0 && s[i] != 0) {
-        i += (IsSJISLeadByte(U(s[i])) && s[i + 1] != 0) ? 2 : 1;
+        i += (IsSJISLeadByte(UByte(s[i])) && s[i + 1] != 0) ? 2 : 1;
         --chars;
     }
     *bytes = i;
@@ -172,7 +172,7 @@ bool BytesToChars(const char* s, unsigned long bytes, unsigned long* chars) {
             exact = false;
             break;
         }
-        unsigned long len = IsSJISLeadByte(U(s[i])) ? 2 : 1;
+        unsigned long len = IsSJISLeadByte(UByte(s[i])) ? 2 : 1;
         ++n;
         if (i + len > bytes) {
             exact = false;
@@ -186,10 +186,10 @@ bool BytesToChars(const char* s, unsigned long bytes, unsigned long* chars) {
 
 const char* FindNextInvalidChar(const char* p, const char* end) {
     while (p < end) {
-        unsigned char b = U(*p);
+        unsigned char b = UByte(*p);
         if (b == 0) return p;
         if (IsSJISLeadByte(b)) {
-            if (p + 1 >= end || !IsSJISTrailByte(U(p[1]))) return p;
+            if (p + 1 >= end || !IsSJISTrailByte(UByte(p[1]))) return p;
             p += 2;
         } else {
             ++p;
@@ -200,7 +200,7 @@ const char* FindNextInvalidChar(const char* p, const char* end) {
 
 char* FixInvalidChar(char* p, char* end) {
     if (p >= end) return end;
-    unsigned char b = U(*p);
+    unsigned char b = UByte(*p);
     if (b == 0) {
         *p = '#';
         return p + 1;
@@ -212,7 +212,7 @@ char* FixInvalidChar(char* p, char* end) {
         *p = '#';
         return p + 1;
     }
-    if (!IsSJISTrailByte(U(p[1]))) {
+    if (!IsSJISTrailByte(UByte(p[1]))) {
         p[0] = static_cast<char>(0x81);
         p[1] = static_cast<char>(0xA1);
     }
@@ -225,7 +225,7 @@ void FixAllInvalidChars(char* p, char* end) {
 
 namespace {
 
-inline unsigned long charLength(const char* s) { return (IsSJISLeadByte(U(*s)) && s[1] != 0) ? 2 : 1; }
+inline unsigned long charLength(const char* s) { return (IsSJISLeadByte(UByte(*s)) && s[1] != 0) ? 2 : 1; }
 
 }  // namespace
 
@@ -264,11 +264,11 @@ char* DBCSstrrchr(char* s, char c) {
     return DBCSstrrchr(s, t);
 }
 
-bool IsDBCSDigit(const char* p) { return U(p[0]) == 0x82 && U(p[1]) >= 0x4F && U(p[1]) <= 0x58; }
+bool IsDBCSDigit(const char* p) { return UByte(p[0]) == 0x82 && UByte(p[1]) >= 0x4F && UByte(p[1]) <= 0x58; }
 
 bool IsDBCSDigit(const wchar_t* p) { return p[0] >= 0xFF10 && p[0] <= 0xFF19 && p[1] == 0; }
 
-bool IsDBCSSpace(const char* s) { return U(s[0]) == 0x81 && U(s[1]) == 0x40; }
+bool IsDBCSSpace(const char* s) { return UByte(s[0]) == 0x81 && UByte(s[1]) == 0x40; }
 
 namespace {
 
@@ -276,7 +276,7 @@ inline bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <
 
 // Length of the white-space character at s: 1 (ASCII), 2 (full-width space) or 0.
 inline unsigned long whiteLength(const char* s) {
-    if (isAsciiSpace(U(*s))) return 1;
+    if (isAsciiSpace(UByte(*s))) return 1;
     if (IsDBCSSpace(s)) return 2;
     return 0;
 }
@@ -337,7 +337,7 @@ std::string FunkyCharSetIndependentMapWideToNarrowChars(const wchar_t* s, unsign
 std::wstring FunkyCharSetIndependentMapNarrowToWideChars(const char* s, unsigned long n) {
     std::wstring out(n, L'\0');
     for (unsigned long i = 0; i < n; ++i) {
-        unsigned char b = U(s[i]);
+        unsigned char b = UByte(s[i]);
         out[i] = b < 0x80 ? wchar_t(b) : wchar_t(0xFF00 + b);
     }
     return out;

@@ -9,6 +9,7 @@
 #include "engine/transfer/JapaneseWordForms.h"
 #include "engine/transfer/TransferTreeEdits.h"
 #include "engine/transfer/WildcardMatch.h"
+#include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,12 +26,11 @@ namespace {
 
 constexpr char kBarMarkText[] = "\x81\x61";  // ∥
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Whether byte `at` of the text begins a character.
 bool IsCharBoundary(std::string_view text, std::size_t at) {
     std::size_t i = 0;
-    while (i < at) i += IsLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    while (i < at) i += IsSJISLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
     return i == at;
 }
 
@@ -177,7 +177,7 @@ bool DominatesRealLeaf(const PARSED_NODE* node) {
 }
 
 // Kind 22: "N", "N+" (at least) or "N-" (at most) children that dominate a real leaf.
-bool ChildCount(const PARSED_NODE* node, const char* term) {
+bool ChildCountMatches(const PARSED_NODE* node, const char* term) {
     int count = 0;
     for (const PARSED_NODE* child = node->child; child; child = child->next)
         if (DominatesRealLeaf(child)) ++count;
@@ -368,7 +368,7 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
     case 20:
     case 21:
     case 53: return true;
-    case 22: return ChildCount(node, text);
+    case 22: return ChildCountMatches(node, text);
     case 23: fSkip = false; return true;
     case 24: return LastOf(node, text);
     case 25: {

@@ -2,6 +2,7 @@
 
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/AnalysisCodes.h"
+#include "engine/transfer/Analyzer.h"
 #include "engine/transfer/SynthesisNumbers.h"
 #include "engine/transfer/SynthesisTransplants.h"
 #include "engine/transfer/SynthesisTreeRules.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr std::uint32_t kCatGLOM = 19;
-constexpr std::uint32_t kCatGONE = 21;
 
 void markGloms(PARSED_NODE* node) {
     for (; node; node = node->next) {

@@ -15,9 +15,6 @@ using layout::media::kBitmapHeader;
 namespace {
 std::size_t colorRow(uint32_t width) { return (std::size_t(width) * 3 + 3) / 4 * 4; }
 uint32_t le32(const uint8_t* p) { return Little2BigUL(p); }
-void put32le(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 }  // namespace
 
 std::size_t BitmapColorSize(uint32_t width, uint32_t height) { return kBitmapHeader + colorRow(width) * height; }
@@ -38,10 +35,10 @@ int BitmapMonoToColorWithBack(const uint8_t* input, std::size_t inputSize, uint8
     if (outputSize < kBitmapHeader + outRow * height) return 0;
 
     std::memcpy(output, input, kBitmapHeader);
-    put32le(output + 2, uint32_t(kBitmapHeader + outRow * height));
-    put32le(output + 10, uint32_t(kBitmapHeader));
+    Big2LittleUL(uint32_t(kBitmapHeader + outRow * height), output + 2);
+    Big2LittleUL(uint32_t(kBitmapHeader), output + 10);
     // A stated image size must describe the new pixels; 0 (let the reader work it out) stays 0.
-    if (le32(input + 34) != 0) put32le(output + 34, uint32_t(outRow * height));
+    if (le32(input + 34) != 0) Big2LittleUL(uint32_t(outRow * height), output + 34);
     output[28] = 24;
     output[29] = 0;
     ByteCursor in({input + offset, inRow * height});

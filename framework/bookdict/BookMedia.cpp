@@ -15,29 +15,21 @@ using namespace layout;
 
 namespace {
 
-void put16le(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32le(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // The file and info headers of a 1-bit bitmap file image with a two-entry palette.
 void writeMonoHeader(uint8_t* p, uint32_t width, uint32_t height, uint32_t rowBytes, uint32_t xPerMetre,
                      uint32_t yPerMetre, bool zeroIsWhite) {
     std::memset(p, 0, media::kMonoBitmapHeader);
     p[0] = 'B';
     p[1] = 'M';
-    put32le(p + 2, uint32_t(media::kMonoBitmapHeader + rowBytes * height));
-    put32le(p + 10, uint32_t(media::kMonoBitmapHeader));
-    put32le(p + 14, 40);
-    put32le(p + 18, width);
-    put32le(p + 22, height);
-    put16le(p + 26, 1);
-    put16le(p + 28, 1);
-    put32le(p + 38, xPerMetre);
-    put32le(p + 42, yPerMetre);
+    Big2LittleUL(uint32_t(media::kMonoBitmapHeader + rowBytes * height), p + 2);
+    Big2LittleUL(uint32_t(media::kMonoBitmapHeader), p + 10);
+    Big2LittleUL(40, p + 14);
+    Big2LittleUL(width, p + 18);
+    Big2LittleUL(height, p + 22);
+    Big2LittleUS(1, p + 26);
+    Big2LittleUS(1, p + 28);
+    Big2LittleUL(xPerMetre, p + 38);
+    Big2LittleUL(yPerMetre, p + 42);
     // Palette: blue, green, red, reserved.
     uint8_t* zero = p + 54;
     uint8_t* one = p + 58;
@@ -359,19 +351,19 @@ uint32_t CEpwing::Fn_GetStreamData(const uint8_t* ref, char** label, uint32_t* l
         uint32_t channels = (format >> 12) & 0x0F ? 2 : 1;
         uint32_t rate = (format & 0x0F) == 0 ? 44100 : (format & 0x0F) == 1 ? 22050 : 11025;
         uint32_t bits = (format >> 4) & 0x0F ? 8 : 16;
-        put32le(w + 4, n + 36);
+        Big2LittleUL(n + 36, w + 4);
         std::memcpy(w + 12, "fmt ", 4);
-        put32le(w + 16, 16);
-        put16le(w + 20, 1);
-        put16le(w + 22, channels);
-        put32le(w + 24, rate);
-        put32le(w + 28, rate * channels * bits / 8);
-        put16le(w + 32, channels * bits / 8);
-        put16le(w + 34, bits);
+        Big2LittleUL(16, w + 16);
+        Big2LittleUS(1, w + 20);
+        Big2LittleUS(channels, w + 22);
+        Big2LittleUL(rate, w + 24);
+        Big2LittleUL(rate * channels * bits / 8, w + 28);
+        Big2LittleUS(channels * bits / 8, w + 32);
+        Big2LittleUS(bits, w + 34);
         std::memcpy(w + 36, "data", 4);
-        put32le(w + 40, n);
+        Big2LittleUL(n, w + 40);
     } else {
-        put32le(w + 4, n + 4);
+        Big2LittleUL(n + 4, w + 4);
     }
     if (!Fp_ReadBook(start, long(n), w + head)) {
         if (m_bookID == 300 && start.dwBlock == 0xD395B && start.dwOffset == 1200 && end.dwBlock == 0xD4881 &&

@@ -58,6 +58,10 @@ uint32_t Little2BigUL(const uint8_t* p);
 uint16_t Little2BigUS(const uint8_t* p);
 void Big2LittleUL(uint32_t v, uint8_t* p);
 void Big2LittleUS(uint16_t v, uint8_t* p);
+// The big-endian two-byte unit at text[i]: a JIS character or a control code of a book's text.
+inline unsigned TextUnitAt(const char* text, std::size_t i) {
+    return unsigned(uint8_t(text[i])) << 8 | uint8_t(text[i + 1]);
+}
 
 // Text and paths.
 void TrimLeft(std::string& text);

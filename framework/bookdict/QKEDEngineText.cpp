@@ -53,7 +53,6 @@ void appendChar(std::string& out, unsigned jis, bool narrow) {
 using namespace booktext;
 
 namespace {
-unsigned unitAt(const char* p, std::size_t i) { return unsigned(uint8_t(p[i])) << 8 | uint8_t(p[i + 1]); }
 }  // namespace
 
 uint16_t QKEDEngineText::epwing2ShiftJISHeaddata(const char* text, uint16_t textLength, char* out, uint16_t outMax) {
@@ -61,7 +60,7 @@ uint16_t QKEDEngineText::epwing2ShiftJISHeaddata(const char* text, uint16_t text
     bool narrow = false;
     std::string piece;
     for (std::size_t i = 0; text && i + 1 < textLength && o < outMax; i += 2) {
-        unsigned u = unitAt(text, i);
+        unsigned u = TextUnitAt(text, i);
         piece.clear();
         if (u >= kFirstGaiji) piece = narrow ? "#" : kWideMark;
         else if (u >= kFirstJis) appendChar(piece, u, narrow);
@@ -82,7 +81,7 @@ char* QKEDEngineText::epwing2ShiftJISBodydata(const char* data, uint32_t length)
     bool narrow = false;
     unsigned previous = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        unsigned u = unitAt(data, i);
+        unsigned u = TextUnitAt(data, i);
         if (u >= kFirstGaiji) {
             out += narrow ? "#" : kWideMark;
         } else if (u >= kFirstJis) {
@@ -97,7 +96,7 @@ char* QKEDEngineText::epwing2ShiftJISBodydata(const char* data, uint32_t length)
         } else if (u == 0x1F42) {
             if (previous != kRightArrow && previous != kDoubleArrow) out += kArrowMark;
             if (i + 3 < length) {
-                unsigned next = unitAt(data, i + 2);
+                unsigned next = TextUnitAt(data, i + 2);
                 if (next == kRightArrow || next == kDoubleArrow) i += 2;
             }
         } else {

@@ -12,7 +12,6 @@ using namespace booktext;
 
 namespace {
 
-unsigned unitAt(const char* p, std::size_t i) { return unsigned(uint8_t(p[i])) << 8 | uint8_t(p[i + 1]); }
 bool sameBody(const QKEDAddressHB& a, const QKEDAddressHB& b) {
     return a.body.block == b.body.block && a.body.offset == b.body.offset;
 }
@@ -209,7 +208,7 @@ void QKEDEngineX::ExtractExampleSentence_000E(const char* body, uint32_t length,
     std::string text;
     bool narrow = false;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        unsigned u = unitAt(body, i);
+        unsigned u = TextUnitAt(body, i);
         if (u == 0xB12D) break;
         if (u >= kFirstGaiji) text += narrow ? "#" : kWideMark;
         else if (u >= kFirstJis) appendChar(text, u, narrow);
@@ -249,9 +248,9 @@ void QKEDEngineX::ExtractExampleSentence_005C(const char* body, uint32_t length,
     if (!clearSentences(body, length, first, second, size)) return;
     std::string text;
     bool narrow = false, skip = false;
-    auto next = [&](std::size_t i) { return i + 3 < length ? unitAt(body, i + 2) : 0u; };
+    auto next = [&](std::size_t i) { return i + 3 < length ? TextUnitAt(body, i + 2) : 0u; };
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        unsigned u = unitAt(body, i);
+        unsigned u = TextUnitAt(body, i);
         if (u == 0x1F0A) break;
         if (u >= kFirstGaiji) {
             if (u >= kFirstWideGaiji) continue;
@@ -274,7 +273,7 @@ void QKEDEngineX::ExtractExampleSentence_005C(const char* body, uint32_t length,
                 continue;
             }
             if (u == kIdeographicSpace && next(i) == 0x1F04 && i + 5 < length &&
-                unitAt(body, i + 4) == kIdeographicSpace) {
+                TextUnitAt(body, i + 4) == kIdeographicSpace) {
                 text.push_back('\0');
                 i += 4;
                 narrow = true;
@@ -311,7 +310,7 @@ char* QKEDEngineX::epwingBodydata2EJsjis(const char* data, uint32_t length) {
     bool on = false, narrow = false;
     unsigned previous = 0;
     for (std::size_t i = 0; i + 1 < length; i += 2) {
-        unsigned u = unitAt(data, i);
+        unsigned u = TextUnitAt(data, i);
         if (u >= kFirstGaiji) {
             if (out.size() >= 2 && out.compare(out.size() - 2, 2, kArrowMark) == 0) {
                 out.replace(out.size() - 2, 2, "\n");
@@ -337,7 +336,7 @@ char* QKEDEngineX::epwingBodydata2EJsjis(const char* data, uint32_t length) {
             if (on) {
                 if (previous != kRightArrow && previous != kDoubleArrow) out += kArrowMark;
                 if (i + 3 < length) {
-                    unsigned n = unitAt(data, i + 2);
+                    unsigned n = TextUnitAt(data, i + 2);
                     if (n == kRightArrow || n == kDoubleArrow) {
                         previous = n;
                         i += 2;

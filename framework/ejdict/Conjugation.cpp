@@ -43,7 +43,6 @@ int ConvHinnum(int internal) {
 
 bool isVowel(char c) { return std::strchr("aiueo", c) && c; }
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // What the headword line of an entry tells the builders.
 struct HeadwordInfo {
@@ -75,7 +74,7 @@ bool GetOneMidasiInfo(const std::string& entry, HeadwordInfo& info) {
             i = end + 1;
             continue;
         }
-        if (isLead(b)) {
+        if (platform::macjapanese::isLeadByte(b)) {
             ++i;
             continue;
         }
@@ -99,7 +98,7 @@ int labelAt(const std::string& t, std::size_t i, std::size_t* end) {
     if (t.compare(i, 2, "-[") != 0) return -1;
     std::size_t j = i + 2, chars = 0;
     std::string first;
-    while (j + 1 < t.size() && chars < 2 && isLead(static_cast<unsigned char>(t[j]))) {
+    while (j + 1 < t.size() && chars < 2 && platform::macjapanese::isLeadByte(static_cast<unsigned char>(t[j]))) {
         if (chars == 0) first = t.substr(j, 2);
         j += 2;
         ++chars;
@@ -126,7 +125,7 @@ std::vector<std::pair<std::size_t, int>> labels(const std::string& t) {
                     continue;
                 }
             }
-            i += isLead(static_cast<unsigned char>(t[i])) ? 2 : 1;
+            i += platform::macjapanese::isLeadByte(static_cast<unsigned char>(t[i])) ? 2 : 1;
         }
     }
     return out;
@@ -254,7 +253,7 @@ struct Builder {
                 if (b == '/') break;
                 if (b == ',' || b == ';') word = &second;
                 else if (isLetter(b) || b == '-') *word += static_cast<char>(b);
-                i += isLead(b) ? 2 : 1;
+                i += platform::macjapanese::isLeadByte(b) ? 2 : 1;
             }
         }
         if (note == sj("比較なし")) return;
@@ -405,7 +404,7 @@ int ProcessKatuyo(const std::string& text, std::vector<ConjugationForm>& forms) 
             i += 3;
         } else {
             if (isLetter(b) || b == '-' || b == '\'' || b == ' ') form += static_cast<char>(b);
-            i += isLead(b) ? 2 : 1;
+            i += platform::macjapanese::isLeadByte(b) ? 2 : 1;
         }
     }
     return kOk;

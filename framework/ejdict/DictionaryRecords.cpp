@@ -3,6 +3,7 @@
 #include "framework/ejdict/IndexLevels.h"
 #include "framework/ejdict/LibraryLayout.h"
 #include "framework/ejdict/LibraryState.h"
+#include "platform/MacJapanese.h"
 
 #include <cstring>
 
@@ -15,7 +16,6 @@ FsObj* recordStream(int kind, int selector) {
     return (kind == kKindEJ ? g_fs_Ej_Dic_User : g_fs_Je_Dic_User).get();
 }
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool isTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool isTagLead(unsigned char b) { return b == kTag4 || b == kTag5; }
 bool isDigit(unsigned char b) { return b >= '0' && b <= '9'; }
@@ -32,7 +32,7 @@ bool readAt(FsObj* s, std::uint32_t offset, std::size_t n, std::vector<unsigned 
 
 // Bytes of one character starting at i (1 or 2).
 std::size_t charLength(const std::vector<unsigned char>& d, std::size_t i) {
-    return isLead(d[i]) && i + 1 < d.size() && isTrail(d[i + 1]) ? 2 : 1;
+    return platform::macjapanese::isLeadByte(d[i]) && i + 1 < d.size() && isTrail(d[i + 1]) ? 2 : 1;
 }
 
 // Byte of a character-aware scan: 0xA5 standing as a character of its own, before any "〈".
@@ -41,7 +41,7 @@ std::size_t findSeparator(const std::string& s) {
         auto b = static_cast<unsigned char>(s[i]);
         if (b == kLabelSeparator) return i;
         if (b == 0x81 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x71) return std::string::npos;
-        i += isLead(b) && i + 1 < s.size() ? 2 : 1;
+        i += platform::macjapanese::isLeadByte(b) && i + 1 < s.size() ? 2 : 1;
     }
     return std::string::npos;
 }
@@ -120,7 +120,7 @@ int GetIndexWord(int kind, std::uint32_t offset, int selector, std::string& labe
             if (b == 0xB0) head += "\x81\x5B";
             else if (b == kReadingSeparator) head += static_cast<char>(kLabelSeparator);
             else if (b == 0) {
-            } else if (isLead(b) && i + 1 < n && isTrail(d[i + 1])) {
+            } else if (platform::macjapanese::isLeadByte(b) && i + 1 < n && isTrail(d[i + 1])) {
                 if (kind != kKindEJ) head.append(reinterpret_cast<const char*>(&d[i]), 2);
                 ++i;
             } else {
@@ -243,7 +243,7 @@ std::size_t InformMidasiJ(std::string& label, int kind) {
     std::string out;
     for (std::size_t i = 0; i < label.size();) {
         auto b = static_cast<unsigned char>(label[i]);
-        std::size_t len = isLead(b) && i + 1 < label.size() ? 2 : 1;
+        std::size_t len = platform::macjapanese::isLeadByte(b) && i + 1 < label.size() ? 2 : 1;
         if (len == 2 && b == 0x81 && static_cast<unsigned char>(label[i + 1]) == 0x71) {
             out += " [";
         } else if (len == 2 && b == 0x81 && static_cast<unsigned char>(label[i + 1]) == 0x72) {
@@ -274,7 +274,7 @@ std::string WordFilterJ(const std::string& label) {
     if (end == std::string::npos) end = label.size();
     for (std::size_t i = 0; i < end;) {
         auto b = static_cast<unsigned char>(label[i]);
-        if (isLead(b) && i + 1 < end) {
+        if (platform::macjapanese::isLeadByte(b) && i + 1 < end) {
             unsigned c = b << 8 | static_cast<unsigned char>(label[i + 1]);
             i += 2;
             if (c == 0x815B || c == 0x817C || c == 0x8163) continue;

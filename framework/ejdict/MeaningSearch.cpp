@@ -9,6 +9,7 @@
 #include "framework/ejdict/LibraryState.h"
 #include "framework/ejdict/ResultLists.h"
 #include "framework/ejdict/SearchFrame.h"
+#include "platform/MacJapanese.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace ejdict {
 
 namespace {
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 bool oneOf(unsigned char t, std::initializer_list<unsigned> set) {
     return std::find(set.begin(), set.end(), t) != set.end();
@@ -125,7 +125,7 @@ std::string ImiFilter(unsigned char filter, const std::string& record) {
             i += 4;
             continue;
         }
-        std::size_t len = isLead(b) && i + 1 < record.size() ? 2 : 1;
+        std::size_t len = platform::macjapanese::isLeadByte(b) && i + 1 < record.size() ? 2 : 1;
         if (inField) out.append(record, i, len);
         i += len;
     }
@@ -156,7 +156,7 @@ std::string ImiFilterJ(unsigned char filter, const std::string& record) {
             i += 2;
             continue;
         }
-        std::size_t len = isLead(b) && i + 1 < record.size() ? 2 : 1;
+        std::size_t len = platform::macjapanese::isLeadByte(b) && i + 1 < record.size() ? 2 : 1;
         if (inField) out.append(record, i, len);
         i += len;
     }
@@ -208,7 +208,7 @@ std::vector<SpellingRef> GetBeiEiMidasi(const std::string& input) {
                 alt.resize(i);
                 break;
             }
-            i += isLead(b) && i + 1 < alt.size() ? 2 : 1;
+            i += platform::macjapanese::isLeadByte(b) && i + 1 < alt.size() ? 2 : 1;
         }
         // Formatting tags go; the homograph number's tags stay.
         std::string clean;
@@ -254,7 +254,7 @@ std::vector<SpellingRef> GetBeiEiMidasi(const std::string& input) {
         std::string word;
         for (std::size_t i = 0; i < clean.size();) {
             auto b = static_cast<unsigned char>(clean[i]);
-            if (isLead(b) && i + 1 < clean.size()) {
+            if (platform::macjapanese::isLeadByte(b) && i + 1 < clean.size()) {
                 i += 2;
                 continue;
             }

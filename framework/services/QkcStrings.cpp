@@ -1,4 +1,5 @@
 #include "framework/services/QkcStrings.h"
+#include "platform/MacJapanese.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +7,6 @@
 
 namespace {
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 template <typename String>
 String widened(const char* s) {
@@ -57,14 +57,14 @@ int qkcSJISCode(const char* buffer, int position) {
         if (cls == 1 && b >= 0x40 && b <= 0xFC)
             cls = 2;
         else
-            cls = isLead(b) ? 1 : 0;
+            cls = platform::macjapanese::isLeadByte(b) ? 1 : 0;
     }
     return cls;
 }
 
 bool qkcIsJapanese(const char* string) {
     for (; string && *string; ++string)
-        if (isLead(static_cast<unsigned char>(*string))) return true;
+        if (platform::macjapanese::isLeadByte(static_cast<unsigned char>(*string))) return true;
     return false;
 }
 

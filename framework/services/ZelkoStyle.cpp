@@ -52,7 +52,7 @@ QString firstExisting(const char* const (&candidates)[N]) {
     return local(candidates[N - 1]);
 }
 
-std::optional<platform::PlistValue> readPlist(const QString& pathWithoutExtension) {
+std::optional<platform::PlistValue> readStylePlist(const QString& pathWithoutExtension) {
     auto plist = platform::tryReadPlistFile(plistFile(pathWithoutExtension));
     if (plist && !plist->isDict()) plist.reset();
     return plist;
@@ -102,7 +102,7 @@ void ZelkoStyle::setZelkoType(ZELKO_TYPE type) {
 bool ZelkoStyle::setTStyleUrl(const QString& path) {
     stylePath_ = path;
     stylePlistPath_ = path.isNull() ? QString() : path + QLatin1String(".plist");
-    return !path.isEmpty() && readPlist(path).has_value();
+    return !path.isEmpty() && readStylePlist(path).has_value();
 }
 
 void ZelkoStyle::setTechDictUrl(const QString& ejFolder, const QString& jeFolder) {
@@ -114,7 +114,7 @@ void ZelkoStyle::setUserDictUrl(const QString& folder) { userDict_ = folder; }
 
 std::optional<platform::PlistValue> ZelkoStyle::readStyleFile() const {
     if (stylePath_.isEmpty()) return std::nullopt;
-    return readPlist(plistExists(stylePath_) ? stylePath_ : defaultStylePath_);
+    return readStylePlist(plistExists(stylePath_) ? stylePath_ : defaultStylePath_);
 }
 
 bool ZelkoStyle::loadTitleAndCurrentID(std::int32_t applet, std::int32_t* styleID) {

@@ -18,7 +18,7 @@
 namespace handkit {
 namespace {
 
-const std::filesystem::path kUnitData = std::filesystem::path(HANDKIT_DATA_DIR) / "CVTData.plist";
+const std::filesystem::path kViewUnitData = std::filesystem::path(HANDKIT_DATA_DIR) / "CVTData.plist";
 
 // Serves the saved rate pages on 127.0.0.1; a page that is not there answers 404.
 class RatePageServer : public QTcpServer {
@@ -51,7 +51,7 @@ private:
 };
 
 struct ConverterWindow {
-    explicit ConverterWindow(Localizer localize) : controller(defaults, std::move(localize), kUnitData) {
+    explicit ConverterWindow(Localizer localize) : controller(defaults, std::move(localize), kViewUnitData) {
         QObject::connect(&controller, &CVTControll::alertRequested,
                          [this](const QString& header, const QString&, const QString&) { alerts << header; });
         controller.awake();

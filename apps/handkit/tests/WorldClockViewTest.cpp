@@ -16,12 +16,12 @@
 namespace handkit {
 namespace {
 
-const std::filesystem::path kCityData = std::filesystem::path(HANDKIT_DATA_DIR) / "WCLData.plist";
+const std::filesystem::path kViewCityData = std::filesystem::path(HANDKIT_DATA_DIR) / "WCLData.plist";
 
 TEST(WorldClockView, ShowsTheRowsAndTheSearchDrawer) {
     viewtest::app();
     MemoryDefaults defaults;
-    WCLControll controller(defaults, viewtest::stringTable(), kCityData,
+    WCLControll controller(defaults, viewtest::stringTable(), kViewCityData,
                            [] { return QDateTime(QDate(2015, 7, 14), QTime(0, 5, 3), QTimeZone::utc()); },
                            QTimeZone("Asia/Tokyo"));
     controller.awake();

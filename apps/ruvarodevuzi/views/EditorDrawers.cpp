@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kDrawerWidth = 260;
+constexpr int kToolsDrawerWidth = 260;
 
 QTextEdit* drawerText(QWidget* parent) {
     auto* view = new QTextEdit(parent);
@@ -35,7 +35,7 @@ void showCopy(QTextEdit& view, const QTextDocument& text) {
     if (copy) delete old;
 }
 
-void dockAtRight(QDockWidget& drawer, const char* name) { dockDrawerAtRight(drawer, name, kDrawerWidth); }
+void dockAtRight(QDockWidget& drawer, const char* name) { dockDrawerAtRight(drawer, name, kToolsDrawerWidth); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ QString words(int n) { return QStringLiteral("ab ").repeated(n).left(n); }
 
 void choose(TJPopUp& popup, const QString& title) { ASSERT_TRUE(popup.selectTitle(title)) << title.toStdString(); }
 
-void type(UDEItemTJBase& editor, TJTextField& field, const QString& text)
+void typeInto(UDEItemTJBase& editor, TJTextField& field, const QString& text)
 {
     field.text = text;
     editor.controlTextDidChange(&field);
@@ -37,9 +37,9 @@ TEST(TJEditor, BaseWordListFollowsTheTranslation)
     UDETJController c(strings());
     for (const Case& k : cases) {
         // Each of the three translation fields keeps its own list.
-        type(c.tjSahenNoun, c.tjSahenNoun.tjYakugoField, QString::fromUtf8(k.translation));
-        type(c.tjSahenNoun, c.tjSahenNoun.tjVerbYakugoField, QString::fromUtf8(k.translation));
-        type(c.tjAdjective, c.tjAdjective.tjRenyoYakugoField, QString::fromUtf8(k.translation));
+        typeInto(c.tjSahenNoun, c.tjSahenNoun.tjYakugoField, QString::fromUtf8(k.translation));
+        typeInto(c.tjSahenNoun, c.tjSahenNoun.tjVerbYakugoField, QString::fromUtf8(k.translation));
+        typeInto(c.tjAdjective, c.tjAdjective.tjRenyoYakugoField, QString::fromUtf8(k.translation));
         for (const TJPopUp* popup : {&c.tjSahenNoun.tjMotoTango, &c.tjSahenNoun.tjVerbMotoTango, &c.tjAdjective.tjRenyoMotoTango}) {
             EXPECT_EQ(popup->titles(), k.words) << k.translation;
             EXPECT_EQ(popup->selected, k.words.size() - 1) << k.translation;
@@ -54,8 +54,8 @@ TEST(TJEditor, ClearItemEmptiesThePaneAndResetsItsChoices)
 {
     UDETJController c(strings());
     auto& v = c.tjSahenNoun;
-    type(v, v.tjYakugoField, "blood pressure");
-    type(v, v.tjVerbYakugoField, "observe closely");
+    typeInto(v, v.tjYakugoField, "blood pressure");
+    typeInto(v, v.tjVerbYakugoField, "observe closely");
     choose(v.tjNounFukusu, L("Fukisokuhenka"));
     v.actionTJNounFukusu();
     v.tjNounFukusuField.text = "blood pressures";
@@ -155,29 +155,29 @@ TEST(TJEditor, CheckValueGivesTheFirstProblemsStatus)
     using Setup = std::function<void(UDETJController&)>;
     struct Case { const char* name; int code; Setup setup; int status; };
     auto noun = [](const QString& midashi, const QString& yakugo) {
-        return [=](UDETJController& c) { c.tjNoun.tjMidashiField.text = midashi; type(c.tjNoun, c.tjNoun.tjYakugoField, yakugo); };
+        return [=](UDETJController& c) { c.tjNoun.tjMidashiField.text = midashi; typeInto(c.tjNoun, c.tjNoun.tjYakugoField, yakugo); };
     };
     auto verb = [](const QString& midashi, int katsuyo, const QString& yakugo = "go") {
         return [=](UDETJController& c) {
             c.tjVerb.tjMidashiField.text = midashi;
             c.tjVerb.tjVerbKatsuyo.selectTag(katsuyo);
-            type(c.tjVerb, c.tjVerb.tjVerbYakugoField, yakugo);
+            typeInto(c.tjVerb, c.tjVerb.tjVerbYakugoField, yakugo);
         };
     };
     auto adjective = [](int code, const QString& midashi, const QString& renyo) {
         return [=](UDETJController& c) {
             auto* e = static_cast<UDEItemTJAdjective*>(c.editorFor(code));
             e->tjMidashiField.text = midashi;
-            type(*e, e->tjYakugoField, "quiet");
-            type(*e, e->tjRenyoYakugoField, renyo);
+            typeInto(*e, e->tjYakugoField, "quiet");
+            typeInto(*e, e->tjRenyoYakugoField, renyo);
         };
     };
     auto sahen = [](const QString& verbYakugo, std::function<void(UDEItemTJSahenNoun&)> more = {}) {
         return [=](UDETJController& c) {
             auto& e = c.tjSahenNoun;
             e.tjMidashiField.text = "かんさつ";
-            type(e, e.tjYakugoField, "observation");
-            type(e, e.tjVerbYakugoField, verbYakugo);
+            typeInto(e, e.tjYakugoField, "observation");
+            typeInto(e, e.tjVerbYakugoField, verbYakugo);
             if (more)
                 more(e);
         };

@@ -21,7 +21,7 @@ struct CorpusLine {
 };
 
 // The corpus by register: "informal", "polite", "formal".
-std::map<std::string, std::vector<CorpusLine>> ReadCorpus() {
+std::map<std::string, std::vector<CorpusLine>> ReadCorpusByRegister() {
     std::ifstream in(ORVANTIDE_CORPUS);
     std::map<std::string, std::vector<CorpusLine>> corpus;
     for (std::string line; std::getline(in, line);) {
@@ -45,7 +45,7 @@ std::string StyleOfRegister(const ScratchDir& dir, int register_) {
 }
 
 TEST(CorpusJob, TextEngineTranslatesTheSampleCorpus) {
-    const auto corpus = ReadCorpus();
+    const auto corpus = ReadCorpusByRegister();
     ASSERT_GE(corpus.at("polite").size(), 150u);
     ScratchDir dir;
     const std::pair<const char*, int> registers[] = {{"informal", 0}, {"polite", 1}, {"formal", 2}};

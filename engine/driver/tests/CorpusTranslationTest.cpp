@@ -78,7 +78,7 @@ struct PreparsedSentence {
     std::vector<ExtraChartWord> extras;
 };
 
-PreparsedSentence Preparse(const std::string& english, const SampleInstallation& installation) {
+PreparsedSentence PreparseSentence(const std::string& english, const SampleInstallation& installation) {
     const std::string sjis = platform::macjapanese::fromUtf8(english).bytes;
     ChainFront front(sjis);
     front.finder.SetDictionaries(installation.dictionaries);
@@ -98,13 +98,13 @@ struct Translation {
     std::string extracted, synthesised;
 };
 
-Translation Translate(const std::string& english, PolitenessLevelUserOption::CPVAL_POLITE level) {
+Translation TranslateCorpusLine(const std::string& english, PolitenessLevelUserOption::CPVAL_POLITE level) {
     Translation t;
     SampleInstallation& installation = Installation();
     SentenceUserOptions options = installation.options;
     options.fPoliteness.SetPolitenessLevel(level);
     Sentence sentence(options);
-    const PreparsedSentence words = Preparse(english, installation);
+    const PreparsedSentence words = PreparseSentence(english, installation);
     sentence.SetPreparsedWords(words.words, words.senses, words.extras, 0);
     CBeforeParse(&sentence, nullptr, nullptr, false, installation.lookup);
     t.parse = Parser(&sentence).CParse();
@@ -175,7 +175,7 @@ TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
         if (only && s.english.find(only) == std::string::npos) continue;
         ++run;
         const auto start = std::chrono::steady_clock::now();
-        Translation t = Translate(s.english, s.level);
+        Translation t = TranslateCorpusLine(s.english, s.level);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const bool ok = t.parse == Parser::kParsed && t.japanese == s.japanese;
         if (ok) ++passed;

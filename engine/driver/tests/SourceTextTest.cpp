@@ -22,7 +22,7 @@ std::string RewrittenWhole(std::string text) {
 
 // Texts whose rewrites look at the byte before or after: line feeds after carriage returns and
 // after other line feeds, Greek and kanji pairs, lone lead bytes, NUL bytes.
-std::vector<std::pair<std::string, std::string>> Texts() {
+std::vector<std::pair<std::string, std::string>> TextPairs() {
     std::mt19937 random(17);
     std::string bytes;
     for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(random() % 256);
@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> Texts() {
 
 TEST(SourceText, AFileReadInBlocksReadsAsTheWholeRewrittenAtOnce) {
     ScratchDir dir;
-    for (const auto& [name, text] : Texts()) {
+    for (const auto& [name, text] : TextPairs()) {
         const std::string path = dir.file("source.txt", text);
         const std::string expected = RewrittenWhole(text);
         for (std::size_t block : {1u, 2u, 3u, 7u, 64u, 4096u}) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-DictionaryHandle Dict(std::uint16_t id) {
+DictionaryHandle DictWithID(std::uint16_t id) {
     Dictionary_EX_Temporary dictionary;
     dictionary.SetID(id);
     return dictionary;
@@ -86,7 +86,7 @@ TEST(ChainBase, DictionaryTypesAndPriorities) {
     EXPECT_EQ(GetDictType(kMissingWordDictionaryID), kMissingWordDict);
     EXPECT_EQ(GetDictType(kSpecialDictionaryID), kSpecialDict);
 
-    auto map = MakeDictionaryPriorityMap({Dict(1), Dict(10001), Dict(101), Dict(10002), Dict(102)});
+    auto map = MakeDictionaryPriorityMap({DictWithID(1), DictWithID(10001), DictWithID(101), DictWithID(10002), DictWithID(102)});
     // Before normalising: 2.0, 1.00, 3.00, 1.01, 3.01; the best (1.00) becomes 0.
     EXPECT_DOUBLE_EQ(map.Get(1), 1.0);
     EXPECT_DOUBLE_EQ(map.Get(10001), 0.0);

@@ -39,7 +39,7 @@ std::string StyleWith(const ScratchDir& dir, const std::function<void(PlistValue
     return dir.file("style.plist", platform::toXmlPlist(styles));
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
@@ -131,7 +131,7 @@ TEST(TranslatorJobs, ALearningRequestClearsWhatWasLearnedForTheWord) {
         learning->FlushAllStats();
         engine.RemoveAllDict();
     }
-    ASSERT_NE(ReadFile(learningFile).find("aspirin"), std::string::npos) << ReadFile(learningFile);
+    ASSERT_NE(ReadFileBytes(learningFile).find("aspirin"), std::string::npos) << ReadFileBytes(learningFile);
 
     // Learning is on for styles whose "Opt3" is 0 or 1.
     std::string style = StyleWith(dir, [](PlistValue& ej) { ej["Opt3"] = PlistValue(0); });
@@ -150,13 +150,13 @@ TEST(TranslatorJobs, ALearningRequestClearsWhatWasLearnedForTheWord) {
     EngineRun choose = runTextEngine({"-m", "-i", style, "-p", dir.file("learn.plist", platform::toXmlPlist(request))},
                                      {{"HOME", home}});
     EXPECT_EQ(choose.status, 0) << choose.output;
-    EXPECT_NE(ReadFile(learningFile).find("aspirin"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(learningFile).find("aspirin"), std::string::npos);
 
     request["AltClear"] = PlistValue(true);
     EngineRun clear = runTextEngine({"-m", "-i", style, "-p", dir.file("clear.plist", platform::toXmlPlist(request))},
                                     {{"HOME", home}});
     EXPECT_EQ(clear.status, 0) << clear.output;
-    EXPECT_EQ(ReadFile(learningFile).find("aspirin"), std::string::npos) << ReadFile(learningFile);
+    EXPECT_EQ(ReadFileBytes(learningFile).find("aspirin"), std::string::npos) << ReadFileBytes(learningFile);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::uint16_t Cat(const char* name) {
+std::uint16_t CategoryOf(const char* name) {
     POS_E_Source code = FindPOS_E_Source(name);
     EXPECT_NE(code, 0) << name;
     return code;
 }
 
-std::uint16_t Key(const char* name, bool primed = false) { return CategoryKey(Cat(name), primed); }
+std::uint16_t Key(const char* name, bool primed = false) { return CategoryKey(CategoryOf(name), primed); }
 
 // Every rule of the list with these categories (child2 0 for a unary rule).
 std::vector<std::uint16_t> FindRules(std::uint16_t parent, std::uint16_t child1, std::uint16_t child2) {
@@ -129,8 +129,8 @@ TEST(GrammarTables, EveryReferenceLiesInsideItsTable) {
         }
     }
     EXPECT_GT(n, 0u);
-    EXPECT_TRUE(IsExcludedCategory(Cat("CMA")));
-    EXPECT_FALSE(IsExcludedCategory(Cat("NP")));
+    EXPECT_TRUE(IsExcludedCategory(CategoryOf("CMA")));
+    EXPECT_FALSE(IsExcludedCategory(CategoryOf("NP")));
     EXPECT_FALSE(IsExcludedCategory(0));
 }
 
@@ -138,7 +138,7 @@ TEST(GrammarTables, GoodGlomRecordsInTheirOrder) {
     const char* names[] = {"S", "S0", "Q0", "Q1", "NP", "PP", "VP", "ADJP", "ADVP", "RC1", "RC2", "S01", "S1", "NPPOS1"};
     const int ranks[] = {1, 3, 3, 3, 3, 5, 5, 5, 5, 7, 7, 7, 7, 7};
     for (std::size_t k = 0; k < kNumGoodGlom; ++k) {
-        EXPECT_EQ(fGoodGlom[k].category, Cat(names[k])) << k;
+        EXPECT_EQ(fGoodGlom[k].category, CategoryOf(names[k])) << k;
         EXPECT_EQ(fGoodGlom[k].rank, ranks[k]) << k;
         EXPECT_EQ(fGoodGlom[k].flag, (k == 0 || k == 11) ? 0 : 1) << k;
     }
@@ -146,7 +146,7 @@ TEST(GrammarTables, GoodGlomRecordsInTheirOrder) {
 
 TEST(GrammarLookup, UnaryRulesOfPlainAndPrimedKeys) {
     // NP from a determined noun phrase applies only to a primed N2; the bare one only to a plain.
-    auto primed = FindRules(Cat("NP"), Cat("N2"), 0);
+    auto primed = FindRules(CategoryOf("NP"), CategoryOf("N2"), 0);
     ASSERT_EQ(primed.size(), 2u);
     bool sawPrimed = false, sawPlain = false;
     for (std::uint16_t i : primed) {
@@ -170,8 +170,8 @@ TEST(GrammarLookup, UnaryRulesOfPlainAndPrimedKeys) {
 TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
     RuleRun npPP = BinaryRulesFor(Key("NP"), Key("PP"));
     ASSERT_EQ(npPP.count, 1);
-    EXPECT_EQ(npPP.begin()->Parent(), Cat("NP"));
-    EXPECT_EQ(npPP.begin()->Child2(), Cat("PP"));
+    EXPECT_EQ(npPP.begin()->Parent(), CategoryOf("NP"));
+    EXPECT_EQ(npPP.begin()->Child2(), CategoryOf("PP"));
 
     // Several rules for one pair stay together: the auxiliary before a verb phrase.
     RuleRun auxVP = BinaryRulesFor(Key("AUX"), Key("VP"));
@@ -219,7 +219,7 @@ TEST(GrammarLookup, MergeWithACellKeyIndexFindsTheSameRules) {
 
 TEST(GrammarLookup, KeysWithoutRules) {
     for (std::uint16_t category : {std::uint16_t{0}, std::uint16_t{4078}, std::uint16_t{9000}, std::uint16_t{14999},
-                                   Cat("TIMESPAN"), std::uint16_t{31133}}) {
+                                   CategoryOf("TIMESPAN"), std::uint16_t{31133}}) {
         for (bool primed : {false, true}) {
             std::uint16_t key = CategoryKey(category, primed);
             EXPECT_TRUE(UnaryRules(key).empty()) << category;
@@ -234,14 +234,14 @@ TEST(GrammarLookup, KeysWithoutRules) {
 }
 
 TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
-    auto found = FindRules(Cat("N2"), Cat("ART"), Cat("N1"));
+    auto found = FindRules(CategoryOf("N2"), CategoryOf("ART"), CategoryOf("N1"));
     ASSERT_EQ(found.size(), 1u);
     const RULE& r = kRuleList[found[0]];
     // The packed little-endian bytes, read the way an outside reader of the layout would.
     EXPECT_EQ(ReadU16(&r, 0) & 0xFF, kRulePrimedResult);
-    EXPECT_EQ(ReadU32(&r, 2), Cat("N2"));
-    EXPECT_EQ(ReadU32(&r, 6), Cat("ART"));
-    EXPECT_EQ(ReadU32(&r, 10), Cat("N1"));
+    EXPECT_EQ(ReadU32(&r, 2), CategoryOf("N2"));
+    EXPECT_EQ(ReadU32(&r, 6), CategoryOf("ART"));
+    EXPECT_EQ(ReadU32(&r, 10), CategoryOf("N1"));
     for (std::size_t off = 14; off < 32; off += 2) EXPECT_EQ(ReadU16(&r, off), 0) << off;
     EXPECT_EQ(ReadU16(&r, 32), r.pureRule);
     // Agree, three part copies, the stored number; then the noun's four semantic sets.
@@ -264,7 +264,7 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
         EXPECT_EQ(ops[1 + k].op.Source(), k);
     }
     EXPECT_EQ(ops[4].op.Style(), FeatureOperation::kAssign);
-    EXPECT_EQ(ops[4].operands[1], Cat("N2"));
+    EXPECT_EQ(ops[4].operands[1], CategoryOf("N2"));
     for (unsigned k = 0; k < 4; ++k) {
         EXPECT_EQ(ops[5 + k].op.Op(), FeatureOperation::kSelRes);
         EXPECT_EQ(ops[5 + k].op.Style(), FeatureOperation::kCopyRight);
@@ -274,7 +274,7 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
     EXPECT_EQ(ops[0].op.Word(), 0x000C | 1 << 7 | 1 << 12);
 
     const PureRule& pure = PureRuleOf(r);
-    EXPECT_EQ(pure.mother, Cat("N2"));
+    EXPECT_EQ(pure.mother, CategoryOf("N2"));
     EXPECT_EQ(pure.daughterCount, 2);
     EXPECT_EQ(pure.ruleWeight, 0);  // probability 1
 }
@@ -283,7 +283,7 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
     // VP -> VT02 NP NP: an intermediate step, then the verb phrase.
     std::vector<std::uint16_t> steps;
     for (std::uint32_t i = 1; i < kNumRules; ++i)
-        if (kRuleList[i].Child1() == Cat("VT02") && kRuleList[i].Child2() == Cat("NP") &&
+        if (kRuleList[i].Child1() == CategoryOf("VT02") && kRuleList[i].Child2() == CategoryOf("NP") &&
             kRuleList[i].Parent() >= kFirstIntermediateCategory_Grammar)
             steps.push_back(static_cast<std::uint16_t>(i));
     ASSERT_FALSE(steps.empty());
@@ -292,7 +292,7 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
         const RULE& first = kRuleList[i];
         RuleRun next = BinaryRulesFor(CategoryKey(first.Parent(), false), Key("NP"));
         for (const RULE& second : next) {
-            if (second.Parent() != Cat("VP")) continue;
+            if (second.Parent() != CategoryOf("VP")) continue;
             completed = true;
             EXPECT_EQ(second.pureRule, first.pureRule);
             EXPECT_EQ(PureRuleOf(second).daughterCount, 3);
@@ -304,7 +304,7 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
 
 TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     // VP -> VP PP: probability 0.6 in 1/2048 units of its logarithm, weight 0.75.
-    auto found = FindRules(Cat("VP"), Cat("VP"), Cat("PP"));
+    auto found = FindRules(CategoryOf("VP"), CategoryOf("VP"), CategoryOf("PP"));
     ASSERT_EQ(found.size(), 1u);
     const RULE& vpPP = kRuleList[found[0]];
     EXPECT_FLOAT_EQ(vpPP.weight, 0.75f);
@@ -312,7 +312,7 @@ TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     EXPECT_FALSE(vpPP.flags & kRuleAltProbs);
 
     // S -> S0 EXMRK has a dialog probability.
-    auto exclaim = FindRules(Cat("S"), Cat("S0"), Cat("EXMRK"));
+    auto exclaim = FindRules(CategoryOf("S"), CategoryOf("S0"), CategoryOf("EXMRK"));
     ASSERT_EQ(exclaim.size(), 1u);
     const RULE& r = kRuleList[exclaim[0]];
     EXPECT_TRUE(r.flags & kRuleAltProbs);
@@ -328,7 +328,7 @@ TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     // Comma-list rules carry the comma penalty mark; plain noun-phrase rules do not.
     int listSteps = 0;
     for (std::uint32_t i = 1; i < kNumRules; ++i)
-        if (PureRuleOf(kRuleList[i]).mother == Cat("NP_CommaList")) {
+        if (PureRuleOf(kRuleList[i]).mother == CategoryOf("NP_CommaList")) {
             EXPECT_EQ(kCommaPenaltyRules[i], 1);
             ++listSteps;
         }

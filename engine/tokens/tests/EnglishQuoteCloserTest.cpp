@@ -46,9 +46,6 @@ std::vector<TestToken> Close(const std::wstring& text) {
     return PullAll(chain.closer, chain.strings);
 }
 
-TestToken W(const wchar_t* t) { return {kWord, t}; }
-TestToken T(TokenTypeID type, const wchar_t* t) { return {type, t}; }
-const TestToken Sp{kSpace, L" "};
 
 }  // namespace
 

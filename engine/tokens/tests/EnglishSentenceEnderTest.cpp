@@ -20,7 +20,7 @@ std::wstring Words(int from, int to) {
     return s;
 }
 
-std::vector<std::wstring> Sentences(const std::wstring& text) {
+std::vector<std::wstring> EnderSentences(const std::wstring& text) {
     SentenceChain<RecordingEnder> chain(text);
     chain.PullToEOF();
     return SpellSentences(chain.ender.sentences, chain.strings);
@@ -84,7 +84,7 @@ TEST(EnglishSentenceEnder, EndsAtMarkersAndAtTheEndOfTheText) {
         {L"He left. She stayed.", {L"He left. She stayed.<NL><EOS><EOF>"}},
         {L"Wait... what? Mr. Smith left!", {L"Wait... what? Mr. Smith left!<NL><EOS><EOF>"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sentences(c.text), c.sentences) << "text: " << std::string(c.text.begin(), c.text.end());
+    for (const auto& c : cases) EXPECT_EQ(EnderSentences(c.text), c.sentences) << "text: " << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(EnglishSentenceEnder, HelloWorldTokens) {
@@ -131,7 +131,7 @@ TEST(EnglishSentenceEnder, LengthRules) {
         {"200 words are cut after the token read when the 151st word was counted", Words(1, 200),
          {Words(1, 151) + L" ", Words(152, 200) + L"<NL><EOS><EOF>"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sentences(c.text), c.sentences) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(EnderSentences(c.text), c.sentences) << c.what;
 }
 
 TEST(EnglishSentenceEnder, CutsAfter5001Tokens) {

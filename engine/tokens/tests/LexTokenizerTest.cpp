@@ -26,10 +26,7 @@ std::vector<TestToken> Lex(const std::wstring& text) {
     return PullAll(chain.lexer, chain.strings, 1u << 30);
 }
 
-TestToken W(const wchar_t* t) { return {kWord, t}; }
 TestToken N(const wchar_t* t) { return {kNumber, t}; }
-TestToken T(TokenTypeID type, const wchar_t* t) { return {type, t}; }
-const TestToken Sp{kSpace, L" "};
 
 }  // namespace
 

@@ -65,6 +65,11 @@ struct TestToken {
     bool operator==(const TestToken&) const = default;
 };
 
+// Expected tokens written short: a word, a token of a given type, a space.
+inline TestToken W(const wchar_t* t) { return {kWord, t}; }
+inline TestToken T(TokenTypeID type, const wchar_t* t) { return {type, t}; }
+inline const TestToken Sp{kSpace, L" "};
+
 inline std::vector<TestToken> PullAll(Producer& last, const TokenStringDatabase& db, std::size_t limit = 100000) {
     std::vector<TestToken> out;
     for (std::size_t i = 0; i < limit; ++i) {

@@ -25,11 +25,6 @@ struct Options {
     bool singleNode = false;
 };
 
-PolitenessLevelUserOption Level(int level) {
-    PolitenessLevelUserOption option;
-    option.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(level));
-    return option;
-}
 
 // The tree after the test rules ran over it, written back as text.
 std::string Analyze(const std::string& text, const Options& options = {}, Dictionary_EX_Temporary* dictionary = nullptr) {

@@ -13,11 +13,6 @@ using namespace sample_pipeline;
 
 namespace {
 
-PolitenessLevelUserOption Level(int level) {
-    PolitenessLevelUserOption option;
-    option.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(level));
-    return option;
-}
 
 // The sentence parsed, transferred, synthesised at the level and read out (UTF-8).
 std::string Translate(const std::string& text, int level, std::string* shown = nullptr) {
@@ -27,7 +22,7 @@ std::string Translate(const std::string& text, int level, std::string* shown = n
     PARSED_NODE* root = tree.root;
     Transfer(root, &sentence);
     Generation g;
-    g.politeness = Level(level);
+    g.politeness = test_trees::Level(level);
     Synthesise(root, g);
     if (shown) *shown = test_trees::Show(root);
     return platform::macjapanese::toUtf8(ReadOut(root, sentence, g));

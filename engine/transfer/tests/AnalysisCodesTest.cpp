@@ -14,11 +14,6 @@ using namespace test_trees;
 
 namespace {
 
-PolitenessLevelUserOption Level(int level) {
-    PolitenessLevelUserOption option;
-    option.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(level));
-    return option;
-}
 
 // The Japanese of the tree as the text extraction reads it: every node's Japanese, in preorder,
 // through one kana converter.
@@ -68,7 +63,7 @@ std::string Clause(const std::string& verbPhrase, const char* tense, const std::
     return "(S0 " + subject + " " + kTopic + " " + verbPhrase + " (Tns (" + tense + ")))";
 }
 
-std::string Sentence(const std::string& clause, const std::string& end = kPeriod) { return "(S " + clause + " " + end + ")"; }
+std::string SentenceTree(const std::string& clause, const std::string& end = kPeriod) { return "(S " + clause + " " + end + ")"; }
 
 std::string Reads(const char* verb = "(VT01:{読}m-#VCm)") { return std::string("(VP ") + kBook + " " + verb + ")"; }
 
@@ -82,31 +77,31 @@ std::string Be(const std::string& predicate) { return "(VP " + predicate + " (BE
 
 TEST(AnalysisCodes, TheSameTreeInTheThreeRegisters) {
     const Registers cases[] = {
-        {"present", Sentence(Clause(Reads(), "Present")), "子供は本を読む。", "子供は本を読みます。", "子供は本を読む。"},
-        {"past", Sentence(Clause(Reads(), "Past")), "子供は本を読んだ。", "子供は本を読みました。", "子供は本を読んだ。"},
-        {"negative", Sentence(Clause(Negated(Reads()), "Present")), "子供は本を読まない。", "子供は本を読みません。",
+        {"present", SentenceTree(Clause(Reads(), "Present")), "子供は本を読む。", "子供は本を読みます。", "子供は本を読む。"},
+        {"past", SentenceTree(Clause(Reads(), "Past")), "子供は本を読んだ。", "子供は本を読みました。", "子供は本を読んだ。"},
+        {"negative", SentenceTree(Clause(Negated(Reads()), "Present")), "子供は本を読まない。", "子供は本を読みません。",
          "子供は本を読まない。"},
-        {"negative past", Sentence(Clause(Negated(Reads()), "Past")), "子供は本を読まなかった。",
+        {"negative past", SentenceTree(Clause(Negated(Reads()), "Past")), "子供は本を読まなかった。",
          "子供は本を読みませんでした。", "子供は本を読まなかった。"},
-        {"copula", Sentence(Clause(Be("(NP (N:{患者}#N)) (5De)"), "Present")), "子供は患者だ。", "子供は患者です。",
+        {"copula", SentenceTree(Clause(Be("(NP (N:{患者}#N)) (5De)"), "Present")), "子供は患者だ。", "子供は患者です。",
          "子供は患者である。"},
-        {"copula past", Sentence(Clause(Be("(NP (N:{患者}#N)) (5De)"), "Past")), "子供は患者だった。", "子供は患者でした。",
+        {"copula past", SentenceTree(Clause(Be("(NP (N:{患者}#N)) (5De)"), "Past")), "子供は患者だった。", "子供は患者でした。",
          "子供は患者であった。"},
-        {"existence of the animate", Sentence(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Present")),
+        {"existence of the animate", SentenceTree(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Present")),
          "子供は家にいる。", "子供は家にいます。", "子供は家にいる。"},
         {"existence of things",
-         Sentence(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Past", "(NP (N:{本}#N))")),
+         SentenceTree(Clause(Be("(PP (NP (N:{家}#N)) (PREP:{で}#PostP))"), "Past", "(NP (N:{本}#N))")),
          "本は家にあった。", "本は家にありました。", "本は家にあった。"},
-        {"adjective", Sentence(Clause(Be("(ADJP (ADJ:{痛}-#ADJ))"), "Present")), "子供は痛い。", "子供は痛いです。",
+        {"adjective", SentenceTree(Clause(Be("(ADJP (ADJ:{痛}-#ADJ))"), "Present")), "子供は痛い。", "子供は痛いです。",
          "子供は痛い。"},
-        {"progressive", Sentence(Clause(Be(Reads("(VT01:{読}m-#VCm@reading/read)")), "Present")),
+        {"progressive", SentenceTree(Clause(Be(Reads("(VT01:{読}m-#VCm@reading/read)")), "Present")),
          "子供は本を読んでいる。", "子供は本を読んでいます。", "子供は本を読んでいる。"},
-        {"passive", Sentence(Clause(Be("(VP (VT01:{読}m-#VCm@read))"), "Past", "(NP (N:{本}#N))")),
+        {"passive", SentenceTree(Clause(Be("(VP (VT01:{読}m-#VCm@read))"), "Past", "(NP (N:{本}#N))")),
          "本は読まれた。", "本は読まれました。", "本は読まれた。"},
-        {"question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Reads() + " (AUX:DO#AUX@does/do) (Tns (Present)))",
+        {"question", SentenceTree("(Q0 " + kChild + " " + kTopic + " " + Reads() + " (AUX:DO#AUX@does/do) (Tns (Present)))",
                               kQuestion),
          "子供は本を読む？", "子供は本を読みますか。", "子供は本を読むか。"},
-        {"copula question", Sentence("(Q0 " + kChild + " " + kTopic + " " + Be("(NP (N:{患者}#N)) (5De)") + " (Tns (Present)))",
+        {"copula question", SentenceTree("(Q0 " + kChild + " " + kTopic + " " + Be("(NP (N:{患者}#N)) (5De)") + " (Tns (Present)))",
                                      kQuestion),
          "子供は患者？", "子供は患者ですか。", "子供は患者であるか。"},
         {"imperative", "(S (VP " + kBook + " (VT01:{服用}s-#Vsus)) " + kPeriod + ")", "本を服用してくれ。",
@@ -151,12 +146,12 @@ TEST(AnalysisCodes, VerbClassesInflectForTenseAndRegister) {
         const std::string phrase = "(VP " + object + " " + verb + ")";
         RunOptions run;
         run.level = 23;
-        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.present + "。");
-        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Past", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.past + "。");
-        EXPECT_EQ(Translate(Sentence(Clause(Negated(phrase), "Present", "(NP (N:{私}#N))")), run, &dictionary),
+        EXPECT_EQ(Translate(SentenceTree(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.present + "。");
+        EXPECT_EQ(Translate(SentenceTree(Clause(phrase, "Past", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.past + "。");
+        EXPECT_EQ(Translate(SentenceTree(Clause(Negated(phrase), "Present", "(NP (N:{私}#N))")), run, &dictionary),
                   std::string("私は本") + c.negative + "。");
         run.level = 22;
-        EXPECT_EQ(Translate(Sentence(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.polite + "。");
+        EXPECT_EQ(Translate(SentenceTree(Clause(phrase, "Present", "(NP (N:{私}#N))")), run, &dictionary), std::string("私は本") + c.polite + "。");
     }
 }
 
@@ -175,7 +170,7 @@ TEST(AnalysisCodes, OnlyTheEndOfTheSentenceTakesTheRegister) {
 
 TEST(AnalysisCodes, TheYouOption) {
     const std::string you = "(NP (PRN:{あなた}#N@you))";
-    const std::string tree = Sentence(Clause(Reads(), "Present", you));
+    const std::string tree = SentenceTree(Clause(Reads(), "Present", you));
     RunOptions run;
     run.level = 22;
     Dictionary_EX_Temporary dictionary;
@@ -188,7 +183,7 @@ TEST(AnalysisCodes, TheYouOption) {
     EXPECT_EQ(Translate(tree, run, &dictionary), "本を読みます。");
     // "you" elsewhere than as subject stays.
     const std::string object = "(VP (NP (NP (PRN:{あなた}#N@you)) (Acc:-wo#PostP)) (VT01:{呼}b-#VCb))";
-    EXPECT_EQ(Translate(Sentence(Clause(object, "Past")), run, &dictionary), "子供はあなたを呼びました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(object, "Past")), run, &dictionary), "子供はあなたを呼びました。");
 }
 
 TEST(AnalysisCodes, AuxiliaryVerbOptions) {
@@ -197,21 +192,21 @@ TEST(AnalysisCodes, AuxiliaryVerbOptions) {
     const std::string must = "(VP " + Reads() + " (AUX:MUST#AUX@must))";
     RunOptions run;
     run.level = 23;
-    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読める。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(can, "Present")), run, &dictionary), "子供は本を読める。");
     run.level = 22;
-    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読めます。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(can, "Present")), run, &dictionary), "子供は本を読めます。");
     run.aux.SetField(0, 1);
-    EXPECT_EQ(Translate(Sentence(Clause(can, "Present")), run, &dictionary), "子供は本を読むことができます。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(can, "Present")), run, &dictionary), "子供は本を読むことができます。");
 
     run.level = 23;
-    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければならない。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければならない。");
     run.level = 22;
-    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければなりません。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(must, "Present")), run, &dictionary), "子供は本を読まなければなりません。");
     run.aux.SetField(1, 1);
-    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まなくてはなりません。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(must, "Present")), run, &dictionary), "子供は本を読まなくてはなりません。");
     run.aux.SetField(1, 2);
     run.level = 23;
-    EXPECT_EQ(Translate(Sentence(Clause(must, "Present")), run, &dictionary), "子供は本を読まねばならない。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(must, "Present")), run, &dictionary), "子供は本を読まねばならない。");
     // Without a tense node of its own the auxiliary still gets its form.
     run.aux.SetField(1, 0);
     EXPECT_EQ(Translate("(S (S0 " + kChild + " " + kTopic + " " + must + ") " + kPeriod + ")", run, &dictionary),
@@ -224,21 +219,21 @@ TEST(AnalysisCodes, IdiomsAndCounters) {
                                   "(VT01:{持}t-#VCt@has/have))";
     RunOptions run;
     run.level = 22;
-    EXPECT_EQ(Translate(Sentence(Clause(infection, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+    EXPECT_EQ(Translate(SentenceTree(Clause(infection, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
               "患者は感染症にかかっています。");
 
     // A counted noun comes before its number, which takes the noun's counter.
     const std::string tablets = "(VP (NP (NP (N1 (N:{錠剤}#N@tablets/tablet) (NUMBER:２#N))) (Acc:-wo#PostP)) "
                                 "(VT01:{服用}s-#Vsus@takes/take))";
-    EXPECT_EQ(Translate(Sentence(Clause(tablets, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+    EXPECT_EQ(Translate(SentenceTree(Clause(tablets, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
               "患者は錠剤２錠を服用します。");
     const std::string patients = "(NP (N1 (N:{患者}#N~patient) (NUMBER:３#N)))";
-    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Past", patients)), run, &dictionary), "患者３人は本を読みました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(Reads(), "Past", patients)), run, &dictionary), "患者３人は本を読みました。");
     const std::string books = "(VP (NP (NP (N1 (N:{本}#N@books/book) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{読}m-#VCm))";
-    EXPECT_EQ(Translate(Sentence(Clause(books, "Present")), run, &dictionary), "子供は本２冊を読みます。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(books, "Present")), run, &dictionary), "子供は本２冊を読みます。");
     // A noun without a counter of its own is counted with つ.
     const std::string apples = "(VP (NP (NP (N1 (N:{りんご}#N@apples) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{食べ}-#VV))";
-    EXPECT_EQ(Translate(Sentence(Clause(apples, "Past")), run, &dictionary), "子供はりんご２つを食べました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(apples, "Past")), run, &dictionary), "子供はりんご２つを食べました。");
     // The counters are number rules: without a number in the tree nothing counts.
     EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
 }
@@ -248,5 +243,5 @@ TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
     run.level = 22;
     run.singleNode = true;
     // No tense, no register: each word alone takes its plain form.
-    EXPECT_EQ(Translate(Sentence(Clause(Reads(), "Present")), run), "子供は本を読む。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(Reads(), "Present")), run), "子供は本を読む。");
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/linguistics/PolitenessLevelUserOption.h"
 #include "engine/linguistics/Semantics_E_Source.h"
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
@@ -284,6 +285,13 @@ inline std::string JapaneseOf(const PARSED_NODE* node) {
         out += JapaneseOf(node->child);
     }
     return out;
+}
+
+// The politeness option of a register (0 plain, 1 polite, 2 formal).
+inline PolitenessLevelUserOption Level(int level) {
+    PolitenessLevelUserOption option;
+    option.SetPolitenessLevel(static_cast<PolitenessLevelUserOption::CPVAL_POLITE>(level));
+    return option;
 }
 
 }  // namespace test_trees

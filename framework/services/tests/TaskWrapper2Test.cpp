@@ -12,7 +12,7 @@
 
 namespace {
 
-class Recorder : public TaskWrapperController {
+class TaskRecorder : public TaskWrapperController {
 public:
     void processStarted() override { events << "started"; }
     void appendOutput(const QString& output) override { events << "output:" + output; }
@@ -24,7 +24,7 @@ public:
 
 TEST(TaskWrapper2, TextIsDecodedAcrossPiecesAndTheEndIsAnnounced) {
     testApplication();
-    Recorder r;
+    TaskRecorder r;
     QEventLoop loop;
     qint64 ended = 0;
     int status = -2;
@@ -49,7 +49,7 @@ TEST(TaskWrapper2, TextIsDecodedAcrossPiecesAndTheEndIsAnnounced) {
 
 TEST(TaskWrapper2, ProgramThatCannotStart) {
     testApplication();
-    Recorder r;
+    TaskRecorder r;
     TaskWrapper2 task(&r, {"/nonexistent/htmlengine"});
     EXPECT_THROW(task.startProcess(), TaskLaunchError);
     EXPECT_EQ(r.events, QStringList{"started"});
