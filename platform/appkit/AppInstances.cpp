@@ -79,8 +79,12 @@ LastUserWatch::LastUserWatch(std::vector<messaging::FourCC> users, std::chrono::
 }
 
 bool LastUserWatch::look() {
-    for (messaging::FourCC user : users_)
-        if (messaging::ProcessRegistry::find(user)) return metUser_ = true;
+    try {
+        for (messaging::FourCC user : users_)
+            if (messaging::ProcessRegistry::find(user)) return metUser_ = true;
+    } catch (const std::exception&) {
+        // No runtime folder any more: the session, and with it every user, is gone.
+    }
     return false;
 }
 
