@@ -314,6 +314,9 @@ void WordByWord::capitaliseTitle(const std::string& sentence, Rendering& out) co
         const std::string m(mark);
         if (text.size() >= m.size() && text.compare(text.size() - m.size(), m.size(), m) == 0) return;
     }
+    // A word alone is a term (a heading of one word, a look-up), not a title: it stays as the
+    // dictionary has it.
+    if (out.words.size() < 2) return;
     static const char* const kSmallWords[] = {"a",  "an", "and", "as",   "at", "but", "by", "for",
                                               "from", "in", "of",  "on", "or", "the", "to", "with"};
     bool first = true;

@@ -11,8 +11,9 @@
 // word rendering can: the user dictionaries of its "JE" "UD" list (".jud2" files in the user-
 // dictionary folder) come before the library, their headwords matched longest first, also
 // across the words MeCab would cut them into; "KATA_ROMAN" "ON" writes katakana words that no
-// dictionary knows in romaji; "ENGM_TITLE_CAP" capitalises a title (a sentence without an end
-// mark): "all" every word, "head" every word but the small ones, "top" the first word.
+// dictionary knows in romaji; "ENGM_TITLE_CAP" capitalises a title (a sentence of more than one
+// word without an end mark): "all" every word, "head" every word but the small ones, "top" the
+// first word.
 #pragma once
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/messaging/ProcessRegistry.h"
 
 #include <algorithm>
 
@@ -41,8 +42,11 @@ QByteArray& UDEModuleClient::recordOf(int code) {
 int UDEModuleClient::send(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {
     lastStatus = sendOnce(id, event, reply);
     const int status = lastStatus;
-    // Killed, crashed or never started: the user's next step must not go nowhere.
-    const bool gone = status == messaging::kProcessNotFound || status == messaging::kConnectionInvalid;
+    // Killed, crashed or never started: the user's next step must not go nowhere. A module
+    // that still runs is only not listening yet: it is left to come up.
+    const pid_t pid = static_cast<pid_t>(psnUserEtoJ.lowLongOfPSN);
+    const bool gone = (status == messaging::kProcessNotFound || status == messaging::kConnectionInvalid) &&
+                      (pid == 0 || !messaging::ProcessRegistry::processStartTime(pid));
     if (!gone || relaunching_ || !relaunch(id)) return status;
     return lastStatus = sendOnce(id, event, reply);
 }

@@ -295,9 +295,8 @@ TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
     const auto translated = platform::readPlistFile(dir / "translated.plist");
     const platform::PlistValue& first = translated.arrayAt("rssItems")->front();
     EXPECT_EQ(first.stringAt("rssTransTitle"), "head が 痛い.");
-    // Without an end mark the description reads as a title: the style's "ENGM_TITLE_CAP"
-    // ("head") capitalises it.
-    EXPECT_EQ(first.stringAt("rssTransDescription"), "Foot");
+    // A word alone is no title: the style's title capitals leave it.
+    EXPECT_EQ(first.stringAt("rssTransDescription"), "foot");
 }
 
 // The text panel starts the English-to-Japanese HTML engine for every text job; the job's mode
