@@ -4,20 +4,23 @@
 # folder (named "orvantide-<entry>" so that nothing of the user's is replaced) with the suite's
 # icon, and registers the launcher's URL scheme. --uninstall removes what it installed.
 #
-#   bash scripts/install-desktop-entries.sh [--root ROOT] [--uninstall]
+#   bash scripts/install-desktop-entries.sh [--root ROOT] [--general] [--uninstall]
 #
 # ROOT is the installation to start the applications from: $ORVANTIDE_ROOT, else the sample
-# installation the build stages in build/root.
+# installation the build stages in build/root. The medical edition's applications are
+# installed ("Hesperon" folders); --general installs the general edition's ("ZelkoEiwa").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${ORVANTIDE_ROOT:-$PWD/build/root}"
 uninstall=false
+edition=Hesperon
 while [ $# -gt 0 ]; do
   case "$1" in
     --root) root="${2:?--root takes a folder}"; shift ;;
     --uninstall) uninstall=true ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --general) edition=ZelkoEiwa ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-desktop-entries: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -47,7 +50,7 @@ else
     ' "$entry" > "$target.tmp"
     mv "$target.tmp" "$target"
     count=$((count + 1))
-  done < <(find "$root" -path '*.app/Contents/Resources/*.desktop' -print0 | sort -z)
+  done < <(find "$root" -path "*/$edition*.app/Contents/Resources/*.desktop" -print0 | sort -z)
   if [ "$count" -eq 0 ]; then
     echo "install-desktop-entries: no application bundles under $root (build first)" >&2
     exit 1
