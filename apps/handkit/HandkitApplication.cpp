@@ -145,4 +145,10 @@ void HandkitApplication::start() {
     });
 }
 
+void HandkitApplication::bringToFront() {
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
+
 }  // namespace handkit

@@ -40,6 +40,8 @@ public:
 
     // Shows the window with the last tool and starts the world clock's timers.
     void start();
+    // A second start of Handkit: the window comes to the front instead.
+    void bringToFront();
 
     AppController& shell() { return *shell_; }
     CLDControll& calendar() { return *calendar_; }

@@ -2,6 +2,7 @@
 #include "apps/launcher/LauncherApplication.h"
 #include "apps/launcher/LauncherEvents.h"
 
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppShell.h"
 #include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
@@ -62,9 +63,12 @@ int main(int argc, char** argv) {
                                           "applications, and starts the suite's applications. With --login it was "
                                           "started at login and quits when that is turned off. --url URL hands a "
                                           "browser-extension request to the running launcher, --service the text "
-                                          "on standard input (the Services entry)."));
+                                          "on standard input (the Services entry). A second start brings the "
+                                          "running launcher to the front."),
+                           appkit::AppShell::Instances::Once);
     if (shell.finished()) return shell.exitCode();
     LauncherApplication app(LauncherApplication::setupFor(shell), shell.port());
     if (!app.start()) return 0;
+    appkit::handleReopenEvent(shell.port(), [&app] { app.controller().bringToFront(); });
     return shell.exec();
 }

@@ -9,7 +9,10 @@
 #include "platform/PropertyList.h"
 #include "platform/Unicode.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -72,6 +75,25 @@ std::size_t units(std::string_view utf8) {
 }
 
 bool isHeadUnit(char16_t c) { return c < u'!' || c == u'\u3000'; }
+
+// The byte after the UTF-8 character that starts at `at`.
+std::size_t nextCharacter(const std::string& text, std::size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+}
+
+bool startsCharacter(const std::string& text, std::size_t at) {
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// A style of the plist: by "ID", else by position, else the first.
+const platform::PlistValue* styleNumbered(const platform::PlistArray& styles, std::int64_t n) {
+    for (const platform::PlistValue& style : styles)
+        if (style.isDict() && style.integerAt("ID") == n) return &style;
+    if (n >= 0 && std::size_t(n) < styles.size() && styles[std::size_t(n)].isDict()) return &styles[std::size_t(n)];
+    return styles.empty() || !styles.front().isDict() ? nullptr : &styles.front();
+}
 
 }  // namespace
 
@@ -176,20 +198,204 @@ std::vector<std::string> JapaneseDictionary::candidates(const std::string& word)
     return found;
 }
 
+void UserDictionaries::load(const std::vector<std::filesystem::path>& files) {
+    int id = kFirstUserDictionaryID;
+    for (const std::filesystem::path& file : files) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT src, trn FROM JEuser;", -1, &rows, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(rows) == SQLITE_ROW) {
+                    const auto* src = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+                    const auto* trn = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+                    std::string headword = trimmed(src ? src : ""), translation = trimmed(trn ? trn : "");
+                    if (headword.empty() || translation.empty()) continue;
+                    longest_ = std::max(longest_, headword.size());
+                    // The first dictionary of the style that has the headword wins.
+                    entries_.emplace(std::move(headword), Entry{std::move(translation), id});
+                }
+                files_.emplace_back(id, file);
+            }
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close(db);
+        ++id;
+    }
+}
+
+std::optional<UserDictionaries::Found> UserDictionaries::longestAt(const std::string& text, std::size_t at) const {
+    for (std::size_t length = std::min(longest_, text.size() - std::min(at, text.size())); length > 0; --length) {
+        if (!startsCharacter(text, at + length)) continue;
+        const auto it = entries_.find(text.substr(at, length));
+        if (it != entries_.end()) return Found{length, it->second.translation, it->second.dictionaryID};
+    }
+    return std::nullopt;
+}
+
+std::optional<UserDictionaries::Found> UserDictionaries::find(const std::string& word) const {
+    const auto it = entries_.find(word);
+    if (it == entries_.end()) return std::nullopt;
+    return Found{word.size(), it->second.translation, it->second.dictionaryID};
+}
+
+std::optional<StyleSettings> readStyle(const std::string& stylePlist, std::optional<int> style,
+                                       const std::optional<std::string>& appletKey) {
+    const auto plist = platform::tryReadPlistFile(stylePlist);
+    const platform::PlistArray* styles = plist ? plist->arrayAt("Style") : nullptr;
+    if (!styles) return std::nullopt;
+    std::int64_t n = 0;
+    if (style) {
+        n = *style;
+    } else if (const platform::PlistDict* selection = plist->dictAt("Selection")) {
+        const auto it = selection->find(appletKey.value_or("QM"));
+        if (it != selection->end() && it->second.isNumber()) n = it->second.integer();
+    }
+    StyleSettings settings;
+    const platform::PlistValue* chosen = styleNumbered(*styles, n);
+    const platform::PlistValue* je = chosen ? chosen->find("JE") : nullptr;
+    if (!je || !je->isDict()) return settings;
+    if (const platform::PlistArray* names = je->arrayAt("UD"))
+        for (const platform::PlistValue& name : *names)
+            if (name.isString() && !name.string().empty()) settings.userDictionaries.push_back(name.string());
+    settings.options.katakanaAsRomaji = je->stringAt("KATA_ROMAN").value_or("OFF") == "ON";
+    const std::string capitals = je->stringAt("ENGM_TITLE_CAP").value_or("head");
+    settings.options.titleCapitals = capitals == "all" || capitals == "top" ? capitals : "head";
+    return settings;
+}
+
+std::optional<std::string> katakanaToRomaji(const std::string& katakana) {
+    // Hepburn syllables from U+30A1 (small a) to U+30F6 (small ke).
+    static const char* const kSyllables[] = {
+        "a",  "a",  "i",  "i",   "u",  "u",  "e",  "e",  "o",  "o",  "ka", "ga", "ki", "gi", "ku", "gu",
+        "ke", "ge", "ko", "go",  "sa", "za", "shi", "ji", "su", "zu", "se", "ze", "so", "zo", "ta", "da",
+        "chi", "ji", "",  "tsu", "zu", "te", "de", "to", "do", "na", "ni", "nu", "ne", "no", "ha", "ba",
+        "pa", "hi", "bi", "pi",  "fu", "bu", "pu", "he", "be", "pe", "ho", "bo", "po", "ma", "mi", "mu",
+        "me", "mo", "ya", "ya",  "yu", "yu", "yo", "yo", "ra", "ri", "ru", "re", "ro", "wa", "wa", "i",
+        "e",  "o",  "n",  "vu",  "ka", "ke"};
+    const std::u16string text = platform::utf8ToUtf16(katakana);
+    if (text.empty()) return std::nullopt;
+    const auto isVowel = [](char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; };
+    std::string out;
+    bool doubleNext = false;
+    for (const char16_t c : text) {
+        if (c == u'\u30FC') {  // the long mark repeats the vowel before it
+            if (!out.empty() && isVowel(out.back())) out += out.back();
+            continue;
+        }
+        if (c < u'\u30A1' || c > u'\u30F6') return std::nullopt;
+        if (c == u'\u30C3') {  // small tsu: the next consonant is doubled
+            doubleNext = true;
+            continue;
+        }
+        std::string syllable = kSyllables[c - u'\u30A1'];
+        const bool smallVowel = c == u'\u30A1' || c == u'\u30A3' || c == u'\u30A5' || c == u'\u30A7' || c == u'\u30A9';
+        const bool smallY = c == u'\u30E3' || c == u'\u30E5' || c == u'\u30E7';
+        if ((smallVowel || smallY) && out.size() >= 2 && isVowel(out.back())) {
+            // Joined to the syllable before: fa, ti, kya, sha, chu, jo.
+            out.pop_back();
+            const bool palatal = !out.empty() && (out.back() == 'h' || out.back() == 'j');
+            if (smallY && palatal) syllable = syllable.substr(1);
+            out += syllable;
+            continue;
+        }
+        if (doubleNext && !syllable.empty() && !isVowel(syllable[0])) out += syllable[0] == 'c' ? 't' : syllable[0];
+        doubleNext = false;
+        out += syllable;
+    }
+    return out;
+}
+
+void WordByWord::capitaliseTitle(const std::string& sentence, Rendering& out) const {
+    if (options_.titleCapitals.empty()) return;
+    // A title is a sentence without an end mark.
+    static const char* const kEndMarks[] = {"。", "．", "！", "？", "!", "?", "."};
+    const std::string text = trimmed(sentence);
+    for (const char* mark : kEndMarks) {
+        const std::string m(mark);
+        if (text.size() >= m.size() && text.compare(text.size() - m.size(), m.size(), m) == 0) return;
+    }
+    // A word alone is a term (a heading of one word, a look-up), not a title: it stays as the
+    // dictionary has it.
+    if (out.words.size() < 2) return;
+    static const char* const kSmallWords[] = {"a",  "an", "and", "as",   "at", "but", "by", "for",
+                                              "from", "in", "of",  "on", "or", "the", "to", "with"};
+    bool first = true;
+    for (std::size_t at = 0; at < out.text.size();) {
+        const unsigned char c = static_cast<unsigned char>(out.text[at]);
+        if (!std::isalpha(c)) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < out.text.size() && std::isalpha(static_cast<unsigned char>(out.text[end]))) ++end;
+        const std::string word = out.text.substr(at, end - at);
+        bool upper = first || options_.titleCapitals == "all";
+        if (!first && options_.titleCapitals == "head")
+            upper = std::find_if(std::begin(kSmallWords), std::end(kSmallWords),
+                                 [&](const char* small) { return word == small; }) == std::end(kSmallWords);
+        if (upper) out.text[at] = static_cast<char>(std::toupper(c));
+        first = false;
+        at = end;
+    }
+}
+
 Rendering WordByWord::render(const std::string& sentence) {
     Rendering out;
-    const auto nodes = mecab_.parseToNodeWithString(sentence);
-    if (!nodes) {
-        out.text = sentence;
-        return out;
+    bool glue = true;  // no blank before the next word
+    std::size_t pending = 0;  // where the text not yet rendered starts
+    if (user_ && !user_->empty()) {
+        // The user's headwords first, longest first, wherever they start: MeCab might cut a
+        // user's compound into words of its own.
+        for (std::size_t at = 0; at < sentence.size();) {
+            const auto found = user_->longestAt(sentence, at);
+            if (!found) {
+                at = nextCharacter(sentence, at);
+                continue;
+            }
+            renderPiece(sentence, pending, at, out, glue);
+            RenderedWord word;
+            word.sourceStart = units(std::string_view(sentence).substr(0, at));
+            word.sourceLength = units(std::string_view(sentence).substr(at, found->length));
+            if (!glue) out.text += ' ';
+            glue = false;
+            word.resultStart = units(out.text);
+            out.text += found->translation;
+            word.resultLength = units(found->translation);
+            word.dictionaryID = found->dictionaryID;
+            word.alternatives = {found->translation};
+            out.words.push_back(std::move(word));
+            at += found->length;
+            pending = at;
+        }
     }
-    std::size_t at = 0;  // bytes of the sentence passed so far
-    bool glue = true;    // no blank before the next word
+    renderPiece(sentence, pending, sentence.size(), out, glue);
+    capitaliseTitle(sentence, out);
+    return out;
+}
+
+void WordByWord::renderPiece(const std::string& sentence, std::size_t from, std::size_t to, Rendering& out,
+                             bool& glue) {
+    if (from >= to) return;
+    const std::string piece = sentence.substr(from, to - from);
+    const auto nodes = mecab_.parseToNodeWithString(piece);
+    if (!nodes) {
+        if (!glue) out.text += ' ';
+        glue = false;
+        RenderedWord word;
+        word.sourceStart = units(std::string_view(sentence).substr(0, from));
+        word.sourceLength = units(piece);
+        word.resultStart = units(out.text);
+        out.text += piece;
+        word.resultLength = units(piece);
+        out.words.push_back(std::move(word));
+        return;
+    }
+    std::size_t at = from;  // bytes of the sentence passed so far
     for (const QKMecabNode& node : *nodes) {
         const std::string& surface = node.surface();
         if (trimmed(surface).empty()) continue;
         const std::size_t found = sentence.find(surface, at);
-        if (found == std::string::npos) continue;  // not the sentence's own text: nothing to point at
+        if (found == std::string::npos || found + surface.size() > to) continue;  // not the sentence's own text
         RenderedWord word;
         word.sourceStart = units(std::string_view(sentence).substr(0, found));
         word.sourceLength = units(surface);
@@ -204,19 +410,26 @@ Rendering WordByWord::render(const std::string& sentence) {
             word.resultStart = units(out.text);
             glue = opening;
         } else {
-            std::vector<std::string> words = dictionary_.candidates(surface);
-            if (words.empty()) {
-                const auto base = node.originalForm();
-                if (base && *base != "*" && *base != surface) words = dictionary_.candidates(*base);
+            const auto base = node.originalForm();
+            const bool hasBase = base && *base != "*" && *base != surface;
+            std::optional<UserDictionaries::Found> mine = user_ ? user_->find(surface) : std::nullopt;
+            if (!mine && user_ && hasBase) mine = user_->find(*base);
+            std::vector<std::string> words;
+            if (mine) {
+                words = {mine->translation};
+            } else {
+                words = dictionary_.candidates(surface);
+                if (words.empty() && hasBase) words = dictionary_.candidates(*base);
             }
             if (!glue) out.text += ' ';
             glue = false;
             word.resultStart = units(out.text);
             if (words.empty()) {
-                english = surface;
+                const auto romaji = options_.katakanaAsRomaji ? katakanaToRomaji(surface) : std::nullopt;
+                english = romaji.value_or(surface);
             } else {
                 english = words.front();
-                word.dictionaryID = kJapaneseSideID;
+                word.dictionaryID = mine ? mine->dictionaryID : kJapaneseSideID;
                 if (words.size() > kMaxAlternatives) words.resize(kMaxAlternatives);
                 word.alternatives = std::move(words);
             }
@@ -225,7 +438,6 @@ Rendering WordByWord::render(const std::string& sentence) {
         word.resultLength = units(english);
         out.words.push_back(std::move(word));
     }
-    return out;
 }
 
 std::vector<std::string> WordByWord::lookup(const std::string& query) {
@@ -246,6 +458,15 @@ std::optional<std::filesystem::path> dictionaryFolder(bool medical) {
     const platform::PlistDict* dictionaries = paths->dictAt("DictionaryPath");
     if (!dictionaries) return std::nullopt;
     const auto it = dictionaries->find("OstrelDictionaryFolder");
+    if (it == dictionaries->end() || !it->second.isString()) return std::nullopt;
+    return platform::resolveInstallPath(it->second.string());
+}
+
+std::optional<std::filesystem::path> userDictionaryFolder(bool medical) {
+    const auto paths = platform::tryReadPlistFile(platform::resolveInstallPath(medical ? kMedicalPathPlist : kGeneralPathPlist));
+    const platform::PlistDict* dictionaries = paths ? paths->dictAt("DictionaryPath") : nullptr;
+    if (!dictionaries) return std::nullopt;
+    const auto it = dictionaries->find("UserDictionaryFolder");
     if (it == dictionaries->end() || !it->second.isString()) return std::nullopt;
     return platform::resolveInstallPath(it->second.string());
 }
@@ -288,9 +509,10 @@ platform::PlistValue sentenceRecord(const Sentence& s, const Rendering& renderin
     return record;
 }
 
-platform::PlistValue dictionaryInfo(const JapaneseDictionary& dictionary) {
+platform::PlistValue dictionaryInfo(const JapaneseDictionary& dictionary, const UserDictionaries& user) {
     platform::PlistValue info(platform::PlistDict{});
     info[std::to_string(kJapaneseSideID)] = dictionary.file().string();
+    for (const auto& [id, file] : user.files()) info[std::to_string(id)] = file.string();
     return info;
 }
 
@@ -322,20 +544,45 @@ int run(const std::vector<std::string>& arguments) {
         printLine("Dictionary error [" + folder->string() + "]");
         return kExitConfiguration;
     }
+    // The style's user dictionaries and options; a style that cannot be read leaves both out.
+    UserDictionaries user;
+    RenderOptions renderOptions;
+    if (options->stylePlist) {
+        if (const auto style = readStyle(*options->stylePlist, options->style, options->appletKey)) {
+            renderOptions = style->options;
+            const auto folder = userDictionaryFolder(options->medical);
+            std::vector<std::filesystem::path> files;
+            for (const std::string& name : style->userDictionaries)
+                // A name, never a path: the list names files of the user-dictionary folder.
+                if (folder && name.find('/') == std::string::npos && name != "." && name != "..")
+                    files.push_back(*folder / name);
+            user.load(files);
+        }
+    }
     QKMecabEngine mecab(kDefaultMecabDictionary);
-    WordByWord engine(dictionary, mecab);
+    WordByWord engine(dictionary, mecab, &user, renderOptions);
     const std::string text = mj::toUtf8(source);
 
     platform::PlistValue result(platform::PlistDict{});
     if (options->lookup) {
         platform::PlistArray found;
+        // Each dictionary's number, then its candidates: the user's first.
+        const auto mine = user.find(trimmed(text));
+        if (mine) {
+            if (!options->result) printLine(">" + mine->translation + "<");
+            found.emplace_back(mine->dictionaryID);
+            found.emplace_back(mine->translation);
+        }
+        bool numbered = false;
         for (std::string& english : engine.lookup(text)) {
+            if (mine && english == mine->translation) continue;
             if (!options->result) printLine(">" + english + "<");
-            if (found.empty()) found.emplace_back(kJapaneseSideID);
+            if (!numbered) found.emplace_back(kJapaneseSideID);
+            numbered = true;
             found.emplace_back(std::move(english));
         }
         result["Search"] = platform::PlistValue(std::move(found));
-        result["DictInfoJE"] = dictionaryInfo(dictionary);
+        result["DictInfoJE"] = dictionaryInfo(dictionary, user);
     } else {
         const std::vector<Sentence> split = splitSentences(text);
         printLine(std::to_string(split.size()));
@@ -347,7 +594,7 @@ int run(const std::vector<std::string>& arguments) {
             printLine("C");
         }
         result["Sentence"] = platform::PlistValue(std::move(sentences));
-        result["DictInfoJE"] = dictionaryInfo(dictionary);
+        result["DictInfoJE"] = dictionaryInfo(dictionary, user);
     }
     if (options->result) {
         try {

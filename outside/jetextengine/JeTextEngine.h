@@ -6,9 +6,18 @@
 // as they are); the other translations are the word's alternatives. Every sentence is therefore
 // marked as not translated ("Sts" false). With "-w" the source is one Japanese query: "Search"
 // holds the dictionary's number and its English candidates, "DictInfoJE" the dictionary's file.
+//
+// The style ("-i" with "-s", or the "Selection" entry of "-I") is honoured as far as a word-by-
+// word rendering can: the user dictionaries of its "JE" "UD" list (".jud2" files in the user-
+// dictionary folder) come before the library, their headwords matched longest first, also
+// across the words MeCab would cut them into; "KATA_ROMAN" "ON" writes katakana words that no
+// dictionary knows in romaji; "ENGM_TITLE_CAP" capitalises a title (a sentence of more than one
+// word without an end mark): "all" every word, "head" every word but the small ones, "top" the
+// first word.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +38,10 @@ constexpr int kExitConfiguration = -2;
 constexpr int kExitSourceFile = -3;
 constexpr int kExitResultFile = -4;
 
-// Dictionary numbers of the result: the library's Japanese side, and a word found nowhere.
+// Dictionary numbers of the result: the library's Japanese side, the user dictionaries (from
+// 10000, in the style's order) and a word found nowhere.
 constexpr int kJapaneseSideID = 1;
+constexpr int kFirstUserDictionaryID = 10000;
 constexpr int kMissingWordID = 99999;
 // Alternatives kept per word, as textengine's.
 constexpr std::size_t kMaxAlternatives = 256;
@@ -80,6 +91,56 @@ private:
     std::unique_ptr<ejdict::TarselDictionaryManager> manager_;
 };
 
+// The user's Japanese-to-English dictionaries of a style: headword (the "src" column) to
+// translation ("trn"), the first dictionary of the style's list winning.
+class UserDictionaries {
+public:
+    struct Found {
+        std::size_t length = 0;  // bytes of the headword matched
+        std::string translation;
+        int dictionaryID = 0;
+    };
+
+    // Opens each file read-only; one that cannot be read is left out (the others still count).
+    void load(const std::vector<std::filesystem::path>& files);
+    bool empty() const { return entries_.empty(); }
+    // The longest headword that starts at `at` in `text`.
+    std::optional<Found> longestAt(const std::string& text, std::size_t at) const;
+    // The translation of exactly this word.
+    std::optional<Found> find(const std::string& word) const;
+    // Dictionary number -> file, for "DictInfoJE".
+    const std::vector<std::pair<int, std::filesystem::path>>& files() const { return files_; }
+
+private:
+    struct Entry {
+        std::string translation;
+        int dictionaryID;
+    };
+    std::map<std::string, Entry> entries_;
+    std::size_t longest_ = 0;
+    std::vector<std::pair<int, std::filesystem::path>> files_;
+};
+
+// The style's options that a word-by-word rendering can follow.
+struct RenderOptions {
+    bool katakanaAsRomaji = false;  // "KATA_ROMAN" "ON"
+    std::string titleCapitals;  // "ENGM_TITLE_CAP": "all", "head" or "top"; empty without a style
+};
+
+// What the engine takes from the style plist of its command line.
+struct StyleSettings {
+    std::vector<std::string> userDictionaries;  // the "JE" "UD" names, in order
+    RenderOptions options;
+};
+// The style that "-s" names (the style whose "ID" equals it, else the first), or without it the
+// one "Selection" gives the applet key ("-I", "QM" by default; the first style when the key
+// is missing). Nothing when the file cannot be read as a style plist.
+std::optional<StyleSettings> readStyle(const std::string& stylePlist, std::optional<int> style,
+                                       const std::optional<std::string>& appletKey);
+
+// Katakana (UTF-8) in Hepburn romaji; nothing when the text is not all katakana.
+std::optional<std::string> katakanaToRomaji(const std::string& katakana);
+
 // One word of a rendered sentence: where it stands in the source and in the rendering (UTF-16
 // units from the start of each), the dictionary it came from and its translations.
 struct RenderedWord {
@@ -96,7 +157,9 @@ struct Rendering {
 
 class WordByWord {
 public:
-    WordByWord(JapaneseDictionary& dictionary, QKMecabEngine& mecab) : dictionary_(dictionary), mecab_(mecab) {}
+    WordByWord(JapaneseDictionary& dictionary, QKMecabEngine& mecab, const UserDictionaries* user = nullptr,
+               RenderOptions options = {})
+        : dictionary_(dictionary), mecab_(mecab), user_(user), options_(std::move(options)) {}
 
     // The sentence with every word that has a translation replaced by its first one.
     Rendering render(const std::string& sentence);
@@ -104,9 +167,18 @@ public:
     std::vector<std::string> lookup(const std::string& query);
 
 private:
+    // Renders sentence[from, to) word by word, after what `out` holds.
+    void renderPiece(const std::string& sentence, std::size_t from, std::size_t to, Rendering& out, bool& glue);
+    void capitaliseTitle(const std::string& sentence, Rendering& out) const;
+
     JapaneseDictionary& dictionary_;
     QKMecabEngine& mecab_;
+    const UserDictionaries* user_;
+    RenderOptions options_;
 };
+
+// The user-dictionary folder named by the edition's path plist (DictionaryPath/UserDictionaryFolder).
+std::optional<std::filesystem::path> userDictionaryFolder(bool medical);
 
 // The dictionary folder named by the edition's path plist (DictionaryPath/OstrelDictionaryFolder).
 std::optional<std::filesystem::path> dictionaryFolder(bool medical);

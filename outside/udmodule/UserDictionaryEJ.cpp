@@ -3,6 +3,7 @@
 #include "outside/udmodule/UDModule.h"
 
 #include "apps/vizuzuruz/core/EJModuleEvents.h"
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppShell.h"
 #include "platform/messaging/EventPort.h"
 
@@ -64,5 +65,7 @@ int main(int argc, char** argv) {
                                bundle.localizedString(QStringLiteral("FuseiGobi")),
                                bundle.localizedString(QStringLiteral("EUsageAdverbial"))});
     install(shell.port(), module);
+    // The module serves the dictionary editor (either edition's): it ends with the last one.
+    appkit::LastUserWatch lastUser({fourCC("mUD8"), fourCC("zUD8")});
     return shell.exec();
 }

@@ -1,5 +1,6 @@
 #include "platform/appkit/AppShell.h"
 
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppLifecycle.h"
 #include "platform/messaging/EventPort.h"
 
@@ -30,7 +31,8 @@ QString organizationDomainOf(const QString& identifier) {
 
 }  // namespace
 
-AppShell::AppShell(int& argc, char** argv, const QString& summary) : bundle_(AppBundle::main()), summary_(summary) {
+AppShell::AppShell(int& argc, char** argv, const QString& summary, Instances instances)
+    : bundle_(AppBundle::main()), summary_(summary) {
     if (asksForHelp(argc, argv)) {
         std::fputs(qPrintable(usage()), stdout);
         finished_ = true;
@@ -48,6 +50,10 @@ AppShell::AppShell(int& argc, char** argv, const QString& summary) : bundle_(App
         std::fprintf(stderr, "%s: no creator code: the program runs outside its bundle\n", qPrintable(bundle_.name()));
         finished_ = true;
         exitCode_ = 1;
+        return;
+    }
+    if (instances == Instances::Once && !claimSingleInstance(bundle_.signature())) {
+        finished_ = true;
         return;
     }
     port_ = std::make_unique<messaging::EventPort>(bundle_.signature(), messaging::typeApplication, bundle_.name());

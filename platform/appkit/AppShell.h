@@ -52,13 +52,17 @@ namespace appkit {
 
 class AppShell {
 public:
+    // Once: a second start brings the running one to the front and ends (AppInstances.h).
+    enum class Instances { Many, Once };
+
     // `summary`: one or two sentences on what the application does, for --help.
-    AppShell(int& argc, char** argv, const QString& summary);
+    AppShell(int& argc, char** argv, const QString& summary, Instances instances = Instances::Many);
     ~AppShell();
     AppShell(const AppShell&) = delete;
     AppShell& operator=(const AppShell&) = delete;
 
-    // True when main() should return exitCode() at once: --help was answered (0), or the
+    // True when main() should return exitCode() at once: --help was answered (0), another
+    // instance of a single-instance application runs and was brought to the front (0), or the
     // event port could not be opened (1, the reason on standard error), as for a program
     // run outside its bundle, which has no creator code.
     bool finished() const { return finished_; }

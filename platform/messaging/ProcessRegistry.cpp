@@ -110,8 +110,13 @@ void ProcessRegistry::registerSelf(FourCC creator, FourCC type, const QString& n
 }
 
 void ProcessRegistry::unregisterSelf() {
-    std::error_code ec;
-    fs::remove(entryPath(::getpid()), ec);
+    // Also when the runtime folder has gone (the session ended): nothing is left to remove then,
+    // and a process on its way out must not die of it.
+    try {
+        std::error_code ec;
+        fs::remove(entryPath(::getpid()), ec);
+    } catch (const std::exception&) {
+    }
 }
 
 std::vector<RegisteredProcess> ProcessRegistry::list() {

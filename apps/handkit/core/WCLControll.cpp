@@ -15,6 +15,8 @@ constexpr int kBaseCity = 35;
 
 const char* const kMapSearchBase = "https://maps.google.com";
 
+// Times read on a 12-hour clock beside their AM/PM marker ("07:01 PM"): a 24-hour hour with
+// the marker ("19:01 PM") says the afternoon twice.
 QString cityTimeText(const QDateTime& time, const char* format) {
     return QLocale::c().toString(time, QString::fromLatin1(format));
 }
@@ -59,9 +61,11 @@ void WCLControll::loadDefaultPlist(const std::filesystem::path& cityData) {
 }
 
 void WCLControll::awake() {
-    const platform::PlistValue* stored = defaults_.value("WCData");
-    if (stored && stored->isArray() && !stored->array().empty()) {
-        for (const platform::PlistValue& row : stored->array())
+    // A copy: every row added stores the rows again, which replaces the stored array.
+    const platform::PlistValue* found = defaults_.value("WCData");
+    const platform::PlistArray stored = found && found->isArray() ? found->array() : platform::PlistArray{};
+    if (!stored.empty()) {
+        for (const platform::PlistValue& row : stored)
             setAppointment(static_cast<int>(row.integerAt("areaIndex").value_or(kBaseArea)),
                            static_cast<int>(row.integerAt("cityIndex").value_or(kBaseCity)),
                            static_cast<int>(row.integerAt("popupIndex").value_or(0)),
@@ -132,7 +136,7 @@ QString WCLControll::compareTime(const AppointmentData& row) const {
 
 QString WCLControll::getTime(const AppointmentData& row) const {
     const QDateTime time = getCityDate(row);
-    return cityTimeText(time, "HH:mm AP\nMM/dd (ddd)\n") + compareTime(row) + QStringLiteral(" ") +
+    return cityTimeText(time, "hh:mm AP\nMM/dd (ddd)\n") + compareTime(row) + QStringLiteral(" ") +
            localize_(QStringLiteral("timeStr"));
 }
 
@@ -143,7 +147,7 @@ QString WCLControll::baseCityDate() const {
         .arg(date.year())
         .arg(date.month())
         .arg(date.day())
-        .arg(QLocale::system().dayName(date.dayOfWeek(), QLocale::LongFormat), cityTimeText(local, "HH:mm:ss AP"));
+        .arg(QLocale::system().dayName(date.dayOfWeek(), QLocale::LongFormat), cityTimeText(local, "hh:mm:ss AP"));
 }
 
 void WCLControll::writeClock() {
@@ -302,7 +306,7 @@ void WCLControll::selectSearchItem(int item) {
         probe.areaIndex = area;
         probe.cityIndex = index;
         search_.cityName = search_.items[item];
-        search_.cityTime = cityTimeText(getCityDate(probe), "HH:mm AP  MM/dd (ddd)");
+        search_.cityTime = cityTimeText(getCityDate(probe), "hh:mm AP  MM/dd (ddd)");
     }
     isSearchOK_ = false;
     emit searchChanged();

@@ -50,7 +50,7 @@ TEST_F(WorldClockTest, RowsShowTimeDateAndHourDifference) {
     auto clock = start();
     const auto& rows = clock->appointments();
     EXPECT_EQ(rows[0].info, "09:05 AM\n07/14 (Tue)\n0.0 timeStr");
-    EXPECT_EQ(rows[3].info, "20:05 PM\n07/13 (Mon)\n-13.0 timeStr");  // New York in summer time
+    EXPECT_EQ(rows[3].info, "08:05 PM\n07/13 (Mon)\n-13.0 timeStr");  // New York in summer time
     EXPECT_EQ(clock->compareTime(rows[5]), "-19.0");                     // Honolulu
     AppointmentData adelaide;
     adelaide.areaIndex = 6;

@@ -33,7 +33,7 @@ TEST(WorldClockView, ShowsTheRowsAndTheSearchDrawer) {
     view.show();
     ASSERT_EQ(view.table()->rowCount(), 6);
     EXPECT_EQ(view.table()->item(0, 2)->text(), "東京");
-    EXPECT_EQ(view.table()->item(3, 1)->text(), "20:05 PM\n07/13 (Mon)\n-13.0 時間");
+    EXPECT_EQ(view.table()->item(3, 1)->text(), "08:05 PM\n07/13 (Mon)\n-13.0 時間");
     EXPECT_FALSE(view.searchDrawer()->isVisible());
 
     view.table()->selectRow(1);

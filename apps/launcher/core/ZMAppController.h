@@ -166,6 +166,8 @@ public:
     // --- the panel's shape and visibility ------------------------------------------------------
     void handleViewPanel();
     void viewPanel(bool show);
+    // A second start of the launcher: the panel comes to the front, shown or hidden before.
+    void bringToFront() { showSequence(); }
     void handleApplicationDidResignActive();
     void applicationDidBecomeActive();
     void applicationWillResignActive();

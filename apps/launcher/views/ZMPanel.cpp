@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -281,6 +282,12 @@ void ZMPanel::resizeEvent(QResizeEvent* event) {
 void ZMPanel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+    // The zoom button works only while the result area is shown: the collapsed panel keeps
+    // its shape.
+    if (event->type() == QEvent::WindowStateChange && isMaximized() && !controller_.isSpring())
+        QTimer::singleShot(0, this, [this] {
+            if (isMaximized() && !controller_.isSpring()) setWindowState(windowState() & ~Qt::WindowMaximized);
+        });
 }
 
 void ZMPanel::showEvent(QShowEvent* event) {

@@ -416,6 +416,23 @@ QString AddinInstaller::installedExtensionPath() const {
 
 bool AddinInstaller::isExtensionInstalled() const { return QFileInfo::exists(installedExtensionPath()); }
 
+QString AddinInstaller::mailCautionWindowName(int versionCode) {
+    if (versionCode < 106) return QStringLiteral("alertWindow");
+    return versionCode < 1010 ? QStringLiteral("alertWindowSL") : QStringLiteral("alertWindowYosemite");
+}
+
+QString AddinInstaller::scriptEditorName(int versionCode) {
+    return versionCode < 1010 ? QStringLiteral("AppleScript Editor.app") : QStringLiteral("Script Editor.app");
+}
+
+QString AddinInstaller::launchUtility(const QString& bundleName) {
+    const QString path = QString::fromStdString(
+        platform::resolveInstallPath(("/Applications/Utilities/" + bundleName).toStdString()).string());
+    if (bundleName.contains(QLatin1Char('/')) || !QFileInfo(path).isDir()) return QStringLiteral("ScriptApplicationMissing");
+    openURLInBrowser(QUrl::fromLocalFile(path).toString());
+    return {};
+}
+
 QString AddinInstaller::checkSafari(bool on) {
     if (!on) {
         const QString path = installedExtensionPath();

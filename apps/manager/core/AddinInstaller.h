@@ -109,6 +109,17 @@ public:
     // The browser extension: installed where the browser keeps it; turning it off removes it,
     // turning it on stages a copy in a fresh private folder and opens that copy. Answers the
     // status key.
+    // The Mail pane's caution window for a system version code (ZManagerController::
+    // getOSVersion): "alertWindow" before 106, "alertWindowSL" up to 1009, "alertWindowYosemite"
+    // from 1010.
+    static QString mailCautionWindowName(int versionCode);
+    // The system's script editor: "AppleScript Editor.app" before 1010, "Script Editor.app" from.
+    static QString scriptEditorName(int versionCode);
+    // Opens an application of the system's utilities folder ("/Applications/Utilities/<name>")
+    // through the desktop, as the script buttons do. Empty when it was handed over, else the
+    // status key "ScriptApplicationMissing" (no such application is installed).
+    static QString launchUtility(const QString& bundleName);
+
     QString installedExtensionPath() const;
     bool isExtensionInstalled() const;
     QString checkSafari(bool on);

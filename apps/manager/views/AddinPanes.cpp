@@ -167,7 +167,7 @@ int OfficePane::selectOfficeFolder(const QString& folder) {
 }
 
 MailPane::MailPane(AddinInstaller& installer, ManagerResources resources, QTextEdit* status,
-                   std::function<int()> shownPane, QWidget* parent)
+                   std::function<int()> shownPane, QWidget* parent, int versionCode)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mailTransView"));
     auto* layout = new QVBoxLayout(this);
@@ -178,10 +178,27 @@ MailPane::MailPane(AddinInstaller& installer, ManagerResources resources, QTextE
     auto* caution = new QPushButton(resources.text(QStringLiteral("MailCautionButton")));
     buttons->addWidget(caution);
     buttons->addStretch(1);
+    // The script menu is switched on in these two of the system's applications.
+    utilityButton_ = new QPushButton(resources.text(QStringLiteral("AppleScriptUtilityButton")));
+    editorButton_ = new QPushButton(resources.text(QStringLiteral("ScriptEditorButton")));
+    buttons->addWidget(utilityButton_);
+    buttons->addWidget(editorButton_);
     layout->addLayout(buttons);
-    // The caution of the running system (the systems before 10.6 and before 10.10 had their own).
-    caution_ = makeNote(this, QStringLiteral("alertWindowYosemite"), resources.text(QStringLiteral("MailCautionText")),
-                        resources.text(QStringLiteral("AlertClose")));
+    const auto launch = [resources, status](const QString& application) {
+        const QString key = AddinInstaller::launchUtility(application);
+        if (key.isEmpty() || !status) return;
+        QApplication::beep();
+        status->setPlainText(resources.text(key).arg(application));
+    };
+    connect(utilityButton_, &QPushButton::clicked, this, [launch] { launch(QStringLiteral("AppleScript Utility.app")); });
+    connect(editorButton_, &QPushButton::clicked, this,
+            [launch, versionCode] { launch(AddinInstaller::scriptEditorName(versionCode)); });
+    // The caution of the running system: the systems before 10.6 and before 10.10 had their own.
+    const QString window = AddinInstaller::mailCautionWindowName(versionCode);
+    const QString textKey = window == QLatin1String("alertWindow")     ? QStringLiteral("MailCautionTextOld")
+                            : window == QLatin1String("alertWindowSL") ? QStringLiteral("MailCautionTextSL")
+                                                                       : QStringLiteral("MailCautionText");
+    caution_ = makeNote(this, window, resources.text(textKey), resources.text(QStringLiteral("AlertClose")));
     connect(caution, &QPushButton::clicked, this, [this] {
         caution_->show();
         caution_->raise();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/manager/core/AddinInstaller.h"
+#include "apps/manager/core/ZManagerController.h"
 #include "apps/manager/core/ManagerResources.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QPushButton;
 class QTableWidget;
 class QTextEdit;
 
@@ -66,14 +68,20 @@ private:
 class MailPane : public QWidget {
     Q_OBJECT
 public:
+    // `versionCode`: the system's, as ZManagerController::getOSVersion gives it; it picks the
+    // caution window and the script editor.
     MailPane(AddinInstaller& installer, ManagerResources resources, QTextEdit* status, std::function<int()> shownPane,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, int versionCode = ZManagerController::getOSVersion());
     AddinTable* scripts() const { return table_; }
     QDialog* cautionWindow() const { return caution_; }
+    QPushButton* scriptUtilityButton() const { return utilityButton_; }
+    QPushButton* scriptEditorButton() const { return editorButton_; }
 
 private:
     AddinTable* table_ = nullptr;
     QDialog* caution_ = nullptr;
+    QPushButton* utilityButton_ = nullptr;
+    QPushButton* editorButton_ = nullptr;
 };
 
 class SafariPane : public QWidget {

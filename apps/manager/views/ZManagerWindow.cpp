@@ -180,9 +180,11 @@ void ZManagerWindow::awakeFromNib() {
 int ZManagerWindow::currentPane() const { return stack_->currentIndex(); }
 
 int ZManagerWindow::toolbarHeight() const {
-    // Everything above the pane: the window's menu bar and the toolbar when shown.
-    const int menu = menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0;
-    return menu + (toolbar_ && toolbar_->isVisible() ? toolbar_->sizeHint().height() : 0);
+    // Everything above the pane: the window's menu bar and the toolbar unless hidden. Not
+    // "visible": before the window is first shown nothing is, and the first pane's window would
+    // then lose their height at its bottom edge (cutting off the buttons there).
+    const int menu = menuBar()->isHidden() ? 0 : menuBar()->sizeHint().height();
+    return menu + (toolbar_ && !toolbar_->isHidden() ? toolbar_->sizeHint().height() : 0);
 }
 
 int ZManagerWindow::titlebarHeight() const {

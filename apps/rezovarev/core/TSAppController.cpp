@@ -65,9 +65,13 @@ void TSAppController::applicationDidFinishLaunching() {
     jeEnginePath_ = zelkoPathTextJtoEEngine();
     dictPath_ = QStringLiteral("%1/ZP.plist").arg(zelkoPathPreferencesFolderURL());
     qInfo("%s", qUtf8Printable(dictPath_));
-    stylePath_ = QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL());
-    qInfo("%s", qUtf8Printable(stylePath_));
-    if (!QFileInfo::exists(stylePath_)) stylePath_ = QStringLiteral("%1.plist").arg(zelkoStyleBaseURL());
+    qInfo("%s", qUtf8Printable(QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL())));
+    stylePath_ = currentStylePath();
+}
+
+QString TSAppController::currentStylePath() const {
+    const QString user = QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL());
+    return QFileInfo::exists(user) ? user : QStringLiteral("%1.plist").arg(zelkoStyleBaseURL());
 }
 
 // Where the engine files go when the cache folder cannot be made: a folder only this user can
@@ -104,11 +108,34 @@ bool TSAppController::checkPSN(const TSProcess& holder) {
     return started && *started == holder.started;
 }
 
+bool TSAppController::officeLockHeld() {
+    if (mOfficeLock && !checkPSN(mOfficePSN)) {
+        mOfficeLock = false;
+        mOfficePSN = {};
+        qInfo("Set Unlock (svOS holder gone)");
+    }
+    return mOfficeLock;
+}
+
+bool TSAppController::applicationLockHeld() {
+    if (mApplicationLock && !checkPSN(mAppLockPSN)) {
+        mApplicationLock = false;
+        mAppLockPSN = {};
+        qInfo("Set Unlock (svOL holder gone)");
+    }
+    return mApplicationLock;
+}
+
+const Descriptor* TSAppController::requestPayload(const AppleEvent& event) {
+    if (const Descriptor* direct = event.param(keyDirectObject)) return direct;
+    return event.params.size() == 1 ? &event.params.begin()->second : nullptr;
+}
+
 // ---- direct translation ----------------------------------------------------------------------
 
 void TSAppController::appleEventDirect(const AppleEvent& event, AppleEvent& reply, int direction, int code,
                                        const char* logFormat) {
-    const Descriptor* parameter = event.param(keyDirectObject);
+    const Descriptor* parameter = requestPayload(event);
     if (!parameter) {
         replyEmptyList(reply);
         return;
@@ -188,7 +215,7 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
 }  // namespace
 
 void TSAppController::translateFile(const AppleEvent& event, AppleEvent& reply, int direction) {
-    if (mTranslateLock || mOfficeLock) {
+    if (mTranslateLock || officeLockHeld()) {
         replyStatus(reply, 0);
         return;
     }
@@ -223,7 +250,7 @@ void TSAppController::handleAppleEventsCJ(const AppleEvent& e, AppleEvent& r) {
 }
 
 void TSAppController::translateOfficeFile(const AppleEvent& event, AppleEvent& reply, int officeType) {
-    if (!mOfficeLock) {
+    if (!officeLockHeld()) {
         qInfo("Other");
         replyStatus(reply, 0);
         return;
@@ -267,14 +294,9 @@ void TSAppController::handleAppleEventsET(const AppleEvent& e, AppleEvent& r) {
 // ---- the office lock -------------------------------------------------------------------------
 
 void TSAppController::handleAppleEventsOS(const AppleEvent& event, AppleEvent& reply) {
-    if (mOfficeLock) {
-        if (!checkPSN(mOfficePSN)) {
-            mOfficeLock = false;
-            mOfficePSN = {};
-        } else if (!isSameSender(event, mOfficePSN)) {
-            replyStatus(reply, 0);
-            return;
-        }
+    if (officeLockHeld() && !isSameSender(event, mOfficePSN)) {
+        replyStatus(reply, 0);
+        return;
     }
     takeLock(event, reply, mOfficeLock, mOfficePSN, "svOS");
 }
@@ -305,15 +327,11 @@ void TSAppController::handleAppleEventsOE(const AppleEvent&, AppleEvent& reply) 
 // ---- the application lock --------------------------------------------------------------------
 
 void TSAppController::handleAppleEventsOL(const AppleEvent& event, AppleEvent& reply) {
-    if (mApplicationLock) {
-        if (checkPSN(mAppLockPSN)) {
-            replyStatus(reply, 0);
-            return;
-        }
-        mApplicationLock = false;
-        mAppLockPSN = {};
+    if (applicationLockHeld()) {
+        replyStatus(reply, 0);
+        return;
     }
-    if (mTranslateLock || mOfficeLock) {
+    if (mTranslateLock || officeLockHeld()) {
         replyStatus(reply, 0);
         return;
     }
@@ -332,7 +350,7 @@ void TSAppController::handleAppleEventsOR(const AppleEvent& event, AppleEvent&) 
 
 void TSAppController::handleAppleEventsBS(const AppleEvent&, AppleEvent& reply) {
     logCatch("svBS");
-    replyStatus(reply, mOfficeLock || mTranslateLock ? 1 : 0);
+    replyStatus(reply, officeLockHeld() || mTranslateLock ? 1 : 0);
 }
 
 void TSAppController::handleAppleEventsOB(const AppleEvent&, AppleEvent& reply) {
@@ -345,7 +363,7 @@ void TSAppController::handleAppleEventsRL(const AppleEvent&, AppleEvent&) { logC
 
 void TSAppController::handleAppleEventsQT(const AppleEvent&, AppleEvent&) {
     logCatch("svQT");
-    if (mTranslateLock || mOfficeLock || mApplicationLock) return;
+    if (mTranslateLock || officeLockHeld() || applicationLockHeld()) return;
     if (quit_) quit_();
 }
 
@@ -353,7 +371,7 @@ void TSAppController::handleAppleEventsQT(const AppleEvent&, AppleEvent&) {
 
 void TSAppController::handleAppleEventsJS(const AppleEvent& event, AppleEvent& reply) {
     logCatch("svJS");
-    int status = mOfficeLock || mTranslateLock ? 0 : 1;
+    int status = officeLockHeld() || mTranslateLock ? 0 : 1;
     QByteArray text;
     if (status == 1) {
         if (event.params.size() != 1) {
@@ -362,8 +380,7 @@ void TSAppController::handleAppleEventsJS(const AppleEvent& event, AppleEvent& r
             // The sender's applet has no style: refused like any request (the alert is shown).
             status = 0;
         } else {
-            const Descriptor* parameter = event.param(keyDirectObject);
-            const QByteArray query = parameter ? parameter->bytes() : event.params.begin()->second.bytes();
+            const QByteArray query = requestPayload(event)->bytes();
             if (!zelkoStyleLoadTranslationStyleWithApp(ZELKO_APPLET_ZM)) {
                 status = -1;
             } else if (!lookup(query, false, QStringLiteral("ZM"))) {

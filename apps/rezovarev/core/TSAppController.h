@@ -144,6 +144,9 @@ public:
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
     const QList<QPair<QString, QString>>& entityArray() const { return entityArray_; }
+    // The request's payload: its direct parameter, or its one parameter whatever the keyword
+    // (as the senders of a single value may put it); nothing without either.
+    static const messaging::Descriptor* requestPayload(const messaging::AppleEvent& event);
     // The private copy of the last UTF-16 request.
     QString utf16CopyPath() const;
 
@@ -175,6 +178,13 @@ private:
     static std::optional<TSProcess> senderProcess(const messaging::AppleEvent& event);
     static bool isSameSender(const messaging::AppleEvent& event, const TSProcess& holder);
     static bool checkPSN(const TSProcess& holder);
+    // Whether the lock is held; a lock whose holder process has ended is released first, so
+    // that a client that quit (or crashed) in the middle of its batch blocks nobody.
+    bool officeLockHeld();
+    bool applicationLockHeld();
+    // The style plist of the runs: the user's once it exists, else the installation's. Looked
+    // up for every run, so that a style the manager writes later is followed at once.
+    QString currentStylePath() const;
 
     bool mTranslateLock = false;
     bool mOfficeLock = false;

@@ -191,7 +191,7 @@ int TSAppController::translateDirect(int direction, const QByteArray& payload, i
                                      const QString& selectionKey) {
     int status = 1;
     QByteArray text;
-    if (mOfficeLock || mTranslateLock) {
+    if (officeLockHeld() || mTranslateLock) {
         status = 0;
     } else {
         QByteArray sjis;
@@ -299,6 +299,7 @@ bool TSAppController::lookup(const QByteArray& sjis, bool englishToJapanese, con
 // ---- ZP.plist --------------------------------------------------------------------------------
 
 int TSAppController::saveZP(const QString& selectionKey) {
+    stylePath_ = currentStylePath();
     const auto style = platform::tryReadPlistFile(stylePath_.toStdString());
     if (!style || !style->isDict()) {
         qInfo("Error [%s]", qUtf8Printable(stylePath_));
@@ -413,7 +414,7 @@ QString TSAppController::spreadsheetFolder() {
 }
 
 std::optional<QString> TSAppController::cacheFileNameAlloc(const AppleEvent& event, int officeType) const {
-    const Descriptor* parameter = event.param(keyDirectObject);
+    const Descriptor* parameter = requestPayload(event);
     if (!parameter) return std::nullopt;
     qInfo("In cacheFileNameAlloc");
     qInfo("data length = %d", int(parameter->bytes().size()));

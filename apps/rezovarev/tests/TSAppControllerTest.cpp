@@ -209,8 +209,8 @@ TEST_F(ServerTest, RunsThatGiveNoResultAnswerTheRequestItself) {
     EXPECT_EQ(readAll(path("args.txt")), QByteArray("untouched"));
     EXPECT_FALSE(controller_->translateLock());
 
-    // An unreadable style plist likewise.
-    QFile::remove(path("Style.plist"));
+    // An unreadable style plist likewise (a missing one gives way to the installation's).
+    writeAll(path("Style.plist"), "not a property list");
     EXPECT_EQ(controller_->saveZP("ZM"), -1);
 }
 

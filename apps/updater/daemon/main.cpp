@@ -4,6 +4,7 @@
 
 #include "platform/appkit/AppBundle.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppLifecycle.h"
 #include "platform/messaging/EventPort.h"
 
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "Usage: OrvantideUpdaterDaemon [--period SECONDS]\n"
     "Starts OrvantideUpdater whenever the interval chosen in its settings has passed, with\n"
     "\"Launch\" set in its \"Daemon\" settings so that it checks for updates at once. Ends when\n"
-    "automatic checks are off, on the quit event 'aevt'/'quit', on SIGTERM or SIGINT.\n"
+    "automatic checks are off, when the desktop session it runs in ends, on the quit event\n"
+    "'aevt'/'quit', on SIGTERM or SIGINT.\n"
     "\nOptions:\n"
     "  --period SECONDS   wait this long between checks instead of the chosen interval\n"
     "  -h, --help         show this text and end\n";
@@ -68,5 +70,7 @@ int main(int argc, char** argv) {
     QObject::connect(&companion, &updater::UpdaterCompanion::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!companion.start()) return 0;
+    // It serves the user's desktop session (its login item starts it there): it ends with it.
+    appkit::SessionWatch session;
     return application.exec();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/Paths.h"
 #include "platform/appkit/AppBundle.h"
+#include "platform/testing/support/ScopedEnv.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -158,4 +159,47 @@ TEST(UpdaterCompanion, IntervalTagsHaveTheirPeriods) {
     EXPECT_EQ(updater::checkPeriod(4), 1h);
     EXPECT_FALSE(updater::checkPeriod(0));
     EXPECT_FALSE(updater::checkPeriod(5));
+}
+
+// The companion serves the user's desktop session: when the session ends (the system removes
+// the user's runtime folder at logout) it ends too, instead of staying behind for ever.
+TEST(UpdaterUserRoads, CompanionEndsWithTheSessionItServes) {
+    testsupport::testApplication<QApplication>();
+    QTemporaryDir home, session;
+    const QString runtime = session.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        testsupport::ScopedEnv homeHere("HOME", home.path().toStdString());
+        appkit::AppDefaults settings(QStringLiteral("jp.orvantide.OrvantideUpdater"));
+        platform::PlistValue daemon;
+        daemon["AutoCheck"] = true;
+        daemon["Interval"] = 2;
+        daemon["LastUpdate"] = platform::PlistDate{double(QDateTime::currentSecsSinceEpoch())};
+        settings.set(updater::kDaemonKey, daemon);
+        ASSERT_TRUE(settings.save());
+    }
+    QProcess companion;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    companion.setProcessEnvironment(env);
+    companion.setProcessChannelMode(QProcess::ForwardedChannels);
+    companion.start(QStringLiteral(UPDATER_BUNDLE "/Contents/Resources/OrvantideUpdaterDaemon.app/Contents/MacOS/"
+                                   "OrvantideUpdaterDaemon"),
+                    {});
+    ASSERT_TRUE(companion.waitForStarted(10000));
+    {
+        testsupport::ScopedEnv runtimeHere("XDG_RUNTIME_DIR", runtime.toStdString());
+        ASSERT_TRUE(spinUntil([] { return CompanionControl::pidLaunchedApplication(kCompanion) != 0; }, 10000));
+    }
+    ASSERT_EQ(companion.state(), QProcess::Running);
+
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
+    EXPECT_TRUE(spinUntil([&] { return companion.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(companion.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(companion.exitCode(), 0);
+    if (companion.state() != QProcess::NotRunning) companion.kill();
 }

@@ -412,7 +412,11 @@ void UDEAppController::entrySave() {
     } else {
         openSelected(true);
         module_.currentTag = currentTag;
-        module_.addEtoJData(modeEdit ? itemArray_.locLoc(selectedRow_) : -1);
+        if (module_.addEtoJData(modeEdit ? itemArray_.locLoc(selectedRow_) : -1) != 0) {
+            // No module took the entry, not even one started again: it stays on screen.
+            alert(text("UD Update Error Header"), text("UD Save Error Module"), {text("UD Update Error Close")});
+            return;
+        }
     }
     reloadData();
     endEditing();
@@ -444,6 +448,8 @@ void UDEAppController::deleteAlertSheetDidEnd(int returnCode) {
             if (itemArray_.dirELoc(row)) {
                 openSelected(true);
                 module_.removeEtoJData(itemArray_.locLoc(row));
+                if (module_.lastStatus != messaging::kNoErr)
+                    alert(text("UD Update Error Header"), text("UD Delete Error Module"), {text("UD Update Error Close")});
             } else {
                 openSelected(false);
                 sync_->removeJtoEData(itemArray_.posLoc(row), itemArray_.originalLoc(row));

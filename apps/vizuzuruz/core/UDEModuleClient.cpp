@@ -6,6 +6,7 @@
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/messaging/ProcessRegistry.h"
 
 #include <algorithm>
 
@@ -39,6 +40,33 @@ QByteArray& UDEModuleClient::recordOf(int code) {
 }
 
 int UDEModuleClient::send(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {
+    lastStatus = sendOnce(id, event, reply);
+    const int status = lastStatus;
+    // Killed, crashed or never started: the user's next step must not go nowhere. A module
+    // that still runs is only not listening yet: it is left to come up.
+    const pid_t pid = static_cast<pid_t>(psnUserEtoJ.lowLongOfPSN);
+    const bool gone = (status == messaging::kProcessNotFound || status == messaging::kConnectionInvalid) &&
+                      (pid == 0 || !messaging::ProcessRegistry::processStartTime(pid));
+    if (!gone || relaunching_ || !relaunch(id)) return status;
+    return lastStatus = sendOnce(id, event, reply);
+}
+
+bool UDEModuleClient::relaunch(messaging::FourCC id) {
+    relaunching_ = true;
+    psnUserEtoJ = {};
+    bool ready = loadUserEtoJEngine() && psnUserEtoJ.lowLongOfPSN != 0;
+    // A new module has no dictionary chosen: it gets the one the old one had.
+    if (ready && currentDict && id != kOpen) {
+        AppleEvent open;
+        open.setParam(kKeyShor, Descriptor::text(currentDict->toUtf8()));
+        ready = sendOnce(kOpen, open, nullptr) == messaging::kNoErr;
+        if (!ready) currentDict.reset();
+    }
+    relaunching_ = false;
+    return ready;
+}
+
+int UDEModuleClient::sendOnce(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {
     if (psnUserEtoJ.lowLongOfPSN == 0) return messaging::kProcessNotFound;
     AppleEvent e = event;
     e.eventClass = kClass;
@@ -95,8 +123,7 @@ short UDEModuleClient::addEtoJData(int loc) {
     e.setParam(kKeyLoc, Descriptor::integer(loc));
     e.setParam(kKeyPos, Descriptor::integer(currentTag));
     e.setParam(kKeyData, Descriptor::text(recordOf(currentTag).left(ejrecord::sizeOf(currentTag))));
-    send(kWrite, e, nullptr);
-    return 0;
+    return send(kWrite, e, nullptr) == messaging::kNoErr ? 0 : -1;
 }
 
 short UDEModuleClient::removeEtoJData(int loc) {

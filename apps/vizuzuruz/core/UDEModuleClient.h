@@ -34,7 +34,8 @@ public:
     int numberUser();
     // 'uwRE': reads the entry into the record of its kind; its code, -1 on failure.
     int readEtoJData(int index);
-    // 'uwWR' of the record of currentTag's kind; loc -1 adds. Always 0.
+    // 'uwWR' of the record of currentTag's kind; loc -1 adds. 0 when the module took it, -1
+    // when no module could be reached, so that the editor keeps the entry and says so.
     short addEtoJData(int loc);
     // 'uwDE'; the module's answer, -1 when none came.
     short removeEtoJData(int loc);
@@ -60,9 +61,16 @@ public:
     int currentTag = 0;
     // The bound of every exchange with the module.
     int timeoutMs = 10000;
+    // How the last exchange went (messaging::kNoErr when the module answered).
+    int lastStatus = 0;
 
 private:
+    // An exchange; a module that has ended meanwhile is started again (once per exchange),
+    // given back the dictionary it had, and asked again.
     int send(messaging::FourCC id, const messaging::AppleEvent& event, messaging::AppleEvent* reply);
+    int sendOnce(messaging::FourCC id, const messaging::AppleEvent& event, messaging::AppleEvent* reply);
+    bool relaunch(messaging::FourCC id);
+    bool relaunching_ = false;
     std::optional<Candidates> candidates(messaging::FourCC id, const QString& translation);
 };
 

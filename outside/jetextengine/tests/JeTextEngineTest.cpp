@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <optional>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +295,7 @@ TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
     const auto translated = platform::readPlistFile(dir / "translated.plist");
     const platform::PlistValue& first = translated.arrayAt("rssItems")->front();
     EXPECT_EQ(first.stringAt("rssTransTitle"), "head が 痛い.");
+    // A word alone is no title: the style's title capitals leave it.
     EXPECT_EQ(first.stringAt("rssTransDescription"), "foot");
 }
 
@@ -307,4 +313,102 @@ TEST(JeProgram, ServesTheJapaneseTextJobsOfTheEnglishToJapaneseHtmlEngine) {
         const std::string page = platform::macjapanese::toUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
         EXPECT_NE(page.find("<p class=\"translation\">head が 痛い.</p>"), std::string::npos) << mode << "\n" << page;
     }
+}
+
+TEST(JeStyle, KatakanaInHepburnRomaji) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"カテーテル", "kateeteru"}, {"ファイル", "fairu"},   {"シャント", "shanto"}, {"チェック", "chekku"},
+        {"ティッシュ", "tisshu"},     {"キャップ", "kyappu"}, {"ジョイント", "jointo"}, {"マッチ", "matchi"},
+        {"心臓", std::nullopt},       {"", std::nullopt},
+    };
+    for (const auto& [katakana, romaji] : cases) EXPECT_EQ(katakanaToRomaji(katakana), romaji) << katakana;
+}
+
+TEST(JeStyle, ReadsTheChosenStylesUserDictionariesAndOptions) {
+    const fs::path dir = scratch("style-read");
+    platform::PlistValue plain(platform::PlistDict{});
+    plain["ID"] = 0;
+    plain["JE"]["UD"] = platform::PlistArray{platform::PlistValue("A.jud2")};
+    platform::PlistValue polite(platform::PlistDict{});
+    polite["ID"] = 4;
+    polite["JE"]["UD"] = platform::PlistArray{platform::PlistValue("B.jud2"), platform::PlistValue("C.jud2")};
+    polite["JE"]["KATA_ROMAN"] = "ON";
+    polite["JE"]["ENGM_TITLE_CAP"] = "all";
+    platform::PlistValue plist(platform::PlistDict{});
+    plist["Style"] = platform::PlistArray{plain, polite};
+    plist["Selection"]["ZM"] = 4;
+    platform::writePlistFile(dir / "s.plist", plist);
+    const std::string file = (dir / "s.plist").string();
+
+    const auto byNumber = readStyle(file, 4, std::nullopt);
+    ASSERT_TRUE(byNumber);
+    EXPECT_EQ(byNumber->userDictionaries, (std::vector<std::string>{"B.jud2", "C.jud2"}));
+    EXPECT_TRUE(byNumber->options.katakanaAsRomaji);
+    EXPECT_EQ(byNumber->options.titleCapitals, "all");
+    const auto bySelection = readStyle(file, std::nullopt, "ZM");
+    ASSERT_TRUE(bySelection);
+    EXPECT_EQ(bySelection->userDictionaries, byNumber->userDictionaries);
+    // A key "Selection" lacks, or a number no style has: the first style, with the defaults.
+    const auto first = readStyle(file, std::nullopt, std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->userDictionaries, std::vector<std::string>{"A.jud2"});
+    EXPECT_FALSE(first->options.katakanaAsRomaji);
+    EXPECT_EQ(first->options.titleCapitals, "head");
+    EXPECT_EQ(readStyle(file, 9, std::nullopt)->userDictionaries, std::vector<std::string>{"A.jud2"});
+    EXPECT_FALSE(readStyle((dir / "none.plist").string(), 0, std::nullopt));
+}
+
+// A user's entry in a dictionary of the style is used before the library, also for a compound
+// MeCab would cut; the style's katakana and title options shape the rest.
+TEST(JeStyle, TranslatesWithTheStylesUserDictionaryAndOptions) {
+    const fs::path dir = scratch("style-run");
+    const fs::path folder = dir / "home/Library/Application Support/Orvantide/Hesperon/UserDictionary";
+    fs::create_directories(folder);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "Mine.jud2").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE JEuser (pos TEXT, src TEXT, trn TEXT);"
+                           "INSERT INTO JEuser VALUES ('Noun', '心房細動', 'atrial fibrillation');"
+                           "INSERT INTO JEuser VALUES ('Noun', '頭', 'cranium');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto writeStyle = [&](const char* kataRoman, const char* capitals) {
+        platform::PlistValue style(platform::PlistDict{});
+        style["ID"] = 0;
+        style["JE"]["UD"] = platform::PlistArray{platform::PlistValue("Mine.jud2")};
+        style["JE"]["KATA_ROMAN"] = kataRoman;
+        style["JE"]["ENGM_TITLE_CAP"] = capitals;
+        platform::PlistValue plist(platform::PlistDict{});
+        plist["Style"] = platform::PlistArray{style};
+        platform::writePlistFile(dir / "style.plist", plist);
+    };
+    const std::string home = (dir / "home").string();
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto rendered = [&](const std::string& text) {
+        writeFile(dir / "src.txt", sjis(text));
+        EXPECT_EQ(runProgram({"-m", "-i", (dir / "style.plist").string(), "-s", "0", "-e", (dir / "src.txt").string(),
+                              "-r", (dir / "r.plist").string()}),
+                  0);
+        const auto result = platform::readPlistFile(dir / "r.plist");
+        return result.arrayAt("Sentence")->front().stringAt("Rst").value_or("");
+    };
+
+    writeStyle("OFF", "head");
+    EXPECT_EQ(rendered("心房細動。"), "atrial fibrillation.");
+    EXPECT_EQ(rendered("頭が痛い。"), "cranium が 痛い.");
+    writeStyle("ON", "all");
+    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "Zorubanin と Atrial Fibrillation");
+    writeStyle("OFF", "top");
+    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "ゾルバニン と Atrial fibrillation");
+    writeStyle("OFF", "head");
+    EXPECT_EQ(rendered("心房細動の頭"), "Atrial Fibrillation の Cranium");
+    ::setenv("HOME", savedHome.c_str(), 1);
+
+    // The user's dictionary names the file it came from.
+    const auto info = platform::readPlistFile(dir / "r.plist").dictAt("DictInfoJE");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(fs::path(info->at("10000").string()).filename(), "Mine.jud2");
 }
