@@ -7,7 +7,8 @@
 FILE holds one English sentence a line (lines starting with # are comments), or is the corpus
 (its English field is taken). The set runs as one text in the sample medical style, as the
 corpus job does, and each line of the output is the sentence, the register and its Japanese,
-tab-separated. With --times every sentence also runs alone and the slowest are listed.
+tab-separated. A line that the engine splits into several sentences ("No. I am sorry.") gets
+their Japanese joined. With --times every sentence also runs alone and the slowest are listed.
 """
 import os
 import plistlib
@@ -47,6 +48,30 @@ def run(engine, root, style, text, work):
     return out.stdout.decode("cp932", errors="replace").splitlines()
 
 
+def sentences_per_line(engine, root, style, text, work, lines):
+    """How many sentences the engine makes of each line, from its sentence spans (judge mode)."""
+    source = os.path.join(work, "source.txt")
+    result = os.path.join(work, "spans.plist")
+    with open(source, "wb") as f:
+        f.write(text.encode("cp932"))
+    env = dict(os.environ, ORVANTIDE_ROOT=root)
+    subprocess.run([engine, "-m", "-i", style, "-s", "0", "-e", source, "-j", "-r", result], env=env,
+                   stdout=subprocess.DEVNULL, check=True)
+    with open(result, "rb") as f:
+        spans = ["".join(s.split()) for s in plistlib.load(f)["Sentence"]]
+    counts, at = [], 0
+    for line in lines:
+        want, got, n = "".join(line.split()), "", 0
+        while at < len(spans) and len(got) < len(want):
+            got += spans[at]
+            at += 1
+            n += 1
+        if got != want:
+            sys.exit(f"cannot match the engine's sentences to the line: {line}")
+        counts.append(n)
+    return counts
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     wanted = [sys.argv[i + 1] for i, a in enumerate(sys.argv) if a == "--register"]
@@ -60,11 +85,17 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name in wanted or REGISTERS:
             style = style_of_register(root, work, REGISTERS[name])
-            printed = run(engine, root, style, "".join(s + "\n\n" for s in lines), work)
-            if len(printed) < len(lines) + 1 or printed[0] != str(len(lines)):
-                sys.exit(f"{name}: textengine printed {printed[:1]} for {len(lines)} sentences")
-            for english, japanese in zip(lines, printed[1:]):
-                print(f"{english}\t{name}\t{japanese}")
+            text = "".join(s + "\n\n" for s in lines)
+            printed = run(engine, root, style, text, work)
+            counts = [1] * len(lines)
+            if printed[:1] != [str(len(lines))]:
+                counts = sentences_per_line(engine, root, style, text, work, lines)
+            if len(printed) < sum(counts) + 1 or printed[0] != str(sum(counts)):
+                sys.exit(f"{name}: textengine printed {printed[:1]} for {sum(counts)} sentences")
+            at = 1
+            for english, n in zip(lines, counts):
+                print(f"{english}\t{name}\t{''.join(printed[at:at + n])}")
+                at += n
         if "--times" in sys.argv:
             style = style_of_register(root, work, 1)
             times = []

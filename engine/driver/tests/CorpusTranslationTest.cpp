@@ -4,7 +4,8 @@
 // synthesis and the Japanese read out. Every sentence must come out as the corpus says.
 //
 // CORPUS_ONLY=<text> runs only the sentences whose English holds the text; CORPUS_SHOW=1 shows
-// the trees of every sentence run, not only of those that fail.
+// the trees of every sentence run, not only of those that fail; CORPUS_FILE=<path> reads another
+// file of the corpus's form instead, such as sentences being worked on.
 #include "ChainFront.h"
 #include "engine/driver/EtoJPreparser.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
@@ -136,8 +137,10 @@ struct CorpusSentence {
 };
 
 std::vector<CorpusSentence> ReadCorpus() {
-    std::ifstream in(ORVANTIDE_CORPUS);
-    if (!in) throw std::runtime_error("cannot read " ORVANTIDE_CORPUS);
+    const char* other = std::getenv("CORPUS_FILE");
+    const std::string path = other ? other : ORVANTIDE_CORPUS;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
     std::vector<CorpusSentence> corpus;
     int number = 0;
     for (std::string line; std::getline(in, line);) {
