@@ -313,13 +313,19 @@ CLASSES_OF_POS = {"n": {"n"}, "v": VERB_OR_SURU, "vt": VERB_OR_SURU, "vi": VERB_
 
 
 class Override:
-    def __init__(self, headword, pos, choices, sem):
-        self.headword, self.pos, self.choices, self.sem = headword, pos, choices, sem
+    def __init__(self, headword, pos, choices, sem, case=None):
+        self.headword, self.pos, self.choices, self.sem, self.case = headword, pos, choices, sem, case
+
+
+# The particle a verb's object takes instead of を ("meet" に会う, "marry" と結婚する), by its
+# romaji in the override table.
+CASE_PARTICLES = {"ni", "to", "kara", "de", "ga"}
 
 
 def read_overrides(path):
-    """headword | pos | japanese class; japanese class ... [| sem=class]: the translations that
-    win over the automatic choice; "-" leaves the word out of that part of speech."""
+    """headword | pos | japanese class; japanese class ... [| sem=class] [| case=particle]: the
+    translations that win over the automatic choice; "-" leaves the word out of that part of
+    speech."""
     table = {}
     try:
         with open(path, encoding="utf-8") as f:
@@ -331,16 +337,21 @@ def read_overrides(path):
             continue
         where = f"{path}:{number}"
         fields = [x.strip() for x in line.split("|")]
-        if len(fields) not in (3, 4):
+        if len(fields) not in (3, 4, 5):
             raise ImportDataError(f"{where}: an override is \"headword | pos | japanese class\"")
         headword, pos, japanese = fields[:3]
         if pos not in OVERRIDE_POS:
             raise ImportDataError(f"{where}: unknown part of speech \"{pos}\" (n, v, vt, vi, a, r)")
-        sem = None
-        if len(fields) == 4:
-            if not fields[3].startswith("sem="):
-                raise ImportDataError(f"{where}: the fourth field is sem=<class>")
-            sem = fields[3][4:]
+        sem = case = None
+        for extra in fields[3:]:
+            if extra.startswith("sem=") and sem is None:
+                sem = extra[4:]
+            elif extra.startswith("case=") and case is None and pos in ("v", "vt"):
+                case = extra[5:]
+                if case not in CASE_PARTICLES:
+                    raise ImportDataError(f"{where}: unknown object particle \"{case}\" ({', '.join(sorted(CASE_PARTICLES))})")
+            else:
+                raise ImportDataError(f"{where}: a further field is sem=<class>, or case=<particle> for a transitive verb")
         choices = []
         if japanese != "-":
             for choice in japanese.split(";"):
@@ -357,14 +368,21 @@ def read_overrides(path):
         key = (headword.lower(), "v" if pos in ("vt", "vi") else pos)
         if key in table:
             raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
-        table[key] = Override(headword, pos, choices, sem)
+        table[key] = Override(headword, pos, choices, sem, case)
     return table
 
 
 # ---- Choosing the Japanese ----------------------------------------------------------------
 
+# Verbs ending in 行く (押して行く, 連れていく) conjugate as 行く does (行って, not 行いて), whatever
+# class EDICT gives them.
+GO_ENDINGS = ("行く", "ていく", "でいく")
+
+
 def cooked(japanese, klass):
     """The cooked translation and Japanese part of speech of a dictionary form of a class."""
+    if klass == "v5k" and japanese.endswith(GO_ENDINGS):
+        klass = "v5k-s"
     if klass in VERB_CLASSES:
         if klass == "v1":
             return "{" + japanese[:-1] + "}-", "VV"
@@ -561,9 +579,11 @@ def verb_forms(verb, exceptions):
     if not pasts and not participles and not unchanged:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
+    if head in PARTICIPLE_IS_BASE:
+        forms.append((verb, ["E0M"]))  # "has come", spelt as the base
     seen, out = set(), []
     for form, features in forms:
-        if form not in seen and (form != verb or unchanged):
+        if form not in seen and (form != verb or unchanged or head in PARTICIPLE_IS_BASE):
             seen.add(form)
             out.append((form, features))
     return out
@@ -671,11 +691,12 @@ def write_block(lines, headword, finepos):
         lines.extend(trs)
 
 
-def tr_lines(choices, sem):
+def tr_lines(choices, sem, case=None):
     out = []
     for i, (japanese, klass, medical) in enumerate(choices):
         text, jpos = cooked(japanese, klass)
         extra = f' sem="N {sem}"' if sem and jpos == "N" else ""
+        extra += f' transplant="(NP* : +{case}:PostP)"' if case and jpos not in ("N", "ADV") else ""
         extra += " domains=medical" if medical else ""
         extra += " altonly" if i else ""
         out.append(f"tr {text} jpos={jpos}{extra}")
@@ -815,7 +836,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if not choices:
             continue
         sem = (override.sem if override and override.sem else SEM.get(lemma.lexfile)) if pos == "n" else None
-        trs = tr_lines(choices, sem)
+        trs = tr_lines(choices, sem, override.case if override and pos == "v" else None)
         if pos == "n":
             time = lemma.lexfile == "time" and not text[0].isupper()
             fine = ("pos N", "S3 | -+" if time else None, trs)

@@ -179,10 +179,15 @@ class Choice(unittest.TestCase):
         self.assertNotIn("jpos=NAna", blocks["take"][0])
 
     def test_override_wins(self):
-        _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n")
+        _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n"
+                                       "give | vt | 与える v1 | case=ni\nwalk | v | 歩く v5k | sem=x | case=to\n")
         self.assertIn("pos ADJ\ntr {速}- jpos=ADJ", blocks["quick"][0])
         self.assertNotIn("key", blocks)
-        self.assertIn("pos VT01\ntr {連れて行}k- jpos=VCk", blocks["take"][0])
+        # A verb ending in 行く conjugates as 行く does (連れて行って), whatever the class says.
+        self.assertIn("pos VT01\ntr {連れて行}k- jpos=VCik", blocks["take"][0])
+        # The particle of the object: 彼に与える.
+        self.assertIn('pos VT01\ntr {与え}- jpos=VV transplant="(NP* : +ni:PostP)"', blocks["give"][0])
+        self.assertIn('tr {歩}k- jpos=VCk transplant="(NP* : +to:PostP)"', blocks["walk"][0])
 
 
 class Skipped(unittest.TestCase):
@@ -293,6 +298,8 @@ class Errors(unittest.TestCase):
             ("bad override class", lambda t, e, w, o: write(o, "quick | a | 速い\n"), "no \"japanese class\" pair"),
             ("class of another pos", lambda t, e, w, o: write(o, "quick | r | 速い adj-i\n"), "no translation of a word of pos r"),
             ("ending of another class", lambda t, e, w, o: write(o, "take | vt | 取る v5k\n"), "does not end as a word of class v5k"),
+            ("unknown particle", lambda t, e, w, o: write(o, "take | vt | 取る v5r | case=wo\n"), "unknown object particle"),
+            ("particle of a noun", lambda t, e, w, o: write(o, "key | n | 鍵 n | case=ni\n"), "case=<particle> for a transitive verb"),
         ]
         for name, damage, message in cases:
             with self.subTest(name):
