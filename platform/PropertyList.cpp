@@ -25,7 +25,6 @@ namespace platform {
 
 namespace {
 
-
 // libplist, loaded the first time a list needs it: a program that reads only plain XML lists
 // and writes its results through the stream writer (the engine) never has the loader map and
 // bind it at start-up.

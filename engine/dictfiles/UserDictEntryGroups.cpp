@@ -25,7 +25,6 @@ bool SameForms(const UDEntryGroupInfo_EX& a, const UDEntryGroupInfo_EX& b) {
     return true;
 }
 
-
 std::string NormaliseForm(const std::string& form) {
     std::string out;
     bool pendingSpace = false;

@@ -303,7 +303,6 @@ std::vector<CookEntry> loadClass(const ClassSource& source) {
     return entries;
 }
 
-
 bool validSjis(const std::string& text) {
     return FindNextInvalidChar(text.data(), text.data() + text.size()) == text.data() + text.size();
 }

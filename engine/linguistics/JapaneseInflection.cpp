@@ -308,7 +308,6 @@ void replaceEnd(std::string& text, std::size_t length, const char* with) {
     text.replace(text.size() - length, length, with);
 }
 
-
 // Replaces the bytes just before the last hyphen by the stem replacement, but never inside the
 // leading run of Japanese script or the braced part: those belong to the word itself.
 void replaceStem(std::string& text, const std::string& replacement) {

@@ -22,7 +22,6 @@ constexpr auto kIsMark = [] {
     return marks;
 }();
 
-
 // Start offsets of the characters of a Shift-JIS text.
 std::vector<std::size_t> CharStarts(const std::string& s) {
     std::vector<std::size_t> starts;
@@ -73,7 +72,6 @@ std::vector<Word> SplitWords(const std::string& s) {
 // The key's words are the same for every candidate of one query: split once.
 bool MatchWords(const std::string& key, const std::vector<Word>& kw, const std::string& candidate,
                 unsigned short fuzziness);
-
 
 }  // namespace
 

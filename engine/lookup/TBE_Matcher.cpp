@@ -9,7 +9,6 @@ TBE_Matcher gTBE_Matcher;
 
 namespace {
 
-
 // White space of a single byte: what isspace finds below 0x80 in every locale.
 bool IsAsciiWhite(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 

@@ -11,7 +11,6 @@ namespace {
 
 Token Retyped(Token t, TokenTypeID type) { return (t & ~Token(0xFF)) | type; }
 
-
 bool IsAsciiAlnum(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
 }

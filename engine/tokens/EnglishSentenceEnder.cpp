@@ -13,7 +13,6 @@ const wchar_t kNoTextMark[1] = {0};
 const wchar_t* const kNotLookedUp = kNotLookedUpMark;
 const wchar_t* const kNoText = kNoTextMark;
 
-
 const char* const kChapterWords[] = {"act",  "book", "bk",      "chapter", "chapt", "chap", "part",
                                      "pt",   "section", "sect", "sec",     "volume", "vol"};
 

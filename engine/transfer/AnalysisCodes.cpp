@@ -26,7 +26,6 @@ namespace {
 
 constexpr char kBarMarkText[] = "\x81\x61";  // ∥
 
-
 // Whether byte `at` of the text begins a character.
 bool IsCharBoundary(std::string_view text, std::size_t at) {
     std::size_t i = 0;

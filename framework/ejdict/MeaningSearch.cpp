@@ -19,7 +19,6 @@ namespace ejdict {
 
 namespace {
 
-
 bool oneOf(unsigned char t, std::initializer_list<unsigned> set) {
     return std::find(set.begin(), set.end(), t) != set.end();
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 template <typename String>
 String widened(const char* s) {
     String out;

@@ -46,7 +46,6 @@ std::vector<TestToken> Close(const std::wstring& text) {
     return PullAll(chain.closer, chain.strings);
 }
 
-
 }  // namespace
 
 TEST(EnglishQuoteCloser, DecidesMarksFromTheirNeighbours) {

@@ -25,7 +25,6 @@ struct Options {
     bool singleNode = false;
 };
 
-
 // The tree after the test rules ran over it, written back as text.
 std::string Analyze(const std::string& text, const Options& options = {}, Dictionary_EX_Temporary* dictionary = nullptr) {
     Tree tree(text, dictionary);

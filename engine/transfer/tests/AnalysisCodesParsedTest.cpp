@@ -13,7 +13,6 @@ using namespace sample_pipeline;
 
 namespace {
 
-
 // The sentence parsed, transferred, synthesised at the level and read out (UTF-8).
 std::string Translate(const std::string& text, int level, std::string* shown = nullptr) {
     Sentence sentence(sharedSamples().options);

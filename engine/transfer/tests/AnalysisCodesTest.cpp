@@ -14,7 +14,6 @@ using namespace test_trees;
 
 namespace {
 
-
 // The Japanese of the tree as the text extraction reads it: every node's Japanese, in preorder,
 // through one kana converter.
 void Feed(const PARSED_NODE* node, KanaConverter& converter) {
