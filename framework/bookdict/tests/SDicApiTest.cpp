@@ -15,12 +15,12 @@ using namespace bookdict::test;
 
 namespace {
 
-struct SDicBook {
+struct OpenSDicBook {
     SDICHANDLE h = nullptr;
-    explicit SDicBook(const std::filesystem::path& catalog) {
+    explicit OpenSDicBook(const std::filesystem::path& catalog) {
         rc = SDicOpenDictionary(catalog.c_str(), &h, nullptr, false, false, nullptr, false, nullptr);
     }
-    ~SDicBook() { SDicCloseDictionary(h); }
+    ~OpenSDicBook() { SDicCloseDictionary(h); }
     uint32_t rc = 1;
 };
 
@@ -69,7 +69,7 @@ TEST(SDicApi, OpenCloseAndBookFacts) {
     EXPECT_EQ(SDicGetDicID(h), 0x1102u);
     SDicCloseDictionary(h);
 
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     ASSERT_EQ(b.rc, 0u);
     EXPECT_EQ(SDicGetDicID(b.h), 0x1102u);
     EXPECT_EQ(platform::macjapanese::toUtf8(SDicGetDicName(b.h)), "オルヴァンタイド医学用語サンプル");
@@ -123,7 +123,7 @@ TEST(SDicApi, IconImages) {
 }
 
 TEST(SDicApi, SearchHeadwordsBodiesAndNeighbours) {
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     ASSERT_EQ(b.rc, 0u);
     auto hits = find(b.h, exactQuery("狭心症"));
     ASSERT_EQ(hits.size(), 1u);
@@ -179,7 +179,7 @@ TEST(SDicApi, SearchHeadwordsBodiesAndNeighbours) {
 }
 
 TEST(SDicApi, MultiSearchBlocks) {
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     uint16_t count = 0;
     ASSERT_EQ(SDicGetMultiSearchCount(b.h, &count), 0u);
     EXPECT_EQ(count, 1);
@@ -201,7 +201,7 @@ TEST(SDicApi, MultiSearchBlocks) {
 }
 
 TEST(SDicApi, GaijiComesOutAsABitmapQtReads) {
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     EXPECT_EQ(SDicCustomCharCodeNumber(b.h, true), 2);
     EXPECT_EQ(SDicStartCharCodeNumber(b.h, true), 0xA121);
     EXPECT_EQ(SDicCustomCharCodeNumber(b.h, false), 0);
@@ -230,7 +230,7 @@ TEST(SDicApi, GaijiComesOutAsABitmapQtReads) {
 }
 
 TEST(SDicApi, PictureAndSoundOfTheSampleBook) {
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     auto hits = find(b.h, exactQuery("心筋梗塞"));
     ASSERT_EQ(hits.size(), 1u);
     auto bytes = body(b.h, hits[0].body);
@@ -291,7 +291,7 @@ TEST(SDicApi, PictureAndSoundOfTheSampleBook) {
 }
 
 TEST(SDicApi, MovieReferences) {
-    SDicBook b(sampleBook("MEDICAL"));
+    OpenSDicBook b(sampleBook("MEDICAL"));
     // 0x1F39, movie 1234, 2 bytes, four values, padding to 22, file name, label from 46.
     std::vector<uint8_t> ref = {0x1F, 0x39, 0x12, 0x34, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04};
     ref.resize(22, 0);
@@ -326,7 +326,7 @@ TEST(SDicApi, MovieReferences) {
 
 TEST(SDicApi, HandlesSearchOnDifferentThreads) {
     // Search state, the "entry shorter than the key" flag included, belongs to each book.
-    SDicBook word(sampleBook("WORDBOOK")), med(sampleBook("MEDICAL"));
+    OpenSDicBook word(sampleBook("WORDBOOK")), med(sampleBook("MEDICAL"));
     ASSERT_EQ(word.rc, 0u);
     ASSERT_EQ(med.rc, 0u);
     std::atomic<int> failures{0};
