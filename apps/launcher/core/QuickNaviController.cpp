@@ -1,5 +1,6 @@
 #include "apps/launcher/core/QuickNaviController.h"
 
+#include "apps/launcher/core/LauncherText.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "platform/Paths.h"
@@ -7,15 +8,6 @@
 
 #include <QFileInfo>
 #include <QMimeDatabase>
-
-namespace {
-
-QString machinePath(const QString& path) {
-    if (path.isEmpty()) return {};
-    return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
-}
-
-}  // namespace
 
 QuickNaviController::QuickNaviController(Localizer localized) : localized_(std::move(localized)) {
     opener_ = [](const QString& path) {
@@ -29,7 +21,7 @@ QuickNaviController::QuickNaviController(Localizer localized) : localized_(std::
 }
 
 QUrl QuickNaviController::naviURL() const {
-    const QString page = machinePath(localized_ ? localized_(QStringLiteral("NaviURL")) : QString());
+    const QString page = launcher_text::machinePath(localized_ ? localized_(QStringLiteral("NaviURL")) : QString());
     return page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
 }
 
@@ -61,7 +53,7 @@ bool QuickNaviController::openLinkFile(const QUrl& url) {
     if (!link || !link->isDict()) return false;
     const auto path = link->stringAt("Path");
     if (!path || path->empty()) return false;
-    const QString target = machinePath(QString::fromStdString(*path));
+    const QString target = launcher_text::machinePath(QString::fromStdString(*path));
     if (!QFileInfo::exists(target)) return false;
     const bool opened = opener_ && opener_(target);
     if (link->stringAt("Script"))

@@ -1,5 +1,6 @@
 #include "apps/launcher/core/ZMAppController.h"
 
+#include "apps/launcher/core/LauncherText.h"
 #include "apps/launcher/core/ZMNames.h"
 
 #include "framework/bookdict/BookNotifications.h"
@@ -26,17 +27,10 @@ ZelkoEiwaController* gZelkoEiwa = nullptr;
 
 namespace {
 
+using launcher_text::machinePath;
+using launcher_text::toShiftJIS;
+
 constexpr int kNewsDelayMs = 5000;
-
-QString machinePath(const QString& path) {
-    if (path.isEmpty()) return {};
-    return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
-}
-
-QByteArray toShiftJIS(const QString& text) {
-    namespace mj = platform::macjapanese;
-    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
-}
 
 const char* slideTabFor(const QString& identifier) {
     if (identifier == QLatin1String(ZMQuickTransIdentifier)) return ZFTransTab;

@@ -1,5 +1,6 @@
 #include "apps/launcher/core/ZMAppletLauncher.h"
 
+#include "apps/launcher/core/LauncherText.h"
 #include "apps/launcher/core/ZMAppController.h"
 #include "apps/launcher/core/ZMNames.h"
 
@@ -24,14 +25,11 @@ using messaging::Descriptor;
 
 namespace {
 
+using launcher_text::toShiftJIS;
+
 constexpr int kAppletManager = ZELKO_APPLET_ZEM;
 constexpr const char* kNoApplet = "Don't launch applet";
 constexpr const char* kNoOCR = "Don't launch OCR";
-
-QByteArray toShiftJIS(const QString& text) {
-    namespace mj = platform::macjapanese;
-    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
-}
 
 QString resolved(const QString& path) {
     return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());

@@ -1,5 +1,6 @@
 #include "apps/launcher/core/ZMUAssistantController.h"
 
+#include "apps/launcher/core/LauncherText.h"
 #include "apps/launcher/core/ZMAppController.h"
 #include "apps/launcher/core/ZMNames.h"
 
@@ -21,17 +22,14 @@ using messaging::Descriptor;
 
 namespace {
 
+using launcher_text::toShiftJIS;
+
 constexpr const char* kUAFrameKey = "ZMPrefUAFrameKey";
 constexpr const char* kUATransparencyKey = "ZMPrefUATransparencyKey";
 
 QString str(const platform::PlistValue& item, const char* key) {
     const auto value = item.stringAt(key);
     return value ? QString::fromStdString(*value) : QString();
-}
-
-QByteArray toShiftJIS(const QString& text) {
-    namespace mj = platform::macjapanese;
-    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
 }
 
 // False when the applet cannot be started; an applet started but not yet seen is not sent to.

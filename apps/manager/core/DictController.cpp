@@ -1,6 +1,7 @@
 #include "apps/manager/core/DictController.h"
 
 #include "apps/manager/core/ManagerNotifications.h"
+#include "apps/manager/core/ManagerText.h"
 #include "apps/manager/core/ServerUDNameRelation.h"
 
 #include "framework/services/QkcFiles.h"
@@ -39,11 +40,6 @@ QString withoutExtension(const QString& name) {
 }
 bool hasExtension(const QString& name, const char* ext) {
     return extensionOf(name).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
-}
-bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-QString onThisMachine(const QString& path) {
-    return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
 }
 
 // The Pelmark names: which dictionary, English or Japanese.

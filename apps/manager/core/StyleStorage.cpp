@@ -1,6 +1,7 @@
 #include "apps/manager/core/StyleStorage.h"
 
 #include "apps/manager/core/DictController.h"
+#include "apps/manager/core/ManagerText.h"
 #include "apps/manager/core/ServerUDNameRelation.h"
 #include "apps/manager/core/StyleOptions.h"
 
@@ -23,12 +24,6 @@ using platform::PlistArray;
 using platform::PlistValue;
 
 namespace {
-
-bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-QString onThisMachine(const QString& path) {
-    return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
-}
 
 class TranslationStyleService : public StyleService {
 public:
