@@ -47,8 +47,6 @@ constexpr const char* kLck = "Lck";
 constexpr const char* kCase = "Case";
 constexpr const char* kTma = "Tma";
 
-// A document with more sentences than this shows the progress panel while it is read.
-constexpr std::size_t kQuietRows = 100;
 // The registry holds at most 30 styles; larger numbers in a file read as the first.
 constexpr std::int64_t kLastStyleNumber = 30;
 

@@ -17,10 +17,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
 class MyDocument;
+
+// A document read or imported with more sentences than this shows the progress panel meanwhile.
+inline constexpr std::size_t kQuietRows = 100;
 
 class ZEDocumentFile {
 public:

@@ -31,9 +31,6 @@ namespace {
 using platform::PlistArray;
 using platform::PlistValue;
 
-// With more sentences than this a PDF import shows the progress panel.
-constexpr qsizetype kQuietRows = 100;
-
 QString fromSjisBytes(const std::string& bytes) {
     const QString text = ZelkoCommonModule::sjisDataToNSString(QByteArray(bytes.data(), qsizetype(bytes.size())));
     return text.isNull() ? QString(QLatin1String("")) : text;
@@ -342,7 +339,7 @@ void ZEDocumentImport::doOpenPdf(const QString& path) {
         }
         const std::optional<QStringList> sentences = split(text, style, "read error 11:%1");
         if (!sentences || sentences->isEmpty()) return;
-        const bool progress = sentences->size() > kQuietRows;
+        const bool progress = static_cast<std::size_t>(sentences->size()) > kQuietRows;
         if (progress) showProgress(true);
         const unsigned first = doc_.currentLine();
         fillFirst(sentences->front());
