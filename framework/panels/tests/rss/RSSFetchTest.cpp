@@ -22,7 +22,7 @@
 
 namespace {
 
-const QByteArray kRSS2 = R"(<?xml version="1.0"?>
+const QByteArray kWardRSS2 = R"(<?xml version="1.0"?>
 <rss version="2.0"><channel><title>Ward Notes</title><link>http://ward.example/</link>
   <item><title>Rounds &amp;amp; rota</title><link>http://ward.example/1</link>
     <description>Morning rounds</description><pubDate>Mon, 02 Mar 2026 10:00:00 GMT</pubDate></item>
@@ -30,7 +30,7 @@ const QByteArray kRSS2 = R"(<?xml version="1.0"?>
     <pubDate>Tue, 03 Mar 2026 10:00:00 GMT</pubDate></item>
 </channel></rss>)";
 
-const QByteArray kRSS1 = R"(<?xml version="1.0"?>
+const QByteArray kWardRSS1 = R"(<?xml version="1.0"?>
 <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns="http://purl.org/rss/1.0/"
          xmlns:dc="http://purl.org/dc/elements/1.1/">
   <channel rdf:about="http://ward.example/"><title>Ward Notes</title><link>http://ward.example/</link></channel>
@@ -107,8 +107,8 @@ protected:
 }  // namespace
 
 TEST_F(RSSFetchTest, AShownFeedIsFetchedMergedAndItsPageBuilt) {
-    server.serve("/rss2", kRSS2, "application/rss+xml");
-    server.serve("/rss1", kRSS1, "application/rdf+xml");
+    server.serve("/rss2", kWardRSS2, "application/rss+xml");
+    server.serve("/rss1", kWardRSS1, "application/rdf+xml");
     Notes notes;
     auto rss2 = controller();
     // Without a scheme the address gets "http://".
