@@ -135,14 +135,18 @@ function(_orvantide_assign_pch)
       set(kind "_tests")
     endif()
     if("engine" IN_LIST traits)
-      # no Qt header set
+      # No Qt header set: the engine's headers use names Qt keeps as macros (slots). A target
+      # that links Qt as well is compiled position-independent as Qt asks, and so must its donor.
+      if("core" IN_LIST traits OR "widgets" IN_LIST traits)
+        string(APPEND kind "_pic")
+      endif()
     elseif("widgets" IN_LIST traits)
       string(APPEND kind "_widgets")
     elseif("core" IN_LIST traits)
       string(APPEND kind "_core")
     endif()
-    if(NOT kind)
-      continue()  # a library without Qt: its few standard headers are not worth a header set
+    if(NOT kind OR kind STREQUAL "_pic")
+      continue()  # a library without Qt headers: its few standard headers are not worth a set
     endif()
     set(donor "orvantide_pch${kind}")
     if(NOT donor IN_LIST made)
@@ -160,6 +164,9 @@ function(_orvantide_assign_pch)
       if(kind MATCHES "_widgets")
         list(APPEND headers ${_pch_qt_widgets})
         list(APPEND libs Qt6::Widgets)
+      endif()
+      if(kind MATCHES "_pic")
+        list(APPEND libs Qt6::Core)  # for its compile flags only
       endif()
       if(type STREQUAL "EXECUTABLE")
         _orvantide_pch_donor(${donor} EXECUTABLE ${libs})
