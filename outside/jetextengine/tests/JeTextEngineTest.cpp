@@ -408,7 +408,8 @@ TEST(JeStyle, TranslatesWithTheStylesUserDictionaryAndOptions) {
     ::setenv("HOME", savedHome.c_str(), 1);
 
     // The user's dictionary names the file it came from.
-    const auto info = platform::readPlistFile(dir / "r.plist").dictAt("DictInfoJE");
+    const platform::PlistValue result = platform::readPlistFile(dir / "r.plist");
+    const platform::PlistDict* info = result.dictAt("DictInfoJE");
     ASSERT_TRUE(info);
     EXPECT_EQ(fs::path(info->at("10000").string()).filename(), "Mine.jud2");
 }
