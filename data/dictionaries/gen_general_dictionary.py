@@ -313,13 +313,19 @@ CLASSES_OF_POS = {"n": {"n"}, "v": VERB_OR_SURU, "vt": VERB_OR_SURU, "vi": VERB_
 
 
 class Override:
-    def __init__(self, headword, pos, choices, sem):
-        self.headword, self.pos, self.choices, self.sem = headword, pos, choices, sem
+    def __init__(self, headword, pos, choices, sem, case=None):
+        self.headword, self.pos, self.choices, self.sem, self.case = headword, pos, choices, sem, case
+
+
+# The particle a verb's object takes instead of を ("meet" に会う, "marry" と結婚する), by its
+# romaji in the override table.
+CASE_PARTICLES = {"ni", "to", "kara", "de", "ga"}
 
 
 def read_overrides(path):
-    """headword | pos | japanese class; japanese class ... [| sem=class]: the translations that
-    win over the automatic choice; "-" leaves the word out of that part of speech."""
+    """headword | pos | japanese class; japanese class ... [| sem=class] [| case=particle]: the
+    translations that win over the automatic choice; "-" leaves the word out of that part of
+    speech."""
     table = {}
     try:
         with open(path, encoding="utf-8") as f:
@@ -331,16 +337,21 @@ def read_overrides(path):
             continue
         where = f"{path}:{number}"
         fields = [x.strip() for x in line.split("|")]
-        if len(fields) not in (3, 4):
+        if len(fields) not in (3, 4, 5):
             raise ImportDataError(f"{where}: an override is \"headword | pos | japanese class\"")
         headword, pos, japanese = fields[:3]
         if pos not in OVERRIDE_POS:
             raise ImportDataError(f"{where}: unknown part of speech \"{pos}\" (n, v, vt, vi, a, r)")
-        sem = None
-        if len(fields) == 4:
-            if not fields[3].startswith("sem="):
-                raise ImportDataError(f"{where}: the fourth field is sem=<class>")
-            sem = fields[3][4:]
+        sem = case = None
+        for extra in fields[3:]:
+            if extra.startswith("sem=") and sem is None:
+                sem = extra[4:]
+            elif extra.startswith("case=") and case is None and pos in ("v", "vt"):
+                case = extra[5:]
+                if case not in CASE_PARTICLES:
+                    raise ImportDataError(f"{where}: unknown object particle \"{case}\" ({', '.join(sorted(CASE_PARTICLES))})")
+            else:
+                raise ImportDataError(f"{where}: a further field is sem=<class>, or case=<particle> for a transitive verb")
         choices = []
         if japanese != "-":
             for choice in japanese.split(";"):
@@ -357,14 +368,21 @@ def read_overrides(path):
         key = (headword.lower(), "v" if pos in ("vt", "vi") else pos)
         if key in table:
             raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
-        table[key] = Override(headword, pos, choices, sem)
+        table[key] = Override(headword, pos, choices, sem, case)
     return table
 
 
 # ---- Choosing the Japanese ----------------------------------------------------------------
 
+# Verbs ending in 行く (押して行く, 連れていく) conjugate as 行く does (行って, not 行いて), whatever
+# class EDICT gives them.
+GO_ENDINGS = ("行く", "ていく", "でいく")
+
+
 def cooked(japanese, klass):
     """The cooked translation and Japanese part of speech of a dictionary form of a class."""
+    if klass == "v5k" and japanese.endswith(GO_ENDINGS):
+        klass = "v5k-s"
     if klass in VERB_CLASSES:
         if klass == "v1":
             return "{" + japanese[:-1] + "}-", "VV"
@@ -561,9 +579,11 @@ def verb_forms(verb, exceptions):
     if not pasts and not participles and not unchanged:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
+    if head in PARTICIPLE_IS_BASE:
+        forms.append((verb, ["E0M"]))  # "has come", spelt as the base
     seen, out = set(), []
     for form, features in forms:
-        if form not in seen and (form != verb or unchanged):
+        if form not in seen and (form != verb or unchanged or head in PARTICIPLE_IS_BASE):
             seen.add(form)
             out.append((form, features))
     return out
@@ -671,11 +691,12 @@ def write_block(lines, headword, finepos):
         lines.extend(trs)
 
 
-def tr_lines(choices, sem):
+def tr_lines(choices, sem, case=None):
     out = []
     for i, (japanese, klass, medical) in enumerate(choices):
         text, jpos = cooked(japanese, klass)
         extra = f' sem="N {sem}"' if sem and jpos == "N" else ""
+        extra += f' transplant="(NP* : +{case}:PostP)"' if case and jpos not in ("N", "ADV") else ""
         extra += " domains=medical" if medical else ""
         extra += " altonly" if i else ""
         out.append(f"tr {text} jpos={jpos}{extra}")
@@ -706,12 +727,14 @@ def acceptable_headword(text):
 
 def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     """The imported entries as source lines, given the authored sources (the system one first)."""
-    authored, authored_kinds = {}, defaultdict(set)
+    authored, authored_kinds, own_kinds = {}, defaultdict(set), defaultdict(set)
     for k, entries in enumerate(authored_sources):
         for e in entries:
             authored.setdefault(e.headword.lower(), (k, e))
             for pos, inflected, _ in e.finepos:
                 authored_kinds[e.headword.lower()].add(pos if inflected else None)
+                if not inflected:
+                    own_kinds[e.headword.lower()].add(pos)
     index = gloss_index(edict_words)
     # Phrasal verbs EDICT knows whose verb WordNet has: "to run out of".
     for gloss, hits in list(index.items()):
@@ -744,8 +767,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         one in -ing, which would take a gerund ("Avoid drinking") for a noun."""
         return not key.endswith("ing") and spelt_as_forms_only(key, "N")
 
-    def add(table, seq, headword, fine):
-        if headword.lower() in authored and not (fine[0] == "pos N" and noun_beside_forms(headword.lower())):
+    def add(table, seq, headword, fine, gap=False):
+        if headword.lower() in authored and not gap and not (fine[0] == "pos N" and noun_beside_forms(headword.lower())):
             return False
         if headword not in table:
             seq.append(headword)
@@ -767,13 +790,37 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             form_order.append(headword)
         forms[headword].append(fine)
 
+    def missing_part_of_speech(lemma):
+        """Whether an authored word lacks this lemma's part of speech in a way the import may fill:
+        "study" written only as a noun, "plan", "rain", "call" only as verbs, "early" only as an
+        adjective. The authored sources must hold the word only in open classes; a noun spelt in
+        -ing (a gerund) or beside an adjective or an adverb, and adjectives (participles), are
+        left out, and so are words WordNet's sense-tag counts hardly see."""
+        key = lemma.text.lower()
+        kinds = {k for k in authored_kinds.get(key, ()) if k}
+        own = own_kinds.get(key, set())
+        if lemma.count < GAP_MIN_COUNT or not own or not own <= OPEN_CLASS_KINDS:
+            return False
+        if own & set(GAP_KIND[lemma.pos]) or (kinds & set(GAP_KIND[lemma.pos])):
+            return False
+        if lemma.pos == "n":
+            # Not beside an adverb: "today", "tomorrow" as nouns would head compounds ("a test
+            # tomorrow").
+            return not key.endswith("ing") and bool(own & {"VT01", "VI01", "VT02"})
+        if lemma.pos == "v":
+            return bool(own & {"N", "ADJ"})
+        if lemma.pos == "r":
+            return "ADJ" in own
+        return False
+
     ranked = sorted(lemmas.values(), key=lambda l: (-l.count, l.text, l.pos))
     for lemma in ranked:
         text, pos = lemma.text, lemma.pos
         if not acceptable_headword(text):
             continue
         base_entry = authored.get(text.lower())
-        if base_entry is not None and not (pos == "n" and noun_beside_forms(text.lower())):
+        gap = base_entry is not None and missing_part_of_speech(lemma)
+        if base_entry is not None and not gap and not (pos == "n" and noun_beside_forms(text.lower())):
             # An authored word: its translations stay; the import adds only its missing forms.
             add_authored_forms(lemma, base_entry, exceptions, shadowing, add_form)
             continue
@@ -789,11 +836,11 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if not choices:
             continue
         sem = (override.sem if override and override.sem else SEM.get(lemma.lexfile)) if pos == "n" else None
-        trs = tr_lines(choices, sem)
+        trs = tr_lines(choices, sem, override.case if override and pos == "v" else None)
         if pos == "n":
             time = lemma.lexfile == "time" and not text[0].isupper()
             fine = ("pos N", "S3 | -+" if time else None, trs)
-            if not add(entries, order, text, fine):
+            if not add(entries, order, text, fine, gap):
                 continue
             number = len(entries[text])
             for p in noun_forms(text, exceptions["n"]):
@@ -805,10 +852,17 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
-                if not add(entries, order, text, (f"pos {kind}", None, trs)):
+                if not add(entries, order, text, (f"pos {kind}", None, trs), gap):
                     break
                 number = len(entries[text])
                 for form, features in verb_forms(text, exceptions["v"]):
+                    if gap:
+                        # A base reference would name the authored entry's fine POS: the forms of
+                        # a part of speech the authored word lacks copy its translations.
+                        features = features or derived_verb_features(form.split(" ")[0], text.split(" ")[0])
+                        for feat in features or [None]:
+                            add_form(form, (f"pos {kind}", feat, trs), form.lower() == text.lower())
+                        continue
                     for feat in features or [None]:
                         add_form(form, (f'pos {kind} base="{text}#{number}"', feat, []))
         elif pos == "a":
@@ -819,7 +873,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             for form, feature in adjective_forms(text, exceptions["a"], shadowing(lemma, gradable)):
                 add_form(form, (f'pos ADJ base="{text}#{number}"', feature, []))
         elif pos == "r":
-            add(entries, order, text, ("pos ADV", None, trs))
+            add(entries, order, text, ("pos ADV", None, trs), gap)
     lines = ["# ---- Imported from EDICT and WordNet ----"]
     for headword in order:
         write_block(lines, headword, entries[headword])
@@ -840,6 +894,12 @@ def verb_kinds(lemma, override):
 
 
 AUTHORED_KIND = {"n": ("N",), "v": ("VT01", "VI01", "VT02"), "a": ("ADJ",), "r": ()}
+# The parts of speech an authored word may hold for the import to add another one it lacks
+# (never beside a number, a unit or a word of the grammar), and how often WordNet's tagged senses
+# must use that part of speech for it to be worth adding.
+OPEN_CLASS_KINDS = {"N", "VT01", "VI01", "VT02", "ADJ", "ADV"}
+GAP_KIND = {"n": ("N",), "v": ("VT01", "VI01", "VT02"), "a": ("ADJ",), "r": ("ADV",)}
+GAP_MIN_COUNT = 5
 
 
 def add_authored_forms(lemma, authored_entry, exceptions, shadowing, add_form):

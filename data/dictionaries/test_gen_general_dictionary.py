@@ -44,6 +44,9 @@ EDICT = """\
 置く [おく] /(v5k,vt) to put/(P)/
 左 [ひだり] /(n) left/(P)/
 腫れ [はれ] /(n) swelling/(P)/
+学ぶ [まなぶ] /(v5b) to study/(P)/
+早く [はやく] /(adv) early/(P)/
+今日 [きょう] /(n-adv,n-t) today/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -52,14 +55,15 @@ INDEX = {
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
              "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
-             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044"],
+             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044", "today n 1 0 1 1 00000045"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
-             "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019"],
+             "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
+             "cram v 1 0 1 1 00000051"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
-    "adv": ["fast r 1 0 1 0 00000030"],
+    "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031"],
 }
 DATA = {
     "noun": ["00000001 06 n 01 key 0 000 | a key", "00000002 05 n 01 mouse 0 000 | a mouse",
@@ -69,17 +73,18 @@ DATA = {
              "00000009 18 n 01 brother 0 000 | a brother",
              "00000040 06 n 01 warmer 0 000 | a device", "00000041 23 n 01 number 0 000 | a number",
              "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
-             "00000044 15 n 01 left 0 000 | the left side"],
+             "00000044 15 n 01 left 0 000 | the left side", "00000045 28 n 01 today 0 000 | this day"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
              "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
              "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet",
              "00000017 30 v 01 change 0 000 01 + 08 00 | change",
-             "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut"],
+             "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut",
+             "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own"],
-    "adv": ["00000030 02 r 01 fast 0 000 | fast"],
+    "adv": ["00000030 02 r 01 fast 0 000 | fast", "00000031 02 r 01 early 0 000 | early"],
 }
 EXC = {"noun": ["mice mouse", "brethren brother"],
        "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
@@ -88,12 +93,16 @@ CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", 
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
            "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2", "warm%3:00:00:: 1 12",
            "number%1:23:00:: 1 50", "numb%3:00:00:: 1 3", "own%3:00:00:: 1 60", "owner%1:18:00:: 1 8",
-           "change%2:30:00:: 1 9"]
+           "change%2:30:00:: 1 9", "study%2:31:00:: 1 12", "cram%2:31:00:: 1 2", "early%4:02:00:: 1 6",
+           "today%1:28:00:: 1 9"]
 AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
             "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
             "@ changes\npos N base=\"change#1\"\n"
             "@ runs\npos N\ntr {下痢} jpos=N\n"
-            "@ cut\npos VT01\ntr {切}r- jpos=VCr\n")
+            "@ cut\npos VT01\ntr {切}r- jpos=VCr\n"
+            "@ study\npos N\ntr {研究} jpos=N\n@ studies\npos N base=\"study#1\"\n"
+            "@ cram\npos N\ntr {詰め込み} jpos=N\n"
+            "@ early\npos ADJ\ntr {早}- jpos=ADJ\n@ today\npos ADV\ntr {今日} jpos=ADV\n")
 OTHER = ("dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
          "@ swell\npos VI01\ntr {腫れ}- jpos=VV\n@ swelling\npos VI01 base=\"swell#1\"\n"
          "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n")
@@ -170,10 +179,15 @@ class Choice(unittest.TestCase):
         self.assertNotIn("jpos=NAna", blocks["take"][0])
 
     def test_override_wins(self):
-        _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n")
+        _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n"
+                                       "give | vt | 与える v1 | case=ni\nwalk | v | 歩く v5k | sem=x | case=to\n")
         self.assertIn("pos ADJ\ntr {速}- jpos=ADJ", blocks["quick"][0])
         self.assertNotIn("key", blocks)
-        self.assertIn("pos VT01\ntr {連れて行}k- jpos=VCk", blocks["take"][0])
+        # A verb ending in 行く conjugates as 行く does (連れて行って), whatever the class says.
+        self.assertIn("pos VT01\ntr {連れて行}k- jpos=VCik", blocks["take"][0])
+        # The particle of the object: 彼に与える.
+        self.assertIn('pos VT01\ntr {与え}- jpos=VV transplant="(NP* : +ni:PostP)"', blocks["give"][0])
+        self.assertIn('tr {歩}k- jpos=VCk transplant="(NP* : +to:PostP)"', blocks["walk"][0])
 
 
 class Skipped(unittest.TestCase):
@@ -237,6 +251,29 @@ class Forms(unittest.TestCase):
                     self.assertNotIn(absent, text)
 
 
+class MissingPartsOfSpeech(unittest.TestCase):
+    def test_authored_word_gains_the_part_of_speech_it_lacks(self):
+        _, blocks = imported(EDICT + "詰め込む [つめこむ] /(v5m,vt) to cram/(P)/\n")
+        cases = [
+            # headword, a block that must be there, one that must not
+            ("study", "pos VT01\ntr {学}b- jpos=VCb", None),  # the verb beside the authored noun
+            ("study", "pos N\ntr {研究} jpos=N", None),  # which stays
+            ("studied", "pos VT01\nfeat P0M\ntr {学}b- jpos=VCb", "base="),  # forms copy it
+            ("studies", "pos VT01\nfeat R3S\ntr {学}b- jpos=VCb", None),  # beside the plural
+            ("studying", "pos VT01\nfeat G0M", None),
+            ("early", "pos ADV\ntr {早く} jpos=ADV", None),  # the adverb beside the adjective
+            ("cram", None, "pos VT01"),  # too rare in WordNet's tagged senses
+            ("today", None, "pos N"),  # no noun beside an authored adverb
+        ]
+        for word, present, absent in cases:
+            with self.subTest(word):
+                text = "\n".join(blocks.get(word, []))
+                if present:
+                    self.assertIn(present, text)
+                if absent:
+                    self.assertNotIn(absent, text)
+
+
 class Errors(unittest.TestCase):
     def run_main(self, damage):
         with tempfile.TemporaryDirectory() as tmp:
@@ -261,6 +298,8 @@ class Errors(unittest.TestCase):
             ("bad override class", lambda t, e, w, o: write(o, "quick | a | 速い\n"), "no \"japanese class\" pair"),
             ("class of another pos", lambda t, e, w, o: write(o, "quick | r | 速い adj-i\n"), "no translation of a word of pos r"),
             ("ending of another class", lambda t, e, w, o: write(o, "take | vt | 取る v5k\n"), "does not end as a word of class v5k"),
+            ("unknown particle", lambda t, e, w, o: write(o, "take | vt | 取る v5r | case=wo\n"), "unknown object particle"),
+            ("particle of a noun", lambda t, e, w, o: write(o, "key | n | 鍵 n | case=ni\n"), "case=<particle> for a transitive verb"),
         ]
         for name, damage, message in cases:
             with self.subTest(name):
