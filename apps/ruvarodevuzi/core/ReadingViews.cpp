@@ -195,7 +195,9 @@ void MyDocument::procReadingMedicalHtml() {
     const QString progress = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
     const unsigned count = rows.count();
     for (unsigned i = 0; i < count; ++i) {
-        if (rows.statusAtIndex(i))
+        // A row whose translation the user wrote or changed by hand has a translation all the
+        // same: the page shows what the document holds.
+        if (rows.statusAtIndex(i) || !rows.dstStorageAtIndex(i)->isEmpty())
             r.page.makeReadingMedical(rows.srcStorageAtIndex(i)->toPlainText(), rows.dstStorageAtIndex(i)->toPlainText(),
                                       rows.postInfoAtIndex(i), books);
         else

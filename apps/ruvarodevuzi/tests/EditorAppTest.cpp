@@ -101,9 +101,10 @@ TEST(EditorAppTest, OpensADocumentForATextFromAnotherApplicationAndEndsOnSigterm
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     // Its registry entry went with it.
     EXPECT_NE(send(env, {"--timeout", "500", "mTE8", "misc", "zeTS", "x"}), 0);
-    // The text server module it launched at start-up stays until told to quit.
+    // The text server module it launched at start-up went with it, the last editor; one that
+    // registered only after the editor ended is told to quit here.
     t.restart();
-    while (t.elapsed() < 10000 && send(env, {"--no-reply", "ZXsv", "aevt", "quit"}) != 0) QThread::msleep(100);
+    while (t.elapsed() < 10000 && send(env, {"--timeout", "500", "ZXsv", "aevt", "quit"}) == 0) QThread::msleep(100);
 }
 
 TEST(EditorAppTest, OpensTheFilesNamedOnTheCommandLine) {
