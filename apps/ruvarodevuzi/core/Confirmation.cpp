@@ -105,8 +105,8 @@ QString MyDocument::bridgeFailureText() {
     return text("Failure CacheFile");
 }
 
-void MyDocument::notePane(unsigned row, ZEPane pane, const QString& note) {
-    if (rowArea_ && row < sentenceArray_->count()) rowArea_->showPaneNote(row, int(pane), note);
+void MyDocument::notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason) {
+    if (rowArea_ && row < sentenceArray_->count()) rowArea_->showPaneNote(row, int(pane), note, reason);
 }
 
 void MyDocument::displaySelectionRange(const QString& selected) {

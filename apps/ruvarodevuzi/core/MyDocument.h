@@ -455,8 +455,8 @@ private:
     // The first result sentence of a back-translation; nothing on failure (logged, and its
     // reason kept in lastFailure_).
     std::optional<QString> backTranslate(const QString& text, int direction);
-    // A row's pane says why the engines gave it nothing (empty: the note goes).
-    void notePane(unsigned row, ZEPane pane, const QString& note);
+    // A row's pane says that the engines gave it nothing, and why (an empty note goes).
+    void notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason = {});
     // The status line at the end of a run: idle, or what failed in it.
     void endRunStatus();
 

@@ -222,7 +222,7 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
         return performOnMainThread([this, row] {
             ++runTranslateFailures_;
             runTranslateFailure_ = bridgeFailureText();
-            notePane(row, ZEPane::Result, app_.localizedString(QStringLiteral("Note TranslateFailed")).arg(runTranslateFailure_));
+            notePane(row, ZEPane::Result, app_.localizedString(QStringLiteral("Note TranslateFailed")), runTranslateFailure_);
         });
     }
     std::optional<PlistValue> result;
@@ -444,8 +444,8 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     if (modeConfTrans_) {
         const bool confirmed =
             doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
-        notePane(row, ZEPane::Confirmation,
-                 confirmed ? QString() : app_.localizedString(QStringLiteral("Note ConfirmFailed")).arg(lastFailure_));
+        notePane(row, ZEPane::Confirmation, confirmed ? QString() : app_.localizedString(QStringLiteral("Note ConfirmFailed")),
+                 lastFailure_);
         if (!confirmed && workerRunning_.load()) {
             ++runConfirmFailures_;
             runConfirmFailure_ = lastFailure_;

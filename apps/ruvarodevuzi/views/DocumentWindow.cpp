@@ -344,8 +344,11 @@ void DocumentWindow::showCaution(unsigned row, bool shown) {
     if (ZETextView* source = viewAt(row, ZEPane::Source)) source->setInfo(shown);
 }
 
-void DocumentWindow::showPaneNote(unsigned row, int pane, const QString& note) {
-    if (ZETextView* view = viewAt(row, ZEPane(pane))) view->setPlaceholderText(note);
+void DocumentWindow::showPaneNote(unsigned row, int pane, const QString& note, const QString& reason) {
+    if (ZETextView* view = viewAt(row, ZEPane(pane))) {
+        view->setPlaceholderText(note);
+        view->setToolTip(note.isEmpty() ? QString() : note + QStringLiteral(": ") + reason);
+    }
 }
 
 QObject* DocumentWindow::firstResponder() const {

@@ -326,8 +326,9 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     translateAll(doc);
     EXPECT_FALSE(resultOf(doc, 1).isEmpty());
     EXPECT_TRUE(confirmationOf(doc, 1).isEmpty());
-    const QString note = w.viewAt(1, ZEPane::Confirmation)->placeholderText();
-    EXPECT_TRUE(note.contains(address)) << note.toStdString();
+    EXPECT_EQ(w.viewAt(1, ZEPane::Confirmation)->placeholderText(), localized("Note ConfirmFailed"));
+    const QString tip = w.viewAt(1, ZEPane::Confirmation)->toolTip();
+    EXPECT_TRUE(tip.contains(address)) << tip.toStdString();
     QString status = doc.statusText();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
     doc.validateToolbarItem(QStringLiteral("zeAllTransId"));
@@ -342,7 +343,8 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     doc.selTranslation(215);
     ASSERT_TRUE(doc.waitForTranslation(300000));
     EXPECT_TRUE(resultOf(doc, 2).isEmpty());
-    EXPECT_TRUE(w.viewAt(2, ZEPane::Result)->placeholderText().contains(address));
+    EXPECT_EQ(w.viewAt(2, ZEPane::Result)->placeholderText(), localized("Note TranslateFailed"));
+    EXPECT_TRUE(w.viewAt(2, ZEPane::Result)->toolTip().contains(address));
     status = doc.statusText();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
     EXPECT_TRUE(doc.failureShown());
