@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -95,8 +96,9 @@ QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString&
     return sheet;
 }
 
-QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open) {
-    auto* panel = new QFileDialog(parent);
+QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open,
+                           const QString& folder) {
+    auto* panel = new QFileDialog(parent, QString(), folder.isEmpty() ? QDir::homePath() : folder);
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
