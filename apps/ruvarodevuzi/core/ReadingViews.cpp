@@ -108,7 +108,9 @@ void MyDocument::leaveReadingTab() {
 void MyDocument::openReadingFile() {
     ZEReadingViews& r = reading();
     const QString cache = app_.cachePath();
-    QDir().mkpath(cache);
+    // The page holds the document's text: the folder is the user's alone, whichever of the
+    // reading view and the engines makes it first.
+    ZelkoCommonModule::createDirectoriesAtPath(cache, 0700);
     if (r.readingPath.isEmpty()) {
         r.readingPath = QStringLiteral("%1/ReadinFile_%2%3.html").arg(cache).arg(documentNumber_).arg(r.readingNum++);
         QFile::remove(r.readingPath);

@@ -28,6 +28,10 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <cerrno>
+#include <csignal>
+#include <limits>
+
 namespace {
 
 ZEAppController* gZeAppController = nullptr;
@@ -126,6 +130,7 @@ QString ZEAppController::localizedString(const QString& key) const {
 }
 
 void ZEAppController::applicationDidFinishLaunching() {
+    removeFoldersOfEndedEditors();
     launchTextServer();
     if (auto bookmarks = makeBookmarkMenu()) emit bookmarksRead(*bookmarks);
     const std::filesystem::path temporary = FileAccess::filePathTemporaryQKED().toStdString();
@@ -141,6 +146,22 @@ void ZEAppController::applicationWillTerminate() {
     // The folder is this process's alone (named by its id); nothing of it is kept.
     if (!cachePath_.isEmpty() && QFileInfo(cachePath_).fileName() == QString::number(QCoreApplication::applicationPid()))
         QDir(cachePath_).removeRecursively();
+}
+
+void ZEAppController::removeFoldersOfEndedEditors() const {
+    const QString shared = zelkoPathTECacheFolderURL();
+    if (shared.isEmpty()) return;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QFileInfo& entry : QDir(shared).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        bool number = false;
+        const qint64 pid = entry.fileName().toLongLong(&number);
+        // Only a process id, and only one no process has: a running editor's files stay.
+        if (!number || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || entry.fileName() != QString::number(pid) ||
+            entry.fileName() == own)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 void ZEAppController::launchTextServer() {

@@ -89,6 +89,10 @@ public:
     // The folder of this process's document files, in the editor's cache folder (removed at
     // the end of the process).
     const QString& cachePath() const { return cachePath_; }
+    // Removes the folders that editors which ended without cleaning up (a crash, a kill) left
+    // in the cache folder: those named by the id of a process that no longer exists. Done at
+    // start, so that no document text outlives its editor for long.
+    void removeFoldersOfEndedEditors() const;
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
     // The translation-style file the engines are to use: the user's own once the suite

@@ -45,6 +45,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -54,6 +55,8 @@
 
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace editortest;
 using platform::PlistArray;
@@ -623,6 +626,41 @@ TEST_F(EditorUserRoads, EachEditorProcessKeepsItsDocumentFilesInAFolderOfItsOwn)
     controller().applicationWillTerminate();
     EXPECT_FALSE(QFileInfo::exists(own));
     EXPECT_TRUE(QFileInfo(other).isDir());
+}
+
+TEST_F(EditorUserRoads, AFolderLeftByAnEditorThatEndedWithoutCleaningUpGoesAtTheNextStart) {
+    controller();  // the paths of the installation
+    const QString shared = zelkoPathTECacheFolderURL();
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString left = QStringLiteral("%1/%2").arg(shared).arg(endedPid);
+    const QString running = QStringLiteral("%1/%2").arg(shared).arg(::getppid());
+    const QString named = shared + QStringLiteral("/Notes");
+    for (const QString& folder : {left, running, named}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/ResultFile_1.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    controller().removeFoldersOfEndedEditors();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/ResultFile_1.plist")));
+    EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral("/ResultFile_1.plist")));
+}
+
+TEST_F(EditorUserRoads, TheProcessFolderIsTheUsersAloneWhenTheReadingViewMakesIt) {
+    const QString own = controller().cachePath();
+    QDir(own).removeRecursively();
+    DocumentWindow& w = openWindow({"Fever."});
+    MyDocument& doc = w.document();
+    // The ruby view before any translation: the page is the first file of the folder.
+    doc.readTranslation();
+    ASSERT_TRUE(QFileInfo(own).isDir());
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions{});
+    doc.readTranslation();
 }
 
 // --- the text server module ---------------------------------------------------------------------
