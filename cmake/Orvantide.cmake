@@ -233,6 +233,8 @@ endfunction()
 #   [SUMMARY <text>]                 the .desktop file's comment
 #   [URL_SCHEME <scheme>]            also <Name>-url.desktop, the handler of <scheme>: addresses,
 #                                    which it hands to "<Name> --url <address>"
+#   [OPENS_FILES <mime type> ...]    the desktop entry hands the files it is asked to open to the
+#                                    program as arguments, and names the types it opens
 #   [FACELESS])                      a background application: hidden from menus
 #
 # Builds the program as <bundle>/<Name>.app/Contents/MacOS/<Name> and stages beside it
@@ -244,7 +246,7 @@ endfunction()
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
 function(orvantide_app name)
   cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
-                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO" ${ARGN})
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO;OPENS_FILES" ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
   endif()
@@ -342,14 +344,22 @@ function(orvantide_app name)
     if(A_ICON)
       set(icon_line "Icon=${bundle}/Contents/Resources/${icon_name}")
     endif()
+    set(exec_files "")
+    set(mime_line "")
+    if(A_OPENS_FILES)
+      set(exec_files " %F")
+      list(JOIN A_OPENS_FILES ";" mime_types)
+      set(mime_line "MimeType=${mime_types};")
+    endif()
     # Exec is quoted: staged paths may hold blanks ("Application Support").
     file(CONFIGURE OUTPUT "${generated}/${name}.desktop" @ONLY CONTENT [[
 [Desktop Entry]
 Type=Application
 Name=@name@
 Comment=@A_SUMMARY@
-Exec="@bundle@/Contents/MacOS/@name@"
+Exec="@bundle@/Contents/MacOS/@name@"@exec_files@
 @icon_line@
+@mime_line@
 Terminal=false
 NoDisplay=@no_display@
 Categories=Office;Dictionary;

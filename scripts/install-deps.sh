@@ -18,7 +18,7 @@ packages=(
   libpoppler-cpp-dev
   file
   xdg-utils
-  antiword
+  antiword docx2txt
   alsa-utils
   edict wordnet-base
 )

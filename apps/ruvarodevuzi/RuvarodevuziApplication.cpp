@@ -6,6 +6,7 @@
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/views/DocumentFileViews.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/UserDictionaryQuestion.h"
 #include "apps/ruvarodevuzi/views/WebPane.h"
 #include "apps/ruvarodevuzi/views/ZEPrefWindow.h"
 
@@ -47,6 +48,9 @@ RuvarodevuziApplication::RuvarodevuziApplication(appkit::AppShell& shell) : shel
         {}};
     controller_ = std::make_unique<ZEAppController>(std::move(setup));
     controller_->documentController().setMaker([this] { return newDocumentWindow(); });
+    controller_->setUserDictionaryQuestion([this](const QString& word, int style, const ZEAppController::MissingUserDictionary& missing) {
+        askToCreateUserDictionary(QApplication::activeWindow(), *controller_, word, style, missing);
+    });
     connect(controller_.get(), &ZEAppController::bookmarksRead, this, [this](const std::vector<ZEBookmark>& bookmarks) {
         bookmarks_ = bookmarks;
         bookmarksRead_ = true;
@@ -172,6 +176,12 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
 
     auto* file = new QMenu(text("MenuFile"), bar);
     file->addAction(text("MenuNew"), QKeySequence::New, this, [&app] { app.documentController().openUntitledDocument(); });
+    file->addAction(text("MenuOpen"), QKeySequence::Open, this, [this, &window, &app] {
+        // The panel starts where the window's own file lies.
+        const QString current = window.document().documentFile().path();
+        showOpenPanel(&window, app, [this](const QString& path) { openFiles({path}); },
+                      current.isEmpty() ? QString() : QFileInfo(current).absolutePath());
+    });
     file->addAction(text("MenuOpenURL"), this, &RuvarodevuziApplication::showURLPanel);
     file->addAction(text("MenuOpenTemplate"), this, [&app] { app.actionOpenTemplate(); });
     file->addSeparator();

@@ -57,6 +57,8 @@ public:
     void setNewSelectRow(int row) override;
     int nowSelectedRow() const override { return selectedRow_; }
     void setDocStyle(int style) override { docStyle_ = style; }
+    // The host document's style its next look-up runs with.
+    int docStyle() const { return docStyle_; }
     void changeHeadView(int mode) override;
     platform::PlistArray qkedDictList() override;
 

@@ -4,20 +4,87 @@
 #include "platform/Paths.h"
 #include "platform/messaging/ProcessRegistry.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Starts `program` detached (a child of init, as a workspace starts applications) and gives its
+// process id. It keeps standard input, output and error, and nothing else of this process: the
+// descriptors a launcher holds (a web engine's sockets and shared memory, open files) would
+// otherwise stay open in the launched application, keeping the launcher's helper processes
+// alive after it ends. Qt's own detached start passes every descriptor on.
+bool qkcStartDetachedAlone(const QString& program, qint64& pid) {
+    const QByteArray path = QFile::encodeName(program);
+    char* const argv[] = {const_cast<char*>(path.constData()), nullptr};
+    struct rlimit limit {};
+    const int highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? int(std::min<rlim_t>(limit.rlim_cur, 65536))
+                            : 65536;
+    // The child tells the program's process id on one pipe; the program tells on the other why
+    // exec failed, and says nothing when it succeeded (exec closes the pipe).
+    int told[2], failure[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) return false;
+    if (::pipe2(failure, O_CLOEXEC) != 0) {
+        ::close(told[0]);
+        ::close(told[1]);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here: the launcher may run other threads.
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
+            // Marked, not closed: the failure pipe stays open until exec.
+            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+                for (int fd = 3; fd < highest; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::execv(argv[0], argv);
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        [[maybe_unused]] const ssize_t written = ::write(told[1], &grandchild, sizeof grandchild);
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::close(told[1]);
+    ::close(failure[1]);
+    pid_t started = -1;
+    int error = 0;
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (::read(told[0], &started, sizeof started) != ssize_t(sizeof started)) started = -1;
+        // Nothing to read once the program runs: its end of the pipe closed with exec.
+        if (started > 0 && ::read(failure[0], &error, sizeof error) == ssize_t(sizeof error)) started = -1;
+    }
+    ::close(told[0]);
+    ::close(failure[0]);
+    if (started <= 0) return false;
+    pid = started;
+    return true;
+}
 
 // The runtime folder a process was started with, as its environment says; empty when it had none.
 std::string startRuntimeFolder(const fs::path& process) {
@@ -226,7 +293,7 @@ OSStatus LaunchTargetApplication(const QkcFileSpec& application, bool front) {
     if (!exe.exists()) return kQkcFileNotFound;
     if (!exe.isFile() || !exe.isExecutable()) return kQkcAccessDenied;
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {}, QString(), &pid)) return kQkcIOErr;
+    if (!qkcStartDetachedAlone(program, pid)) return kQkcIOErr;
     if (front) qkcSetFront(ProcessSerialNumber::forPid(int(pid)));
     return kQkcNoErr;
 }

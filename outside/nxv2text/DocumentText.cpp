@@ -182,6 +182,7 @@ DocumentKind documentKind(std::string_view firstBytes) {
     if (firstBytes.starts_with("{\\rtf")) return DocumentKind::Rtf;
     if (firstBytes.starts_with("%PDF-")) return DocumentKind::Pdf;
     if (firstBytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return DocumentKind::Word;
+    if (firstBytes.starts_with("PK\x03\x04")) return DocumentKind::WordXml;
     return DocumentKind::PlainText;
 }
 
@@ -201,7 +202,12 @@ std::string pdfToText(const std::string& path) {
     return utf8ToSjis(utf8);
 }
 
-std::string wordToText(const std::string& path) {
+namespace {
+
+// The UTF-8 a converter tool writes on standard output for the document at `path`, run without
+// a shell. Throws std::runtime_error naming the file when the tool cannot run or ends in failure
+// (`failure` says what the file then is not).
+std::string toolOutput(const char* const* argv, const std::string& path, const char* failure) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error(path + ": " + std::strerror(errno));
     posix_spawn_file_actions_t actions;
@@ -209,9 +215,8 @@ std::string wordToText(const std::string& path) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    const char* argv[] = {"antiword", "-m", "UTF-8.txt", "-w", "0", path.c_str(), nullptr};
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, "antiword", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     std::string utf8;
@@ -225,10 +230,23 @@ std::string wordToText(const std::string& path) {
         }
     }
     ::close(pipeFds[0]);
-    if (rc != 0) throw std::runtime_error(path + ": cannot run antiword: " + std::strerror(rc));
+    if (rc != 0) throw std::runtime_error(path + ": cannot run " + argv[0] + ": " + std::strerror(rc));
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(path + ": not a readable Word document");
-    return utf8ToSjis(utf8);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(path + ": " + failure);
+    return utf8;
+}
+
+}  // namespace
+
+std::string wordToText(const std::string& path) {
+    const char* argv[] = {"antiword", "-m", "UTF-8.txt", "-w", "0", path.c_str(), nullptr};
+    return utf8ToSjis(toolOutput(argv, path, "not a readable Word document"));
+}
+
+std::string wordXmlToText(const std::string& path) {
+    // "-" makes the tool write the text on standard output.
+    const char* argv[] = {"docx2txt", path.c_str(), "-", nullptr};
+    return utf8ToSjis(toolOutput(argv, path, "not a readable Word 2007 document"));
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-enum class DocumentKind { PlainText, Rtf, Pdf, Word };
+// Word: a Word 97-2003 document; WordXml: a ZIP package, as a Word 2007 (".docx") document is.
+enum class DocumentKind { PlainText, Rtf, Pdf, Word, WordXml };
 
 // What the document is, by its first bytes (the extension may say nothing, or lie).
 DocumentKind documentKind(std::string_view firstBytes);
@@ -21,3 +22,8 @@ std::string pdfToText(const std::string& path);
 // The text of a Word 97-2003 document through the antiword tool. Throws std::runtime_error
 // naming the file when the tool cannot read it.
 std::string wordToText(const std::string& path);
+
+// The text of a Word 2007 (".docx") document through the docx2txt tool. Throws
+// std::runtime_error naming the file when the tool cannot read it (a ZIP package that is no
+// such document, among others).
+std::string wordXmlToText(const std::string& path);

@@ -1,5 +1,6 @@
 // NXV2text <document> <text file>: writes the text of a plain-text, RTF (or RTFD bundle),
-// PDF or Word document into the text file as Mac Japanese. Exit status 0 when it did.
+// PDF or Word (97-2003 or 2007) document into the text file as Mac Japanese. Exit status 0
+// when it did.
 #include "outside/nxv2text/DocumentText.h"
 
 #include <filesystem>
@@ -23,6 +24,7 @@ std::string documentText(std::filesystem::path source) {
     case DocumentKind::Rtf: return rtfToText(bytes);
     case DocumentKind::Pdf: return pdfToText(source.string());
     case DocumentKind::Word: return wordToText(source.string());
+    case DocumentKind::WordXml: return wordXmlToText(source.string());
     case DocumentKind::PlainText: break;
     }
     return bytes;

@@ -3,9 +3,11 @@
 
 Speaks the service's SOAP 1.2 operations over plain HTTP on a loopback address. Translations,
 look-ups and web pages come from a table of canned answers; styles, user dictionaries and the
-learning record are stored for real, in files under the storage directory.
+learning record are stored for real, in files under the storage directory. With --engine, a
+sentence the table does not know is translated by that Japanese-to-English text engine (the
+suite's textengineJE, word by word) instead of coming back as it was sent.
 
-    soapservice.py --storage DIR [--port N] [--canned FILE]
+    soapservice.py --storage DIR [--port N] [--canned FILE] [--engine PROGRAM]
 
 Once listening it prints "PORT <n>" on a line of its own on standard output.
 """
@@ -15,6 +17,7 @@ import html
 import os
 import plistlib
 import re
+import subprocess
 import sys
 import tempfile
 import threading
@@ -147,10 +150,39 @@ def canonical(entry):
 EMPTY_DICTIONARY = '<?xml version="1.0" encoding="UTF-8"?><DictEntryExportData version="2.0JE"/>'
 
 
+class Engine:
+    """A Japanese-to-English text engine with textengine's command line: the medical edition's
+    configuration, the text as an argument, the result property list in a file of its own."""
+
+    TIMEOUT = 120
+
+    def __init__(self, program):
+        self.program = program
+
+    def translate(self, sentence):
+        """The engine's first result sentence for the text and its dictionary information, or
+        (None, {}) when it fails."""
+        with tempfile.TemporaryDirectory() as work:
+            result = os.path.join(work, "result.plist")
+            try:
+                done = subprocess.run([self.program, "-m", "-E", sentence.encode("shift_jis", errors="replace"), "-r", result],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=self.TIMEOUT)
+                if done.returncode != 0:
+                    return None, {}
+                with open(result, "rb") as f:
+                    answer = plistlib.load(f)
+            except (OSError, subprocess.SubprocessError, plistlib.InvalidFileException, ValueError):
+                return None, {}
+        sentences = answer.get("Sentence") or []
+        info = answer.get("DictInfoJE")
+        return (sentences[0] if sentences and isinstance(sentences[0], dict) else None), (info if isinstance(info, dict) else {})
+
+
 class Service:
-    def __init__(self, storage, canned):
+    def __init__(self, storage, canned, engine=None):
         self.storage = storage
         self.canned = canned
+        self.engine = engine
 
     # Each operation answers (code, {element: text}) in the order the reply carries them.
 
@@ -179,6 +211,12 @@ class Service:
             record = self.sentence_record(sentence, self.canned.trans.get(sentence, sentence), known)
             if sentence in self.canned.words:
                 record["PosInf"] = [self.word_record(sentence, record["Rst"], self.canned.words[sentence], dictionaries)]
+            elif not known and self.engine:
+                translated, info = self.engine.translate(sentence)
+                if translated and isinstance(translated.get("Rst"), str):
+                    record["Rst"] = translated["Rst"]
+                    record["PosInf"] = translated.get("PosInf") or []
+                    dictionaries.update({str(k): v for k, v in info.items()})
             records.append(record)
         result = {"Sentence": records, "DictInfoJE": dictionaries if dictionaries else []}
         return OK, {"strResult": plistlib.dumps(result, fmt=plistlib.FMT_XML).decode("utf-8")}
@@ -420,8 +458,9 @@ def main():
     parser.add_argument("--storage", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--canned", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "canned.tsv"))
+    parser.add_argument("--engine", help="a Japanese-to-English text engine for the sentences the table does not know")
     args = parser.parse_args()
-    Handler.service = Service(Storage(args.storage), Canned(args.canned))
+    Handler.service = Service(Storage(args.storage), Canned(args.canned), Engine(args.engine) if args.engine else None)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)

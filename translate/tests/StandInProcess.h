@@ -16,9 +16,10 @@ namespace translate::testing {
 
 class StandInProcess {
 public:
-    StandInProcess(const QString& python, const QString& script, const QString& storage) {
+    // `options`: further options of the service's command line.
+    StandInProcess(const QString& python, const QString& script, const QString& storage, const QStringList& options = {}) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(python, {"-B", script, "--storage", storage});
+        process_.start(python, QStringList{"-B", script, "--storage", storage} + options);
         QElapsedTimer t;
         t.start();
         while (!process_.canReadLine() && t.elapsed() < 20000) process_.waitForReadyRead(200);

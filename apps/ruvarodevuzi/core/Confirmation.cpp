@@ -7,6 +7,8 @@
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
+#include "translate/client/ServiceSettings.h"
+
 #include <QDebug>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -31,6 +33,13 @@ void MyDocument::confirmTranslation() {
     emit windowResizeRequested();
 }
 
+void MyDocument::setConfirmationColumn(bool on) {
+    threeSeparate_ = on;
+    setConfTransMode(on);
+    emit confirmationColumnChanged(on);
+    emit windowResizeRequested();
+}
+
 void MyDocument::setConfTransMode(bool on) {
     modeConfTrans_ = on;
     emit confTransModeChanged(on);
@@ -42,11 +51,13 @@ std::optional<QString> MyDocument::backTranslate(const QString& text, int direct
     const QString style = QString::number(std::max(styleIndex(), 0));
     if (!engines.confirmEngine(text, direction, style)) {
         qWarning("confirmEngine error");
+        lastFailure_ = bridgeFailureText();
         return std::nullopt;
     }
     const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.confirmPath().toStdString());
     if (!answer) {
         qWarning().noquote() << QStringLiteral("read error 4:%1").arg(engines.confirmPath());
+        lastFailure_ = app_.localizedString(QStringLiteral("Failure CacheFile"));
         return std::nullopt;
     }
     const platform::PlistArray* sentences = answer->arrayAt("Sentence");
@@ -55,10 +66,14 @@ std::optional<QString> MyDocument::backTranslate(const QString& text, int direct
     return first;
 }
 
-void MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDocument* storage) {
+bool MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDocument* storage) {
     setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
     const std::optional<QString> back = backTranslate(text, english ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
-    if (back && storage) {
+    if (!back) {
+        reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(lastFailure_));
+        return false;
+    }
+    if (storage) {
         const ZEPrefController& prefs = app_.prefController();
         QTextCharFormat format;
         format.setFont(prefs.sentenceFont());
@@ -71,6 +86,27 @@ void MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDo
         applyingRun_ = wasApplying;
     }
     setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    return true;
+}
+
+QString MyDocument::bridgeFailureText() {
+    const ZEEngineBridge& engines = bridge();
+    auto text = [this](const char* key) { return app_.localizedString(QString::fromLatin1(key)); };
+    switch (engines.lastFailure()) {
+    case ZEEngineBridge::Failure::TextServer: return text("Failure TextServer");
+    case ZEEngineBridge::Failure::NoService: return text("Failure NoService");
+    case ZEEngineBridge::Failure::ServiceSilent:
+        return text("Failure ServiceSilent").arg(QString::fromStdString(translate::serviceSettings().serviceAddress));
+    case ZEEngineBridge::Failure::ServiceError: return text("Failure ServiceError").arg(engines.failureCode());
+    case ZEEngineBridge::Failure::Engine: return text("Failure Engine").arg(engines.failureCode());
+    case ZEEngineBridge::Failure::CacheFile:
+    case ZEEngineBridge::Failure::None: break;
+    }
+    return text("Failure CacheFile");
+}
+
+void MyDocument::notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason) {
+    if (rowArea_ && row < sentenceArray_->count()) rowArea_->showPaneNote(row, int(pane), note, reason);
 }
 
 void MyDocument::displaySelectionRange(const QString& selected) {
@@ -90,4 +126,5 @@ void MyDocument::translationSelectionRange(const QString& selected, int mode) {
         backTranslate(selected, englishText ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
     drawer.setDst(back.value_or(QString()));
     drawer.stopProgress(true);
+    if (!back) reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(lastFailure_));
 }

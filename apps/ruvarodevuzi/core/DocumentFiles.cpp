@@ -65,6 +65,9 @@ QString fromSjis(std::span<const std::uint8_t> bytes) {
     return text.isNull() ? QString() : text;
 }
 
+// Dictionary information the document holds: an empty dictionary is none.
+bool holdsDictInfo(const PlistValue& info) { return info.isDict() && !info.dict().empty(); }
+
 [[noreturn]] void raiseDamage(const std::string& file, const std::string& detail) { throw FileDataError(file, detail); }
 
 }  // namespace
@@ -146,6 +149,8 @@ unsigned ZEDocumentFile::measuredLines(const QString& src, const QString& rst, c
 void ZEDocumentFile::selectStyle(int index) {
     selectedStyle_ = index;
     if (hooks_.selectStyle) hooks_.selectStyle(index);
+    // The panels look up with the document's style: they hear of the choice as of the user's.
+    doc_.styleAction();
 }
 
 void ZEDocumentFile::showProgress(bool shown) {
@@ -204,16 +209,15 @@ bool ZEDocumentFile::doOpenZelko8() {
     if (n > kQuietRows) showProgress(false);
     doc_.updateChangeCount(false);
 
-    if (const PlistValue* ej = file->find(kDictInfoEJ)) setDictInfoEJ(*ej);
-    if (const PlistValue* je = file->find(kDictInfoJE)) setDictInfoJE(*je);
-    doc_.altWordController().setDictInfo(dictInfoEJ(), dictInfoJE());
+    if (const PlistValue* ej = file->find(kDictInfoEJ)) doc_.setDictInfoEJ(*ej);
+    if (const PlistValue* je = file->find(kDictInfoJE)) doc_.setDictInfoJE(*je);
+    auto dictionary = [](const PlistValue& info) { return holdsDictInfo(info) ? &info : nullptr; };
+    doc_.altWordController().setDictInfo(dictionary(doc_.dictInfoEJ()), dictionary(doc_.dictInfoJE()));
     std::int64_t style = file->integerAt(kStyleNumber).value_or(0);
     if (style > kLastStyleNumber || style < 0) style = 0;
     selectStyle(int(style));
-    if (const auto autoConfirm = file->booleanAt(kAutoConfirm)) {
-        modeConfTrans_ = *autoConfirm;
-        doc_.setThreeSeparate(*autoConfirm);
-    }
+    // The switch and the column go together, as the confirmation command turns them.
+    if (const auto autoConfirm = file->booleanAt(kAutoConfirm)) doc_.setConfirmationColumn(*autoConfirm);
     if (const auto url = file->stringAt(kURL)) loadingURL_ = QString::fromStdString(*url);
     if (const auto tmpl = file->booleanAt(kTemplate)) templateFlag_ = *tmpl;
     return true;
@@ -295,10 +299,10 @@ PlistValue ZEDocumentFile::documentDictionary() const {
     }
     PlistValue root;
     root[ZFEngineSentenceKey] = std::move(sentences);
-    if (hasDictEJ_) root[kDictInfoEJ] = dictInfoEJ_;
-    if (hasDictJE_) root[kDictInfoJE] = dictInfoJE_;
+    if (holdsDictInfo(doc_.dictInfoEJ())) root[kDictInfoEJ] = doc_.dictInfoEJ();
+    if (holdsDictInfo(doc_.dictInfoJE())) root[kDictInfoJE] = doc_.dictInfoJE();
     root[kStyleNumber] = std::int64_t(std::max(0, doc_.styleIndex()));
-    root[kAutoConfirm] = modeConfTrans_;
+    root[kAutoConfirm] = doc_.modeConfTrans();
     if (!loadingURL_.isEmpty()) root[kURL] = loadingURL_.toStdString();
     if (templateFlag_) root[kTemplate] = true;
     return root;

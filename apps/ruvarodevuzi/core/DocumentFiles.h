@@ -7,6 +7,10 @@
 //   file.doOpen();                    // builds the rows, once the window exists
 //   file.setSaveType(1); file.doSave();   // source and result as Shift-JIS text
 //
+// The settings a document file keeps that are the document's own (automatic confirmation, the
+// dictionary information, the style) are read from and given to the document: the file keeps
+// no copy of them.
+//
 // Failures are logged with the texts the editor always used ("read error 6:%1",
 // "read error 14:%1", "write error text") and never leave the document half-read: the older
 // reader checks every count and length against the data and keeps the rows read so far.
@@ -92,16 +96,10 @@ public:
     OpenType openType() const { return openType_; }
     int saveType() const { return saveType_; }
     void setSaveType(int type) { saveType_ = type; }
-    bool modeConfTrans() const { return modeConfTrans_; }
-    void setModeConfTrans(bool on) { modeConfTrans_ = on; }
     QString loadingURL() const { return loadingURL_; }
     void setLoadingURL(const QString& url) { loadingURL_ = url; }
     bool templateDocumentFlag() const { return templateFlag_; }
     void setTemplateDocumentFlag(bool flag) { templateFlag_ = flag; }
-    const platform::PlistValue* dictInfoEJ() const { return hasDictEJ_ ? &dictInfoEJ_ : nullptr; }
-    const platform::PlistValue* dictInfoJE() const { return hasDictJE_ ? &dictInfoJE_ : nullptr; }
-    void setDictInfoEJ(platform::PlistValue info) { dictInfoEJ_ = std::move(info); hasDictEJ_ = true; }
-    void setDictInfoJE(platform::PlistValue info) { dictInfoJE_ = std::move(info); hasDictJE_ = true; }
 
     // What the window supplies: the rows' content width, selecting a style item, showing the
     // progress panel, a beep, the readers of imported files. Each has a harmless default.
@@ -143,11 +141,8 @@ private:
     QString path_;
     OpenType openType_ = Zelko8;
     int saveType_ = Document;
-    bool modeConfTrans_ = false;
     QString loadingURL_;
     bool templateFlag_ = false;
-    platform::PlistValue dictInfoEJ_, dictInfoJE_;
-    bool hasDictEJ_ = false, hasDictJE_ = false;
     int selectedStyle_ = -1;
     bool progressShown_ = false;
 };

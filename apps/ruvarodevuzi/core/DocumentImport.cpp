@@ -164,6 +164,9 @@ std::optional<QStringList> ZEDocumentImport::split(const QString& text, int styl
     int direction = ZEEngineBridge::Unknown;
     if (!engines.judgeEngine(text, direction, QString::number(style))) {
         qWarning("judgeEngine error");
+        onMain([this] {
+            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status SplitFailed")).arg(doc_.bridgeFailureText()));
+        });
         return std::nullopt;
     }
     return rowtext::splitSentences(engines, direction, readError);
@@ -184,6 +187,7 @@ QString ZEDocumentImport::readDocumentText(const QString& path) {
                 return fromSjisBytes(rtfToText(std::string_view(rtf.constData(), std::size_t(rtf.size()))));
             }
             case DocumentKind::Word: return fromSjisBytes(wordToText(path.toStdString()));
+            case DocumentKind::WordXml: return fromSjisBytes(wordXmlToText(path.toStdString()));
             case DocumentKind::Pdf: return {};
             case DocumentKind::PlainText: break;
         }
@@ -208,6 +212,7 @@ void ZEDocumentImport::procOpenText(const QString& path, int style) {
         const QString text = readDocumentText(path);
         if (text.isNull()) {
             qWarning().noquote() << QStringLiteral("read error 7:%1").arg(path);
+            onMain([&] { doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path)); });
             return;
         }
         const std::optional<QStringList> sentences = split(text, style, "read error 8:%1");
@@ -330,11 +335,13 @@ void ZEDocumentImport::doOpenPdf(const QString& path) {
     [&] {
         if (analyzePDFSource(path, engines.confSourcePath()) != PdfDone) {
             qWarning().noquote() << QStringLiteral("read error 9:%1").arg(engines.resultPath());
+            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
             return;
         }
         const QString text = ZelkoCommonModule::readTextOfFile(engines.confSourcePath());
         if (text.isNull()) {
             qWarning().noquote() << QStringLiteral("read error 10:%1").arg(path);
+            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
             return;
         }
         const std::optional<QStringList> sentences = split(text, style, "read error 11:%1");

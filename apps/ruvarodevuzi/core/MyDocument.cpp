@@ -154,7 +154,9 @@ bool MyDocument::validateMenuItem(int tag) const { return menuItemEnabled(tag, c
 
 bool MyDocument::validateToolbarItem(const QString& identifier) {
     const bool enabled = toolbarItemEnabled(identifier, commandState());
-    if (enabled && isTranslateToolbarItem(identifier)) setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    // A failure stays in the status line until the user does something else.
+    if (enabled && isTranslateToolbarItem(identifier) && !failureShown_)
+        setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
     return enabled;
 }
 
@@ -196,19 +198,29 @@ MyDocument::StyleMenu MyDocument::makeStyle() {
 }
 
 void MyDocument::setStatusText(const QString& text) {
+    failureShown_ = false;
     if (statusText_ == text) return;
     statusText_ = text;
     emit statusTextChanged(text);
 }
 
-void MyDocument::textDidChange() {
+void MyDocument::reportFailure(const QString& message) {
+    setStatusText(message);
+    failureShown_ = true;
+}
+
+void MyDocument::textDidChange(ZEPane pane) {
     if (applyingRun_) return;
     updateChangeCount();
     clearAltWord();
     if (currentLine_ >= sentenceArray_->count()) return;
+    sentenceArray_->postInfoAtIndex(currentLine_).clear();
+    if (pane == ZEPane::Result) {
+        sentenceArray_->setStatusAtIndex(currentLine_, !sentenceArray_->dstStorageAtIndex(currentLine_)->isEmpty());
+        return;
+    }
     sentenceArray_->setStatusAtIndex(currentLine_, false);
     sentenceArray_->setJudgeAtIndex(currentLine_, false);
-    sentenceArray_->postInfoAtIndex(currentLine_).clear();
 }
 
 void MyDocument::performCloseFromAllClose(bool terminate) {

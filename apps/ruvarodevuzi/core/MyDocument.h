@@ -144,8 +144,12 @@ public:
     // Automatic back-translation of new translations (the mode switch: on = segment 0).
     bool modeConfTrans() const { return modeConfTrans_; }
     void setConfTransMode(bool on);
-    // Back-translates `text` (English when `english`) into `storage`; a failure keeps it.
-    void doConfirmTranslation(const QString& text, bool english, QTextDocument* storage);
+    // Shows or hides the confirmation column with automatic back-translation on or off (a
+    // document read from a file).
+    void setConfirmationColumn(bool on);
+    // Back-translates `text` (English when `english`) into `storage`; a failure keeps it and
+    // says why in the status line (false).
+    bool doConfirmTranslation(const QString& text, bool english, QTextDocument* storage);
     // The user selected text in a pane (`mode`: 0 source, 1 translation, 2 confirmation).
     void displaySelectionRange(const QString& selected);
     void translationSelectionRange(const QString& selected, int mode);
@@ -161,8 +165,14 @@ public:
     // Whether the document was made from a template (its placeholders are clickable).
     bool templateDocumentFlag();
 
-    // The dictionary information of the last Japanese translation of a run.
+    // The dictionary information of the document: of the English-source engine (its last
+    // translation) and of the Japanese-source one (its last translation of a run). The
+    // document owns both: runs replace them, the file reads and writes them, the
+    // alternative-word drawer is handed them. An empty dictionary means none.
+    const platform::PlistValue& dictInfoEJ() const { return dictInfoEJ_; }
     const platform::PlistValue& dictInfoJE() const { return dictInfoJE_; }
+    void setDictInfoEJ(platform::PlistValue info) { dictInfoEJ_ = std::move(info); }
+    void setDictInfoJE(platform::PlistValue info) { dictInfoJE_ = std::move(info); }
 
     // The fourteen observations of the window set-up; they end with the window.
     void observeNotifications();
@@ -199,9 +209,17 @@ public:
 
     QString statusText() const { return statusText_; }
     void setStatusText(const QString& text);
+    // Shows a failure in the status line, where it stays (the enabling rules do not put
+    // "Status Idle" over it) until a command sets the status again.
+    void reportFailure(const QString& message);
+    bool failureShown() const { return failureShown_; }
+    // The user's words for why the engine bridge's last call failed.
+    QString bridgeFailureText();
 
-    // The current row's text was edited.
-    void textDidChange();
+    // The current row's text was edited in `pane`. An edited source has to be split and
+    // translated again; an edited translation is the user's own and stays one (a run must not
+    // replace it), though its words no longer match the records of the engine's.
+    void textDidChange(ZEPane pane = ZEPane::Source);
 
     // Close-all: keeps the flag and asks the window to close.
     void performCloseFromAllClose(bool terminate);
@@ -241,8 +259,9 @@ public:
     }
     // Clears the highlight and alternatives of the current row.
     virtual void clearAltWord();
-    // Closes the alternative-word drawer (the panel requests and the tools drawer do).
-    virtual void closeAltWordDrawer() {}
+    // Closes the alternative-word drawer (the panel requests and the tools drawer do): the
+    // two share the window's side, and the tools drawer would be left no height.
+    void closeAltWordDrawer() { hideAlternateWord(); }
     // Colours a row's source and result by the dictionaries their words came from (the
     // preference relayout asks it of every row while all rows are coloured).
     virtual void colorStorage(unsigned row);
@@ -433,8 +452,13 @@ private:
     // answers the row of the last sentence.
     unsigned fillRows(const QStringList& sentences);
 
-    // The first result sentence of a back-translation; nothing on failure (logged).
+    // The first result sentence of a back-translation; nothing on failure (logged, and its
+    // reason kept in lastFailure_).
     std::optional<QString> backTranslate(const QString& text, int direction);
+    // A row's pane says that the engines gave it nothing, and why (an empty note goes).
+    void notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason = {});
+    // The status line at the end of a run: idle, or what failed in it.
+    void endRunStatus();
 
     // The tool commands: the row pane that had the focus last takes it back when the focus is
     // elsewhere; the text selected there.
@@ -471,6 +495,13 @@ private:
     bool observing_ = false;
     unsigned documentNumber_ = 0;
     QString statusText_;
+    bool failureShown_ = false;
+    // Why the last engine call failed, in the user's words.
+    QString lastFailure_;
+    // What failed during the run going (main thread): rows not translated, rows without
+    // back-translation, a split that ended the run.
+    int runTranslateFailures_ = 0, runConfirmFailures_ = 0;
+    QString runTranslateFailure_, runConfirmFailure_, runSplitFailure_;
 
     ZERowArea* rowArea_ = nullptr;
     QObject* preResponder_ = nullptr;
@@ -487,7 +518,7 @@ private:
     bool closing_ = false;
     // While a run changes a row's texts, they are not the user's edits.
     bool applyingRun_ = false;
-    platform::PlistValue dictInfoJE_;
+    platform::PlistValue dictInfoEJ_, dictInfoJE_;
     int postInfoCurrentNumber_ = -1;
     bool modeConfTrans_ = false;
     std::unique_ptr<ZEConfTransController> zeConfTransController_;

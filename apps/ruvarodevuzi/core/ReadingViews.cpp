@@ -108,7 +108,9 @@ void MyDocument::leaveReadingTab() {
 void MyDocument::openReadingFile() {
     ZEReadingViews& r = reading();
     const QString cache = app_.cachePath();
-    QDir().mkpath(cache);
+    // The page holds the document's text: the folder is the user's alone, whichever of the
+    // reading view and the engines makes it first.
+    ZelkoCommonModule::createDirectoriesAtPath(cache, 0700);
     if (r.readingPath.isEmpty()) {
         r.readingPath = QStringLiteral("%1/ReadinFile_%2%3.html").arg(cache).arg(documentNumber_).arg(r.readingNum++);
         QFile::remove(r.readingPath);
@@ -195,7 +197,9 @@ void MyDocument::procReadingMedicalHtml() {
     const QString progress = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
     const unsigned count = rows.count();
     for (unsigned i = 0; i < count; ++i) {
-        if (rows.statusAtIndex(i))
+        // A row whose translation the user wrote or changed by hand has a translation all the
+        // same: the page shows what the document holds.
+        if (rows.statusAtIndex(i) || !rows.dstStorageAtIndex(i)->isEmpty())
             r.page.makeReadingMedical(rows.srcStorageAtIndex(i)->toPlainText(), rows.dstStorageAtIndex(i)->toPlainText(),
                                       rows.postInfoAtIndex(i), books);
         else

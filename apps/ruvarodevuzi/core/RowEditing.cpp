@@ -96,10 +96,8 @@ void MyDocument::keyDown(const ZelkoNotification& note) {
         QObject* source = rows.srcViewAtIndex(currentLine_);
         if (!source) return;
         setMakeFirstResponder(source);
-        // A column below zero counts as past any text: the end of the row.
-        qint64 q = info(note, ZECursorLocationKey).toLongLong();
-        if (q < 0) q = std::numeric_limits<qint64>::max();
-        if (ZERowTextView* view = ZERowTextView::of(source)) view->setInsertionPoint(q);
+        if (ZERowTextView* view = ZERowTextView::of(source))
+            view->setSelectedFirstLineBreak(info(note, ZECursorLocationKey).toLongLong());
         return;
     }
     default:

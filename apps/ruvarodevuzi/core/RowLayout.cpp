@@ -20,7 +20,7 @@ ZEColumns columnLayout(double W, bool threeSeparate, double headerWidth) {
     return c;
 }
 
-double lineUnit(const ZEFontMetrics& metrics) { return 2 * (metrics.ascender + metrics.descender); }
+double lineUnit(const ZEFontMetrics& metrics) { return zeLineHeight(metrics); }
 
 double rowHeight(unsigned s, unsigned r, double U, double H) {
     const double extra = std::max({double(s) - 1, double(r) - 1, 0.0});

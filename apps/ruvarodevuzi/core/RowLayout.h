@@ -19,7 +19,7 @@ struct ZEColumns {
 // and their x positions after a header column of width `headerWidth`.
 ZEColumns columnLayout(double W, bool threeSeparate, double headerWidth = kZEHeaderColumnWidth);
 
-// Twice the sum of ascender and (negative) descender: the height one more line adds to a row.
+// The height one more line adds to a row: a line of the font (zeLineHeight).
 double lineUnit(const ZEFontMetrics& metrics);
 
 // A row whose source needs s lines and result r lines: ceil(max(s - 1, r - 1, 0) x U + H).

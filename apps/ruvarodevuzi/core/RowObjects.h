@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 
@@ -49,6 +50,9 @@ public:
     virtual QRectF frameOfView(const QObject* view) const = 0;
     // Shows or hides the caution mark of the row's source view.
     virtual void showCaution(unsigned row, bool shown) = 0;
+    // Shows a short note in an empty pane of the row (the engines gave it nothing) with the
+    // reason as the pane's tip; an empty note removes both. The note is no text of the row.
+    virtual void showPaneNote(unsigned, int, const QString& /*note*/, const QString& /*reason*/) {}
     // The row view that is the window's focus (none by default), the part of the rows' view
     // in sight, and scrolling it so that its visible part starts at `point` (kept within the
     // view), for find next.

@@ -32,9 +32,12 @@ public:
     virtual ~ZERowTextView() = default;
     // Puts the insertion point at `location`, or at the end when the text is shorter.
     virtual void setInsertionPoint(qint64 location) = 0;
-    // Puts the insertion point on the last visual line at its start + q + 1 when q is less
-    // than the line's length, otherwise at the end of the text.
+    // Puts the insertion point in column q of the last visual line (at its end when the line
+    // is shorter): an Up from the row below keeps its column.
     virtual void setSelectedLastLineBreak(qint64 q) = 0;
+    // Puts the insertion point in column q of the first visual line (at its end when the line
+    // is shorter): a Down from the row above keeps its column.
+    virtual void setSelectedFirstLineBreak(qint64 q) = 0;
     virtual int selectionStart() const = 0;
     virtual int selectionLength() const = 0;
     // Selects `length` characters from `location` (an insertion point for 0), within the text.

@@ -58,7 +58,7 @@ ZEEngineBridge& MyDocument::bridge() {
         takeDocumentNumber();
         ZEPrefController* prefs = &app_.prefController();
         bridge_ = std::make_unique<ZEEngineBridge>(ZEEngineBridge::Settings{
-            app_.cachePath(), documentNumber_, app_.ejEnginePath(), app_.stylePath(),
+            app_.cachePath(), documentNumber_, app_.ejEnginePath(), [app = &app_] { return app->stylePath(); },
             [prefs] { return prefs->useTMA(); }, translate::serviceSettings().account});
     }
     return *bridge_;
@@ -78,6 +78,10 @@ void MyDocument::startWorker(void (MyDocument::*body)(int, int), int tag) {
     statusProgress_ = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
     statusIdle_ = app_.localizedString(QStringLiteral("Status Idle"));
     const int style = styleIndex();
+    runTranslateFailures_ = runConfirmFailures_ = 0;
+    runTranslateFailure_.clear();
+    runConfirmFailure_.clear();
+    runSplitFailure_.clear();
     setThreadFlag(true);
     emit runStateChanged();
     if (worker_) worker_->wait();
@@ -85,7 +89,7 @@ void MyDocument::startWorker(void (MyDocument::*body)(int, int), int tag) {
     worker_.reset(QThread::create([this, body, tag, style] {
         (this->*body)(tag, style);
         setThreadFlag(false);
-        postStatusText(statusIdle_);
+        QMetaObject::invokeMethod(this, [this] { endRunStatus(); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(this, [this] { emit runStateChanged(); }, Qt::QueuedConnection);
         workerRunning_.store(false);
     }));
@@ -142,6 +146,18 @@ bool MyDocument::performOnMainThread(const std::function<void()>& work) {
     return *done;
 }
 
+void MyDocument::endRunStatus() {
+    QStringList failures;
+    if (!runSplitFailure_.isEmpty())
+        failures << app_.localizedString(QStringLiteral("Status SplitFailed")).arg(runSplitFailure_);
+    if (runTranslateFailures_ > 0)
+        failures << app_.localizedString(QStringLiteral("Status TranslateFailed")).arg(runTranslateFailures_).arg(runTranslateFailure_);
+    if (runConfirmFailures_ > 0)
+        failures << app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(runConfirmFailures_).arg(runConfirmFailure_);
+    if (failures.isEmpty()) setStatusText(statusIdle_);
+    else reportFailure(failures.join(QStringLiteral("　")));
+}
+
 void MyDocument::postStatusText(const QString& text) {
     QMetaObject::invokeMethod(this, [this, text] { setStatusText(text); }, Qt::QueuedConnection);
 }
@@ -166,10 +182,14 @@ bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
     engines.clearServerArray();
     if (!engines.judgeEngine(*source, direction, QString())) {
         qWarning("judgeEngine error");
+        performOnMainThread([this] { runSplitFailure_ = bridgeFailureText(); });
         return false;
     }
     const std::optional<QStringList> split = rowtext::splitSentences(engines, direction, "read error 2:%1");
-    if (!split) return false;
+    if (!split) {
+        performOnMainThread([this] { runSplitFailure_ = app_.localizedString(QStringLiteral("Failure CacheFile")); });
+        return false;
+    }
     const QStringList& sentences = *split;
     if (sentences.isEmpty()) return true;
     return performOnMainThread([&] {
@@ -197,12 +217,22 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
     engines.clearServerArray();
     if (!engines.translateEngine(*source, direction, style)) {
         qWarning("translateEngine error");
-        return true;
+        // The run goes on with the next row; the row and, at the end, the status line say why
+        // this one has no translation.
+        return performOnMainThread([this, row] {
+            ++runTranslateFailures_;
+            runTranslateFailure_ = bridgeFailureText();
+            notePane(row, ZEPane::Result, app_.localizedString(QStringLiteral("Note TranslateFailed")), runTranslateFailure_);
+        });
     }
     std::optional<PlistValue> result;
     bool checker = false;
+    // What the answer brought of the engine's dictionaries becomes the document's, on the main
+    // thread where the document is saved.
+    PlistValue dictInfoEJ, dictInfoJE;
     if (direction == ZEEngineBridge::English) {
         if (engines.serverArray() && !engines.serverArray()->empty()) result = engines.serverArray()->front();
+        dictInfoEJ = engines.dictInfoEJ();
     } else {
         const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
         if (!answer) {
@@ -213,13 +243,18 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
             result = sentences->front();
         if (const PlistArray* flags = answer->arrayAt("Checker"); flags && !flags->empty() && flags->front().isBoolean())
             checker = flags->front().boolean();
-        const PlistValue* info = answer->find("DictInfoJE");
-        dictInfoJE_ = info ? *info : PlistValue();
+        if (const PlistValue* info = answer->find("DictInfoJE")) dictInfoJE = *info;
     }
     lock.unlock();
-    if (!result) return true;
-    translated = performOnMainThread([&] { updateAfterTranslate(*result, row, checker); });
-    return translated;
+    const bool english = direction == ZEEngineBridge::English;
+    const bool applied = performOnMainThread([&] {
+        if (english) dictInfoEJ_ = std::move(dictInfoEJ);
+        else dictInfoJE_ = std::move(dictInfoJE);
+        if (result) updateAfterTranslate(*result, row, checker);
+    });
+    if (!applied) return false;
+    translated = result.has_value();
+    return true;
 }
 
 // --- the workers
@@ -295,7 +330,7 @@ void MyDocument::passDictInfo() {
     performOnMainThread([this] {
         // Only what a translation of this document brought replaces what the drawer knows.
         auto known = [](const PlistValue& info) { return info.isDict() && !info.dict().empty() ? &info : nullptr; };
-        altWordController().setDictInfo(known(bridge_->dictInfoEJ()), known(dictInfoJE_));
+        altWordController().setDictInfo(known(dictInfoEJ_), known(dictInfoJE_));
     });
 }
 
@@ -404,7 +439,16 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     rows.setStatusAtIndex(row, true);
     rows.setJJCheckerAtIndex(row, checker);
     if (rowArea_) rowArea_->showCaution(row, checker);
+    notePane(row, ZEPane::Result, QString());
     // Automatic back-translation: an English source gave a Japanese translation.
-    if (modeConfTrans_)
-        doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
+    if (modeConfTrans_) {
+        const bool confirmed =
+            doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
+        notePane(row, ZEPane::Confirmation, confirmed ? QString() : app_.localizedString(QStringLiteral("Note ConfirmFailed")),
+                 lastFailure_);
+        if (!confirmed && workerRunning_.load()) {
+            ++runConfirmFailures_;
+            runConfirmFailure_ = lastFailure_;
+        }
+    }
 }

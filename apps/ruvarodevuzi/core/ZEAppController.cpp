@@ -19,6 +19,7 @@
 #include "translate/client/QKTStyle.h"
 #include "translate/client/ServiceSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,10 @@
 #include <QUrl>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
 
 namespace {
 
@@ -90,12 +95,13 @@ ZEAppController::ZEAppController(Setup setup, QObject* parent) : QObject(parent)
     documentNumber_ = 0;
     currentStyleID();
 
-    cachePath_ = zelkoPathTECacheFolderURL();
+    // The documents of one process are numbered from 1: a second editor running for the same
+    // user would write the same file names, so each process keeps its documents' files in a
+    // folder of its own, named by its process id, and removes it when it ends.
+    cachePath_ = QStringLiteral("%1/%2").arg(zelkoPathTECacheFolderURL()).arg(QCoreApplication::applicationPid());
     ejEnginePath_ = zelkoPathTextEtoJEngine();
     jeEnginePath_ = zelkoPathTextJtoEEngine();
     ZETextServer::shared().setPath(zelkoPathTextESEngine());
-    stylePath_ = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
-    if (!QFileInfo::exists(stylePath_)) stylePath_ = zelkoStyleBaseURL() + QStringLiteral(".plist");
 
     qktStyle_ = std::make_unique<translate::QKTStyle>(translate::serviceSettings().account, true);
 
@@ -124,6 +130,7 @@ QString ZEAppController::localizedString(const QString& key) const {
 }
 
 void ZEAppController::applicationDidFinishLaunching() {
+    removeFoldersOfEndedEditors();
     launchTextServer();
     if (auto bookmarks = makeBookmarkMenu()) emit bookmarksRead(*bookmarks);
     const std::filesystem::path temporary = FileAccess::filePathTemporaryQKED().toStdString();
@@ -132,12 +139,43 @@ void ZEAppController::applicationDidFinishLaunching() {
     userData_ = QString::fromStdString(qkedEngine_->prepareQKED(localizedString(QStringLiteral("Pelmark6Path")).toStdString()));
 }
 
-void ZEAppController::applicationWillTerminate() { userData_.clear(); }
+void ZEAppController::applicationWillTerminate() {
+    userData_.clear();
+    // The module serves the editors only: the last one to go takes it along.
+    ZETextServer::shared().quitUnlessUsed(pid_t(QCoreApplication::applicationPid()));
+    // The folder is this process's alone (named by its id); nothing of it is kept.
+    if (!cachePath_.isEmpty() && QFileInfo(cachePath_).fileName() == QString::number(QCoreApplication::applicationPid()))
+        QDir(cachePath_).removeRecursively();
+}
+
+void ZEAppController::removeFoldersOfEndedEditors() const {
+    const QString shared = zelkoPathTECacheFolderURL();
+    if (shared.isEmpty()) return;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QFileInfo& entry : QDir(shared).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        bool number = false;
+        const qint64 pid = entry.fileName().toLongLong(&number);
+        // Only a process id, and only one no process has: a running editor's files stay.
+        if (!number || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || entry.fileName() != QString::number(pid) ||
+            entry.fileName() == own)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
 
 void ZEAppController::launchTextServer() {
     // The result is not looked at: a module that did not start shows as failed translations,
     // and the next request tries again.
     ZETextServer::shared().ensureRunning();
+}
+
+QString ZEAppController::stylePath() const {
+    // Looked at for every request: the suite manager writes the user's own style file when the
+    // user first changes a style or adds a dictionary to one, and the next translation is to
+    // use it, not the installed file the editor found at start.
+    const QString user = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
+    return QFileInfo::exists(user) ? user : zelkoStyleBaseURL() + QStringLiteral(".plist");
 }
 
 ProcessSerialNumber ZEAppController::tetsPSN() const { return ZETextServer::shared().psn(); }
@@ -158,6 +196,17 @@ void ZEAppController::setZelkoQkedEngine(std::unique_ptr<bookdict::ZelkoQkedEngi
 }
 
 void ZEAppController::addToUD(const QString& word, int style) {
+    // Without a dictionary the editor would open blank, with nowhere to put the word.
+    if (udQuestion_) {
+        if (const std::optional<MissingUserDictionary> missing = missingUserDictionary(word, style)) {
+            udQuestion_(word, style, *missing);
+            return;
+        }
+    }
+    deliverToUD(word, style);
+}
+
+void ZEAppController::deliverToUD(const QString& word, int style) {
     if (udController_)
         udController_(word, style);
     else

@@ -69,6 +69,8 @@ public:
 
     // After the main menu is up: the text server module, the bookmarks, the book manager.
     void applicationDidFinishLaunching();
+    // Removes the process's document files, and quits the text server module when no other
+    // editor is left to use it.
     void applicationWillTerminate();
     // Launches the text server module unless it runs; a failure is only seen later, as failed
     // translations. Waits with the event loop running.
@@ -84,10 +86,18 @@ public:
 
     // Documents.
     std::uint32_t getDocumentNumber() { return ++documentNumber_; }
+    // The folder of this process's document files, in the editor's cache folder (removed at
+    // the end of the process).
     const QString& cachePath() const { return cachePath_; }
+    // Removes the folders that editors which ended without cleaning up (a crash, a kill) left
+    // in the cache folder: those named by the id of a process that no longer exists. Done at
+    // start, so that no document text outlives its editor for long.
+    void removeFoldersOfEndedEditors() const;
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
-    const QString& stylePath() const { return stylePath_; }
+    // The translation-style file the engines are to use: the user's own once the suite
+    // manager has written it, the installed one before.
+    QString stylePath() const;
     // Reloads the style titles and the editor's style from the registry.
     std::int32_t currentStyleID();
     translate::QKTStyle* qktStyle() const { return qktStyle_.get(); }
@@ -99,10 +109,37 @@ public:
     // The add-to-user-dictionary controller the documents share (made at start-up): hands a
     // word and the style index to the user dictionary editor.
     AddUDController& udController() { return *addUD_; }
-    // Replaces what addToUD does (tests).
+    // Replaces what deliverToUD does (tests).
     using AddToUserDictionary = std::function<void(const QString& word, int style)>;
     void setUDController(AddToUserDictionary controller) { udController_ = std::move(controller); }
+    // A document's register-in-user-dictionary command: when the style has no user dictionary
+    // for the word, the question (when one is set) offers to make one or says what to do, and
+    // its answer goes on; otherwise the word goes to the dictionary editor at once.
     void addToUD(const QString& word, int style);
+    // The word to the user dictionary editor, with the style's dictionary.
+    void deliverToUD(const QString& word, int style);
+
+    // Registering a word when the document's style has no user dictionary to take it: what is
+    // missing, and the dictionary the editor offers to make for the style.
+    struct MissingUserDictionary {
+        bool japanese = false;  // the word is Japanese: the style lacks a Japanese-to-English one
+        QString styleName;
+        QString fileName;  // proposed: the style's name with the extension of the kind
+    };
+    // Nothing when the style lists a user dictionary of the word's direction that exists in
+    // the user-dictionary folder (core/UserDictionaries.cpp).
+    std::optional<MissingUserDictionary> missingUserDictionary(const QString& word, int style) const;
+    // Makes the English-to-Japanese user dictionary `fileName` in the user-dictionary folder
+    // from the empty one the editor carries (a file of that name already there is kept, never
+    // overwritten) and adds it to the style's list in the user's style file, which is made
+    // from the installed one when the user has none yet. False when either step failed.
+    bool createUserDictionary(int style, const QString& fileName);
+    // The question addToUD asks when the style has no user dictionary (the views set it).
+    using UserDictionaryQuestion = std::function<void(const QString& word, int style, const MissingUserDictionary&)>;
+    void setUserDictionaryQuestion(UserDictionaryQuestion question) { udQuestion_ = std::move(question); }
+    // The empty dictionary copied for a new one: the bundle's "EJStationery.eud2" unless set.
+    void setUserDictionaryStationery(const QString& path) { stationery_ = path; }
+    QString userDictionaryStationery() const;
 
     // Pending opens; a new document takes (reads and clears) them.
     const std::optional<QString>& cacheFileZeTS() const { return cacheFile_zeTS_; }
@@ -160,10 +197,12 @@ private:
     std::unique_ptr<bookdict::ZelkoQkedEngine> qkedEngine_;
     bool ownsCommonModule_ = false;
     std::uint32_t documentNumber_ = 0;
-    QString cachePath_, ejEnginePath_, jeEnginePath_, stylePath_;
+    QString cachePath_, ejEnginePath_, jeEnginePath_;
     std::int32_t currentStyleID_ = -1;
     QString userData_;
     std::optional<QString> cacheFile_zeTS_, enterURL_, templatePath_;
     std::unique_ptr<AddUDController> addUD_;
     AddToUserDictionary udController_;
+    QString stationery_;
+    UserDictionaryQuestion udQuestion_;
 };

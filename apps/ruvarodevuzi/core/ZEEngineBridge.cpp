@@ -7,6 +7,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
 #include "translate/client/QKTEngine.h"
+#include "translate/client/ServiceSettings.h"
 #include "translate/stylecheck/QKMecabEngine.h"
 
 #include <QFileInfo>
@@ -54,6 +55,37 @@ ZEEngineBridge::ZEEngineBridge(Settings settings) : settings_(std::move(settings
 
 ZEEngineBridge::~ZEEngineBridge() = default;
 
+bool ZEEngineBridge::fail(Failure failure, int code) {
+    std::lock_guard lock(failureMutex_);
+    failure_ = failure;
+    failureCode_ = code;
+    return false;
+}
+
+ZEEngineBridge::Failure ZEEngineBridge::lastFailure() const {
+    std::lock_guard lock(failureMutex_);
+    return failure_;
+}
+
+int ZEEngineBridge::failureCode() const {
+    std::lock_guard lock(failureMutex_);
+    return failureCode_;
+}
+
+std::optional<PlistValue> ZEEngineBridge::serviceAnswer(std::optional<PlistValue> answer) {
+    if (!answer) {
+        fail(translate::serviceEndpoint(translate::serviceSettings()).empty() ? Failure::NoService : Failure::ServiceSilent);
+        return std::nullopt;
+    }
+    // The service's refusal comes back as a result sentence holding its message; it is a
+    // failure all the same, not a translation.
+    if (const PlistValue* code = answer->find("Error")) {
+        fail(Failure::ServiceError, code->isInteger() ? int(code->integer()) : 0);
+        return std::nullopt;
+    }
+    return answer;
+}
+
 QByteArray ZEEngineBridge::shiftJis(const QString& text) { return messaging::Descriptor::textFromString(text).bytes(); }
 
 int ZEEngineBridge::judge(const QString& text) {
@@ -76,7 +108,7 @@ bool ZEEngineBridge::writeAnswer(const QString& file, const std::optional<PlistV
     }
 }
 
-bool ZEEngineBridge::runTextEngine(const QStringList& arguments) const {
+bool ZEEngineBridge::runTextEngine(const QStringList& arguments) {
     QProcess engine;
     engine.setProgram(settings_.ejEnginePath);
     engine.setArguments(arguments);
@@ -85,10 +117,11 @@ bool ZEEngineBridge::runTextEngine(const QStringList& arguments) const {
     if (!engine.waitForStarted() || !engine.waitForFinished(kEngineTimeoutMs)) {
         engine.kill();
         engine.waitForFinished(5000);
-        return false;
+        return fail(Failure::Engine, -1);
     }
     // Only a run that ended normally with status 0 has written what the caller reads.
-    return engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0;
+    if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0) return fail(Failure::Engine, engine.exitCode());
+    return true;
 }
 
 // --- the text server module
@@ -97,9 +130,9 @@ bool ZEEngineBridge::setEnvironment(int style) {
     style_ = style;
     ProcessSerialNumber psn;
     ZETextServer& server = ZETextServer::shared();
-    if (!server.ensureRunning(&psn)) return false;
+    if (!server.ensureRunning(&psn)) return fail(Failure::TextServer);
     messaging::AppleEvent event{textserver::kClass, textserver::kSetStyle, {}, 0};
-    event.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath.toUtf8()));
+    event.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath().toUtf8()));
     event.setParam(textserver::kKeyStyle, messaging::Descriptor::integer(style));
     std::lock_guard lock(server.requestLock());
     return messaging::sendAppleEvent(psn.pid(), event, messaging::SendMode::WaitReply) == messaging::kNoErr;
@@ -108,7 +141,7 @@ bool ZEEngineBridge::setEnvironment(int style) {
 bool ZEEngineBridge::sendToModule(std::uint32_t eventID, const QByteArray& payload, bool readAnswer, bool translation) {
     ProcessSerialNumber psn;
     ZETextServer& server = ZETextServer::shared();
-    if (!server.ensureRunning(&psn)) return false;
+    if (!server.ensureRunning(&psn)) return fail(Failure::TextServer);
     const pid_t pid = psn.pid();
 
     // The module keeps one style for everyone: this document's goes in right before its
@@ -117,18 +150,21 @@ bool ZEEngineBridge::sendToModule(std::uint32_t eventID, const QByteArray& paylo
     std::lock_guard lock(server.requestLock());
     if (style_) {
         messaging::AppleEvent setStyle{textserver::kClass, textserver::kSetStyle, {}, 0};
-        setStyle.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath.toUtf8()));
+        setStyle.setParam(textserver::kKeyPath, messaging::Descriptor::raw(messaging::typeText, settings_.stylePath().toUtf8()));
         setStyle.setParam(textserver::kKeyStyle, messaging::Descriptor::integer(*style_));
-        if (messaging::sendAppleEvent(pid, setStyle, messaging::SendMode::WaitReply) != messaging::kNoErr) return false;
+        if (messaging::sendAppleEvent(pid, setStyle, messaging::SendMode::WaitReply) != messaging::kNoErr)
+            return fail(Failure::TextServer);
     }
     messaging::AppleEvent event{textserver::kClass, eventID, {}, 0};
     event.setParam(messaging::keyDirectObject, messaging::Descriptor::text(payload));
-    if (!readAnswer) return messaging::sendAppleEvent(pid, event, messaging::SendMode::NoReply) == messaging::kNoErr;
+    if (!readAnswer)
+        return messaging::sendAppleEvent(pid, event, messaging::SendMode::NoReply) == messaging::kNoErr || fail(Failure::TextServer);
     messaging::AppleEvent reply;
     if (messaging::sendAppleEvent(pid, event, messaging::SendMode::WaitReply, messaging::kDefaultTimeoutMs, &reply) !=
         messaging::kNoErr)
-        return false;
-    return readReply(reply, translation);
+        return fail(Failure::TextServer);
+    // The module answers a request its engine could not do with an error and no list.
+    return readReply(reply, translation) || fail(Failure::Engine);
 }
 
 bool ZEEngineBridge::readReply(const messaging::AppleEvent& reply, bool translation) {
@@ -175,7 +211,7 @@ bool ZEEngineBridge::judgeEngine(const QString& text, int& direction, const QStr
     if (direction == English) return doJudge(data);
     // Japanese text is split as it is, without the entity conversion.
     auto lock = lockResultFile();
-    return writeAnswer(resultPath_, qktEngine_->separatingSentencesJ(text.toStdString()));
+    return writeAnswer(resultPath_, qktEngine_->separatingSentencesJ(text.toStdString())) || fail(Failure::CacheFile);
 }
 
 bool ZEEngineBridge::translateEngine(QString& text, int& direction, int style) {
@@ -184,26 +220,25 @@ bool ZEEngineBridge::translateEngine(QString& text, int& direction, int style) {
         ZelkoCommonModule::assistEngTranslateSentence(text);
         return doTranslate(shiftJis(text));
     }
-    std::optional<PlistValue> answer = qktEngine_->translatingSentencesJ(text.toStdString(), style);
-    // The service's refusal comes back as a result sentence holding its message; it is a
-    // failure all the same, not a translation.
-    if (!answer || answer->find("Error")) return false;
+    const std::optional<PlistValue> answer = serviceAnswer(qktEngine_->translatingSentencesJ(text.toStdString(), style));
+    if (!answer) return false;
     auto lock = lockResultFile();
-    return writeAnswer(resultPath_, answer);
+    return writeAnswer(resultPath_, answer) || fail(Failure::CacheFile);
 }
 
 bool ZEEngineBridge::confirmEngine(const QString& text, int direction, const QString& styleID) {
     if (direction == Unknown) direction = judge(text);
     if (direction != English) {
-        std::optional<PlistValue> answer = qktEngine_->translatingSentencesJ(text.toStdString(), styleNumber(styleID));
-        if (!answer || answer->find("Error")) return false;
-        return writeAnswer(confirmPath_, answer);
+        const std::optional<PlistValue> answer =
+            serviceAnswer(qktEngine_->translatingSentencesJ(text.toStdString(), styleNumber(styleID)));
+        if (!answer) return false;
+        return writeAnswer(confirmPath_, answer) || fail(Failure::CacheFile);
     }
     if (!writeShiftJisFile(confSourcePath_, shiftJis(normalisedEnglish(text)))) {
         qWarning().noquote() << QStringLiteral("write error 3:%1").arg(confSourcePath_);
-        return false;
+        return fail(Failure::CacheFile);
     }
-    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath, QStringLiteral("-s"), styleID,
+    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath(), QStringLiteral("-s"), styleID,
                      QStringLiteral("-e"), confSourcePath_,    QStringLiteral("-y"), QStringLiteral("-r"), confirmPath_};
     if (settings_.useTMA && !settings_.useTMA()) args << QStringLiteral("-a");
     return runTextEngine(args);
@@ -212,10 +247,11 @@ bool ZEEngineBridge::confirmEngine(const QString& text, int direction, const QSt
 bool ZEEngineBridge::alternateEngine(const QString& text, bool english, int start, int end, int number,
                                      const QString& styleID) {
     if (!english) {
-        std::optional<PlistValue> answer = qktEngine_->translatingAltSentencesJ(text.toStdString(), styleNumber(styleID));
-        if (!answer || answer->find("Error")) return false;
+        const std::optional<PlistValue> answer =
+            serviceAnswer(qktEngine_->translatingAltSentencesJ(text.toStdString(), styleNumber(styleID)));
+        if (!answer) return false;
         auto lock = lockResultFile();
-        return writeAnswer(resultPath_, answer);
+        return writeAnswer(resultPath_, answer) || fail(Failure::CacheFile);
     }
     platform::PlistDict request;
     request["Source"] = normalisedEnglish(text).toStdString();
@@ -224,9 +260,9 @@ bool ZEEngineBridge::alternateEngine(const QString& text, bool english, int star
     request["Number"] = std::int64_t(unsigned(number));
     if (!writeAnswer(alternatePath_, PlistValue(std::move(request)))) {
         qWarning().noquote() << QStringLiteral("write error 4:%1").arg(alternatePath_);
-        return false;
+        return fail(Failure::CacheFile);
     }
-    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath, QStringLiteral("-s"), styleID,
+    QStringList args{QStringLiteral("-m"), QStringLiteral("-i"), settings_.stylePath(), QStringLiteral("-s"), styleID,
                      QStringLiteral("-t"), alternatePath_,     QStringLiteral("-r"), resultPath_};
     if (settings_.useTMA && !settings_.useTMA()) args << QStringLiteral("-a");
     auto lock = lockResultFile();

@@ -43,7 +43,7 @@ public:
         QString cachePath;            // the editor's cache folder
         unsigned documentNumber = 1;  // the document's number
         QString ejEnginePath;         // textengine
-        QString stylePath;            // the translation-style property list
+        std::function<QString()> stylePath;  // the translation-style property list, as it is now
         std::function<bool()> useTMA; // the preference to use translation memories
         std::string account;          // the service account the document's client uses
     };
@@ -83,6 +83,20 @@ public:
     bool doTranslate(const QByteArray& shiftJis);
     bool doLearning(const platform::PlistValue& request);
 
+    // Why the last call that failed failed, for the message the user reads (what the callers
+    // log stays their own line).
+    enum class Failure {
+        None,
+        TextServer,    // the text server module could not be started or reached
+        NoService,     // no translation service address is set
+        ServiceSilent, // the translation service gave no usable answer
+        ServiceError,  // the translation service refused the text (failureCode())
+        Engine,        // textengine failed
+        CacheFile,     // a file in the cache folder could not be written
+    };
+    Failure lastFailure() const;
+    int failureCode() const;
+
     // The language of a text: English (1) or Japanese (2).
     static int judge(const QString& text);
     static QByteArray shiftJis(const QString& text);
@@ -91,7 +105,7 @@ private:
     bool sendToModule(std::uint32_t eventID, const QByteArray& payload, bool readAnswer, bool translation);
     bool readReply(const messaging::AppleEvent& reply, bool translation);
     bool writeAnswer(const QString& file, const std::optional<platform::PlistValue>& answer);
-    bool runTextEngine(const QStringList& arguments) const;
+    bool runTextEngine(const QStringList& arguments);
     QString normalisedEnglish(const QString& text) const;
 
     Settings settings_;
@@ -101,4 +115,11 @@ private:
     platform::PlistValue dictInfoEJ_;
     std::optional<int> style_;  // the style set with setEnvironment
     std::recursive_mutex resultMutex_;
+    // Calls come from a run's worker and from the main thread.
+    bool fail(Failure failure, int code = 0);
+    // The service's answer, or nothing with the reason kept.
+    std::optional<platform::PlistValue> serviceAnswer(std::optional<platform::PlistValue> answer);
+    mutable std::mutex failureMutex_;
+    Failure failure_ = Failure::None;
+    int failureCode_ = 0;
 };

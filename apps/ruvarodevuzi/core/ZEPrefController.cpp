@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QtDebug>
 
+#include <cmath>
+
 namespace {
 
 ZEPrefController::MetricsFunction& metricsFunction() {
@@ -45,6 +47,10 @@ QString installedJapaneseFamily() {
 }
 
 }  // namespace
+
+double zeLineHeight(const ZEFontMetrics& metrics) {
+    return std::ceil(metrics.ascender - metrics.descender + metrics.leading);
+}
 
 ZEFontMetrics ZEPrefController::fontMetrics(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -246,6 +252,6 @@ void ZEPrefController::resetPreferences() {
 double ZEPrefController::reCalcMinimumLineHeight(const QFont* font) {
     if (font) sentenceFont_ = *font;
     const ZEFontMetrics m = metricsOf(sentenceFont_);
-    minimumLineHeight_ = 2 * m.leading + m.ascender + m.descender;
+    minimumLineHeight_ = zeLineHeight(m);
     return minimumLineHeight_;
 }

@@ -51,6 +51,11 @@ struct ZEFontMetrics {
     double leading = 0;
 };
 
+// The height one line of text takes in a row: the font's line spacing (ascender above the
+// baseline, descender below it, the leading between lines), raised to a whole number as the
+// text layout lays each line out.
+double zeLineHeight(const ZEFontMetrics& metrics);
+
 class ZEPrefController : public QObject {
     Q_OBJECT
 public:
@@ -120,7 +125,8 @@ public:
     // The Reset button: every value back to its default, written, one change notification.
     void resetPreferences();
 
-    // With a font: it becomes the sentence font. Then 2 x leading + ascender + descender.
+    // With a font: it becomes the sentence font. Then the height of one line of it
+    // (zeLineHeight), so that a one-line row holds its text.
     double reCalcMinimumLineHeight(const QFont* font = nullptr);
 
     // "r g b a" with six decimals; a colour of another model is taken as RGB first.

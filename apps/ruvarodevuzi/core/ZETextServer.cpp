@@ -5,6 +5,8 @@
 #include "framework/services/QkcFiles.h"
 #include "framework/services/QkcProcess.h"
 #include "platform/Paths.h"
+#include "platform/appkit/AppLifecycle.h"
+#include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
 
 namespace {
@@ -14,6 +16,18 @@ bool processRuns(const ProcessSerialNumber& psn) {
 }
 
 }  // namespace
+
+bool ZETextServer::quitUnlessUsed(pid_t self) {
+    // Both editions' editors use the module; another one still running keeps it.
+    for (const messaging::RegisteredProcess& process : messaging::ProcessRegistry::list())
+        if (process.pid != self &&
+            (process.creator == messaging::fourCC("mTE8") || process.creator == messaging::fourCC("zTE8")))
+            return false;
+    const auto module = messaging::ProcessRegistry::find(textserver::kCreator);
+    if (!module) return false;
+    const messaging::AppleEvent quit{appkit::kCoreEventClass, appkit::kQuitEvent, {}, 0};
+    return messaging::sendAppleEvent(module->pid, quit, messaging::SendMode::NoReply) == messaging::kNoErr;
+}
 
 ZETextServer& ZETextServer::shared() {
     static ZETextServer server;

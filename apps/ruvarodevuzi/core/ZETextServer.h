@@ -28,6 +28,10 @@ public:
     // when it could not be launched.
     bool ensureRunning(ProcessSerialNumber* psn = nullptr);
 
+    // Sends the running module the quit event when no other editor process is registered to
+    // use it (the editors of this user; `self` is the calling process). True when it was told.
+    bool quitUnlessUsed(pid_t self);
+
     // Held across a style setting and the request that must run under it. Both locks are
     // recursive: a thread waits for the module's answers with its event loop running, and an
     // event handled meanwhile may ask for the module again.

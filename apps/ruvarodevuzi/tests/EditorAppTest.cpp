@@ -42,6 +42,15 @@ int send(const QProcessEnvironment& env, const QStringList& arguments) {
     return p.exitCode();
 }
 
+// The text server module an editor launched at start-up goes with it, the last editor; one
+// that registered only after the editor ended is told to quit here, so that none outlives the
+// test.
+void quitLateTextServer(const QProcessEnvironment& env) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && send(env, {"--timeout", "500", "ZXsv", "aevt", "quit"}) == 0) QThread::msleep(100);
+}
+
 // Reads the program's standard error until `text` shows or the wait ends.
 bool waitFor(QProcess& p, QByteArray& err, const QByteArray& text, int ms = 20000) {
     QElapsedTimer t;
@@ -101,9 +110,7 @@ TEST(EditorAppTest, OpensADocumentForATextFromAnotherApplicationAndEndsOnSigterm
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     // Its registry entry went with it.
     EXPECT_NE(send(env, {"--timeout", "500", "mTE8", "misc", "zeTS", "x"}), 0);
-    // The text server module it launched at start-up stays until told to quit.
-    t.restart();
-    while (t.elapsed() < 10000 && send(env, {"--no-reply", "ZXsv", "aevt", "quit"}) != 0) QThread::msleep(100);
+    quitLateTextServer(env);
 }
 
 TEST(EditorAppTest, OpensTheFilesNamedOnTheCommandLine) {
@@ -125,6 +132,7 @@ TEST(EditorAppTest, OpensTheFilesNamedOnTheCommandLine) {
     if (p.processId() > 0) ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    quitLateTextServer(env);
 }
 
 }  // namespace

@@ -124,10 +124,11 @@ TEST_F(EditorTest, SwitchesFontsAndResetAnnounceAsTheyShould) {
 }
 
 TEST_F(EditorTest, MinimumLineHeightAndLineUnitFollowTheFont) {
-    ScopedMetrics metrics(12, -3, 1);
+    // A line is the font's line spacing, raised to a whole number as the text layout lays it.
+    ScopedMetrics metrics(12, -3, 1.5);
     ZEPrefController& prefs = controller().prefController();
-    EXPECT_DOUBLE_EQ(prefs.reCalcMinimumLineHeight(), 11);
-    EXPECT_DOUBLE_EQ(lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont())), 18);
+    EXPECT_DOUBLE_EQ(prefs.reCalcMinimumLineHeight(), 17);
+    EXPECT_DOUBLE_EQ(lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont())), 17);
 }
 
 // --- rows
@@ -295,10 +296,10 @@ TEST_F(EditorTest, ColumnsAndRowHeights) {
     EXPECT_NEAR(odd.src + odd.dst + odd.con + 1.5, 601, 1e-9);
 
     const double U = lineUnit({12, -3, 0});
-    EXPECT_DOUBLE_EQ(U, 18);
-    EXPECT_DOUBLE_EQ(rowHeight(3, 1, U, 20), 56);
+    EXPECT_DOUBLE_EQ(U, 15);
+    EXPECT_DOUBLE_EQ(rowHeight(3, 1, U, 20), 50);
     EXPECT_DOUBLE_EQ(rowHeight(0, 0, U, 20), 20);
-    EXPECT_DOUBLE_EQ(rowHeight(1, 4, U, 20), 74);
+    EXPECT_DOUBLE_EQ(rowHeight(1, 4, U, 20), 65);
     EXPECT_DOUBLE_EQ(rowHeight(2, 1, 16.8, 9.5), 27);  // raised to the next whole point
 }
 
@@ -465,7 +466,9 @@ TEST_F(EditorTest, StatusAndTheStringTableAgreeOnPlaceholders) {
 TEST_F(EditorTest, StartUpKeepsThePathsAndNumbersTheDocuments) {
     ZEAppController& app = controller();
     EXPECT_EQ(ZEAppController::instance(), &app);
-    EXPECT_TRUE(app.cachePath().endsWith("/Library/Preferences/Orvantide/Cache/TE")) << app.cachePath().toStdString();
+    // Each editor process keeps its documents' files in a folder of its own.
+    EXPECT_TRUE(app.cachePath().endsWith(QStringLiteral("/Library/Preferences/Orvantide/Cache/TE/%1").arg(QCoreApplication::applicationPid())))
+        << app.cachePath().toStdString();
     EXPECT_TRUE(app.ejEnginePath().endsWith("/textengine"));
     EXPECT_TRUE(app.stylePath().endsWith(".plist"));
     EXPECT_TRUE(QFileInfo::exists(app.stylePath())) << app.stylePath().toStdString();

@@ -133,7 +133,7 @@ TEST_F(EditorWindowTest, ColumnsShareTheWidthBesideTheHeaders) {
 }
 
 TEST_F(EditorWindowTest, RowsAreAsHighAsTheirSourceOrResultNeeds) {
-    ScopedMetrics metrics(12, -3, 5.5);  // U = 18, H = 20
+    ScopedMetrics metrics(12, -3, 4.5);  // U = H = 20
     DocumentWindow& w = open();
     MyDocument& doc = w.document();
     EXPECT_DOUBLE_EQ(doc.minLineHeight(), 20);
@@ -144,11 +144,11 @@ TEST_F(EditorWindowTest, RowsAreAsHighAsTheirSourceOrResultNeeds) {
     rows.dstStorageAtIndex(0)->setPlainText(QStringLiteral("eins"));
     rows.conStorageAtIndex(0)->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));  // never counts
     w.windowDidResize();
-    EXPECT_DOUBLE_EQ(w.headerAt(0)->frame().height(), 56);
-    for (int pane = 0; pane < 3; ++pane) EXPECT_DOUBLE_EQ(w.viewAt(0, ZEPane(pane))->frame().height(), 56);
+    EXPECT_DOUBLE_EQ(w.headerAt(0)->frame().height(), 60);
+    for (int pane = 0; pane < 3; ++pane) EXPECT_DOUBLE_EQ(w.viewAt(0, ZEPane(pane))->frame().height(), 60);
     EXPECT_EQ(w.viewAt(0, ZEPane::Source)->numberOfLineBreak(), 3u);
-    EXPECT_EQ(w.lineAt(0)->y(), 56);
-    EXPECT_GE(w.documentView()->height(), 57);
+    EXPECT_EQ(w.lineAt(0)->y(), 60);
+    EXPECT_GE(w.documentView()->height(), 61);
 }
 
 TEST_F(EditorWindowTest, ARowGrowsWhileItsTextDoesNotFit) {

@@ -35,8 +35,8 @@ namespace editortest {
 
 // The stand-in service, storing under a folder of its own.
 struct StandInService : translate::testing::StandInProcess {
-    explicit StandInService(const QString& storage)
-        : StandInProcess(QStringLiteral(ORVANTIDE_PYTHON), QStringLiteral(ORVANTIDE_SOAPSERVICE), storage) {}
+    explicit StandInService(const QString& storage, const QStringList& options = {})
+        : StandInProcess(QStringLiteral(ORVANTIDE_PYTHON), QStringLiteral(ORVANTIDE_SOAPSERVICE), storage, options) {}
 };
 
 class EngineTest : public EditorTest {

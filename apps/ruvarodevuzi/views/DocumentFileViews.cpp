@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -93,6 +94,37 @@ QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString&
     formatChanged(formats.front());
     sheet->selectFile(proposed);
     return sheet;
+}
+
+QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open,
+                           const QString& folder) {
+    auto* panel = new QFileDialog(parent, QString(), folder.isEmpty() ? QDir::homePath() : folder);
+    panel->setObjectName(QStringLiteral("openPanel"));
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    // The kinds the readers take (ZEDocumentFile::typeNameForFile), all of them first.
+    struct Kind {
+        const char* key;
+        const char* patterns;
+    };
+    static const Kind kinds[] = {{"OpenFormatDocument", "*.zrd *.te6"}, {"OpenFormatText", "*.txt *.text"},
+                                 {"OpenFormatRtf", "*.rtf"},            {"OpenFormatWord", "*.doc *.docx"},
+                                 {"OpenFormatPdf", "*.pdf"}};
+    QStringList all, filters;
+    for (const Kind& kind : kinds) {
+        all << QString::fromLatin1(kind.patterns);
+        filters << QStringLiteral("%1 (%2)").arg(app.localizedString(QString::fromLatin1(kind.key)), QString::fromLatin1(kind.patterns));
+    }
+    filters.prepend(QStringLiteral("%1 (%2)").arg(app.localizedString(QStringLiteral("OpenFormatAll")), all.join(u' ')));
+    panel->setNameFilters(filters);
+    QObject::connect(panel, &QFileDialog::filesSelected, panel, [open = std::move(open)](const QStringList& files) {
+        for (const QString& file : files) open(file);
+    });
+    panel->open();
+    return panel;
 }
 
 ZEBarberPanel* barberPanelOf(QMainWindow& window) {

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class MyDocument;
 class QFileDialog;
 class QMainWindow;
@@ -44,6 +46,13 @@ QMessageBox* closeQuestionOf(QMainWindow& window);
 // through the save-before-close request, Don't Save closes, Cancel stops the close and a
 // quit that waited for it.
 void askToClose(QMainWindow& window, MyDocument& document, bool closeAll);
+
+// The open panel of File > Open: a file panel (window-modal on `parent`) for the editor's own
+// documents and the files it imports, the kinds listed by extension; `open` gets each file
+// chosen once the panel is accepted. It starts in `folder` (the user's home folder when empty).
+// The panel deletes itself when it closes.
+QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open,
+                           const QString& folder = {});
 
 // Opens the file at `path` as a new document (its reader by its extension); null for a file
 // of no known kind ("unsupported format").

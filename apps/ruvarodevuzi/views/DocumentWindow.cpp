@@ -44,6 +44,7 @@ namespace {
 
 constexpr double kBottomBarHeight = 26;
 constexpr int kDrawerWidth = 380;
+constexpr int kDrawerMinimumHeight = 320;
 constexpr int kGrowthLimit = 10000;  // lines one row may grow to in one go
 
 ZERowViewFactory rowViewFactory(ZEAppController& app) {
@@ -110,7 +111,9 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     doc.embedPanels(QRect(0, 0, kDrawerWidth, height()));
     auto* panels = qobject_cast<QWidget*>(doc.zec() ? doc.zec()->mainView() : nullptr);
     if (!panels) panels = new QWidget;
-    panels->setMinimumWidth(kDrawerWidth);
+    // The panels place their views by hand and so give no size hint: without a minimum height
+    // the drawer would have none either and could be squeezed to nothing beside another one.
+    panels->setMinimumSize(kDrawerWidth, kDrawerMinimumHeight);
     zeToolsDrawer_->setWidget(panels);
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
@@ -275,7 +278,7 @@ void DocumentWindow::makeRowViews(unsigned row, const ZEColumns& c, double y, do
         if (pane == 0) view->setInfo(false);
         rows.setView(row, ZEPane(pane), view);
         connect(view, &QTextEdit::textChanged, &doc, [this, view] {
-            if (!layingOut_ && view->hasFocus()) document_->textDidChange();
+            if (!layingOut_ && view->hasFocus()) document_->textDidChange(ZEPane(view->viewMode()));
         });
         connect(text->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
                 [this, view] { growRowOf(view); });
@@ -339,6 +342,13 @@ QRectF DocumentWindow::frameOfView(const QObject* view) const {
 
 void DocumentWindow::showCaution(unsigned row, bool shown) {
     if (ZETextView* source = viewAt(row, ZEPane::Source)) source->setInfo(shown);
+}
+
+void DocumentWindow::showPaneNote(unsigned row, int pane, const QString& note, const QString& reason) {
+    if (ZETextView* view = viewAt(row, ZEPane(pane))) {
+        view->setPlaceholderText(note);
+        view->setToolTip(note.isEmpty() ? QString() : note + QStringLiteral(": ") + reason);
+    }
 }
 
 QObject* DocumentWindow::firstResponder() const {

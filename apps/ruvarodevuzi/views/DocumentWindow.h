@@ -85,6 +85,7 @@ public:
     void scrollRowToVisible(unsigned row) override;
     QRectF frameOfView(const QObject* view) const override;
     void showCaution(unsigned row, bool shown) override;
+    void showPaneNote(unsigned row, int pane, const QString& note, const QString& reason) override;
     QObject* firstResponder() const override;
     QRectF visibleRect() const override;
     void scrollToPoint(const QPointF& point) override;

@@ -6,6 +6,9 @@
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/WebPane.h"
 
+#include "framework/services/ZelkoCommonModule.h"
+
+#include <QFile>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -81,6 +84,7 @@ void ZEDocumentPrinter::printPage(const QString& path, bool showPanels) {
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) pageLoaded(true, {});
         else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) pageLoaded(false, info.errorString());
     });
+    printPagePath_ = path;
     printWebView_->load(QUrl::fromLocalFile(path));
 }
 
@@ -106,12 +110,25 @@ void ZEDocumentPrinter::pageLoaded(bool ok, const QString& error) {
     }
     withPrinter(showPanels_, [this, view](const std::shared_ptr<QPrinter>& printer) {
         if (!view) return;
-        // The printer stays until the view has printed on it.
-        connect(view, &QWebEngineView::printFinished, this, [this, printer](bool success) {
-            releasePrintView();
-            emit printed(success);
-        });
-        view->print(printer.get());
+        // The web view prints on a printer as one picture per page: a PDF file chosen in the
+        // panel gets the page itself, with its text, and a printer the page's text laid out
+        // as the text print lays its own.
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            connect(view->page(), &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool success) {
+                releasePrintView();
+                emit printed(success);
+            });
+            view->page()->printToPdf(printer->outputFileName(), printer->pageLayout());
+            return;
+        }
+        QFile page(printPagePath_);
+        QTextDocument text;
+        text.setDefaultFont(document_.app().prefController().printFontInfo());
+        text.setPageSize(printer->pageLayout().paintRect(QPageLayout::Point).size());
+        if (page.open(QIODevice::ReadOnly)) text.setHtml(ZelkoCommonModule::sjisDataToNSString(page.readAll()));
+        text.print(printer.get());
+        releasePrintView();
+        emit printed(printer->printerState() != QPrinter::Error);
     });
 }
 

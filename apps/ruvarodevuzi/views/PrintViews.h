@@ -53,6 +53,7 @@ private:
     QPageLayout layout_;
     QString outputFile_;
     QPointer<QWebEngineView> printWebView_;
+    QString printPagePath_;
     bool showPanels_ = false;
 };
 

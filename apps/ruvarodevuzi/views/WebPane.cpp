@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitterHandle>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -108,6 +109,16 @@ MySplitView::MySplitView(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
 }
 
 QSplitterHandle* MySplitView::createHandle() { return new MySplitHandle(orientation(), this); }
+
+void MySplitView::resizeEvent(QResizeEvent* event) {
+    QSplitter::resizeEvent(event);
+    if (isVisible() && height() > handleWidth()) emit laidOut();
+}
+
+void MySplitView::showEvent(QShowEvent* event) {
+    QSplitter::showEvent(event);
+    if (height() > handleWidth()) emit laidOut();
+}
 
 // --- the pane
 
@@ -233,6 +244,12 @@ void ZEWebPane::placePage() {
 
 void showWebView(DocumentWindow& window) {
     MySplitView* split = window.zeSplit();
+    // A window that is not shown yet has no height to give the pane: it opens when it has.
+    if (!split->isVisible() || split->height() <= split->handleWidth()) {
+        split->openWhenLaidOut = true;
+        return;
+    }
+    split->openWhenLaidOut = false;
     const QList<int> sizes = split->sizes();
     const double H = split->height();
     const double h = sizes.value(0);
@@ -243,6 +260,7 @@ void showWebView(DocumentWindow& window) {
 
 void hideWebSubView(DocumentWindow& window) {
     MySplitView* split = window.zeSplit();
+    split->openWhenLaidOut = false;
     split->setSizes({0, std::max(0, split->height() - split->handleWidth())});
     splitViewDidResizeSubviews(window);
 }
@@ -283,6 +301,14 @@ void setUpWebPane(DocumentWindow& window) {
     };
     QObject::connect(split, &MySplitView::flipResultSubView, &window, [&window] { flipResultSubView(window); });
     QObject::connect(split, &QSplitter::splitterMoved, &window, [&window] { splitViewDidResizeSubviews(window); });
+    QObject::connect(split, &MySplitView::laidOut, &window, [&window, split] {
+        // Once the window's layout has settled: a first show resizes the split view more than
+        // once on its way to the window's height.
+        if (split->openWhenLaidOut)
+            QTimer::singleShot(0, &window, [&window, split] {
+                if (split->openWhenLaidOut) showWebView(window);
+            });
+    });
     QObject::connect(window.webPane(), &ZEWebPane::loadFailed, &window,
                      [&window](const QString& description) { showLoadErrorSheet(window, description); });
     if (std::optional<QString> url = document.app().takeEnterURL()) document.documentFile().setLoadingURL(*url);

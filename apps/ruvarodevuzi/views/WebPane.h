@@ -47,12 +47,19 @@ public:
     explicit MySplitView(QWidget* parent = nullptr);
     // splitView:constrainSplitPosition:ofSubviewAt: (proposed position, divider index).
     std::function<int(int proposed, int index)> constrain;
+    // The pane is to open once the split view has its height (it was asked to while the
+    // window was still being set up).
+    bool openWhenLaidOut = false;
 
 signals:
     void flipResultSubView();
+    // The split view has a height to share out.
+    void laidOut();
 
 protected:
     QSplitterHandle* createHandle() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 class ZEWebPane : public QWidget {

@@ -248,31 +248,19 @@ bool ZETextView::handOver(QKeyEvent* event) {
                                          {QString::fromLatin1(ZECurrentStringKey), toPlainText()}});
         return true;
     }
-    case Qt::Key_Up: {
-        const QTextCursor before = textCursor();
-        // Up on the first visual line goes to the start of the text, as the document expects
-        // of every platform; elsewhere the ordinary handling moves the insertion point.
-        const std::vector<ZELineFragment> lines = lineFragments(*document());
-        if (lines.size() > 1 && before.selectionStart() >= lines[1].location) {
-            QTextEdit::keyPressEvent(event);
-            if (textCursor().selectionStart() != 0) return true;
-        }
-        setTextCursor(before);
-        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(zekeys::Up, modifiers)},
-                                         {QString::fromLatin1(ZECurrentViewKey), self},
-                                         {QString::fromLatin1(ZECursorLocationKey), before.selectionStart()}});
-        return true;
-    }
+    case Qt::Key_Up:
     case Qt::Key_Down: {
+        // Within the row's lines the ordinary handling moves the insertion point; from its
+        // first line Up, from its last line Down leaves for the neighbouring row with the
+        // column the insertion point has in its line, as in any text editor.
+        const bool up = event->key() == Qt::Key_Up;
         const int p = textCursor().selectionStart();
-        const unsigned line = lineBreakAtLocation(p);
-        qint64 column = p;
-        if (numberOfLineBreak_ > 1) {
-            if (line + 1 != numberOfLineBreak_) return false;
-            const ZELineFragment fragment = rangeOfLineBreakAtLine(line);
-            column = qint64(p) - fragment.location - fragment.length;
-        }
-        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(zekeys::Down, modifiers)},
+        const std::vector<ZELineFragment> lines = lineFragments(*document());
+        // A position after the last character stands on the last line.
+        const std::size_t line = std::min<std::size_t>(lineBreakAtLocation(p), lines.empty() ? 0 : lines.size() - 1);
+        if (lines.size() > 1 && (up ? line > 0 : line + 1 < lines.size())) return false;
+        const qint64 column = lines.empty() ? p : qint64(p) - lines[line].location;
+        post(ZEViewKeyDownNotification, {{eventKey, zeKeyEvent(up ? zekeys::Up : zekeys::Down, modifiers)},
                                          {QString::fromLatin1(ZECurrentViewKey), self},
                                          {QString::fromLatin1(ZECursorLocationKey), column}});
         return true;
@@ -323,10 +311,22 @@ void ZETextView::performFindPanelAction(QObject* sender) {
 
 void ZETextView::setSelectedLastLineBreak(qint64 q) {
     const std::vector<ZELineFragment> lines = lineFragments(*document());
-    const qint64 end = document()->characterCount() - 1;
-    qint64 at = end;
-    if (!lines.empty() && q < lines.back().length) at = lines.back().location + q + 1;
-    setInsertionPoint(std::min(at, end));
+    if (lines.empty()) return setInsertionPoint(0);
+    setInsertionPoint(columnOfLine(lines, lines.size() - 1, q));
+}
+
+void ZETextView::setSelectedFirstLineBreak(qint64 q) {
+    const std::vector<ZELineFragment> lines = lineFragments(*document());
+    if (lines.empty()) return setInsertionPoint(0);
+    setInsertionPoint(columnOfLine(lines, 0, q));
+}
+
+qint64 ZETextView::columnOfLine(const std::vector<ZELineFragment>& lines, std::size_t line, qint64 q) const {
+    const ZELineFragment& fragment = lines[line];
+    // A line that is not the last ends in the blank or line end where it breaks: its last
+    // column is before that, so that the insertion point stays on the line.
+    const qint64 last = line + 1 < lines.size() ? fragment.length - 1 : fragment.length;
+    return fragment.location + std::clamp<qint64>(q, 0, std::max<qint64>(last, 0));
 }
 
 void ZETextView::focusOutEvent(QFocusEvent* event) {

@@ -49,6 +49,7 @@ public:
     // ZERowTextView: the insertion point as the document moves it between rows.
     void setInsertionPoint(qint64 location) override;
     void setSelectedLastLineBreak(qint64 q) override;
+    void setSelectedFirstLineBreak(qint64 q) override;
     int selectionStart() const override { return textCursor().selectionStart(); }
     int selectionLength() const override { return textCursor().selectionEnd() - textCursor().selectionStart(); }
     void setSelectedRange(qint64 location, qint64 length) override;
@@ -102,6 +103,8 @@ private:
     void post(const char* name, const QVariantMap& userInfo = {});
     // The key handed to the document, or false for the ordinary handling.
     bool handOver(QKeyEvent* event);
+    // The position of column q on visual line `line` of `lines`, kept on that line.
+    qint64 columnOfLine(const std::vector<ZELineFragment>& lines, std::size_t line, qint64 q) const;
 
     int viewMode_ = 0;
     QPointer<MyDocument> parentDocument_;

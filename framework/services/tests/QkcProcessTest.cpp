@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 TEST(QkcProcess, WalkFindsThisProcessAndEnds) {
@@ -56,9 +58,13 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
     ASSERT_TRUE(QFile::copy(SERVICES_TEST_SLEEPER, program));
     ASSERT_EQ(qkcSetFileTypeCreator(program, kQkcApplicationType, creatorCode), kQkcNoErr);
 
+    // A descriptor of the launcher that a child would inherit (as a web engine's sockets are).
+    const int held = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(held, 3);
     QkcFileSpec spec;
     ASSERT_TRUE(qkcCFStringToFSSpec(program, spec));
     ASSERT_EQ(LaunchTargetApplication(spec, true), kQkcNoErr);
+    ::close(held);
     ProcessSerialNumber psn;
     ASSERT_EQ(GetProcess(creatorCode, psn), kQkcNoErr);
     // The launched program goes with the test, whatever the test finds.
@@ -66,6 +72,8 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
         pid_t pid;
         ~Reaper() { ::kill(pid, SIGKILL); }
     } reaper{psn.pid()};
+    // It keeps nothing of the launcher's but the standard streams.
+    EXPECT_FALSE(QFileInfo::exists(QString("/proc/%1/fd/%2").arg(psn.pid()).arg(held)));
     EXPECT_TRUE(qkcIsLaunchedApp(creatorCode, kQkcApplicationType));
     EXPECT_FALSE(qkcIsLaunchedApp(creatorCode, qkcFourCC("TEXT")));
     ProcessSerialNumber byName;
@@ -85,6 +93,13 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
 
     QkcFileSpec missing{tmp.path().toStdString(), "Missing"};
     EXPECT_EQ(LaunchTargetApplication(missing, false), kQkcFileNotFound);
+    // A file marked executable that is no program: the failed start is reported.
+    QFile broken(tmp.path() + "/Broken");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a program\n");
+    broken.close();
+    ASSERT_TRUE(broken.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(LaunchTargetApplication(QkcFileSpec{tmp.path().toStdString(), "Broken"}, false), kQkcIOErr);
 }
 
 // Programs of another session (another runtime folder: another login, or another test run beside

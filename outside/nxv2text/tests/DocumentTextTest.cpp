@@ -17,6 +17,7 @@ TEST(DocumentText, KindIsTakenFromTheContentNotTheName) {
     EXPECT_EQ(documentKind("{\\rtf1\\ansi hello}"), DocumentKind::Rtf);
     EXPECT_EQ(documentKind("%PDF-1.4\n"), DocumentKind::Pdf);
     EXPECT_EQ(documentKind(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)), DocumentKind::Word);
+    EXPECT_EQ(documentKind(std::string("PK\x03\x04\x14\0\0\0", 8)), DocumentKind::WordXml);
     EXPECT_EQ(documentKind("Plain words."), DocumentKind::PlainText);
 }
 

@@ -32,7 +32,8 @@ protected:
     // A bridge over the fake textengine, with the preference to use memories as given.
     std::unique_ptr<ZEEngineBridge> fakeEngineBridge(bool useTMA) {
         return std::make_unique<ZEEngineBridge>(ZEEngineBridge::Settings{
-            home() + "/cache", 4, testpeers::fakeEngineProgram(), scratch("Style.plist"), [useTMA] { return useTMA; },
+            home() + "/cache", 4, testpeers::fakeEngineProgram(), [this] { return scratch("Style.plist"); },
+            [useTMA] { return useTMA; },
             "AB12-CD34-EF56"});
     }
     void script(const testpeers::FakeEngineScript& s) {

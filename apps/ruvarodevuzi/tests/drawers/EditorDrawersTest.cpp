@@ -91,10 +91,11 @@ TEST_F(EditorDrawersTest, ABackTranslationFillsTheStorageAndAFailureKeepsIt) {
     QTextDocument* con = doc.sentenceArray().conStorageAtIndex(0);
     con->setPlainText(QStringLiteral("old"));
     doc.updateChangeCount(false);
-    // The Japanese text goes to the stand-in service, which is not running: nothing changes.
-    doc.doConfirmTranslation(QStringLiteral("患者は発熱を訴えた。"), false, con);
+    // The Japanese text goes to the stand-in service, which is not running: nothing changes,
+    // and the status line says why.
+    EXPECT_FALSE(doc.doConfirmTranslation(QStringLiteral("患者は発熱を訴えた。"), false, con));
     EXPECT_EQ(con->toPlainText(), QStringLiteral("old"));
-    EXPECT_EQ(doc.statusText(), controller().localizedString("Status Idle"));
+    EXPECT_EQ(doc.statusText(), controller().localizedString("Status ConfirmFailed").arg(1).arg(controller().localizedString("Failure NoService")));
 
     doc.doConfirmTranslation(QStringLiteral("The patient complained of fever. He rested."), true, con);
     EXPECT_NE(con->toPlainText(), QStringLiteral("old"));

@@ -135,9 +135,9 @@ TEST_F(EditorEditingTest, UpAndDownCrossRowsKeepingTheColumn) {
     ASSERT_EQ(focused(), window_->viewAt(1, ZEPane::Source));
     EXPECT_EQ(focused()->textCursor().position(), 5);
 
-    key(focus(2, 3), Qt::Key_Up);  // from the one line, q = 3: at q + 1
+    key(focus(2, 3), Qt::Key_Up);  // from the one line, column 3: at column 3
     EXPECT_EQ(doc.currentLine(), 1u);
-    EXPECT_EQ(focused()->textCursor().position(), 4);
+    EXPECT_EQ(focused()->textCursor().position(), 3);
     key(focus(2, 9), Qt::Key_Up);  // past the line's length: at the end
     EXPECT_EQ(focused()->textCursor().position(), 5);
 

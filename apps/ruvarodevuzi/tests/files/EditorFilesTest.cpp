@@ -98,10 +98,10 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     doc.setStyleIndexSource([] { return 5; });
     ZEDocumentFile& out = doc.documentFile();
     out.setLoadingURL(QStringLiteral("https://example.org/a"));
-    out.setModeConfTrans(true);
+    doc.setConfTransMode(true);
     PlistValue dict;
     dict["Dic"] = "medical";
-    out.setDictInfoEJ(dict);
+    doc.setDictInfoEJ(dict);
     out.setPath(file("medical.zrd"));
     ASSERT_TRUE(out.doSave());
     EXPECT_FALSE(doc.isDocumentEdited());
@@ -137,11 +137,10 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     EXPECT_FALSE(read.directionAtIndex(1));
     EXPECT_FALSE(read.hasTmaTrans(1));
     EXPECT_EQ(in.selectedStyle(), 5);
-    EXPECT_TRUE(in.modeConfTrans());
+    EXPECT_TRUE(back.modeConfTrans());
     EXPECT_EQ(in.loadingURL(), QStringLiteral("https://example.org/a"));
-    ASSERT_NE(in.dictInfoEJ(), nullptr);
-    EXPECT_EQ(*in.dictInfoEJ(), dict);
-    EXPECT_EQ(in.dictInfoJE(), nullptr);
+    EXPECT_EQ(back.dictInfoEJ(), dict);
+    EXPECT_TRUE(back.dictInfoJE().dict().empty());
     EXPECT_FALSE(back.isDocumentEdited());
 }
 

@@ -278,7 +278,6 @@ TEST_F(ImportTest, TemplatesFillTranslatedLockedJapaneseRows) {
     const auto records = ZEDocumentImport::readTemplate(demo);
     ASSERT_TRUE(records) << demo.toStdString();
 
-    ScopedMetrics metrics(14, -4, 6);  // rows as tall as the offscreen font needs
     DocumentWindow& w = openWindow({QString()});
     MyDocument& doc = w.document();
     doc.documentImport().doOpenTemplate(demo);

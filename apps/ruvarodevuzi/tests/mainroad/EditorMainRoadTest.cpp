@@ -53,7 +53,6 @@ protected:
 };
 
 TEST_F(EditorMainRoadTest, TheSampleIsImportedTranslatedSavedAndReopened) {
-    ScopedMetrics metrics(14, -4, 6);
     // The back-translations of the confirmation column come from the translation service.
     StandInService service(home() + "/service");
     ASSERT_GT(service.port(), 0);

@@ -64,10 +64,11 @@ TEST_F(EditorRunsTest, TheStatusTextsHaveTheirPlaceholders) {
 }
 
 TEST_F(EditorRunsTest, AWholeRunSplitsTheRowAndTranslatesEachSentenceAsTextengineDoes) {
-    ScopedMetrics metrics(14, -4, 6);  // rows of 22 points, as tall as the offscreen font needs
     DocumentWindow& w = open({QString::fromLatin1("The patient complained of fever. His blood pressure remained stable."),
                               QStringLiteral("Rest in bed."), QString()});
     MyDocument& doc = w.document();
+    // No back-translations: there is no translation service here.
+    w.setConfTransMode(false);
     // A locked row is never sent to the engines: an untranslated one gets its source.
     doc.sentenceArray().setLockAtIndex(1, true);
     doc.updateChangeCount(false);
@@ -116,6 +117,7 @@ TEST_F(EditorRunsTest, AWholeRunSplitsTheRowAndTranslatesEachSentenceAsTextengin
 TEST_F(EditorRunsTest, StopFinishesTheCurrentRowOnly) {
     DocumentWindow& w = open({"Fever.", "Rest.", "Fluids."}, true);
     MyDocument& doc = w.document();
+    w.setConfTransMode(false);
     doc.updateChangeCount(false);
     // The first result marks the document changed: Stop comes while that row is applied.
     QObject::connect(&doc, &MyDocument::editedChanged, &doc, [&doc](bool edited) {
@@ -214,7 +216,8 @@ TEST_F(EditorRunsTest, AModuleThatCannotStartEndsTheRunWithRowsUnchanged) {
     EXPECT_FALSE(doc.sentenceArray().judgeAtIndex(0));
     EXPECT_FALSE(doc.sentenceArray().statusAtIndex(0));
     EXPECT_FALSE(doc.isDocumentEdited());
-    EXPECT_EQ(w.zeStatusText()->text(), localized("Status Idle"));
+    // The status line says why nothing was translated.
+    EXPECT_EQ(w.zeStatusText()->text(), localized("Status SplitFailed").arg(localized("Failure TextServer")));
     EXPECT_TRUE(log.lines().contains("judgeEngine error"));
 }
 

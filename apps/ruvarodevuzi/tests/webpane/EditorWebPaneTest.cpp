@@ -349,7 +349,6 @@ TEST_F(EditorWebPane, WithoutAPageTheDividerStaysAtTheEdge) {
 }
 
 TEST_F(EditorWebPane, TheSelectionOfThePageBecomesRows) {
-    ScopedMetrics metrics(14, -4, 6);  // rows as tall as the offscreen font needs
     DocumentWindow& w = openWindow({""});
     MyDocument& doc = w.document();
     doc.updateChangeCount(false);

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the import tests' fixtures into the folder named on the command line: PDF files
 (plain, encrypted with an empty user password, locked with a user password; RC4 40-bit, the
-standard security handler, revision 2), a Word 97 document, an RTF file and one Japanese text
-in Shift-JIS, EUC-JP, UTF-8 and UTF-16."""
+standard security handler, revision 2), a Word 97 document, a Word 2007 document and a ZIP
+package that is none, an RTF file and one Japanese text in Shift-JIS, EUC-JP, UTF-8 and UTF-16."""
 import hashlib
+import io
 import os
 import struct
 import sys
+import zipfile
 
 PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
 FILE_ID = bytes.fromhex("0123456789abcdef0123456789abcdef")
@@ -176,6 +178,30 @@ def compound(streams):
     return bytes(header) + b"".join(sectors) + entries + fat_bytes
 
 
+def word2007(paragraphs, document=True):
+    """A Word 2007 package holding the paragraphs (as a word processor writes them, each with
+    its revision attribute); without `document` the package lacks the document part."""
+    w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+    body = "".join('<w:p w:rsidR="00A1"><w:r><w:t>%s</w:t></w:r></w:p>' % p for p in paragraphs)
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml",
+                   '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+                   'content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+                   'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName='
+                   '"/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.'
+                   'document.main+xml"/></Types>')
+        z.writestr("_rels/.rels",
+                   '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/'
+                   'package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
+                   'officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+        if document:
+            z.writestr("word/document.xml",
+                       '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
+                       '</w:body></w:document>' % (w, body))
+    return buffer.getvalue()
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -188,6 +214,8 @@ def main():
     write("plain.pdf", pdf(pages))
     write("encrypted.pdf", pdf(pages, security(b"", b"owner")))
     write("locked.pdf", pdf(pages, security(b"secret", b"owner")))
+    write("notes.docx", word2007(["The wound was dressed.", "The patient went home on the fifth day."]))
+    write("archive.docx", word2007([], document=False))
     write("notes.doc", word97("The patient was stable. Fever resolved on the third day. Discharged home.\n"))
     write("notes.rtf", b"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Times;}}{\\info{\\title Notes}}\\f0 "
                        b"The wound healed well.\\par Sutures were removed on day ten.\\par}")

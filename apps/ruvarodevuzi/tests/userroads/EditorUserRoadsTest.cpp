@@ -1,0 +1,693 @@
+// The editor as a user meets it, through its documents and their windows: File > Open for its
+// own documents and the files it imports, rows that hold their text at every width, what a
+// saved document keeps, the style a document opens with, a confirmation column filled from the
+// translation service (and said to be empty when there is none), Word 2007 files, a word
+// registered where the style has no user dictionary and a dictionary that comes while the
+// editor runs, the drawers and the web pane beside the rows, hand-written translations in the
+// medical view and in the side-by-side print, Up and Down across rows of several lines, the
+// document files of two editors, and the text server module's end.
+
+// The engine's headers name members "slots": they come before Qt's, which makes that a keyword.
+#include "engine/dictfiles/UserDictionary.h"
+#include "engine/lookup/EJUserDict.h"
+
+#include "apps/ruvarodevuzi/core/DocumentFiles.h"
+#include "apps/ruvarodevuzi/core/DocumentImport.h"
+#include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAltWordController.h"
+#include "apps/ruvarodevuzi/core/ZEAppController.h"
+#include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
+#include "apps/ruvarodevuzi/core/ZETextServer.h"
+#include "apps/ruvarodevuzi/tests/EngineTestSupport.h"
+#include "apps/ruvarodevuzi/views/DocumentFileViews.h"
+#include "apps/ruvarodevuzi/views/DocumentWindow.h"
+#include "apps/ruvarodevuzi/views/PrintViews.h"
+#include "apps/ruvarodevuzi/views/UserDictionaryQuestion.h"
+#include "apps/ruvarodevuzi/views/WebPane.h"
+#include "apps/ruvarodevuzi/views/ZEHeaderView.h"
+#include "apps/ruvarodevuzi/views/ZETextView.h"
+
+#include "framework/panels/S_Controller.h"
+#include "framework/panels/ZelkoEiwaController.h"
+#include "framework/services/ZelkoPath.h"
+#include "platform/Paths.h"
+#include "platform/appkit/AppLifecycle.h"
+#include "platform/testing/support/SpinUntil.h"
+#include "platform/testing/support/WindowPictures.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <csignal>
+#include <memory>
+
+#include <unistd.h>
+
+using namespace editortest;
+using platform::PlistArray;
+using platform::PlistDict;
+using platform::PlistValue;
+using testsupport::spinUntil;
+
+namespace {
+
+QString sourceOf(MyDocument& doc, unsigned row) { return doc.sentenceArray().srcStorageAtIndex(row)->toPlainText(); }
+QString resultOf(MyDocument& doc, unsigned row) { return doc.sentenceArray().dstStorageAtIndex(row)->toPlainText(); }
+QString confirmationOf(MyDocument& doc, unsigned row) {
+    return doc.sentenceArray().conStorageAtIndex(row)->toPlainText();
+}
+
+// The text of every page of a PDF file.
+std::string pdfText(const QString& path) {
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(path.toStdString()));
+    if (!pdf) return {};
+    std::string text;
+    for (int i = 0; i < pdf->pages(); ++i) {
+        std::unique_ptr<poppler::page> page(pdf->create_page(i));
+        if (!page) continue;
+        const auto bytes = page->text().to_utf8();
+        text.append(bytes.begin(), bytes.end());
+    }
+    return text;
+}
+
+template <class Widget>
+Widget* topLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Widget*>(w); found && w->objectName() == name && w->isVisible()) return found;
+    return nullptr;
+}
+
+template <class Widget>
+Widget* shownChild(QWidget& parent, const QString& name) {
+    for (auto* w : parent.findChildren<Widget*>(name))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+class EditorUserRoads : public EngineWindowTest {
+protected:
+    void SetUp() override {
+        EngineWindowTest::SetUp();
+        // Documents opened from files get windows of their own, as the application makes them.
+        controller().documentController().setMaker([this]() -> MyDocument* {
+            auto* w = new DocumentWindow(controller());
+            windows_.append(w);
+            w->resize(1000, 560);
+            w->show();
+            w->windowDidResize();
+            return &w->document();
+        });
+    }
+    static DocumentWindow* windowOf(MyDocument* doc) {
+        return doc ? dynamic_cast<DocumentWindow*>(doc->rowArea()) : nullptr;
+    }
+    // Saves the document as a document file at `path`, as Save As with its sheet would.
+    static bool saveAs(MyDocument& doc, const QString& path) {
+        doc.documentFile().setPath({});
+        doc.documentFile().hooks().askSaveName = [path](const QString&) -> std::optional<ZEDocumentFile::SaveChoice> {
+            return ZEDocumentFile::SaveChoice{path, ZEDocumentFile::Document};
+        };
+        return doc.documentFile().saveDocument(QStringLiteral("Save"), QStringLiteral("Untitled"));
+    }
+    static void key(QWidget* v, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(v, &press);
+    }
+    static void type(QWidget* v, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(v, &press);
+    }
+    // Puts the focus into a row's pane with the insertion point at `at`.
+    static ZETextView* focus(DocumentWindow& w, unsigned row, int at, ZEPane pane = ZEPane::Source) {
+        ZETextView* v = w.viewAt(row, pane);
+        v->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        w.document().setCurrentLine(row);
+        QTextCursor c = v->textCursor();
+        c.setPosition(at);
+        v->setTextCursor(c);
+        return v;
+    }
+    static ZETextView* focused() { return qobject_cast<ZETextView*>(QApplication::focusWidget()); }
+    // Translates every untranslated row and waits for the run.
+    static void translateAll(MyDocument& doc) {
+        doc.allTranslation(0);
+        ASSERT_TRUE(doc.waitForTranslation(300000));
+    }
+};
+
+// --- File > Open --------------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, FileOpenOpensASavedDocumentAndImportsAFile) {
+    DocumentWindow& first = openWindow({"A saved row.", "Another saved row."});
+    MyDocument& saved = first.document();
+    saved.sentenceArray().dstStorageAtIndex(0)->setPlainText(QStringLiteral("保存した行。"));
+    saved.sentenceArray().setStatusAtIndex(0, true);
+    const QString path = home() + "/saved.zrd";
+    ASSERT_TRUE(saveAs(saved, path));
+
+    // The panel offers the documents and every kind the importers read.
+    QStringList opened;
+    auto openPanel = [&] {
+        return showOpenPanel(&first, controller(), [&](const QString& file) {
+            opened << file;
+            openDocumentAtPath(controller(), file);
+        });
+    };
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const QString all = panel->nameFilters().value(0);
+    for (const char* pattern : {"*.zrd", "*.te6", "*.txt", "*.rtf", "*.doc", "*.docx", "*.pdf"})
+        EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern << " in " << all.toStdString();
+    const qsizetype before = controller().documentController().documents().size();
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened, QStringList{path});
+    const QList<MyDocument*> documents = controller().documentController().documents();
+    ASSERT_EQ(documents.size(), before + 1);
+    MyDocument* reopened = documents.back();
+    ASSERT_EQ(reopened->sentenceArray().count(), 2u);
+    EXPECT_EQ(sourceOf(*reopened, 1), "Another saved row.");
+    EXPECT_EQ(resultOf(*reopened, 0), QString::fromUtf8("保存した行。"));
+    EXPECT_FALSE(reopened->isDocumentEdited());
+
+    // An RTF file is read, split into sentences by the text server module and made rows.
+    panel = openPanel();
+    panel->selectFile(QStringLiteral(EDITOR_FIXTURES "/notes.rtf"));
+    static_cast<QDialog*>(panel)->accept();
+    QCoreApplication::processEvents();
+    MyDocument* imported = controller().documentController().documents().back();
+    ASSERT_NE(imported, reopened);
+    ASSERT_TRUE(imported->documentImport().wait(120000));
+    ASSERT_EQ(imported->sentenceArray().count(), 2u);
+    EXPECT_EQ(sourceOf(*imported, 1), "Sutures were removed on day ten.");
+    if (DocumentWindow* w = windowOf(imported)) testsupport::saveWindowPicture(*w, "editor_user_roads_open_import");
+
+    // The desktop hands the files it is asked to open to the editor.
+    QFile entry(QStringLiteral(EDITOR_APP "/Contents/Resources/Ruvarodevuzi.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray desktop = entry.readAll();
+    EXPECT_TRUE(desktop.contains("Ruvarodevuzi\" %F\n")) << desktop.toStdString();
+    EXPECT_TRUE(desktop.contains("application/pdf;")) << desktop.toStdString();
+}
+
+// --- rows ----------------------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, RowsHoldTheirTextAfterAResize) {
+    // The offscreen platform's own font: a line of it is taller than ascent less descent.
+    DocumentWindow& w = openWindow({"One line.", "Two", "A source long enough to wrap onto a second and a third line "
+                                                        "when the window is made narrow enough for it to do so."});
+    for (const QSize size : {QSize(1200, 600), QSize(700, 500), QSize(1000, 560)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        SentenceArray& rows = w.document().sentenceArray();
+        double bottom = 0;
+        for (unsigned row = 0; row < rows.count(); ++row) {
+            const double top = w.headerAt(row)->frame().y();
+            EXPECT_GE(top, bottom) << "row " << row << " overlaps the one above at width " << size.width();
+            for (ZEPane pane : {ZEPane::Source, ZEPane::Result, ZEPane::Confirmation}) {
+                ZETextView* v = w.viewAt(row, pane);
+                EXPECT_GE(v->frame().height(), v->document()->size().height())
+                    << "row " << row << " pane " << int(pane) << " clips its text at width " << size.width();
+            }
+            bottom = top + w.headerAt(row)->frame().height() + 1;
+        }
+    }
+    testsupport::saveWindowPicture(w, "editor_user_roads_rows");
+}
+
+// --- what a saved document keeps ----------------------------------------------------------------
+
+TEST_F(EditorUserRoads, ASavedDocumentKeepsItsConfirmationSwitchAndDictionaryInformation) {
+    // Automatic confirmation is on by default, and a document saved so says so.
+    DocumentWindow& w = openWindow({"The patient complained of fever."});
+    MyDocument& doc = w.document();
+    ASSERT_TRUE(doc.modeConfTrans());
+    const QString on = home() + "/on.zrd";
+    ASSERT_TRUE(saveAs(doc, on));
+    EXPECT_EQ(platform::readPlistFile(on.toStdString()).booleanAt("AutoConfirm"), true);
+
+    // Switched off with the window's switch, then translated through the text server module:
+    // the dictionary information of the translation is the document's and is saved with it.
+    w.zeConfTransMode()->button(1)->click();
+    EXPECT_FALSE(doc.modeConfTrans());
+    translateAll(doc);
+    ASSERT_FALSE(resultOf(doc, 0).isEmpty());
+    ASSERT_TRUE(doc.dictInfoEJ().isDict());
+    const PlistDict info = doc.dictInfoEJ().dict();
+    ASSERT_FALSE(info.empty());
+    const QString off = home() + "/off.zrd";
+    ASSERT_TRUE(saveAs(doc, off));
+    const PlistValue file = platform::readPlistFile(off.toStdString());
+    EXPECT_EQ(file.booleanAt("AutoConfirm"), false);
+    ASSERT_NE(file.dictAt("DictInfoEJ"), nullptr);
+    EXPECT_TRUE(*file.dictAt("DictInfoEJ") == info);
+
+    // Reopened: the switch off and the confirmation column hidden together, the dictionary
+    // information back in the document and in the alternative-word drawer.
+    MyDocument* again = openDocumentAtPath(controller(), off);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->modeConfTrans());
+    EXPECT_FALSE(again->threeSeparate());
+    EXPECT_FALSE(windowOf(again)->viewAt(0, ZEPane::Confirmation)->isVisible());
+    EXPECT_TRUE(windowOf(again)->zeConfTransMode()->button(1)->isChecked());
+    ASSERT_TRUE(again->dictInfoEJ().isDict());
+    EXPECT_TRUE(again->dictInfoEJ().dict() == info) << platform::toXmlPlist(again->dictInfoEJ());
+    ASSERT_TRUE(again->altWordController().dictInfoEJ().has_value());
+    EXPECT_TRUE(again->altWordController().dictInfoEJ()->dict() == info);
+
+    // And the document saved with the switch on opens with it on.
+    MyDocument* onAgain = openDocumentAtPath(controller(), on);
+    ASSERT_NE(onAgain, nullptr);
+    EXPECT_TRUE(onAgain->modeConfTrans());
+    EXPECT_TRUE(onAgain->threeSeparate());
+}
+
+TEST_F(EditorUserRoads, AnOpenedDocumentsStyleReachesItsPanels) {
+    const QString path = home() + "/styled.zrd";
+    PlistValue file(PlistDict{});
+    file["Sentence"] = PlistValue(PlistArray{PlistValue(PlistDict{{"Src", PlistValue(std::string("Fever."))}})});
+    file["StyleNumber"] = std::int64_t(2);
+    platform::writePlistFile(path.toStdString(), file);
+    MyDocument* doc = openDocumentAtPath(controller(), path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(windowOf(doc)->zeStyle()->currentIndex(), 2);
+    ASSERT_NE(doc->zec(), nullptr);
+    auto* lookup = dynamic_cast<S_Controller*>(doc->zec()->panel(PanelTab::Dict));
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->docStyle(), 2);
+}
+
+// --- the translation service --------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThereIsNone) {
+    // The sample installation looks for the service on this machine.
+    const translate::ServiceSettings sample = translate::readServiceSettings(
+        platform::resolveInstallPath(translate::kServiceSettingsFile));
+    EXPECT_EQ(sample.serviceAddress.rfind("http://127.0.0.1:", 0), 0u) << sample.serviceAddress;
+
+    // The stand-in with the Japanese-to-English engine for what its table does not know.
+    StandInService service(home() + "/service", {QStringLiteral("--engine"), QStringLiteral(JE_ENGINE)});
+    ASSERT_GT(service.port(), 0);
+    translate::setServiceSettings(service.settings());
+    DocumentWindow& w = openWindow({"The patient complained of fever."});
+    MyDocument& doc = w.document();
+    ASSERT_TRUE(doc.modeConfTrans());
+    translateAll(doc);
+    ASSERT_FALSE(resultOf(doc, 0).isEmpty());
+    // Back in English, word by word.
+    const QString back = confirmationOf(doc, 0);
+    EXPECT_TRUE(back.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << back.toStdString();
+    EXPECT_TRUE(w.viewAt(0, ZEPane::Confirmation)->placeholderText().isEmpty());
+    EXPECT_EQ(doc.statusText(), localized("Status Idle"));
+    w.windowDidResize();
+    testsupport::saveWindowPicture(w, "editor_user_roads_confirmation");
+
+    // No service answers: the row and the status line say so, and the status stays.
+    service.stop();
+    const QString address = QString::fromStdString(service.settings().serviceAddress);
+    doc.newSentence(QStringLiteral("His blood pressure remained stable."), 0, 1);
+    doc.sentenceArray().setJudgeAtIndex(1, true);
+    doc.resizeView();
+    translateAll(doc);
+    EXPECT_FALSE(resultOf(doc, 1).isEmpty());
+    EXPECT_TRUE(confirmationOf(doc, 1).isEmpty());
+    EXPECT_EQ(w.viewAt(1, ZEPane::Confirmation)->placeholderText(), localized("Note ConfirmFailed"));
+    const QString tip = w.viewAt(1, ZEPane::Confirmation)->toolTip();
+    EXPECT_TRUE(tip.contains(address)) << tip.toStdString();
+    QString status = doc.statusText();
+    EXPECT_TRUE(status.contains(address)) << status.toStdString();
+    doc.validateToolbarItem(QStringLiteral("zeAllTransId"));
+    EXPECT_EQ(doc.statusText(), status);
+    EXPECT_EQ(w.zeStatusText()->text(), status);
+
+    // A Japanese sentence cannot be translated at all.
+    doc.newSentence(QString::fromUtf8("血圧は正常である。"), 1, 1);
+    doc.sentenceArray().setJudgeAtIndex(2, true);
+    doc.resizeView();
+    doc.setCurrentLine(2);
+    doc.selTranslation(215);
+    ASSERT_TRUE(doc.waitForTranslation(300000));
+    EXPECT_TRUE(resultOf(doc, 2).isEmpty());
+    EXPECT_EQ(w.viewAt(2, ZEPane::Result)->placeholderText(), localized("Note TranslateFailed"));
+    EXPECT_TRUE(w.viewAt(2, ZEPane::Result)->toolTip().contains(address));
+    status = doc.statusText();
+    EXPECT_TRUE(status.contains(address)) << status.toStdString();
+    EXPECT_TRUE(doc.failureShown());
+    w.windowDidResize();
+    testsupport::saveWindowPicture(w, "editor_user_roads_service_down");
+}
+
+// --- Word 2007 documents -------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, AWord2007DocumentIsReadAndAnotherPackageIsRefusedInWords) {
+    DocumentWindow& w = openWindow({});
+    MyDocument& doc = w.document();
+    doc.documentImport().doOpenText(QStringLiteral(EDITOR_FIXTURES "/notes.docx"));
+    ASSERT_TRUE(doc.documentImport().wait(120000));
+    ASSERT_EQ(doc.sentenceArray().count(), 2u);
+    EXPECT_EQ(sourceOf(doc, 0), "The wound was dressed.");
+    EXPECT_EQ(sourceOf(doc, 1), "The patient went home on the fifth day.");
+
+    DocumentWindow& other = openWindow({});
+    MyDocument& refused = other.document();
+    refused.documentImport().doOpenText(QStringLiteral(EDITOR_FIXTURES "/archive.docx"));
+    ASSERT_TRUE(refused.documentImport().wait(120000));
+    EXPECT_EQ(refused.sentenceArray().count(), 1u);
+    EXPECT_TRUE(sourceOf(refused, 0).isEmpty());
+    EXPECT_TRUE(refused.statusText().contains(QStringLiteral("archive.docx"))) << refused.statusText().toStdString();
+    EXPECT_TRUE(refused.failureShown());
+}
+
+// --- user dictionaries ---------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, RegisteringAWordWhereTheStyleHasNoUserDictionaryOffersOne) {
+    controller().setUserDictionaryStationery(QStringLiteral(EDITOR_EJ_STATIONERY));
+    QStringList delivered;
+    controller().setUDController([&](const QString& word, int style) { delivered << QStringLiteral("%1@%2").arg(word).arg(style); });
+    DocumentWindow& w = openWindow({"The zorblax was removed."});
+    controller().setUserDictionaryQuestion([&](const QString& word, int style, const ZEAppController::MissingUserDictionary& missing) {
+        askToCreateUserDictionary(&w, controller(), word, style, missing);
+    });
+    MyDocument& doc = w.document();
+    const int style = doc.styleIndex();
+    ASSERT_GE(style, 0);
+
+    // A Japanese word: where to make its dictionary, and nothing sent.
+    doc.setSelectedTextSource([] { return QString::fromUtf8("血圧"); });
+    doc.doUDEdit();
+    QMessageBox* box = shownChild<QMessageBox>(w, QStringLiteral("userDictionaryQuestion"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(w.zeStyle()->currentText())) << box->text().toStdString();
+    box->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered.isEmpty());
+
+    // An English word: the dictionary named after the style is made, listed in the user's
+    // style file and given the word.
+    doc.setSelectedTextSource([] { return QStringLiteral("zorblax"); });
+    doc.doUDEdit();
+    box = shownChild<QMessageBox>(w, QStringLiteral("userDictionaryQuestion"));
+    ASSERT_NE(box, nullptr);
+    testsupport::saveWindowPicture(*box, "editor_user_roads_user_dictionary_question");
+    const QString name = w.zeStyle()->currentText() + QStringLiteral(".eud2");
+    EXPECT_TRUE(box->text().contains(name)) << box->text().toStdString();
+    box->findChild<QPushButton*>(QStringLiteral("userDictionaryGo"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("zorblax@%1").arg(style)});
+    EXPECT_TRUE(QFileInfo(QDir(zelkoPathUserDicFolderURL()).filePath(name)).isFile());
+    const PlistValue styles = platform::readPlistFile((zelkoPathTranslationStylePathURL() + ".plist").toStdString());
+    bool listed = false;
+    for (const PlistValue& s : *styles.arrayAt("Style"))
+        if (s.integerAt("ID") == style)
+            for (const PlistValue& ud : *s.find("EJ")->arrayAt("UD")) listed = listed || ud.string() == name.toStdString();
+    EXPECT_TRUE(listed);
+
+    // The style has its dictionary now: the next word goes to it at once.
+    doc.setSelectedTextSource([] { return QStringLiteral("blorb"); });
+    doc.doUDEdit();
+    EXPECT_EQ(shownChild<QMessageBox>(w, QStringLiteral("userDictionaryQuestion")), nullptr);
+    EXPECT_EQ(delivered.size(), 2);
+}
+
+TEST_F(EditorUserRoads, AUserDictionaryMadeWhileTheEditorRunsIsUsedByTheNextTranslation) {
+    DocumentWindow& w = openWindow({"The zorblax was removed."});
+    MyDocument& doc = w.document();
+    doc.setConfTransMode(false);
+    translateAll(doc);
+    const QString before = resultOf(doc, 0);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.contains(QString::fromUtf8("ゾルブラクス"))) << before.toStdString();
+
+    // What the suite manager and the dictionary editor do meanwhile: a user dictionary with the
+    // word, listed in the editor's style of the user's own style file.
+    const QString folder = zelkoPathUserDicFolderURL();
+    QDir().mkpath(folder);
+    const QString dictionary = QDir(folder).filePath(QStringLiteral("Words.eud2"));
+    {
+        Dictionary_EX file = OpenUserDictionaryFile(dictionary.toStdString(), true);
+        EJUserDict editing(file);
+        UDEntryGroupInfo_EX entry;
+        entry.kind = UDEntryGroupInfo_EX::kNoun;
+        entry.forms[0] = "zorblax";
+        entry.forms[1] = "zorblaxes";
+        const QByteArray sjis = ZEEngineBridge::shiftJis(QString::fromUtf8("ゾルブラクス"));
+        entry.translation = std::string(sjis.constData(), std::size_t(sjis.size()));
+        ASSERT_EQ(editing.CreateEntry(entry), EJUserDict::kCreated);
+    }
+    PlistValue styles = platform::readPlistFile(controller().stylePath().toStdString());
+    const int style = doc.styleIndex();
+    for (PlistValue& s : styles.find("Style")->array())
+        if (s.integerAt("ID") == style) s["EJ"]["UD"] = PlistValue(PlistArray{PlistValue(std::string("Words.eud2"))});
+    const QString user = zelkoPathTranslationStylePathURL() + ".plist";
+    QDir().mkpath(QFileInfo(user).absolutePath());
+    platform::writePlistFile(user.toStdString(), styles);
+
+    doc.sentenceArray().setStatusAtIndex(0, false);
+    translateAll(doc);
+    EXPECT_TRUE(resultOf(doc, 0).contains(QString::fromUtf8("ゾルブラクス"))) << resultOf(doc, 0).toStdString();
+}
+
+// --- the drawers and the web pane ---------------------------------------------------------------
+
+TEST_F(EditorUserRoads, TheToolsDrawerKeepsItsRoomBesideTheAlternativeWordDrawer) {
+    DocumentWindow& w = openWindow({"Fever."}, Shown{QSize(1200, 700)});
+    MyDocument& doc = w.document();
+    doc.alternateWord();
+    QCoreApplication::processEvents();
+    auto* altWord = w.findChild<QDockWidget*>(QStringLiteral("zeAltWordDrawer"));
+    ASSERT_NE(altWord, nullptr);
+    EXPECT_TRUE(altWord->isVisible());
+    // A look-up opens the tools drawer: it takes the side, and its panels their height.
+    focus(w, 0, 1);
+    doc.doLookupWord();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.toolsDrawerOpen());
+    EXPECT_FALSE(altWord->isVisible());
+    EXPECT_GT(w.zeToolsDrawer()->widget()->height(), 300);
+    // And the other way round.
+    doc.alternateWord();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.toolsDrawerOpen());
+    EXPECT_TRUE(altWord->isVisible());
+    doc.tools();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.toolsDrawerOpen());
+    EXPECT_FALSE(altWord->isVisible());
+    EXPECT_GT(w.zeToolsDrawer()->widget()->height(), 300);
+}
+
+TEST_F(EditorUserRoads, AWebPaneOpenedFromTheURLPanelHasRoomForItsPage) {
+    const QString page = home() + "/page.html";
+    QFile out(page);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<html><body><p>The patient had a fever.</p></body></html>");
+    out.close();
+    // As the application makes a new document's window: set up first, then shown.
+    controller().documentController().setMaker([this]() -> MyDocument* {
+        auto* w = new DocumentWindow(controller());
+        windows_.append(w);
+        w->show();
+        w->windowDidResize();
+        return &w->document();
+    });
+    controller().actionURLOK(QUrl::fromLocalFile(page).toString());
+    MyDocument* doc = controller().documentController().documents().back();
+    DocumentWindow* w = windowOf(doc);
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    const QList<int> sizes = w->zeSplit()->sizes();
+    EXPECT_GT(sizes.value(0), 100) << "the web pane is " << sizes.value(0) << " high";
+    EXPECT_GT(sizes.value(1), 50);
+}
+
+// --- hand-written translations -------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, TheMedicalViewKeepsARowTranslatedByHand) {
+    DocumentWindow& w = openWindow({"Fever.", "Rest in bed."});
+    MyDocument& doc = w.document();
+    SentenceArray& rows = doc.sentenceArray();
+    for (unsigned i = 0; i < 2; ++i) {
+        rows.setStatusAtIndex(i, true);
+        rows.setJudgeAtIndex(i, true);
+    }
+    rows.dstStorageAtIndex(0)->setPlainText(QString::fromUtf8("発熱。"));
+    rows.dstStorageAtIndex(1)->setPlainText(QString::fromUtf8("安静。"));
+    // The user corrects the second translation by hand.
+    ZETextView* result = focus(w, 1, 2, ZEPane::Result);
+    type(result, QString::fromUtf8("に"));
+    ASSERT_EQ(resultOf(doc, 1), QString::fromUtf8("安静に。"));
+    EXPECT_TRUE(rows.statusAtIndex(1));
+    class NoBooks : public ZEReadingPage::MedicalBooks {
+        bool exists(ZEReadingPage::Book) const override { return false; }
+        bool lookup(const QString&, const QString&) override { return false; }
+    };
+    doc.setMedicalBooks(std::make_unique<NoBooks>());
+    doc.readMedical();
+    const QString text = doc.readingPage().text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("安静に。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("発熱。")));
+    doc.readMedical();
+    // A hand-translated row is left alone by the next run.
+    EXPECT_TRUE(rows.statusAtIndex(1));
+}
+
+TEST_F(EditorUserRoads, TheSideBySidePrintToAFileChosenInThePanelIsText) {
+    DocumentWindow& w = openWindow({"The patient had a fever.", "He rested."});
+    MyDocument& doc = w.document();
+    doc.sentenceArray().dstStorageAtIndex(0)->setPlainText(QString::fromUtf8("患者は熱があった。"));
+    auto* printer = w.findChild<ZEDocumentPrinter*>(QStringLiteral("zeDocumentPrinter"));
+    ASSERT_NE(printer, nullptr);
+    bool done = false, ok = false;
+    QObject::connect(printer, &ZEDocumentPrinter::printed, printer, [&](bool success) {
+        done = true;
+        ok = success;
+    });
+    doc.printDocument(0);
+    QPrintDialog* panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (panel = shownChild<QPrintDialog>(w, QString())) != nullptr; }, 60000));
+    // The user picks printing to a PDF file.
+    const QString pdf = home() + "/rows.pdf";
+    panel->printer()->setOutputFormat(QPrinter::PdfFormat);
+    panel->printer()->setOutputFileName(pdf);
+    panel->done(QDialog::Accepted);
+    ASSERT_TRUE(spinUntil([&] { return done; }, 120000));
+    EXPECT_TRUE(ok);
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("The patient had a fever."), std::string::npos) << text;
+    EXPECT_NE(text.find("He rested."), std::string::npos) << text;
+}
+
+// --- Up and Down -------------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, UpAndDownKeepTheColumnAcrossRowsOfSeveralLines) {
+    const QString longRow = QStringLiteral("Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+                                           "omicron pi rho sigma tau upsilon phi chi psi omega and then some more words");
+    DocumentWindow& w = openWindow({longRow, QStringLiteral("Short second row"), longRow}, Shown{QSize(700, 560)});
+    ZETextView* first = w.viewAt(0, ZEPane::Source);
+    const std::vector<ZELineFragment> lines = lineFragments(*first->document());
+    ASSERT_GE(lines.size(), 3u) << "the row must wrap onto three lines";
+
+    // Down from the last line of a row of three or more lines: the same column of the next row.
+    focus(w, 0, lines.back().location + 4);
+    key(first, Qt::Key_Down);
+    ASSERT_EQ(focused(), w.viewAt(1, ZEPane::Source));
+    EXPECT_EQ(w.document().currentLine(), 1u);
+    EXPECT_EQ(focused()->textCursor().position(), 4);
+
+    // Down within a row moves a line down, not out of the row.
+    focus(w, 0, 3);
+    key(first, Qt::Key_Down);
+    EXPECT_EQ(focused(), first);
+
+    // Up from the row below: the same column of the last line, not one to the right.
+    focus(w, 1, 6);
+    key(w.viewAt(1, ZEPane::Source), Qt::Key_Up);
+    ASSERT_EQ(focused(), first);
+    EXPECT_EQ(focused()->textCursor().position(), lines.back().location + 6);
+
+    // Down onto a row of several lines: the same column of its first line.
+    focus(w, 1, 9);
+    key(w.viewAt(1, ZEPane::Source), Qt::Key_Down);
+    ASSERT_EQ(focused(), w.viewAt(2, ZEPane::Source));
+    EXPECT_EQ(focused()->textCursor().position(), 9);
+}
+
+// --- two editors --------------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, EachEditorProcessKeepsItsDocumentFilesInAFolderOfItsOwn) {
+    const QString shared = zelkoPathTECacheFolderURL();
+    const QString own = controller().cachePath();
+    EXPECT_EQ(own, QStringLiteral("%1/%2").arg(shared).arg(QCoreApplication::applicationPid()));
+    DocumentWindow& w = openWindow({"Fever."});
+    EXPECT_TRUE(w.document().bridge().resultPath().startsWith(own + u'/')) << w.document().bridge().resultPath().toStdString();
+    EXPECT_TRUE(w.document().printPath().startsWith(own + u'/'));
+    ASSERT_TRUE(QFileInfo(own).isDir());
+    // The process's folder goes with it; another editor's stays.
+    const QString other = shared + QStringLiteral("/1");
+    QDir().mkpath(other);
+    controller().applicationWillTerminate();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo(other).isDir());
+}
+
+TEST_F(EditorUserRoads, AFolderLeftByAnEditorThatEndedWithoutCleaningUpGoesAtTheNextStart) {
+    controller();  // the paths of the installation
+    const QString shared = zelkoPathTECacheFolderURL();
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString left = QStringLiteral("%1/%2").arg(shared).arg(endedPid);
+    const QString running = QStringLiteral("%1/%2").arg(shared).arg(::getppid());
+    const QString named = shared + QStringLiteral("/Notes");
+    for (const QString& folder : {left, running, named}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/ResultFile_1.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    controller().removeFoldersOfEndedEditors();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/ResultFile_1.plist")));
+    EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral("/ResultFile_1.plist")));
+}
+
+TEST_F(EditorUserRoads, TheProcessFolderIsTheUsersAloneWhenTheReadingViewMakesIt) {
+    const QString own = controller().cachePath();
+    QDir(own).removeRecursively();
+    DocumentWindow& w = openWindow({"Fever."});
+    MyDocument& doc = w.document();
+    // The ruby view before any translation: the page is the first file of the folder.
+    doc.readTranslation();
+    ASSERT_TRUE(QFileInfo(own).isDir());
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions{});
+    doc.readTranslation();
+}
+
+// --- the text server module ---------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, TheTextServerModuleEndsOnTheQuitEventAndWithTheLastEditor) {
+    controller();  // the module of the installation
+    ZETextServer& server = ZETextServer::shared();
+    auto launched = [&] {
+        ProcessSerialNumber psn;
+        EXPECT_TRUE(server.ensureRunning(&psn));
+        return pid_t(psn.pid());
+    };
+    auto gone = [](pid_t pid) {
+        return spinUntil([pid] { return !messaging::ProcessRegistry::processStartTime(pid); }, 20000);
+    };
+    // The quit event another application sends ends it.
+    pid_t module = launched();
+    ASSERT_GT(module, 0);
+    const messaging::AppleEvent quit{appkit::kCoreEventClass, appkit::kQuitEvent, {}, 0};
+    ASSERT_EQ(messaging::sendAppleEvent(module, quit, messaging::SendMode::WaitReply), messaging::kNoErr);
+    EXPECT_TRUE(gone(module));
+
+    // The last editor to end takes it along.
+    module = launched();
+    ASSERT_GT(module, 0);
+    controller().applicationWillTerminate();
+    EXPECT_TRUE(gone(module));
+}
+
+}  // namespace
