@@ -6,12 +6,22 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
+// Who may read a file that replaces another. A shared file is made as the user's umask says
+// (documents, styles, results), or keeps the mode of the file it replaces. A private file
+// (settings, requests that carry the user's text) is the user's alone: 0600, whatever the
+// mask or the mode of the file it replaces.
+enum class FileAccess { Shared, Private };
+
+}  // namespace platform
+
 namespace platform::detail {
 
 class ReplacingFile {
 public:
     // Creates the temporary file. Throws PlistError (naming the target) when it cannot.
-    explicit ReplacingFile(std::filesystem::path target);
+    explicit ReplacingFile(std::filesystem::path target, FileAccess access = FileAccess::Shared);
     // Removes the temporary file unless it was committed.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;

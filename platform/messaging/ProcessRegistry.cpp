@@ -106,7 +106,7 @@ void ProcessRegistry::registerSelf(FourCC creator, FourCC type, const QString& n
     entry["Type"] = fourCCText(type).toStdString();
     entry["Name"] = name.toStdString();
     entry["Started"] = std::int64_t(*started);
-    platform::writePlistFile(entryPath(me), entry);
+    platform::writePlistFile(entryPath(me), entry, platform::FileAccess::Private);
 }
 
 void ProcessRegistry::unregisterSelf() {
