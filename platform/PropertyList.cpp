@@ -772,6 +772,10 @@ std::string toXmlPlist(const PlistValue& value) {
     return out;
 }
 
+void writePlistFile(const std::filesystem::path& file, const PlistValue& value) {
+    writePlistFile(file, value, FileAccess::Shared);
+}
+
 void writePlistFile(const std::filesystem::path& file, const PlistValue& value, FileAccess access) {
     const std::string xml = toXmlPlist(value);
     detail::ReplacingFile out(file, access);

@@ -4,8 +4,6 @@
 // writing produces XML. The files themselves are parsed and written by libplist.
 #pragma once
 
-#include "platform/ReplacingFile.h"
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -109,9 +107,7 @@ PlistValue parsePlistWithLibrary(std::string_view bytes);
 
 std::string toXmlPlist(const PlistValue& value);
 // Writes the XML form through a temporary file beside the target, then renames it, so a
-// reader never sees half a file. Throws PlistError (naming the file) when it cannot. Who may
-// read the file: ReplacingFile.h.
-void writePlistFile(const std::filesystem::path& file, const PlistValue& value,
-                    FileAccess access = FileAccess::Shared);
+// reader never sees half a file. Throws PlistError (naming the file) when it cannot.
+void writePlistFile(const std::filesystem::path& file, const PlistValue& value);
 
 }  // namespace platform

@@ -2,19 +2,11 @@
 // complete, so a reader never sees half a file. Shared by the property-list writers.
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-namespace platform {
-
-// Who may read a file that replaces another. A shared file is made as the user's umask says
-// (documents, styles, results), or keeps the mode of the file it replaces. A private file
-// (settings, requests that carry the user's text) is the user's alone: 0600, whatever the
-// mask or the mode of the file it replaces.
-enum class FileAccess { Shared, Private };
-
-}  // namespace platform
 
 namespace platform::detail {
 

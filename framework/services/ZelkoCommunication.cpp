@@ -5,6 +5,7 @@
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 #include "platform/messaging/EventPort.h"
 

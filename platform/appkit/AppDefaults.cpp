@@ -1,5 +1,6 @@
 #include "platform/appkit/AppDefaults.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 
 #include <system_error>

@@ -1,5 +1,6 @@
 #include "platform/messaging/ProcessRegistry.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 

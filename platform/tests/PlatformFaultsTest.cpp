@@ -1,4 +1,5 @@
 // Property lists under hostile input and the modes of the files the suite writes.
+#include "platform/FileAccess.h"
 #include "platform/PlistStreamWriter.h"
 #include "platform/PropertyList.h"
 

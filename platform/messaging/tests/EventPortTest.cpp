@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -273,7 +274,7 @@ TEST(MessagingFaults, APortOutOfDescriptorsKeepsListening) {
         senders.push_back(fd);
     }
     // No descriptor left for the process: the lowest free one is beyond the limit.
-    const int free = ::dup(0);
+    const int free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(free, 0);
     ::close(free);
     rlimit before{};
@@ -281,7 +282,7 @@ TEST(MessagingFaults, APortOutOfDescriptorsKeepsListening) {
     rlimit none = before;
     none.rlim_cur = rlim_t(free);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    ASSERT_LT(::dup(0), 0);
+    ASSERT_LT(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
     spinUntil([&] { return port.acceptFailures() > 0; }, 10000);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
     EXPECT_GT(port.acceptFailures(), 0);
