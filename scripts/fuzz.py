@@ -83,13 +83,17 @@ def run(target, seconds, build):
     if not os.access(program, os.X_OK):
         sys.exit(f"no {program}: cmake --build {build} --target {target}")
     folder, names = fixtures(target)
-    with tempfile.TemporaryDirectory(prefix=f"{target}-") as corpus:
+    with tempfile.TemporaryDirectory(prefix=f"{target}-") as corpus, \
+            tempfile.TemporaryDirectory(prefix=f"{target}-work-") as work:
         for name in names:
             with open(os.path.join(corpus, name.removesuffix(".hex")), "wb") as out:
                 out.write(fixture_bytes(target, folder, name))
+        # The books and libraries a target writes to read them back go into a folder that goes
+        # with the run: the target is ended by its time limit, and could not remove them itself.
+        env = dict(os.environ, TMPDIR=work, BOOKDICT_FUZZ_DIR=work)
         # Findings are written to the current directory, where `keep` takes them from.
         return subprocess.call([program, corpus, f"-max_total_time={seconds}", "-rss_limit_mb=2048",
-                                "-max_len=65536", "-timeout=20", "-print_final_stats=1"])
+                                "-max_len=65536", "-timeout=20", "-print_final_stats=1"], env=env)
 
 
 def keep(target, path):
