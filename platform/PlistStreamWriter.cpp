@@ -90,7 +90,7 @@ std::string dateText(const PlistDate& date) {
 
 }  // namespace
 
-PlistStreamWriter::PlistStreamWriter(const std::filesystem::path& file) : out_(file) {
+PlistStreamWriter::PlistStreamWriter(const std::filesystem::path& file, FileAccess access) : out_(file, access) {
     buffer_.reserve(kFlushSize + 4096);
     buffer_ += kHeader;
 }

@@ -26,7 +26,7 @@ namespace platform {
 class PlistStreamWriter {
 public:
     // Creates the temporary file. Throws PlistError naming the file when it cannot.
-    explicit PlistStreamWriter(const std::filesystem::path& file);
+    explicit PlistStreamWriter(const std::filesystem::path& file, FileAccess access = FileAccess::Shared);
     // Without a successful `finish` the target stays untouched and the temporary file goes.
     ~PlistStreamWriter() = default;
 

@@ -16,7 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <algorithm>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -24,6 +27,10 @@
 namespace platform {
 
 namespace {
+
+// The deepest nesting of values read (the top value is at depth 0). No list the suite writes
+// or reads comes near it; a deeper one is refused before anything recurses over it.
+constexpr int kMaxPlistDepth = 512;
 
 // libplist, loaded the first time a list needs it: a program that reads only plain XML lists
 // and writes its results through the stream writer (the engine) never has the loader map and
@@ -111,7 +118,7 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 }
 
 PlistValue fromNode(plist_t node, int depth) {
-    if (depth > 512) throw PlistError("property list nested too deeply");
+    if (depth > kMaxPlistDepth) throw PlistError("property list nested too deeply");
     switch (libplist().get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -345,6 +352,182 @@ bool binaryStringHoldsNul(std::string_view bytes) {
     return false;
 }
 
+// libplist recurses once per level of nesting, when it parses a list and again when it frees
+// the tree, with no limit of its own: a list a few hundred thousand levels deep overflows the
+// stack and ends the process. Lists are measured here without recursion before the library
+// sees them.
+
+// Whether the elements of an XML document nest deeper than `limit`. Comments, CDATA sections,
+// processing instructions and the DOCTYPE with its internal subset hold no elements.
+bool xmlNestsDeeperThan(std::string_view s, int limit) {
+    int depth = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](std::string_view end) {
+        const std::size_t at = s.find(end, i);
+        i = at == std::string_view::npos ? s.size() : at + end.size();
+    };
+    // Up to the '>' that ends a tag, outside quoted attribute values and, for a DOCTYPE,
+    // outside its bracketed internal subset. Answers whether the tag ended in "/>".
+    auto skipTag = [&](bool brackets) {
+        char quote = 0;
+        int open = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (brackets && c == '[') {
+                ++open;
+            } else if (brackets && c == ']') {
+                --open;
+            } else if (c == '>' && open <= 0) {
+                const bool empty = s[i - 1] == '/';
+                ++i;
+                return empty;
+            }
+        }
+        return false;
+    };
+    while ((i = s.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = s.substr(i);
+        if (rest.starts_with("<!--")) {
+            i += 4;
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i += 9;
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            i += 2;
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            i += 2;
+            skipTag(true);
+        } else if (rest.starts_with("</")) {
+            --depth;
+            i += 2;
+            skipTag(false);
+        } else {
+            ++i;
+            if (!skipTag(false) && ++depth > limit) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the containers of a binary list nest deeper than `limit` below the top object, or
+// contain themselves. A container may be referred to from several places, and the library
+// unfolds each place into a copy of its own: a list whose shared containers unfold to many
+// times its own references (a few kilobytes can unfold to billions) is refused too, as are
+// containers whose references overlap, which would let a walk over a small file take far
+// longer than its size. No writer makes either. The walk reads each container once. A list
+// whose tables cannot be followed is left to the library, which refuses it.
+bool binaryNestsDeeperThan(std::string_view bytes, int limit) {
+    constexpr std::size_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer) return false;
+    const std::size_t trailer = bytes.size() - kTrailer;
+    const std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const std::size_t refSize = static_cast<unsigned char>(bytes[trailer + 7]);
+    const std::uint64_t objects = bigEndian(bytes, trailer + 8, 8);
+    const std::uint64_t top = bigEndian(bytes, trailer + 16, 8);
+    const std::uint64_t table = bigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || table > trailer ||
+        objects > (trailer - table) / offsetSize || top >= objects)
+        return false;
+    auto offsetOf = [&](std::uint64_t object) -> std::optional<std::uint64_t> {
+        if (object >= objects) return std::nullopt;
+        const std::uint64_t at = bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize);
+        if (at >= trailer) return std::nullopt;
+        return at;
+    };
+    struct Container {
+        std::uint64_t refs = 0;   // where its object references start
+        std::uint64_t count = 0;  // how many references (keys and values of a dictionary)
+    };
+    auto containerAt = [&](std::uint64_t at) -> std::optional<Container> {
+        const unsigned char marker = static_cast<unsigned char>(bytes[at]);
+        const unsigned kind = marker >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) return std::nullopt;  // arrays, sets, dictionaries
+        std::uint64_t count = marker & 0x0F, start = at + 1;
+        if (count == 0x0F) {
+            if (start >= trailer) return std::nullopt;
+            const unsigned char intMarker = static_cast<unsigned char>(bytes[start]);
+            const std::size_t intSize = std::size_t(1) << (intMarker & 0x0F);
+            if ((intMarker >> 4) != 0x1 || intSize > 8 || start + 1 + intSize > trailer) return std::nullopt;
+            count = bigEndian(bytes, static_cast<std::size_t>(start + 1), intSize);
+            start += 1 + intSize;
+        }
+        const std::uint64_t room = (trailer - start) / refSize;
+        if (count > room || (kind == 0xD && count > room / 2)) return std::nullopt;
+        return Container{start, kind == 0xD ? 2 * count : count};
+    };
+
+    // What a container holds, once walked: how many levels of containers lie below it, and
+    // how many values it unfolds to, itself included.
+    struct Measure {
+        int levels = -1;  // -1 while it is being walked
+        std::uint64_t values = 0;
+    };
+    const std::uint64_t references = trailer / refSize + objects;
+    const std::uint64_t mostValues = 16 * references + 1024;
+    std::uint64_t budget = references;
+    std::unordered_map<std::uint64_t, Measure> measured;
+    // Depth first, with an explicit stack.
+    struct Frame {
+        std::uint64_t at;
+        Container container;
+        std::uint64_t next = 0;
+        Measure below{0, 1};
+    };
+    std::vector<Frame> stack;
+    const std::optional<std::uint64_t> root = offsetOf(top);
+    if (!root) return false;
+    const std::optional<Container> rootContainer = containerAt(*root);
+    if (!rootContainer) return false;
+    measured.emplace(*root, Measure{});
+    stack.push_back({*root, *rootContainer});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.container.count) {
+            const Measure done = frame.below;
+            measured[frame.at] = done;
+            stack.pop_back();
+            if (!stack.empty()) {
+                Measure& parent = stack.back().below;
+                parent.levels = std::max(parent.levels, done.levels + 1);
+                parent.values += done.values;
+                if (parent.values > mostValues) return true;
+            }
+            continue;
+        }
+        if (budget-- == 0) return true;
+        const std::uint64_t object =
+            bigEndian(bytes, static_cast<std::size_t>(frame.container.refs + frame.next * refSize), refSize);
+        ++frame.next;
+        // The level a container child stands at, the top one standing at 0.
+        const auto level = static_cast<int>(stack.size());
+        const std::optional<std::uint64_t> at = offsetOf(object);
+        const auto known = at ? measured.find(*at) : measured.end();
+        if (known != measured.end()) {
+            if (known->second.levels < 0) return true;  // contains itself
+            if (level + known->second.levels >= limit) return true;
+            frame.below.levels = std::max(frame.below.levels, known->second.levels + 1);
+            frame.below.values += known->second.values;
+            if (frame.below.values > mostValues) return true;
+            continue;
+        }
+        const std::optional<Container> child = at ? containerAt(*at) : std::nullopt;
+        if (!child) {
+            ++frame.below.values;
+            continue;
+        }
+        if (level >= limit) return true;
+        measured.emplace(*at, Measure{});
+        stack.push_back({*at, *child});
+    }
+    return false;
+}
+
 // The XML property lists the suite writes and installs, read without the library: a settings
 // file is read by every short job, and the library's tree and its copy into values cost more than
 // the job's own start. Only the plain form is read here - the dict, array, key, string, integer,
@@ -369,7 +552,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxDepth = 512;
+    static constexpr int kMaxDepth = kMaxPlistDepth;
 
     bool at(std::string_view t) const { return s_.substr(i_, t.size()) == t; }
     bool take(std::string_view t) {
@@ -524,6 +707,10 @@ PlistValue detail::parsePlistWithLibrary(std::string_view bytes) {
     // reads it. An XML list never has a NUL byte at all.
     if (binary ? binaryStringHoldsNul(bytes) : bytes.find('\0') != std::string_view::npos)
         throw PlistError("property list holds a NUL character in a string");
+    // In XML the top value sits inside the plist element, and a value's own element holds
+    // its children.
+    if (binary ? binaryNestsDeeperThan(bytes, kMaxPlistDepth) : xmlNestsDeeperThan(bytes, kMaxPlistDepth + 2))
+        throw PlistError("property list nested too deeply");
     plist_t root = nullptr;
     if (binary)
         libplist().from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
@@ -584,8 +771,12 @@ std::string toXmlPlist(const PlistValue& value) {
 }
 
 void writePlistFile(const std::filesystem::path& file, const PlistValue& value) {
+    writePlistFile(file, value, FileAccess::Shared);
+}
+
+void writePlistFile(const std::filesystem::path& file, const PlistValue& value, FileAccess access) {
     const std::string xml = toXmlPlist(value);
-    detail::ReplacingFile out(file);
+    detail::ReplacingFile out(file, access);
     out.write(xml);
     out.commit();
 }

@@ -3,6 +3,8 @@
 #include "platform/PropertyList.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <random>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,16 +12,30 @@
 
 namespace platform::detail {
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
-    temp_ = target_.string() + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+ReplacingFile::ReplacingFile(std::filesystem::path target, FileAccess access) : target_(std::move(target)) {
+    // Not mkstemp: its file is 0600 whatever the umask, and the umask cannot be read without
+    // changing it, for every thread at once. Opened with the wanted mode, the file gets what
+    // the umask lets through.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
+    const mode_t mode = access == FileAccess::Private ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = target_.string() + ".";
+        for (int i = 0; i < 6; ++i) temp_ += kLetters[random() % (sizeof kLetters - 1)];
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
     if (fd_ < 0) {
         temp_.clear();
         fail("create");
     }
-    // Keep the mode of the file being replaced; a new file is readable by all, writable by us.
+    // A shared file keeps the mode of the file it replaces; a private one is the user's alone
+    // even where it replaces a file that was not.
     struct stat st {};
-    ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    if (access == FileAccess::Private)
+        ::fchmod(fd_, 0600);
+    else if (::stat(target_.c_str(), &st) == 0)
+        ::fchmod(fd_, st.st_mode & 07777);
 }
 
 ReplacingFile::~ReplacingFile() {

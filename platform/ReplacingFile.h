@@ -2,6 +2,8 @@
 // complete, so a reader never sees half a file. Shared by the property-list writers.
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace platform::detail {
 class ReplacingFile {
 public:
     // Creates the temporary file. Throws PlistError (naming the target) when it cannot.
-    explicit ReplacingFile(std::filesystem::path target);
+    explicit ReplacingFile(std::filesystem::path target, FileAccess access = FileAccess::Shared);
     // Removes the temporary file unless it was committed.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;

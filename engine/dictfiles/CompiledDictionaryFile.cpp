@@ -16,6 +16,9 @@ namespace dictfile {
 namespace {
 
 [[noreturn]] void RaiseCorrupt(const std::string& file, const std::string& detail) {
+    // Noted where it is found: the engine's layers above may catch the exception on its way up
+    // and go on without a word, and the job must still fail naming the file.
+    platform::noteFileDataError(file, detail);
     throw CorruptDictionary(file, detail);
 }
 
@@ -256,7 +259,7 @@ std::uint64_t CompiledDictionaryFile<Format>::SlotPrefix(std::uint32_t slot) con
 
 template <class Format>
 const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() const {
-    std::call_once(fSamplesTaken, [this] {
+    fSamplesTaken.Run([this] {
         std::vector<std::uint64_t> samples;
         samples.reserve(fSlots / kSampleStride + 1);
         try {
@@ -308,7 +311,7 @@ const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes(std::uint32_t sear
 
 template <class Format>
 void CompiledDictionaryFile<Format>::TakePrefixes() const {
-    std::call_once(fPrefixesOnce, [this] {
+    fPrefixesOnce.Run([this] {
         if (fSlots == 0) return;
         std::vector<std::uint64_t> prefixes(fSlots);
         try {
@@ -372,7 +375,7 @@ bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint
 
 template <class Format>
 void CompiledDictionaryFile<Format>::TakeOpenings() const {
-    std::call_once(fOpeningsTaken, [this] {
+    fOpeningsTaken.Run([this] {
         Openings openings;
         std::array<std::uint16_t, 256> counts{};
         std::uint16_t empty = 0;
@@ -471,7 +474,7 @@ std::vector<std::uint32_t> CompiledDictionaryFile<Format>::Lookup(std::string_vi
 
 template <class Format>
 int CompiledDictionaryFile<Format>::LongestKeyBlanks() const {
-    std::call_once(fBlanksCounted, [this] {
+    fBlanksCounted.Run([this] {
         const std::optional<int> summarized = SummarizedLongestKeyBlanks(fBytes.file(), fFd, HeaderBytes(), fSlots);
         fLongestKeyBlanks = summarized ? *summarized : CountLongestKeyBlanks();
     });

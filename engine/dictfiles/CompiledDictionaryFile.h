@@ -35,6 +35,25 @@ void DomainsToFileWords(const DomainIDSet& set, std::uint32_t* words, int count)
 // A stored semantics prefix: how many of the 138 bytes the blob holds.
 std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& semantics);
 
+// Runs a piece of work once, the first time it succeeds. std::call_once would do, but an
+// exception cannot leave it in a program that links the C++ runtime statically (textengine
+// does): the process aborts instead. Gathering a damaged file's tables throws.
+class OnceGathered {
+public:
+    template <class Work>
+    void Run(Work&& work) {
+        if (fDone.load(std::memory_order_acquire)) return;
+        std::lock_guard<std::mutex> hold(fLock);
+        if (fDone.load(std::memory_order_relaxed)) return;
+        work();
+        fDone.store(true, std::memory_order_release);
+    }
+
+private:
+    std::mutex fLock;
+    std::atomic<bool> fDone{false};
+};
+
 template <class Format>
 class CompiledDictionaryFile {
 public:
@@ -168,7 +187,7 @@ private:
     std::uint32_t fGramTable = 0, fGramCount = 0;
 
     // The last key and its slot: a key that extends it scans forward instead of searching.
-    mutable std::once_flag fBlanksCounted;
+    mutable OnceGathered fBlanksCounted;
     mutable int fLongestKeyBlanks = 0;
 
     // How often the file has been searched, counted up to the last figure that makes a
@@ -185,7 +204,7 @@ private:
     static constexpr std::uint32_t kSampleStride = 32;
     static constexpr std::uint32_t kSearchesBeforeSamples = 1024;
     const std::vector<std::uint64_t>& Samples() const;
-    mutable std::once_flag fSamplesTaken;
+    mutable OnceGathered fSamplesTaken;
     mutable std::vector<std::uint64_t> fSamples;
 
     // Which folded first bytes, and which folded first pairs of bytes (hashed), the headwords of
@@ -209,7 +228,7 @@ private:
     // slots to search for it.
     bool MayOpenWith(std::string_view key, std::uint32_t searches, std::uint32_t* first, std::uint32_t* count) const;
     void TakeOpenings() const;
-    mutable std::once_flag fOpeningsTaken;
+    mutable OnceGathered fOpeningsTaken;
     mutable std::atomic<bool> fOpeningsTakenYet{false};
     mutable Openings fOpenings;
 
@@ -225,7 +244,7 @@ private:
     const std::uint64_t* Prefixes(std::uint32_t searches) const;
     void TakePrefixes() const;
     mutable std::atomic<const std::uint64_t*> fPrefixesTaken{nullptr};
-    mutable std::once_flag fPrefixesOnce;
+    mutable OnceGathered fPrefixesOnce;
     mutable std::vector<std::uint64_t> fPrefixes;
 
     mutable std::recursive_mutex fCacheLock;

@@ -215,10 +215,12 @@ bool preTranslation(const std::optional<std::string>& stylePlistPath, int styleI
                         id = learning ? engine->AddTechDict(onThisMachine(path), onThisMachine(learningFile))
                                       : engine->AddTechDict(onThisMachine(path));
                     }
-                    if (id < 1)
+                    if (id < 1) {
                         printLine("Tech dictionary load error");
-                    else
+                        reportDictionaryFault(*engine);
+                    } else {
                         record(id, name);
+                    }
                 }
             }
         }
@@ -245,6 +247,7 @@ bool preTranslation(const std::optional<std::string>& stylePlistPath, int styleI
                           : engine->AddSysDict(onThisMachine(*path));
         if (id < 1) {
             printLine(message);
+            reportDictionaryFault(*engine);
             return false;
         }
         record(id, *path);

@@ -10,6 +10,13 @@ void printLine(std::string_view text) {
     std::fflush(stdout);
 }
 
+bool reportDictionaryFault(const VadoreIF& engine) {
+    const std::string& fault = engine.DictionaryFault();
+    if (fault.empty()) return false;
+    std::fprintf(stderr, "textengine: %s\n", fault.c_str());
+    return true;
+}
+
 void printBracketedLine(std::string_view tag, std::string_view text) {
     std::fwrite(tag.data(), 1, tag.size(), stdout);
     std::fputc('[', stdout);

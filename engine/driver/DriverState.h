@@ -44,6 +44,8 @@ struct DriverState {
 
     std::unique_ptr<VadoreIF> gEJEngine;
     std::unique_ptr<VadoreDictIF> gEJDict;
+
+    bool dictionaryDamaged = false;  // a dictionary file was found damaged during the job
 };
 
 // The job of this process.
@@ -51,6 +53,9 @@ extern DriverState gDriver;
 
 // Writes one line on standard output and flushes it: callers read it live on a pipe.
 void printLine(std::string_view text);
+// Names on standard error the damaged dictionary file the engine met last, if any (the lines
+// on standard output are the job's, in fixed words). Answers whether there was one.
+bool reportDictionaryFault(const VadoreIF& engine);
 // Prints `tag[text]` as one line without copying the text: the buffers printed at the end of a
 // job can be as long as the whole source.
 void printBracketedLine(std::string_view tag, std::string_view text);

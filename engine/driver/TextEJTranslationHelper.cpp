@@ -56,12 +56,14 @@ void releaseJob() {
 
 bool doTranslation() {
     DriverState& d = gDriver;
+    d.dictionaryDamaged = false;
     const bool scanned = d.gEJEngine->JudgeTranslate(d.sourceBuffer, &d.scanIF) != 0;
     if (!scanned) {
         // The spans found before the failure do not cover the text: translating them would
         // pass off part of the text as the whole.
         d.scanIF.clear();
         printLine("Sentence scan error");
+        d.dictionaryDamaged = reportDictionaryFault(*d.gEJEngine);
         return false;
     }
     if (d.judgeOnly) {
@@ -70,7 +72,7 @@ bool doTranslation() {
     }
     if (d.altTransOnly) {
         doAlternateTranslation();
-        return true;
+        return !d.dictionaryDamaged;
     }
     printLine(std::to_string(d.scanIF.size()));
     const auto size = static_cast<std::uint32_t>(d.sourceBuffer.size());
@@ -94,7 +96,14 @@ bool doTranslation() {
         // Every span comes back as a sentence: untranslated, with its status false, when its
         // translation failed before anything was reported.
         const std::size_t before = d.sentencesReported;
-        if (!d.gEJEngine->Translation(&d.sourceScan) && d.sentencesReported == before) reportUntranslatedSentence();
+        if (d.gEJEngine->Translation(&d.sourceScan)) continue;
+        // A damaged dictionary would fail every sentence after this one as well: the job ends,
+        // and does not pass off the text untranslated as a translation.
+        if (reportDictionaryFault(*d.gEJEngine)) {
+            d.dictionaryDamaged = true;
+            return false;
+        }
+        if (d.sentencesReported == before) reportUntranslatedSentence();
     }
     return true;
 }
@@ -107,8 +116,10 @@ void doAlternateTranslation() {
         return;
     }
     if (!d.gEJEngine->AlternateTranslate(&request->source, request->start, request->end,
-                                         static_cast<std::uint16_t>(request->number)))
+                                         static_cast<std::uint16_t>(request->number))) {
+        d.dictionaryDamaged = reportDictionaryFault(*d.gEJEngine);
         return;
+    }
     unsigned count = d.gEJEngine->GetNumberAlternate();
     for (unsigned i = 0; i < count; ++i) doAlternateOutput(request->source, i);
 }
@@ -207,7 +218,7 @@ int textEngineMain(int argc, char** argv) {
         d.gEJEngine->RemoveAllDict();
         d.results.reset();
         releaseJob();
-        return kExitSentenceScan;
+        return d.dictionaryDamaged ? kExitDamagedDictionary : kExitSentenceScan;
     }
 
     bool written = afterTranslation();

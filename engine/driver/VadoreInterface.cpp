@@ -6,7 +6,9 @@
 #include "engine/driver/AlternativesCache.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/SentenceScanChain.h"
+#include "engine/dictfiles/CompiledDictFormat.h"
 #include "engine/tokens/dbcsval.h"
+#include "platform/ByteCursor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +133,20 @@ void VadoreIF::SetObject(const int values[12]) {
 
 // ---- dictionaries ---------------------------------------------------------------------
 
+// The compiled dictionaries note the damage they meet where they meet it: the engine's own
+// layers catch their exception on the way up and let a sentence through untranslated, or stop
+// a scan with a message of their own. A call that met any fails, and keeps what was noted.
+void VadoreIF::beginCall() {
+    dictionaryFault_.clear();
+    platform::clearFileDataError();
+}
+
+int VadoreIF::endCall(int result) {
+    if (platform::lastFileDataError().empty()) return result;
+    dictionaryFault_ = platform::lastFileDataError();
+    return 0;
+}
+
 void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
     alternativesCache_->Clear();
     dictsVector.push_back(std::move(dictionary));
@@ -139,17 +155,26 @@ void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& pat
 }
 
 std::int16_t VadoreIF::addCompiled(const std::string& path, const std::string* learningFile, bool system) {
+    beginCall();
     try {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return 0;
         DictionaryHandle dictionary = OpenCompiledDictionaryInAppropriateFormat(fd, path);
         auto id = static_cast<std::int16_t>(dictionary.GetID());
+        if (id < 1) {
+            // No compiler writes such an id: the header is damaged.
+            platform::noteFileDataError(path, "dictionary id " + std::to_string(dictionary.GetID()) + " out of range");
+            return endCall(0);
+        }
         SetDictionaryLearning(dictionary, learningFile && !learningFile->empty() ? learningFile->c_str() : nullptr);
         addDictionary(std::move(dictionary), path);
         if (system) haveSD = true;
         return id;
+    } catch (const CorruptDictionary& e) {
+        if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
     } catch (...) {
-        return 0;
+        return endCall(0);
     }
 }
 
@@ -233,6 +258,7 @@ int VadoreIF::Translation(const char* bytes, std::int16_t length) {
 
 int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
     sinkDone_ = false;
+    beginCall();
     releaseRunObjects();
     try {
         source_ = std::make_unique<MemoryTranslationSource>();
@@ -247,36 +273,48 @@ int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
         chain.TranslateAll();
         chain.Terminate();
         sinkDone_ = true;
-        return 1;
+        return endCall(1);
+    } catch (const CorruptDictionary& e) {
+        if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
     } catch (...) {
-        return 0;
+        return endCall(0);
     }
 }
 
 int VadoreIF::JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans) {
+    beginCall();
     if (!text || !spans) return 0;
     try {
         gStop = false;
         ScanSentences(*text, spans, gOptions);
-        return 1;
+        return endCall(1);
+    } catch (const CorruptDictionary& e) {
+        if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
     } catch (...) {
-        return 0;
+        return endCall(0);
     }
 }
 
 int VadoreIF::JudgeTranslate(const SourceText& text, SentenceSpans* spans) {
+    beginCall();
     if (!spans) return 0;
     try {
         gStop = false;
         ScanSentences(text, spans, gOptions);
-        return 1;
+        return endCall(1);
+    } catch (const CorruptDictionary& e) {
+        if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
     } catch (...) {
-        return 0;
+        return endCall(0);
     }
 }
 
 int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, std::int16_t end, std::uint16_t number) {
     sinkDone_ = false;
+    beginCall();
     releaseRunObjects();
     if (!text) return 0;
     try {
@@ -295,9 +333,12 @@ int VadoreIF::AlternateTranslate(const std::string* text, std::int16_t start, st
         gStop = false;
         chain.TranslateAll();
         sinkDone_ = true;
-        return 1;
+        return endCall(1);
+    } catch (const CorruptDictionary& e) {
+        if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
     } catch (...) {
-        return 0;
+        return endCall(0);
     }
 }
 

@@ -148,6 +148,10 @@ public:
     virtual int AlternateTranslate(const std::string* text, std::int16_t start, std::int16_t end,
                                    std::uint16_t number);
     virtual unsigned GetNumberAlternate() const;
+
+    // The damaged dictionary file the last call that adds a dictionary, translates or splits
+    // met, as "<file>: <what is wrong>"; empty when none. A call that meets one fails.
+    const std::string& DictionaryFault() const { return dictionaryFault_; }
     virtual void GetSinkAlternate(std::string& text, unsigned index) const;
     virtual void GetAlternatePostInfo(std::vector<PostIF>& records, unsigned index) const;
 
@@ -157,6 +161,8 @@ private:
     std::int16_t addCompiled(const std::string& path, const std::string* learningFile, bool system);
     void addDictionary(DictionaryHandle dictionary, const std::string& path);
     int runTranslation(const char* bytes, std::int32_t length);
+    void beginCall();
+    int endCall(int result);
     void releaseRunObjects();
 
     std::int32_t critical_;
@@ -167,6 +173,7 @@ private:
     bool sinkDone_ = false;
     std::vector<std::string> dictPaths_;
     std::int32_t error_ = 0;
+    std::string dictionaryFault_;
     std::unique_ptr<AltTransInfo> alternatives_;
     // What the words of earlier runs offered; forgotten when the dictionaries change or learn.
     std::shared_ptr<AlternativesCache> alternativesCache_;

@@ -228,9 +228,13 @@ bool TBE_File::RecordStartsAt(unsigned long record, unsigned long end) {
     return !ReadIsEntryEmpty(record) && VerifyEntryInFile(record);
 }
 
+// Every record up to the end of the file is looked at, whatever count the header saved: a
+// writer that died between writing a record and counting it leaves one record more than the
+// count, and that record may stand before the last one counted (a reused free record).
+// `count` only tells the file helper what the header said.
 bool TBE_File::AddFileEntriesToIndex(unsigned long count, unsigned long record) {
     unsigned long end = GetEnd();
-    if (count == 0 || record >= end) {
+    if (record >= end) {
         SetSavedEntryCount(0);
         return true;
     }
@@ -276,7 +280,7 @@ bool TBE_File::AddFileEntriesToIndex(unsigned long count, unsigned long record) 
             record = next;
             continue;
         }
-        if (indexed >= count || record + size >= end) {
+        if (record + size >= end) {
             SetSavedEntryCount(indexed);
             return true;
         }

@@ -2,6 +2,7 @@
 #include "framework/ejdict/DictionaryLibrary.h"
 #include "framework/ejdict/LibraryLayout.h"
 #include "framework/ejdict/LibraryState.h"
+#include "framework/ejdict/UserDictionary.h"
 #include "framework/ejdict/WinFile.h"
 #include "framework/ejdict/WinMemory.h"
 
@@ -303,15 +304,21 @@ int OpenFsObjsUserCntE(bool readOnly) {
     return openSet(kUserEnglish, g_ProcessInfo->userEnglish, readOnly);
 }
 
+// A missing user dictionary is made under the writers' lock, taken on its record file (made
+// empty for the purpose): two processes that both found it missing would otherwise both make
+// it, the second over the entries the first had added meanwhile. An empty record file is one
+// whose dictionary was never written whole.
 int OpenFsObjsUserE(bool existCheck, bool readOnly) {
     if (!g_ProcessInfo) return kNotSetUp;
     if (existCheck) {
-        int present = OpenFsObjsUserCntE(true);
-        CloseFsObjsUserE();
-        if (present == 0) {
+        UserWriteLock lock;
+        if (lock.acquire(true, true) != kOk) return 0;
+        if (lock.holdsEmptyFile()) {
             if (!MakeUserDicE(g_ProcessInfo->userEnglish)) return 0;
-        } else if (present != 3) {
-            return 0;
+        } else {
+            int present = OpenFsObjsUserCntE(true);
+            CloseFsObjsUserE();
+            if (present != 3) return 0;
         }
     }
     return OpenFsObjsUserCntE(readOnly) == 3 ? kOk : 0;
@@ -334,13 +341,15 @@ int OpenFsObjsUserCntJ(bool readOnly) {
 int OpenFsObjsUserJ(bool existCheck, bool readOnly) {
     if (!g_ProcessInfo || !g_sUserKjiIdxInfo) return kNotSetUp;
     if (existCheck) {
-        int present = OpenFsObjsUserCntJ(true);
-        int expected = *g_sUserKjiIdxInfo + 5;
-        CloseFsObjsUserJ();
-        if (present == 0) {
+        UserWriteLock lock;
+        if (lock.acquire(false, true) != kOk) return kReadFailed;
+        if (lock.holdsEmptyFile()) {
             if (!MakeUserDicJ(g_ProcessInfo->userJapanese)) return kReadFailed;
-        } else if (present != expected) {
-            return kUserJapaneseMissing;
+        } else {
+            int present = OpenFsObjsUserCntJ(true);
+            int expected = *g_sUserKjiIdxInfo + 5;
+            CloseFsObjsUserJ();
+            if (present != expected) return kUserJapaneseMissing;
         }
     }
     int opened = OpenFsObjsUserCntJ(readOnly);

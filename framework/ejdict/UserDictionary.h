@@ -171,9 +171,13 @@ public:
     UserWriteLock(const UserWriteLock&) = delete;
     UserWriteLock& operator=(const UserWriteLock&) = delete;
     ~UserWriteLock() { release(); }
-    // kOk, or kReadFailed when the record file cannot be opened or locked.
-    int acquire(bool english);
+    // kOk, or kReadFailed when the record file cannot be opened or locked. With `create`, a
+    // missing record file is made empty first (see holdsEmptyFile).
+    int acquire(bool english, bool create = false);
     void release();
+    // Whether the locked record file is empty: made by acquire, or by a process that ended
+    // before it had written the dictionary's files.
+    bool holdsEmptyFile() const;
 
 private:
     int fd_ = -1;

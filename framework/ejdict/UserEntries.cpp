@@ -153,13 +153,13 @@ int RenewIndex(int kind, index_info* info, std::uint32_t record, int mode, const
 
 }  // namespace
 
-int UserWriteLock::acquire(bool english) {
+int UserWriteLock::acquire(bool english, bool create) {
     release();
     if (!g_ProcessInfo) return kNotSetUp;
     const std::string path =
         std::string(english ? g_ProcessInfo->userEnglish : g_ProcessInfo->userJapanese) + (english ? files::kUserEjDic : files::kUserJeDic);
     for (;;) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd_ < 0) return kReadFailed;
         while (::flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR) {
@@ -174,6 +174,11 @@ int UserWriteLock::acquire(bool english) {
             return kOk;
         release();
     }
+}
+
+bool UserWriteLock::holdsEmptyFile() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size == 0;
 }
 
 void UserWriteLock::release() {

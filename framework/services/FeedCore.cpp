@@ -117,9 +117,13 @@ void FeedCore::doParse(const QString& url, int, bool) {
     QNetworkRequest request(address);
     request.setTransferTimeout(gFeedTimeout);
     QNetworkReply* reply = feedNetwork().get(request);
+    limitReplySize(reply, kMaxFeedReplyBytes);
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, url] {
         reply->deleteLater();
+        if (replyTooLarge(*reply))
+            return self->finish(false, url + ": the feed is larger than " +
+                                           QString::number(kMaxFeedReplyBytes >> 20) + " MB");
         if (reply->error() != QNetworkReply::NoError)
             return self->finish(false, url + ": " + reply->errorString());
         self->received(url, reply->readAll());

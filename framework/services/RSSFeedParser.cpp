@@ -1,5 +1,7 @@
 #include "framework/services/RSSFeedParser.h"
 
+#include "framework/services/FeedNetwork.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -72,6 +74,9 @@ FeedItem readItem(const xmlNode* item, bool atom) {
 }  // namespace
 
 ParsedFeed parseFeed(const QByteArray& bytes, const QString& source) {
+    if (bytes.size() > kMaxFeedReplyBytes)
+        throw FeedError(source.toStdString() + ": the feed is larger than " +
+                        std::to_string(kMaxFeedReplyBytes >> 20) + " MB");
     if (bytes.trimmed().isEmpty()) throw FeedError(source.toStdString() + ": the feed is empty");
     std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
                                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -82,13 +87,16 @@ ParsedFeed parseFeed(const QByteArray& bytes, const QString& source) {
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     ParsedFeed feed;
+    auto add = [&feed](const xmlNode* item, bool atom) {
+        if (feed.items.size() < kMaxFeedItems) feed.items.push_back(readItem(item, atom));
+    };
     const QString rootName = root ? name(root) : QString();
     if (rootName == "rss") {
         eachElement(root, [&](const xmlNode* channel) {
             if (name(channel) != "channel") return;
             eachElement(channel, [&](const xmlNode* c) {
                 if (name(c) == "title") feed.title = text(c);
-                else if (name(c) == "item") feed.items.push_back(readItem(c, false));
+                else if (name(c) == "item") add(c, false);
             });
         });
     } else if (rootName == "RDF") {
@@ -98,12 +106,12 @@ ParsedFeed parseFeed(const QByteArray& bytes, const QString& source) {
                     if (name(t) == "title") feed.title = text(t);
                 });
             } else if (name(c) == "item")
-                feed.items.push_back(readItem(c, false));
+                add(c, false);
         });
     } else if (rootName == "feed") {
         eachElement(root, [&](const xmlNode* c) {
             if (name(c) == "title") feed.title = text(c);
-            else if (name(c) == "entry") feed.items.push_back(readItem(c, true));
+            else if (name(c) == "entry") add(c, true);
         });
     } else {
         throw FeedError(source.toStdString() + ": not an RSS or Atom feed (root element \"" + rootName.toStdString() +

@@ -25,6 +25,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// At most this many items are read from a feed, the first ones (a feed lists its newest
+// first); the rest are dropped.
+inline constexpr std::size_t kMaxFeedItems = 10000;
+
 // `source` names the feed in error messages. Throws FeedError for a document that is not
-// well-formed XML or not a feed.
+// well-formed XML or not a feed, and for one larger than kMaxFeedReplyBytes (FeedNetwork.h).
 ParsedFeed parseFeed(const QByteArray& bytes, const QString& source);

@@ -5,10 +5,10 @@
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 #include "platform/messaging/EventPort.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,13 +42,7 @@ void sendSignal(const ProcessSerialNumber& psn) {
 
 // The request holds what the user selected: readable by this user only.
 void writeRequest(const QString& file, const platform::PlistValue& request) {
-    const std::string path = file.toStdString();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);  // the writer keeps the mode of the file it replaces
-        ::close(fd);
-    }
-    platform::writePlistFile(path, request);
+    platform::writePlistFile(file.toStdString(), request, platform::FileAccess::Private);
 }
 
 }  // namespace

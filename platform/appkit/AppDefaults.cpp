@@ -1,8 +1,8 @@
 #include "platform/appkit/AppDefaults.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 
-#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -43,14 +43,9 @@ bool AppDefaults::save() {
     }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    // A new file is private to the user: made empty with that mode first, since the replacing
-    // write keeps the mode of the file it replaces.
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
     try {
-        platform::writePlistFile(file_, values_);
+        platform::writePlistFile(file_, values_, platform::FileAccess::Private);
     } catch (const std::exception& e) {
-        if (fd >= 0) fs::remove(file_, ec);  // no empty file that would read as damaged
         error_ = QString::fromStdString(e.what());
         return false;
     }

@@ -6,13 +6,20 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace messaging {
@@ -48,27 +55,55 @@ EventPort::EventPort(FourCC creator, FourCC type, const QString& name, QObject* 
     try {
         const auto started = ProcessRegistry::processStartTime(::getpid());
         if (!started) throw std::runtime_error("cannot read this process's start time");
-        const QString path = QString::fromStdString(ProcessRegistry::socketPath(::getpid(), *started).string());
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(path);
-        if (!server_->listen(path)) throw std::runtime_error("cannot listen on " + path.toStdString() + ": " +
-                                                             server_->errorString().toStdString());
-        connect(server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
+        socketPath_ = ProcessRegistry::socketPath(::getpid(), *started).string();
+        listen();
         ProcessRegistry::registerSelf(creator, type, name);
         open_ = true;
         gCurrentPort = this;
     } catch (const std::exception& e) {
         error_ = QString::fromStdString(e.what());
-        if (server_) server_->close();
+        stopListening();
     }
 }
 
 EventPort::~EventPort() {
     if (!open_) return;
     ProcessRegistry::unregisterSelf();
-    server_->close();  // removes the socket file
+    stopListening();
     gCurrentPort = nullptr;
+}
+
+// Our own listening socket rather than a QLocalServer: that one closes itself, and removes the
+// socket file, the first time a connection cannot be taken (the process out of descriptors,
+// say), and the port would never hear anything again while it stays registered.
+void EventPort::listen() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath_.size() >= sizeof address.sun_path)
+        throw std::runtime_error("cannot listen on " + socketPath_ + ": the path is too long");
+    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+    auto failed = [this](const char* step) {
+        return std::runtime_error("cannot listen on " + socketPath_ + ": " + step + ": " + std::strerror(errno));
+    };
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0) throw failed("socket");
+    ::unlink(socketPath_.c_str());  // left by a process of ours that ended without closing
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) throw failed("bind");
+    bound_ = true;
+    // Only this user may connect (the folder is private too).
+    if (::chmod(socketPath_.c_str(), S_IRUSR | S_IWUSR) != 0) throw failed("chmod");
+    if (::listen(listenFd_, SOMAXCONN) != 0) throw failed("listen");
+    notifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptConnections(); });
+}
+
+void EventPort::stopListening() {
+    delete notifier_;
+    notifier_ = nullptr;
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    if (bound_) ::unlink(socketPath_.c_str());
+    bound_ = false;
 }
 
 EventPort* EventPort::current() { return gCurrentPort; }
@@ -94,11 +129,37 @@ AppleEvent EventPort::dispatch(const AppleEvent& event) {
 }
 
 void EventPort::acceptConnections() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        const auto peer = peerCredentials(int(socket->socketDescriptor()));
+    if (listenFd_ < 0 || acceptPaused_) return;
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            // Out of descriptors or memory: the connections wait in the queue while the ones
+            // open now end, and the port listens again a little later, each time a little later
+            // while it lasts.
+            ++acceptFailures_;
+            acceptPaused_ = true;
+            notifier_->setEnabled(false);
+            QTimer::singleShot(acceptBackoffMs_, this, [this] {
+                acceptPaused_ = false;
+                if (!notifier_) return;
+                notifier_->setEnabled(true);
+                acceptConnections();
+            });
+            acceptBackoffMs_ = std::min(acceptBackoffMs_ * 2, kMaxAcceptBackoffMs);
+            return;
+        }
+        acceptBackoffMs_ = kFirstAcceptBackoffMs;
+        const auto peer = peerCredentials(fd);
         if (!peer || !peerAllowed(*peer, ::getuid())) {
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(fd);
+            delete socket;
             continue;
         }
         auto connection = std::make_shared<Connection>();

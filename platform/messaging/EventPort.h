@@ -15,9 +15,10 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace messaging {
 
@@ -56,11 +57,26 @@ public:
     static constexpr qint64 kMaxBufferedBytes = qint64(64) << 20;
     qint64 bufferedBytes() const { return bufferedBytes_; }
 
+    // A connection that cannot be taken (no descriptor left, say) stays queued, and the port
+    // tries again after a pause that doubles, up to the longest, while the failures last.
+    static constexpr int kFirstAcceptBackoffMs = 50;
+    static constexpr int kMaxAcceptBackoffMs = 1000;
+    // How often a connection could not be taken so far.
+    int acceptFailures() const { return acceptFailures_; }
+
 private:
+    void listen();
+    void stopListening();
     void acceptConnections();
 
     FourCC creator_;
-    QLocalServer* server_ = nullptr;
+    std::string socketPath_;
+    int listenFd_ = -1;
+    bool bound_ = false;
+    QSocketNotifier* notifier_ = nullptr;
+    bool acceptPaused_ = false;
+    int acceptBackoffMs_ = kFirstAcceptBackoffMs;
+    int acceptFailures_ = 0;
     std::map<std::pair<FourCC, FourCC>, Handler> handlers_;
     Handler fallback_;
     bool open_ = false;

@@ -1,5 +1,6 @@
 #include "platform/messaging/ProcessRegistry.h"
 
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 
@@ -106,7 +107,7 @@ void ProcessRegistry::registerSelf(FourCC creator, FourCC type, const QString& n
     entry["Type"] = fourCCText(type).toStdString();
     entry["Name"] = name.toStdString();
     entry["Started"] = std::int64_t(*started);
-    platform::writePlistFile(entryPath(me), entry);
+    platform::writePlistFile(entryPath(me), entry, platform::FileAccess::Private);
 }
 
 void ProcessRegistry::unregisterSelf() {

@@ -1,6 +1,7 @@
 #include "apps/launcher/core/NewsController.h"
 
 #include "framework/services/FeedCore.h"
+#include "framework/services/FeedNetwork.h"
 #include "framework/services/RSSFeedParser.h"
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoPath.h"
@@ -95,6 +96,7 @@ void NewsController::connectURLString(const QString& address) {
     request.setTransferTimeout(30000);
     emit loadingChanged(true);
     QNetworkReply* reply = network_->get(request);
+    limitReplySize(reply, kMaxFeedReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { received(reply); });
 }
 
@@ -102,6 +104,16 @@ void NewsController::received(QNetworkReply* reply) {
     reply->deleteLater();
     emit loadingChanged(false);
     const std::function<void(int)> counted = std::exchange(counted_, {});
+    if (replyTooLarge(*reply)) {
+        // Far more than any news feed: no feed that can be read.
+        qWarning("OrvantideMenu: the news feed is larger than %lld MB", kMaxFeedReplyBytes >> 20);
+        if (isAlertSkip_)
+            isAlertSkip_ = false;
+        else
+            emit alertRequested(QStringLiteral("Display_RSS Parse Error Alert Header"),
+                                QStringLiteral("Display_RSS Parse Error Alert Contents"), url_);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qWarning("OrvantideMenu: the news could not be fetched: %s", qPrintable(reply->errorString()));
         emit alertRequested(QStringLiteral("Error"), QString(), reply->errorString());

@@ -5,6 +5,7 @@
 #include "apps/launcher/core/NewsController.h"
 #include "apps/launcher/core/ZMNames.h"
 
+#include "framework/services/FeedNetwork.h"
 #include "framework/services/RSSFeedParser.h"
 #include "framework/services/tests/LocalHttpServer.h"
 #include "platform/testing/support/FileBytes.h"
@@ -101,6 +102,30 @@ TEST_F(NewsBadgeTest, FeedFromTheHostsAddressBadgesTheButtonAndMovesTheStoredDat
     news.startProc(stored, {});
     ASSERT_TRUE(testsupport::spinUntil([&] { return alerts.size() == 2; }, 60000));
     EXPECT_EQ(alerts[1], "Display_RSS Parse Error Alert Header");
+}
+
+class NewsFaults : public zmtest::LauncherTest {};
+
+// The news feed was read whole whatever its size (a reply of 3 GB took 3.4 GB). It is ended at
+// the feeds' limit, or at once when it announces more, and named as a feed that cannot be read.
+TEST_F(NewsFaults, ANewsFeedLargerThanTheLimitIsEndedWhereItStands) {
+    LocalHttpServer server;
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.path() + "/hosts", server.url("").toUtf8() + "\n");
+    const QByteArray head = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title><item><title>";
+    for (qint64 announced : {qint64(-1), qint64(3) << 30}) {
+        SCOPED_TRACE(announced);
+        server.stream("/rss/qkNews.rss", "application/rss+xml", head, 8 * kMaxFeedReplyBytes, announced);
+        NewsController news;
+        news.setBundlePath(dir.path() + "/OrvantideMenu.app");
+        std::vector<QString> alerts;
+        QObject::connect(&news, &NewsController::alertRequested,
+                         [&](const QString& title, const QString&, const QString&) { alerts.push_back(title); });
+        news.startProc(nullptr, {});
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.empty(); }, 60000));
+        EXPECT_EQ(alerts, std::vector<QString>{"Display_RSS Parse Error Alert Header"});
+        EXPECT_LT(server.streamed("/rss/qkNews.rss"), 2 * kMaxFeedReplyBytes);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "platform/MacJapanese.h"
 #include "platform/appkit/AppDefaults.h"
 
+#include <QDir>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace manager {
 
@@ -106,6 +108,14 @@ bool AppController::awakeFromNib() {
     emit stylesReloaded();
     setSelectSeg(storedSegment());
     storage_.setAwakeFlag(false);
+    if (const QString kept = storage_.damagedCopy(); !kept.isEmpty()) {
+        // Said once the window is up, over it.
+        QTimer::singleShot(0, this, [this, kept] {
+            emit alertTextRequested(resources_.text(QStringLiteral("DamagedStyleFileAlertHeader")),
+                                    resources_.text(QStringLiteral("DamagedStyleFileAlertContents")) +
+                                        QStringLiteral("\n\n") + QDir::toNativeSeparators(kept));
+        });
+    }
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace manager {
 
@@ -179,9 +182,26 @@ StyleStorage::StyleStorage(appkit::AppDefaults& defaults, ManagerResources resou
 
 StyleStorage::~StyleStorage() = default;
 
+QString keepDamagedFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = info.completeBaseName() + (n == 1 ? QStringLiteral(" (damaged)")
+                                                                : QStringLiteral(" (damaged %1)").arg(n)) + suffix;
+        const QString to = info.dir().filePath(name);
+        // Never over another file: an earlier damaged copy is the user's too.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
 StyleStorage::LoadResult StyleStorage::loadUserInfor() {
     const bool wasAwake = awakeFlag_;
     awakeFlag_ = true;
+    damagedCopy_.clear();
     LoadResult result = LoadResult::FromUser;
     bool write = false;
     std::optional<PlistValue> plist = platform::tryReadPlistFile(files_.userPlist.toStdString());
@@ -190,11 +210,23 @@ StyleStorage::LoadResult StyleStorage::loadUserInfor() {
             awakeFlag_ = wasAwake;
             return LoadResult::Failed;
         }
-        plist = platform::tryReadPlistFile(files_.seedPlist.toStdString());
-        if (!plist || !plist->isDict()) {
+        std::optional<PlistValue> seed = platform::tryReadPlistFile(files_.seedPlist.toStdString());
+        if (!seed || !seed->isDict()) {
             awakeFlag_ = wasAwake;
             return LoadResult::Failed;
         }
+        // The seed does not overwrite the user's styles: what is in the file may still be
+        // saved from it.
+        if (QFileInfo(files_.userPlist).exists() || QFileInfo(files_.userPlist).isSymLink()) {
+            damagedCopy_ = keepDamagedFile(files_.userPlist);
+            if (damagedCopy_.isEmpty()) {
+                qWarning("%s cannot be read, nor moved aside", qUtf8Printable(files_.userPlist));
+                awakeFlag_ = wasAwake;
+                return LoadResult::Failed;
+            }
+            qWarning("%s cannot be read: kept as %s", qUtf8Printable(files_.userPlist), qUtf8Printable(damagedCopy_));
+        }
+        plist = std::move(seed);
         result = LoadResult::FromSeed;
         write = true;
     }

@@ -117,8 +117,12 @@ public:
 
     enum class LoadResult { FromUser, FromSeed, Failed };
     // Loads the plist (once, at start); Failed when neither the user's file nor the seed can
-    // be read or the user's folder cannot be made.
+    // be read or the user's folder cannot be made. A user's file that is there but cannot be
+    // read is kept beside it under a new name (damagedCopy()) before the seed takes its place;
+    // when it cannot be moved, the load fails and the file stays as it is.
     LoadResult loadUserInfor();
+    // Where the last load kept the user's damaged file; empty when it found none.
+    const QString& damagedCopy() const { return damagedCopy_; }
 
     // Stores "Server", writes the user's plist atomically, and uploads when not loading and the
     // site answers. False when the file could not be written.
@@ -167,6 +171,12 @@ private:
     std::unique_ptr<StyleService> service_;
     platform::PlistValue zelkoStyle_;
     bool awakeFlag_ = true;
+    QString damagedCopy_;
 };
+
+// Moves a file that cannot be read to "<name> (damaged).<ext>" beside it, or "<name>
+// (damaged 2).<ext>" and so on: a name that replaces nothing. Answers the new path, empty
+// when the file could not be moved.
+QString keepDamagedFile(const QString& path);
 
 }  // namespace manager

@@ -4,11 +4,14 @@
 
 #include "apps/manager/tests/StyleTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "platform/PropertyList.h"
 
 using namespace manager;
+using mgtest::readAll;
 using mgtest::writeAll;
 using platform::PlistArray;
 using platform::PlistValue;
@@ -564,6 +567,42 @@ TEST_F(StyleExchangeTest, AFileFailingAnyRuleIsRefusedAndNothingChanges) {
     // Without "TOpt4", or with 1, it is taken.
     EXPECT_TRUE(c.readImportStyle(fileWith(edited([](PlistValue& s) { s["JE"].dict().erase("TOpt4"); }), "a.qkstyle")));
     EXPECT_TRUE(c.readImportStyle(fileWith(edited([](PlistValue& s) { s["JE"]["TOpt4"] = PlistValue(1); }), "b.qkstyle")));
+}
+
+class ManagerFaults : public AppControllerTest {};
+
+// A style file that could not be read was replaced by the installed styles without a word and
+// without a copy: the user's styles were lost. It is kept beside under a name that replaces
+// nothing, and the manager says so, naming it, once its window is up.
+TEST_F(ManagerFaults, ADamagedStyleFileIsKeptAsideAndNamed) {
+    const QDir folder = QFileInfo(files.userPlist).absoluteDir();
+    QDir().mkpath(folder.path());
+    const QByteArray damaged =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Style</key><array><dict><key>Name</key><string>Mine";
+    writeAll(files.userPlist, damaged);
+    // A copy kept from an earlier start stays as it is.
+    const QString base = QFileInfo(files.userPlist).completeBaseName();
+    const QString earlier = folder.filePath(base + " (damaged).plist");
+    writeAll(earlier, "earlier");
+
+    start();
+    QSignalSpy texts(controller.get(), &AppController::alertTextRequested);
+    ASSERT_TRUE(texts.count() > 0 || texts.wait(10000));
+    const QString kept = folder.filePath(base + " (damaged 2).plist");
+    EXPECT_EQ(readAll(kept), damaged);
+    EXPECT_EQ(readAll(earlier), "earlier");
+    ASSERT_EQ(texts.count(), 1);
+    EXPECT_EQ(texts[0][0].toString(), mgtest::resources().text(QStringLiteral("DamagedStyleFileAlertHeader")));
+    EXPECT_TRUE(texts[0][1].toString().contains(kept)) << texts[0][1].toString().toStdString();
+    // The installed styles took the file's place.
+    EXPECT_EQ(*userFile().find("Style"), *seed().find("Style"));
+
+    // The next start reads that file and has nothing to say.
+    start();
+    QSignalSpy again(controller.get(), &AppController::alertTextRequested);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.count(), 0);
+    EXPECT_EQ(folder.entryList({base + "*"}, QDir::Files).size(), 3);
 }
 
 }  // namespace

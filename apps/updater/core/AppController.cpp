@@ -150,7 +150,7 @@ void AppController::updaterCheck() {
     }
     emit progressBegan(text("CheckUpdater"));
     communicationMode_ = Checking;
-    conZelko_ = network_->get(url);
+    conZelko_ = network_->get(url, kMaxVersionListBytes);
     connect(conZelko_, &QNetworkReply::finished, this, &AppController::versionReplyFinished);
 }
 
@@ -160,6 +160,11 @@ void AppController::versionReplyFinished() {
     reply->deleteLater();
     conZelko_ = nullptr;
     communicationMode_ = Idle;
+    if (UpdateNetwork::tooLarge(*reply)) {
+        // No version list is anywhere near this size: not one that can be read.
+        fail("AlertTitle2", text("AlertMessage3"));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         const QUrl refused = UpdateNetwork::refusedRedirect(*reply);
         fail("AlertTitle2", refused.isEmpty() ? reply->errorString() : text("AlertMessageInsecure", refused.toString()));

@@ -12,6 +12,7 @@ namespace updater {
 namespace {
 
 constexpr const char* kRefusedRedirect = "orvantideRefusedRedirect";
+constexpr const char* kTooLarge = "orvantideTooLarge";
 
 }  // namespace
 
@@ -29,7 +30,7 @@ UpdateNetwork::UpdateNetwork(QObject* parent) : QObject(parent) {
     manager_.setCache(nullptr);
 }
 
-QNetworkReply* UpdateNetwork::get(const QUrl& url) {
+QNetworkReply* UpdateNetwork::get(const QUrl& url, qint64 maxBytes) {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -48,9 +49,25 @@ QNetworkReply* UpdateNetwork::get(const QUrl& url) {
             reply->abort();
         }
     });
+    if (maxBytes >= 0) {
+        auto check = [reply, maxBytes](qint64 received, qint64 total) {
+            if ((received > maxBytes || total > maxBytes) && !reply->property(kTooLarge).toBool()) {
+                reply->setProperty(kTooLarge, true);
+                reply->abort();
+            }
+        };
+        connect(reply, &QNetworkReply::downloadProgress, reply, check);
+        // The announced length comes with the headers, before any of the body.
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid()) check(0, length.toLongLong());
+        });
+    }
     return reply;
 }
 
 QUrl UpdateNetwork::refusedRedirect(const QNetworkReply& reply) { return reply.property(kRefusedRedirect).toUrl(); }
+
+bool UpdateNetwork::tooLarge(const QNetworkReply& reply) { return reply.property(kTooLarge).toBool(); }
 
 }  // namespace updater

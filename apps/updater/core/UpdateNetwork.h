@@ -27,8 +27,11 @@ public:
 
     // Starts a GET of a permitted address; the reply belongs to the caller. A redirect to an
     // address that is not permitted aborts the reply, which then names it (refusedRedirect()).
-    QNetworkReply* get(const QUrl& url);
+    // With `maxBytes`, a reply that announces or brings more is aborted where it stands, and
+    // tooLarge() tells so.
+    QNetworkReply* get(const QUrl& url, qint64 maxBytes = -1);
     static QUrl refusedRedirect(const QNetworkReply& reply);
+    static bool tooLarge(const QNetworkReply& reply);
 
 private:
     QNetworkAccessManager manager_;

@@ -27,6 +27,9 @@ inline constexpr const char* kDigestPackageKey = "SHA256Package";
 // Where the update site and its version plist are.
 inline constexpr const char* kBaseURLDefine = "https://update.orvantide.example";
 inline constexpr const char* kPathZelkoEiwa2011Updater = "/online/mac/Hesperon2016/Hesperon.plist";
+// The version plist is a few hundred bytes: a reply far larger is no version plist, and is
+// not read to its end.
+inline constexpr long long kMaxVersionListBytes = 1LL << 20;
 // The installed-version plist the installer writes.
 inline constexpr const char* kZelkoEiwaPlist = "/Library/Application Support/Orvantide/Hesperon/Hesperon.plist";
 

@@ -366,3 +366,23 @@ TEST_F(UpdaterTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
     EXPECT_TRUE(alerts_[0].message.contains("http://downloads.orvantide.example/app.deb")) << alerts_[0].message.toStdString();
     EXPECT_EQ(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), kept);
 }
+
+class UpdaterFaults : public UpdaterTest {};
+
+// The version list was read whole whatever its size (a reply of 3 GB took 3.4 GB). It is ended
+// at a megabyte, or at once when it announces more, as a list that cannot be read.
+TEST_F(UpdaterFaults, AVersionListLargerThanTheLimitIsEndedWhereItStands) {
+    const QString path = QString::fromLatin1(updater::kPathZelkoEiwa2011Updater);
+    for (qint64 announced : {qint64(-1), qint64(3) << 30}) {
+        SCOPED_TRACE(announced);
+        controller_.reset();
+        alerts_.clear();
+        server_.stream(path, "text/xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key><string>",
+                       64 * updater::kMaxVersionListBytes, announced);
+        launchAndCheck();
+        ASSERT_EQ(alerts_.size(), 1u);
+        EXPECT_EQ(alerts_[0].title, tr("AlertTitle2"));
+        EXPECT_EQ(alerts_[0].message, tr("AlertMessage3"));
+        EXPECT_LT(server_.streamed(path), 16 * updater::kMaxVersionListBytes);
+    }
+}

@@ -170,20 +170,60 @@ TEST(TmaLifeCycle, ARebuildIndexesTheFirstOfTwoEqualKeysAndFreesTheSecond) {
     EXPECT_EQ(f->CountEntries(), 2u);
 }
 
-TEST(TmaLifeCycle, ARebuildStopsAfterTheSavedCount) {
-    TempDir dir;
-    for (std::uint32_t count : {0u, 1u}) {
-        auto bytes = MakeFile(dir / "count.tma", ThreeEntries());
-        PutU32(bytes, 44, count);
-        PutU16(bytes, 8, 1);
-        WriteBytes(dir / "count.tma", bytes);
+// The rebuild walked the records only until it had indexed as many as the header counted: a
+// writer that died after writing a record and before counting it left one record more than the
+// count, and when that record stood before the last counted one (it had reused a free record),
+// the newest entry the writer had acknowledged vanished from the index. Every record to the end
+// of the file is indexed now, whatever the count says.
+TEST(TranslationMemoryFaults, ARebuildFindsEveryEntryWhateverTheSavedCount) {
+    const std::vector<TBE_Entry> entries = {Entry("Hello", "konnichiwa"), Entry("World", "sekai"),
+                                            Entry("Thank you", "arigatou"), Entry("Good night", "oyasumi")};
+    struct Case {
+        const char* what;
+        int countDown;        // subtracted from the header's count
+        bool diedMidAdd;      // a writer died after writing a reused record, before counting it
+    } cases[] = {
+        {"a writer died between writing a record and counting it", 0, true},
+        {"a count one short", 1, false},
+        {"a count of 0", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir / "died.tma";
+        MakeFile(path, entries);
+        if (c.diedMidAdd) {
+            auto f = OpenExisting(path);
+            std::string key = "world";
+            TBE_Entry world;
+            ASSERT_TRUE(f->GetExactMatchEntry(key, world, true));
+            ASSERT_TRUE(f->Remove(world));
+            // What Add does up to the count: the free record of "World" (the second one, before
+            // "Good night") is taken and written. Then the writer is gone.
+            TBE_Entry fresh = Entry("Word", "tango");
+            auto size = static_cast<unsigned short>(TBE_File::GetEntrySizeInFile(fresh));
+            f->StartUpdate();
+            const unsigned long record = f->GetSpaceFromFreeEntries(&size);
+            ASSERT_NE(record, 0u);
+            f->WriteEntry(fresh, record, size);
+            f->DoCleanup();
+        } else {
+            auto bytes = ReadBytes(path);
+            PutU32(bytes, 44, U32(bytes, 44) - static_cast<std::uint32_t>(c.countDown));
+            PutU16(bytes, 8, 1);
+            WriteBytes(path, bytes);
+        }
         RebuildingHelper helper;
-        auto f = OpenExisting(dir / "count.tma", true, &helper);
-        EXPECT_EQ(f->CountEntries(), count);
-        EXPECT_EQ(Has(*f, "hello"), count == 1);
-        EXPECT_FALSE(Has(*f, "thank you"));
-        std::size_t third = 40048 + U16(bytes, 40048) + U16(bytes, 40048 + U16(bytes, 40048));
-        EXPECT_FALSE(f->ReadIsEntryEmpty(third));  // neither indexed nor freed
+        auto f = OpenExisting(path, true, &helper);
+        EXPECT_TRUE(helper.rebuilt);
+        for (const char* english : {"hello", "thank you", "good night"}) EXPECT_TRUE(Has(*f, english)) << english;
+        EXPECT_EQ(Has(*f, "world"), !c.diedMidAdd);
+        // The record that was written whole is an entry like any other.
+        EXPECT_EQ(Has(*f, "word"), c.diedMidAdd);
+        EXPECT_EQ(f->CountEntries(), 4u);
+        bool needsRebuild = true;
+        EXPECT_TRUE(f->VerifyHeader(needsRebuild));
+        EXPECT_FALSE(needsRebuild);
     }
 }
 

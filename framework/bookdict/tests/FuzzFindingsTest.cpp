@@ -68,3 +68,12 @@ TEST(FuzzFindings, GaijiTablesReadOrAreRefused) {
     testsupport::replayFuzzInputs(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "gaiji",
                                   [&](const std::uint8_t* data, std::size_t size) { gaijifuzz::exercise(data, size, dir.path() / "table.UNI"); });
 }
+
+// The pages target's seeds and findings.
+TEST(FuzzFindings, PagesOfAnyBytesAreReadOrRefused) {
+    TempDir dir;
+    testsupport::replayFuzzInputs(std::filesystem::path(ORVANTIDE_TEST_DATA) / "fuzz" / "pages",
+                                  [&](const std::uint8_t* data, std::size_t size) {
+                                      fuzz::exercisePages(data, size, dir.path() / "book");
+                                  });
+}

@@ -9,6 +9,8 @@
 
 #include "platform/Paths.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -18,6 +20,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         if ((*argv)[i][0] == '-' || !std::filesystem::is_directory(corpus)) continue;
         const std::filesystem::path library =
             platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Ostrel/");
+        if (ejdict::fuzz::packLibraryInput(library).empty()) {
+            std::fprintf(stderr, "ejdict_fuzz: no sample library in %s (built by the target ejdict_sample)\n",
+                         library.c_str());
+            std::exit(1);
+        }
         const auto work = std::filesystem::temp_directory_path() / ("ejdict-seed-" + std::to_string(::getpid()));
         std::ofstream(corpus / "seed-sample", std::ios::binary) << ejdict::fuzz::packLibraryInput(library);
         std::ofstream(corpus / "seed-user-dictionaries", std::ios::binary)

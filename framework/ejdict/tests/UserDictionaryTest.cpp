@@ -457,3 +457,52 @@ TEST(UserDictionary, TwoProcessesAddingAtOnceLoseNothing) {
     EXPECT_EQ(searchJ("かな").size(), 2u * kEach);
     EXPECT_EQ(EndAPI(), kOk);
 }
+
+// Two processes that started at once on a library without user dictionaries both found them
+// missing and both made them: the second wrote its empty files over the entries the first had
+// added meanwhile, acknowledged ones included. The dictionaries are made under the writers'
+// lock now, and whoever comes second finds them made.
+TEST(UserDictionaryFaults, TwoProcessesMakingTheUserDictionariesAtOnceLoseNothing) {
+    const std::string folder = UserLibrary("user-race").folder;
+    constexpr int kRounds = 30, kEach = 4;
+    int lost = 0, failed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string prefix = scratch("user-race-" + std::to_string(round)).string() + "/my";
+        // Both children wait at the gate until both are there, then start together.
+        int gate[2], ready[2];
+        ASSERT_EQ(pipe(gate), 0);
+        ASSERT_EQ(pipe(ready), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < 2; ++p) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(gate[1]);
+                close(ready[0]);
+                char c = 0;
+                if (write(ready[1], &c, 1) != 1 || read(gate[0], &c, 1) != 0) _exit(2);
+                if (InitAPI(folder.c_str(), prefix.c_str(), prefix.c_str()) != kOk) _exit(3);
+                for (int i = 0; i < kEach; ++i)
+                    if (addE(letters(p ? "word" : "work", i), "ことば") != kOk) _exit(4);
+                _exit(EndAPI() == kOk ? 0 : 5);
+            }
+            children.push_back(child);
+        }
+        close(gate[0]);
+        close(ready[1]);
+        char c;
+        for (int p = 0; p < 2; ++p) ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(gate[1]);  // both go
+        close(ready[0]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        }
+        ASSERT_EQ(InitAPI(folder.c_str(), prefix.c_str(), prefix.c_str()), kOk);
+        lost += 2 * kEach - static_cast<int>(listing().size());
+        ASSERT_EQ(EndAPI(), kOk);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(lost, 0);
+}

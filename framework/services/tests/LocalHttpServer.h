@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 class LocalHttpServer {
 public:
     LocalHttpServer() {
@@ -29,6 +31,15 @@ public:
     void hold(const QString& path) { held_ << path; }
     // Requests for this path are sent on to `location` (302 Found).
     void redirect(const QString& path, const QByteArray& location) { redirects_[path] = location; }
+    // Requests for this path get `head` followed by filler, written as the client reads it, until
+    // the client hangs up or `most` bytes of body are out. The length is announced when
+    // `announced` is not negative. A client that reads on without end is thus bounded, and
+    // streamed() says how far it read.
+    void stream(const QString& path, const QByteArray& type, const QByteArray& head, qint64 most,
+                qint64 announced = -1) {
+        streams_[path] = Stream{type, head, most, announced};
+    }
+    qint64 streamed(const QString& path) const { return streamed_.value(path); }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
@@ -43,6 +54,7 @@ private:
         const QString path = QString::fromLatin1(pending.split(' ').value(1));
         pending_.remove(socket);
         if (held_.contains(path)) return;
+        if (streams_.contains(path)) return startStream(socket, path);
         QByteArray reply;
         if (redirects_.contains(path)) {
             reply = "HTTP/1.1 302 Found\r\nLocation: " + redirects_[path] +
@@ -58,6 +70,35 @@ private:
         socket->disconnectFromHost();
     }
 
+    struct Stream {
+        QByteArray type, head;
+        qint64 most = 0, announced = -1;
+    };
+
+    void startStream(QTcpSocket* socket, const QString& path) {
+        const Stream& s = streams_[path];
+        QByteArray headers = "HTTP/1.1 200 OK\r\nContent-Type: " + s.type + "\r\n";
+        if (s.announced >= 0) headers += "Content-Length: " + QByteArray::number(s.announced) + "\r\n";
+        socket->write(headers + "Connection: close\r\n\r\n" + s.head);
+        streamed_[path] = s.head.size();
+        const QByteArray filler(64 * 1024, ' ');
+        auto more = [this, socket, path, filler, most = s.most] {
+            qint64& sent = streamed_[path];
+            // A little ahead of the client, never the whole body at once.
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * filler.size() &&
+                   sent < most) {
+                const qint64 n = std::min<qint64>(filler.size(), most - sent);
+                socket->write(filler.constData(), n);
+                sent += n;
+            }
+            if (sent >= most && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    QMap<QString, Stream> streams_;
+    QMap<QString, qint64> streamed_;
     QTcpServer server_;
     QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
     QMap<QString, QByteArray> headers_;

@@ -1,4 +1,5 @@
 #include "framework/services/FeedCore.h"
+#include "framework/services/FeedNetwork.h"
 #include "framework/services/RSSFeedParser.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
@@ -247,6 +248,51 @@ TEST(Feeds, EntitiesOfAFeedAreNotExpandedAndFieldsAreCapped) {
     ASSERT_EQ(parsed.items.size(), 1u);
     EXPECT_EQ(parsed.items[0].title.size(), 1 << 20);
     EXPECT_EQ(parsed.items[0].description, "<b>bold</b> & more");
+}
+
+class FeedFaults : public WebServices {};
+
+// A feed was read whole whatever its size: a reply of gigabytes took as much memory. It is now
+// ended at the limit, or at once when it announces more, and the fetch fails saying so.
+TEST_F(FeedFaults, AFeedLargerThanTheLimitIsEndedWhereItStands) {
+    const QByteArray head = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Big</title><item><title>";
+    const struct {
+        const char* path;
+        qint64 announced;
+    } cases[] = {{"/endless.xml", -1}, {"/announced.xml", qint64(3) << 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.stream(c.path, "application/rss+xml", head, 8 * kMaxFeedReplyBytes, c.announced);
+        const QString url = server.url(c.path);
+        platform::PlistValue site;
+        site[kRSSURLKey] = url.toStdString();
+        site[kRSSXMLFileNameKey] = std::string(c.path + 1) + ".plist";
+        ASSERT_TRUE(subscriber->addSite(site));
+        auto core = std::make_shared<FeedCore>();
+        bool done = false;
+        QString error;
+        core->setCompletion([&](bool ok, const QString& why) {
+            done = true;
+            error = ok ? QString() : why;
+        });
+        core->doParse(url, -1, false);
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_TRUE(error.contains("larger than 16 MB")) << error.toStdString();
+        EXPECT_LT(server.streamed(c.path), 2 * kMaxFeedReplyBytes);
+    }
+}
+
+// Items beyond the first ten thousand are dropped as the feed is read: two million tiny items
+// made a gigabyte of values.
+TEST_F(FeedFaults, AFeedKeepsItsFirstItemsOnly) {
+    QByteArray feed = "<rss><channel><title>Many</title>";
+    for (int i = 0; i < 25000; ++i) feed += "<item><title>" + QByteArray::number(i) + "</title></item>";
+    feed += "</channel></rss>";
+    const ParsedFeed parsed = parseFeed(feed, "test");
+    ASSERT_EQ(parsed.items.size(), kMaxFeedItems);
+    EXPECT_EQ(parsed.items.front().title, "0");
+    EXPECT_EQ(parsed.items.back().title, QString::number(kMaxFeedItems - 1));
+    EXPECT_THROW(parseFeed(QByteArray(kMaxFeedReplyBytes + 1, ' '), "test"), FeedError);
 }
 
 TEST_F(WebServices, SlowPageTimesOutAndACancelledOneIsQuiet) {

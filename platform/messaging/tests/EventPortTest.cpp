@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -239,4 +244,63 @@ TEST(EventPort, ASenderHangingUpWhileItsHandlerWaitsLeavesTheConnectionToTheRead
     AppleEvent reply;
     EXPECT_EQ(sendAppleEvent(::getpid(), AppleEvent{fourCC("misc"), fourCC("ping"), {}}, SendMode::WaitReply, 30000, &reply),
               kNoErr);
+}
+
+// Out of descriptors, the port could not take a connection, and then closed for good: its
+// socket gone, every later sender refused while the process stayed registered. It now leaves
+// the connection queued and listens again once descriptors are free.
+TEST(MessagingFaults, APortOutOfDescriptorsKeepsListening) {
+    messagingTestApplication();
+    PrivateRuntimeFolder runtime;
+    EventPort port(fourCC("mTE9"));
+    ASSERT_TRUE(port.isOpen());
+    int pings = 0;
+    port.setHandler(fourCC("misc"), fourCC("ping"), [&](const AppleEvent&, AppleEvent&) { ++pings; });
+    const auto self = ProcessRegistry::lookup(::getpid());
+    ASSERT_TRUE(self);
+    const std::string path = self->socket.string();
+
+    // Senders that connect and send while the port cannot take them.
+    const QByteArray ping = wire::encode(wire::Message{wire::Kind::Event, 7, true, AppleEvent{fourCC("misc"), fourCC("ping"), {}}});
+    std::vector<int> senders;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::write(fd, ping.constData(), size_t(ping.size())), ping.size());
+        senders.push_back(fd);
+    }
+    // No descriptor left for the process: the lowest free one is beyond the limit.
+    const int free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(free, 0);
+    ::close(free);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    ASSERT_LT(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+    spinUntil([&] { return port.acceptFailures() > 0; }, 10000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_GT(port.acceptFailures(), 0);
+    EXPECT_EQ(pings, 0);
+
+    // The queued senders are answered, and the socket is still there for the next ones.
+    EXPECT_TRUE(spinUntil([&] { return pings == 3; }));
+    for (int fd : senders) {
+        struct pollfd p {fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 10000), 1);
+        char answer[256];
+        EXPECT_GT(::read(fd, answer, sizeof answer), 0) << "a sender got no reply";
+        ::close(fd);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
+    QLocalSocket later;
+    later.connectToServer(QString::fromStdString(path));
+    ASSERT_TRUE(later.waitForConnected(10000));
+    later.write(ping);
+    EXPECT_TRUE(spinUntil([&] { return pings == 4; }));
 }

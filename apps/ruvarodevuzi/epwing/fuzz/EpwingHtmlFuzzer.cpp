@@ -1,6 +1,7 @@
 // libFuzzer entry: arbitrary bytes as the body of an entry of the medical book.
 #include "apps/ruvarodevuzi/epwing/EpwingFuzz.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SDICHANDLE book = [] {
         SDICHANDLE h = nullptr;
         const char* path = std::getenv("EPWING_FUZZ_BOOK");
-        if (SDicOpenDictionary(path ? path : EPWING_FUZZ_BOOK, &h, nullptr, false, false, nullptr, false, nullptr) != 0)
-            return SDICHANDLE(nullptr);
+        if (!path) path = EPWING_FUZZ_BOOK;
+        // Without the book half of what is meant to be fuzzed would not run: no run at all.
+        if (SDicOpenDictionary(path, &h, nullptr, false, false, nullptr, false, nullptr) != 0) {
+            std::fprintf(stderr, "epwing_html_fuzz: cannot open the book %s (built by the target sample_books)\n", path);
+            std::exit(1);
+        }
         return h;
     }();
     epwingfuzz::exercise(data, size, *converter, book);
