@@ -494,7 +494,8 @@ def gloss_index(words):
 def candidates(index, text, pos):
     key = text.lower()
     found = []
-    for gloss, verb_gloss in ((("to " + key, True), (key, False)) if pos == "v" else ((key, False),)):
+
+    def take(gloss, verb_gloss):
         for word, sense, position, exact in index.get(gloss, ()):
             for rank, klass in enumerate(classes_for(pos, sense.pos, verb_gloss)):
                 japanese = word.kana if word.usually_kana(sense) else word.kanji
@@ -506,6 +507,14 @@ def candidates(index, text, pos):
                     (not word.common, not verb_gloss if pos == "v" else False, sense.number, position,
                      not exact, rank, -word.gloss_count, word.line),
                     japanese, klass, bool(sense.tags & MEDICAL_TAGS)))
+
+    for gloss, verb_gloss in ((("to " + key, True), (key, False)) if pos == "v" else ((key, False),)):
+        take(gloss, verb_gloss)
+    if not found and pos == "v":
+        # EDICT often glosses a verb only with the preposition its object takes ("to compensate
+        # for", "to cope with"): such a gloss serves a verb that has none of its own.
+        for preposition in sorted(PREPOSITIONS):
+            take(f"to {key} {preposition}", True)
     found.sort(key=lambda c: c.key)
     return found
 
@@ -830,8 +839,10 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
 
     def noun_beside_forms(key):
         """A noun lemma spelt as authored forms of another part of speech ("left", "felt"); never
-        one in -ing, which would take a gerund ("Avoid drinking") for a noun."""
-        return not key.endswith("ing") and spelt_as_forms_only(key, "N")
+        one in -ing, which would take a gerund ("Avoid drinking") for a noun, nor the part of a
+        contraction that is an auxiliary ("don" of "don't" is no title ドン)."""
+        return not key.endswith("ing") and "AUX" not in authored_kinds.get(key, ()) and \
+            spelt_as_forms_only(key, "N")
 
     def add(table, seq, headword, fine, gap=False):
         key = headword.lower()

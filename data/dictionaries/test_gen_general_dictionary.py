@@ -53,6 +53,8 @@ EDICT = """\
 後で [あとで] /(adv) later/(P)/
 早く [はやく] /(adv) early/(P)/
 今日 [きょう] /(n-adv,n-t) today/(P)/
+ドン /(n) don/(P)/
+償う [つぐなう] /(v5u,vt) to compensate for/to atone for/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -62,6 +64,7 @@ INDEX = {
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
              "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
              "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044", "today n 1 0 1 1 00000045",
+             "don n 1 0 1 1 00000046",
              "musical_instrument n 1 0 1 0 00000060", "wind_instrument n 1 0 1 0 00000061",
              "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
              "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066"],
@@ -69,7 +72,8 @@ INDEX = {
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
-             "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053"],
+             "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
+             "compensate v 1 0 1 1 00000054"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032"],
@@ -83,6 +87,7 @@ DATA = {
              "00000040 06 n 01 warmer 0 000 | a device", "00000041 23 n 01 number 0 000 | a number",
              "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
              "00000044 15 n 01 left 0 000 | the left side", "00000045 28 n 01 today 0 000 | this day",
+             "00000046 18 n 01 don 0 000 | a title",
              "00000060 06 n 01 musical_instrument 0 000 | makes music",
              "00000061 06 n 01 wind_instrument 0 001 @ 00000060 n 0000 | blown",
              "00000066 06 n 01 keyboard 0 001 @ 00000060 n 0000 | keyed",
@@ -96,7 +101,8 @@ DATA = {
              "00000017 30 v 01 change 0 000 01 + 08 00 | change",
              "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut",
              "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram",
-             "00000052 42 v 01 wait 0 000 01 + 02 00 | wait", "00000053 42 v 01 wait_for 0 000 01 + 08 00 | wait for"],
+             "00000052 42 v 01 wait 0 000 01 + 02 00 | wait", "00000053 42 v 01 wait_for 0 000 01 + 08 00 | wait for",
+             "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own"],
@@ -111,7 +117,7 @@ CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", 
            "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2", "warm%3:00:00:: 1 12",
            "number%1:23:00:: 1 50", "numb%3:00:00:: 1 3", "own%3:00:00:: 1 60", "owner%1:18:00:: 1 8",
            "change%2:30:00:: 1 9", "study%2:31:00:: 1 12", "cram%2:31:00:: 1 2", "early%4:02:00:: 1 6",
-           "today%1:28:00:: 1 9", "later%4:02:00:: 1 9"]
+           "today%1:28:00:: 1 9", "later%4:02:00:: 1 9", "don%1:18:00:: 1 3"]
 AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
             "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
             "@ changes\npos N base=\"change#1\"\n"
@@ -123,7 +129,8 @@ AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpo
             "@ late\npos ADJ\ntr {遅}- jpos=ADJ\n@ later\npos ADJ base=\"late#1\"\nfeat C\n")
 OTHER = ("dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
          "@ swell\npos VI01\ntr {腫れ}- jpos=VV\n@ swelling\npos VI01 base=\"swell#1\"\n"
-         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n")
+         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n"
+         "@ do\npos AUX\ntr xxNOTRANS jpos=AUX\n@ don\npos AUX base=\"do#1\"\n")
 
 
 def write(path, text, encoding="utf-8"):
@@ -178,6 +185,7 @@ class Choice(unittest.TestCase):
             ("brother", "pos N\ntr {兄弟} jpos=N sem=\"N human\""),  # a person
             ("give up", "pos VT01 p=384\ntr {諦め}- jpos=VV"),  # a multiword entry outweighs its words
             ("run out of", "pos VT01 p=768\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
+            ("compensate", "pos VT01\ntr {償}w- jpos=VCw"),  # glossed only with its preposition
             ("play in", None),  # a verb and a preposition: left to the grammar
             ("be quiet", None),  # "be" and an adjective: left to the grammar
             ("is quiet", None),
@@ -254,6 +262,7 @@ class Forms(unittest.TestCase):
             ("changes", 'pos VT01 base="change#2"', None),  # an authored plural is the verb's -s too
             ("left", "pos N\ntr {左} jpos=N", None),  # the noun beside an authored verb form
             ("swelling", None, "pos N"),  # but no noun in -ing: it would take gerunds
+            ("don", None, "pos N"),  # nor beside the auxiliary of a contraction ("don't")
             ("runs", None, "base=\"run"),  # an authored word of its own keeps its spelling
             # a past and participle spelt as the base, of an imported and an authored verb
             ("put", 'pos VT01 base="put#1"\nfeat P0M\npos VT01 base="put#1"\nfeat E0M', None),
