@@ -167,12 +167,28 @@ TRANSITIVE_FRAMES = {8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 30, 3
 INTRANSITIVE_FRAMES = {1, 2, 3, 4, 6, 7, 12, 13, 22, 23, 27}
 
 
+# Semantic classes of nouns by WordNet's hypernyms: a noun whose first sense lies below one of
+# these synsets (a lemma and its sense number) takes the class (an atom of the semantic
+# hierarchy); the nearest one wins. They let a verb choose its sense by its object ("play"
+# tennis する, the piano 弾く, the flute 吹く) and a rule see what a noun is.
+HYPERNYM_CLASSES = [
+    ("musical instrument", 1, "instrument"), ("wind instrument", 1, "wind_instrument"),
+    ("sport", 1, "game"), ("game", 1, "game"), ("card game", 1, "card_game"),
+    ("vehicle", 1, "vehicle"), ("public transport", 1, "vehicle"), ("car", 1, "car"), ("train", 1, "train"), ("boat", 1, "boat"),
+    ("aircraft", 1, "aircraft"), ("beverage", 1, "drink"), ("clothing", 1, "clothing"),
+    ("time unit", 1, "duration"), ("time period", 1, "time"), ("animal", 1, "animal"),
+    ("building", 1, "building"), ("language", 1, "language"), ("disease", 1, "disease"),
+    ("money", 1, "money"), ("weather", 1, "weather"), ("tool", 1, "tool"),
+]
+
+
 class Lemma:
-    __slots__ = ("text", "pos", "senses", "lexfile", "transitive", "intransitive", "count")
+    __slots__ = ("text", "pos", "senses", "lexfile", "transitive", "intransitive", "count", "semantic")
 
     def __init__(self, text, pos):
         self.text, self.pos, self.senses = text, pos, []
         self.lexfile, self.transitive, self.intransitive, self.count = None, False, False, 0
+        self.semantic = None
 
 
 def wordnet_file(directory, name):
@@ -208,7 +224,7 @@ def read_wordnet(directory):
             read += 1
         if read == 0:
             raise ImportDataError(f"{path}: no WordNet index lines")
-    case = {}
+    case, hypernyms = {}, {}
     for name, pos in WN_POS.items():
         path, lines = wordnet_file(directory, "data." + name)
         synsets = {}
@@ -221,6 +237,9 @@ def read_wordnet(directory):
                 words = [re.sub(r"\(.*\)$", "", head[4 + 2 * i]) for i in range(count)]
                 rest = 4 + 2 * count
                 pointers = int(head[rest])
+                if pos == "n":
+                    hypernyms[head[0]] = [head[rest + 2 + 4 * i] for i in range(pointers)
+                                          if head[rest + 1 + 4 * i] in ("@", "@i") and head[rest + 3 + 4 * i] == "n"]
                 rest += 1 + 4 * pointers
                 frames = []
                 if pos == "v" and rest < len(head):
@@ -250,6 +269,7 @@ def read_wordnet(directory):
                         if word in (0, index):
                             lemma.transitive |= frame in TRANSITIVE_FRAMES
                             lemma.intransitive |= frame in INTRANSITIVE_FRAMES
+    classify_by_hypernyms(lemmas, hypernyms)
     path, lines = wordnet_file(directory, "cntlist.rev")
     for line in lines:
         f = line.split()
@@ -276,6 +296,27 @@ def read_wordnet(directory):
                 table[base.replace("_", " ")].append(f[0].replace("_", " "))
         exceptions[pos] = table
     return lemmas, exceptions
+
+
+def classify_by_hypernyms(lemmas, hypernyms):
+    """Each noun lemma's semantic class: that of the nearest synset of HYPERNYM_CLASSES above its
+    first sense, breadth first; None when there is none."""
+    classes = {}
+    for text, sense, atom in HYPERNYM_CLASSES:
+        lemma = lemmas.get((text, "n"))
+        if lemma is not None and len(lemma.senses) >= sense:
+            classes[lemma.senses[sense - 1]] = atom
+    for (text, pos), lemma in lemmas.items():
+        if pos != "n" or not lemma.senses:
+            continue
+        seen, level = set(), [lemma.senses[0]]
+        while level and lemma.semantic is None:
+            found = [classes[o] for o in level if o in classes]
+            if found:
+                lemma.semantic = found[0]
+                break
+            seen.update(level)
+            level = [h for o in level for h in hypernyms.get(o, ()) if h not in seen]
 
 
 # ---- Authored sources and the override table ------------------------------------------------
@@ -319,7 +360,7 @@ class Override:
 
 # The particle a verb's object takes instead of を ("meet" に会う, "marry" と結婚する), by its
 # romaji in the override table.
-CASE_PARTICLES = {"ni", "to", "kara", "de", "ga"}
+CASE_PARTICLES = {"ni", "to", "kara", "de", "ga", "no"}
 
 
 def read_overrides(path):
@@ -358,7 +399,10 @@ def read_overrides(path):
                 parts = choice.split()
                 if len(parts) != 2 or parts[1] not in CONJUGATION:
                     raise ImportDataError(f"{where}: \"{choice.strip()}\" is no \"japanese class\" pair")
-                if parts[1] not in CLASSES_OF_POS[pos]:
+                # An adjective that is a state in Japanese is a verb there: "tired" 疲れている,
+                # "married" 結婚している (the ichidan form of ている).
+                state = pos == "a" and parts[1] == "v1" and parts[0].endswith(("ている", "でいる"))
+                if parts[1] not in CLASSES_OF_POS[pos] and not state:
                     raise ImportDataError(f"{where}: class {parts[1]} is no translation of a word of pos {pos}")
                 if not parts[0].endswith(LAST_KANA.get(parts[1], "")):
                     raise ImportDataError(f"{where}: \"{parts[0]}\" does not end as a word of class {parts[1]}")
@@ -450,7 +494,8 @@ def gloss_index(words):
 def candidates(index, text, pos):
     key = text.lower()
     found = []
-    for gloss, verb_gloss in ((("to " + key, True), (key, False)) if pos == "v" else ((key, False),)):
+
+    def take(gloss, verb_gloss):
         for word, sense, position, exact in index.get(gloss, ()):
             for rank, klass in enumerate(classes_for(pos, sense.pos, verb_gloss)):
                 japanese = word.kana if word.usually_kana(sense) else word.kanji
@@ -462,6 +507,14 @@ def candidates(index, text, pos):
                     (not word.common, not verb_gloss if pos == "v" else False, sense.number, position,
                      not exact, rank, -word.gloss_count, word.line),
                     japanese, klass, bool(sense.tags & MEDICAL_TAGS)))
+
+    for gloss, verb_gloss in ((("to " + key, True), (key, False)) if pos == "v" else ((key, False),)):
+        take(gloss, verb_gloss)
+    if not found and pos == "v":
+        # EDICT often glosses a verb only with the preposition its object takes ("to compensate
+        # for", "to cope with"): such a gloss serves a verb that has none of its own.
+        for preposition in sorted(PREPOSITIONS):
+            take(f"to {key} {preposition}", True)
     found.sort(key=lambda c: c.key)
     return found
 
@@ -547,10 +600,17 @@ PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
 
 
+# The forms of "be" in a unit ("is afraid of", "'m proud of"), with their features.
+BE_FORMS = [("am", ["R1S"]), ("'m", ["R1S"]), ("is", ["R3S"]), ("'s", ["R3S"]), ("are", ["R0P"]),
+            ("'re", ["R0P"]), ("was", ["P0S"]), ("were", ["P0P"]), ("been", ["E0M"]), ("being", ["G0M"])]
+
+
 def verb_forms(verb, exceptions):
     """(form, [features] or None for the compiler's own) of a verb, exceptions first."""
     head, _, rest = verb.partition(" ")
     tail = " " + rest if rest else ""
+    if head == "be" and rest:
+        return [(f + tail, features) for f, features in BE_FORMS]
     forms = []
     irregular = [f for f in exceptions.get(head, []) if " " not in f and f != head]
     pasts, participles = [], []
@@ -682,9 +742,20 @@ PREPOSITIONS = {"in", "on", "at", "to", "for", "with", "from", "of", "into", "ab
 SEM = {"person": "human", "body": "body_part", "food": "food", "substance": "substance"}
 
 
+# A multiword entry ("at all", "look after", "credit card") means more than its words read one by
+# one; the parser weighs it against that literal reading, with this much more likelihood (a
+# p-value in 1/2048) for each word beyond the first.
+MULTIWORD_P, MULTIWORD_P_MAX = 384, 1024
+
+
 def write_block(lines, headword, finepos):
     lines.append(f"@ {headword}")
+    extra = headword.count(" ")
     for pos_line, feat, trs in finepos:
+        if extra and " p=" not in pos_line:
+            words = pos_line.split(" ", 2)
+            words.insert(2, f"p={min(MULTIWORD_P * extra, MULTIWORD_P_MAX)}")
+            pos_line = " ".join(words)
         lines.append(pos_line)
         if feat:
             lines.append(f"feat {feat}")
@@ -695,7 +766,11 @@ def tr_lines(choices, sem, case=None):
     out = []
     for i, (japanese, klass, medical) in enumerate(choices):
         text, jpos = cooked(japanese, klass)
-        extra = f' sem="N {sem}"' if sem and jpos == "N" else ""
+        # A noun's class ("N human"), or the restrictions a verb puts on its arguments ("OBJ1
+        # entity event": what "wait for" waits for is no length of time).
+        restriction = sem and sem.split()[0] in ("SUBJ", "OBJ1", "OBJ2")
+        extra = f' sem="N {sem}"' if sem and jpos == "N" and not restriction else \
+            f' sem="{sem}"' if restriction and jpos != "N" else ""
         extra += f' transplant="(NP* : +{case}:PostP)"' if case and jpos not in ("N", "ADV") else ""
         extra += " domains=medical" if medical else ""
         extra += " altonly" if i else ""
@@ -764,11 +839,15 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
 
     def noun_beside_forms(key):
         """A noun lemma spelt as authored forms of another part of speech ("left", "felt"); never
-        one in -ing, which would take a gerund ("Avoid drinking") for a noun."""
-        return not key.endswith("ing") and spelt_as_forms_only(key, "N")
+        one in -ing, which would take a gerund ("Avoid drinking") for a noun, nor the part of a
+        contraction that is an auxiliary ("don" of "don't" is no title ドン)."""
+        return not key.endswith("ing") and "AUX" not in authored_kinds.get(key, ()) and \
+            spelt_as_forms_only(key, "N")
 
     def add(table, seq, headword, fine, gap=False):
-        if headword.lower() in authored and not gap and not (fine[0] == "pos N" and noun_beside_forms(headword.lower())):
+        key = headword.lower()
+        if key in authored and not gap and not (fine[0] == "pos N" and noun_beside_forms(key)) \
+                and not (fine[0] == "pos ADV" and spelt_as_forms_only(key, "ADV")):
             return False
         if headword not in table:
             seq.append(headword)
@@ -820,22 +899,30 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             continue
         base_entry = authored.get(text.lower())
         gap = base_entry is not None and missing_part_of_speech(lemma)
-        if base_entry is not None and not gap and not (pos == "n" and noun_beside_forms(text.lower())):
+        # An adverb spelt as authored forms of an adjective ("later", "better") is a word of its
+        # own, as a noun so spelt is.
+        beside_forms = (pos == "n" and noun_beside_forms(text.lower())) or \
+            (pos == "r" and spelt_as_forms_only(text.lower(), "ADV"))
+        if base_entry is not None and not gap and not beside_forms:
             # An authored word: its translations stay; the import adds only its missing forms.
             add_authored_forms(lemma, base_entry, exceptions, shadowing, add_form)
             continue
         if text.lower() in CLOSED_CLASS:
             continue
+        # A unit the override table confirms ("look after", "wait for", "be afraid of") is taken:
+        # the parser weighs it against the verb and its prepositional phrase.
+        confirmed = bool(getattr(overrides.get((text.lower(), pos)), "choices", None))
         if pos == "v" and " " in text and text.rsplit(" ", 1)[1].lower() in PREPOSITIONS \
-                and text.split(" ", 1)[1].lower() not in PARTICLES:
+                and text.split(" ", 1)[1].lower() not in PARTICLES and not confirmed:
             continue
         # "be quiet", "be full": the grammar builds "be" with its adjective, noun or phrase.
-        if pos == "v" and text.lower().startswith("be "):
+        if pos == "v" and text.lower().startswith("be ") and not confirmed:
             continue
         choices, override = choose(index, overrides, text, pos)
         if not choices:
             continue
-        sem = (override.sem if override and override.sem else SEM.get(lemma.lexfile)) if pos == "n" else None
+        sem = (override.sem if override and override.sem else lemma.semantic or SEM.get(lemma.lexfile)) \
+            if pos == "n" else override.sem if override and pos == "v" else None
         trs = tr_lines(choices, sem, override.case if override and pos == "v" else None)
         if pos == "n":
             time = lemma.lexfile == "time" and not text[0].isupper()

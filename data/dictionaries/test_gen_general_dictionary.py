@@ -45,8 +45,16 @@ EDICT = """\
 左 [ひだり] /(n) left/(P)/
 腫れ [はれ] /(n) swelling/(P)/
 学ぶ [まなぶ] /(v5b) to study/(P)/
+待つ [まつ] /(v5t,vt) to wait/to wait for/(P)/
+ピアノ /(n) piano/(P)/
+笛 [ふえ] /(n) flute/(P)/
+テニス /(n) tennis/(P)/
+楽器 [がっき] /(n) musical instrument/(P)/
+後で [あとで] /(adv) later/(P)/
 早く [はやく] /(adv) early/(P)/
 今日 [きょう] /(n-adv,n-t) today/(P)/
+ドン /(n) don/(P)/
+償う [つぐなう] /(v5u,vt) to compensate for/to atone for/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -55,15 +63,20 @@ INDEX = {
              "all n 1 0 1 0 00000004", "biopsy n 1 0 1 0 00000005", "patient n 1 0 1 1 00000006",
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
              "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
-             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044", "today n 1 0 1 1 00000045"],
+             "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044", "today n 1 0 1 1 00000045",
+             "don n 1 0 1 1 00000046",
+             "musical_instrument n 1 0 1 0 00000060", "wind_instrument n 1 0 1 0 00000061",
+             "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
+             "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
-             "cram v 1 0 1 1 00000051"],
+             "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
+             "compensate v 1 0 1 1 00000054"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
-    "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031"],
+    "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032"],
 }
 DATA = {
     "noun": ["00000001 06 n 01 key 0 000 | a key", "00000002 05 n 01 mouse 0 000 | a mouse",
@@ -73,28 +86,38 @@ DATA = {
              "00000009 18 n 01 brother 0 000 | a brother",
              "00000040 06 n 01 warmer 0 000 | a device", "00000041 23 n 01 number 0 000 | a number",
              "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
-             "00000044 15 n 01 left 0 000 | the left side", "00000045 28 n 01 today 0 000 | this day"],
+             "00000044 15 n 01 left 0 000 | the left side", "00000045 28 n 01 today 0 000 | this day",
+             "00000046 18 n 01 don 0 000 | a title",
+             "00000060 06 n 01 musical_instrument 0 000 | makes music",
+             "00000061 06 n 01 wind_instrument 0 001 @ 00000060 n 0000 | blown",
+             "00000066 06 n 01 keyboard 0 001 @ 00000060 n 0000 | keyed",
+             "00000062 06 n 01 piano 0 001 @ 00000066 n 0000 | a piano",
+             "00000063 06 n 01 flute 0 001 @ 00000061 n 0000 | a flute",
+             "00000064 04 n 01 sport 0 000 | a sport", "00000065 04 n 01 tennis 0 001 @ 00000064 n 0000 | a game"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
              "00000014 38 v 01 run 0 000 01 + 02 00 | run", "00000015 41 v 01 play 0 000 01 + 02 00 | play",
              "00000016 42 v 01 be_quiet 0 000 01 + 02 00 | be quiet",
              "00000017 30 v 01 change 0 000 01 + 08 00 | change",
              "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut",
-             "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram"],
+             "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram",
+             "00000052 42 v 01 wait 0 000 01 + 02 00 | wait", "00000053 42 v 01 wait_for 0 000 01 + 08 00 | wait for",
+             "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own"],
-    "adv": ["00000030 02 r 01 fast 0 000 | fast", "00000031 02 r 01 early 0 000 | early"],
+    "adv": ["00000030 02 r 01 fast 0 000 | fast", "00000031 02 r 01 early 0 000 | early",
+            "00000032 02 r 01 later 0 000 | later"],
 }
 EXC = {"noun": ["mice mouse", "brethren brother"],
        "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
-       "adj": ["better good", "best good"], "adv": []}
+       "adj": ["better good", "best good", "later late"], "adv": []}
 CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
            "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2", "warm%3:00:00:: 1 12",
            "number%1:23:00:: 1 50", "numb%3:00:00:: 1 3", "own%3:00:00:: 1 60", "owner%1:18:00:: 1 8",
            "change%2:30:00:: 1 9", "study%2:31:00:: 1 12", "cram%2:31:00:: 1 2", "early%4:02:00:: 1 6",
-           "today%1:28:00:: 1 9"]
+           "today%1:28:00:: 1 9", "later%4:02:00:: 1 9", "don%1:18:00:: 1 3"]
 AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
             "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
             "@ changes\npos N base=\"change#1\"\n"
@@ -102,10 +125,12 @@ AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpo
             "@ cut\npos VT01\ntr {切}r- jpos=VCr\n"
             "@ study\npos N\ntr {研究} jpos=N\n@ studies\npos N base=\"study#1\"\n"
             "@ cram\npos N\ntr {詰め込み} jpos=N\n"
-            "@ early\npos ADJ\ntr {早}- jpos=ADJ\n@ today\npos ADV\ntr {今日} jpos=ADV\n")
+            "@ early\npos ADJ\ntr {早}- jpos=ADJ\n@ today\npos ADV\ntr {今日} jpos=ADV\n"
+            "@ late\npos ADJ\ntr {遅}- jpos=ADJ\n@ later\npos ADJ base=\"late#1\"\nfeat C\n")
 OTHER = ("dictionary id=4 features=derived\n@ Monday\npos N\ntr {月曜} jpos=N\n"
          "@ swell\npos VI01\ntr {腫れ}- jpos=VV\n@ swelling\npos VI01 base=\"swell#1\"\n"
-         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n")
+         "@ leave\npos VT01\ntr {去}r- jpos=VCr\n@ left\npos VT01 base=\"leave#1\"\nfeat P0M\n"
+         "@ do\npos AUX\ntr xxNOTRANS jpos=AUX\n@ don\npos AUX base=\"do#1\"\n")
 
 
 def write(path, text, encoding="utf-8"):
@@ -158,8 +183,9 @@ class Choice(unittest.TestCase):
             ("Monday", None),  # authored in another source
             ("biopsy", "pos N\ntr {生検} jpos=N domains=medical"),
             ("brother", "pos N\ntr {兄弟} jpos=N sem=\"N human\""),  # a person
-            ("give up", "pos VT01\ntr {諦め}- jpos=VV"),
-            ("run out of", "pos VT01\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
+            ("give up", "pos VT01 p=384\ntr {諦め}- jpos=VV"),  # a multiword entry outweighs its words
+            ("run out of", "pos VT01 p=768\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
+            ("compensate", "pos VT01\ntr {償}w- jpos=VCw"),  # glossed only with its preposition
             ("play in", None),  # a verb and a preposition: left to the grammar
             ("be quiet", None),  # "be" and an adjective: left to the grammar
             ("is quiet", None),
@@ -210,9 +236,9 @@ class Forms(unittest.TestCase):
             ("mice", 'pos N base="mouse#1"'),
             ("brothers", 'pos N base="brother#1"'),  # a rare plural in the exceptions keeps the usual one
             ("walked", 'pos VI01 base="walk#1"'),
-            ("gave up", 'pos VT01 base="give up#1"\nfeat P0M'),
-            ("given up", 'pos VT01 base="give up#1"\nfeat E0M'),
-            ("ran out of", 'pos VT01 base="run out of#1"\nfeat P0M'),  # never "has ran out of"
+            ("gave up", 'pos VT01 p=384 base="give up#1"\nfeat P0M'),
+            ("given up", 'pos VT01 p=384 base="give up#1"\nfeat E0M'),
+            ("ran out of", 'pos VT01 p=768 base="run out of#1"\nfeat P0M'),  # never "has ran out of"
             ("better", 'pos ADJ base="good#1"\nfeat C'),
             ("quicker", 'pos ADJ base="quick#1"'),
             ("patients", 'pos N base="patient#1"'),  # a form of an authored word of this source
@@ -236,6 +262,7 @@ class Forms(unittest.TestCase):
             ("changes", 'pos VT01 base="change#2"', None),  # an authored plural is the verb's -s too
             ("left", "pos N\ntr {左} jpos=N", None),  # the noun beside an authored verb form
             ("swelling", None, "pos N"),  # but no noun in -ing: it would take gerunds
+            ("don", None, "pos N"),  # nor beside the auxiliary of a contraction ("don't")
             ("runs", None, "base=\"run"),  # an authored word of its own keeps its spelling
             # a past and participle spelt as the base, of an imported and an authored verb
             ("put", 'pos VT01 base="put#1"\nfeat P0M\npos VT01 base="put#1"\nfeat E0M', None),
@@ -272,6 +299,64 @@ class MissingPartsOfSpeech(unittest.TestCase):
                     self.assertIn(present, text)
                 if absent:
                     self.assertNotIn(absent, text)
+
+
+UNITS = ("wait for | vt | 待つ v5t | sem=OBJ1 entity\nbe afraid of | vt | 恐れる v1\n"
+         "take care of | vt | 世話を vs | case=no\nplay in | vi | 出る v1\n")
+
+
+class Units(unittest.TestCase):
+    def test_verb_with_a_preposition_only_where_the_table_confirms_it(self):
+        _, blocks = imported(overrides=UNITS.replace("play in | vi | 出る v1\n", ""))
+        self.assertNotIn("play in", blocks)  # EDICT's gloss alone: left to the grammar
+        cases = [
+            # headword, the block that must be there
+            ("wait for", 'pos VT01 p=384\ntr {待}t- jpos=VCt sem="OBJ1 entity"'),  # a restriction
+            ("waited for", 'pos VT01 p=384 base="wait for#1"'),
+            ("waits for", 'pos VT01 p=384 base="wait for#1"'),
+            ("waiting for", 'pos VT01 p=384 base="wait for#1"'),
+            ("take care of", 'tr {世話を}s- jpos=Vsus transplant="(NP* : +no:PostP)"'),  # の世話をする
+            ("took care of", 'pos VT01 p=768 base="take care of#1"\nfeat P0M'),
+            # "be" with an adjective and a preposition, in every form of "be"
+            ("be afraid of", "pos VT01 p=768\ntr {恐れ}- jpos=VV"),
+            ("is afraid of", 'pos VT01 p=768 base="be afraid of#1"\nfeat R3S'),
+            ("'m afraid of", 'pos VT01 p=768 base="be afraid of#1"\nfeat R1S'),
+            ("'re afraid of", 'pos VT01 p=768 base="be afraid of#1"\nfeat R0P'),
+            ("was afraid of", 'pos VT01 p=768 base="be afraid of#1"\nfeat P0S'),
+            ("been afraid of", 'pos VT01 p=768 base="be afraid of#1"\nfeat E0M'),
+        ]
+        for word, block in cases:
+            with self.subTest(word):
+                self.assertIn(block, "\n".join(blocks.get(word, [])))
+        self.assertNotIn("bes afraid of", blocks)
+        _, blocks = imported(overrides=UNITS)
+        self.assertIn("pos VI01 p=384\ntr {出}- jpos=VV", "\n".join(blocks["play in"]))
+
+
+class Classes(unittest.TestCase):
+    def test_semantic_class_from_the_nearest_listed_hypernym(self):
+        _, blocks = imported()
+        cases = [
+            ("piano", 'tr {ピアノ} jpos=N sem="N instrument"'),  # through "keyboard"
+            ("flute", 'tr {笛} jpos=N sem="N wind_instrument"'),  # the nearer class wins
+            ("tennis", 'tr {テニス} jpos=N sem="N game"'),
+            ("brother", 'tr {兄弟} jpos=N sem="N human"'),  # lexicographer files still count
+            ("key", "tr {鍵} jpos=N\n"),  # no listed hypernym: no class
+        ]
+        for word, block in cases:
+            with self.subTest(word):
+                self.assertIn(block, "\n".join(blocks[word]) + "\n")
+
+    def test_adjective_that_is_a_state_and_adverb_beside_forms(self):
+        _, blocks = imported(overrides="warm | a | 暖まっている v1\nlater | r | 後で adv\n")
+        self.assertIn("pos ADJ\ntr {暖まってい}- jpos=VV", blocks["warm"][0])  # 暖まっている
+        # "later" is authored as a comparative of "late": the adverb is a word of its own.
+        self.assertIn("pos ADV\ntr {後で} jpos=ADV", "\n".join(blocks["later"]))
+        with tempfile.TemporaryDirectory() as tmp:
+            edict, wordnet, table = fixture(tmp, overrides="warm | a | 暖まる v5r\n")
+            with self.assertRaises(SystemExit) as caught:
+                gen.main(["gen", edict, wordnet, table, os.path.join(tmp, "out"), os.path.join(tmp, "system.dict")])
+            self.assertIn("no translation of a word of pos a", str(caught.exception.code))
 
 
 class Errors(unittest.TestCase):

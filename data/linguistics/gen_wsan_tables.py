@@ -13,7 +13,12 @@ targets are the placeholder "dummy1 dummy2", whose text sits at offset 0.
 
 Every pair of target and translation must be a reading that one of the given dictionary
 sources has, so the tables cannot drift from the dictionaries; an associate [atom] must name an
-atom of the semantic hierarchy."""
+atom of the semantic hierarchy.
+
+The expert compares a target with the word as the sentence spells it, so a one-word target is
+also written in its inflected forms: the regular ones (-s or -es, -ing, -ed) and those the
+dictionary sources give as forms of it ("operates", "taken"); they share the reading's
+associates."""
 import re
 import struct
 import sys
@@ -31,9 +36,17 @@ def read_atoms(path):
         return {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
 
+class Readings(set):
+    """(lower-case headword, translation without braces) for every reading of the sources, and
+    the forms the sources give of each headword (forms[base] = {form, ...})."""
+
+    def __init__(self):
+        super().__init__()
+        self.forms = {}
+
+
 def read_dictionary_readings(paths):
-    """(lower-case headword, translation without braces) for every reading of the sources."""
-    readings = set()
+    readings = Readings()
     for path in paths:
         headword = None
         with open(path, encoding="utf-8") as f:
@@ -44,7 +57,54 @@ def read_dictionary_readings(paths):
                     fields = line.split()
                     if len(fields) >= 2:
                         readings.add((headword, fields[1].replace("{", "").replace("}", "")))
+                elif line.startswith("pos ") and headword is not None:
+                    m = re.search(r'base="([^"#]+)', line)
+                    if m and m.group(1).lower() != headword:
+                        readings.forms.setdefault(m.group(1).lower(), set()).add(headword)
     return readings
+
+
+def is_vowel(c):
+    return c in "aeiouy"
+
+
+def regular_forms(word):
+    """The regular plural or third-person, -ing and -ed forms of a word; where a final consonant
+    may double (stop, stopped; visit, visited) both spellings, since a target that is no word
+    does no harm."""
+    if len(word) < 2:
+        return [word + "s", word + "ing", word + "ed"]
+    if word.endswith("man"):
+        plural = word[:-3] + "men"
+    elif word.endswith(("s", "sh", "ch", "o", "x", "z")):
+        plural = word + "es"
+    elif word.endswith("y"):
+        plural = word + "s" if is_vowel(word[-2]) else word[:-1] + "ies"
+    else:
+        plural = word + "s"
+    if word.endswith("e") and not word.endswith("ee"):
+        ing, past = word[:-1] + "ing", word + "d"
+    elif is_vowel(word[-1]):
+        ing, past = word + "ing", word + "ed"
+    else:
+        ing, past = word + "ing", word + "ed"
+    if word.endswith("y") and not is_vowel(word[-2]):
+        past = word[:-1] + "ied"
+    out = [plural, ing, past]
+    if len(word) >= 3 and word[-1] not in "wxy" and not is_vowel(word[-1]) and is_vowel(word[-2]) \
+            and not is_vowel(word[-3]):
+        out += [word + word[-1] + "ing", word + word[-1] + "ed"]
+    return out
+
+
+def spellings(target, forms):
+    """The target and, for a one-word target, its inflected forms."""
+    out = [target]
+    if " " not in target:
+        for form in regular_forms(target) + sorted(forms.get(target, ())):
+            if form not in out and " " not in form:
+                out.append(form)
+    return out
 
 
 def read_associations(path, atoms, readings):
@@ -112,7 +172,7 @@ class Strings:
         return self.known[raw]
 
 
-def build(entries):
+def build(entries, forms=None):
     strings = Strings()
     strings.add(PLACEHOLDER.encode("ascii"))
     targets, translations, associates = [], [], []
@@ -124,7 +184,8 @@ def build(entries):
         for text, weight in pairs:
             associates.append((strings.add(text.encode("ascii")), weight))
         translations.append((len(pairs), first_associate, strings.add(translation.encode("cp932"))))
-        targets.append((1, len(translations) - 1, strings.add(target.encode("ascii"))))
+        for spelling in spellings(target, forms or {}):
+            targets.append((1, len(translations) - 1, strings.add(spelling.encode("ascii"))))
     return strings.data, targets, translations, associates
 
 
@@ -170,8 +231,9 @@ def main(argv):
         sys.exit(__doc__)
     associations, atoms_path, output = argv[1:4]
     try:
-        entries = read_associations(associations, read_atoms(atoms_path), read_dictionary_readings(argv[4:]))
-        emit(output, *build(entries))
+        readings = read_dictionary_readings(argv[4:])
+        entries = read_associations(associations, read_atoms(atoms_path), readings)
+        emit(output, *build(entries, readings.forms))
     except WSANError as e:
         sys.exit(f"gen_wsan_tables: {e}")
 

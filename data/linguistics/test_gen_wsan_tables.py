@@ -19,6 +19,8 @@ tr {口座} jpos=N p=-1024
 @ foot
 pos N
 tr {足} jpos=N
+@ feet
+pos N base="foot#1"
 """
 
 
@@ -29,9 +31,9 @@ def compile_text(text):
             paths[name] = os.path.join(tmp, name)
             with open(paths[name], "w", encoding="utf-8") as f:
                 f.write(body)
-        entries = gen.read_associations(paths["a.txt"], gen.read_atoms(ATOMS),
-                                        gen.read_dictionary_readings([paths["d.dict"]]))
-        return gen.build(entries)
+        readings = gen.read_dictionary_readings([paths["d.dict"]])
+        entries = gen.read_associations(paths["a.txt"], gen.read_atoms(ATOMS), readings)
+        return gen.build(entries, readings.forms)
 
 
 class Refusals(unittest.TestCase):
@@ -59,8 +61,7 @@ class Layout(unittest.TestCase):
             "account: 口座\n    4 ATM\n    2 [money]\naccount: 説明\n    3 give\nfoot: 足\n    1 toe\n")
         self.assertTrue(strings.startswith(b"dummy1 dummy2\0"))
         self.assertEqual(targets[:2], [(1, 0, 0), (1, 0, 0)])
-        self.assertEqual(len(targets), 5)
-        text = lambda offset: strings[offset:].split(b"\0")[0]
+        text = lambda offset: bytes(strings[offset:].split(b"\0")[0])
         count, first, offset = targets[2]
         self.assertEqual((count, text(offset)), (1, b"account"))
         n, first_associate, translation = translations[first]
@@ -68,7 +69,18 @@ class Layout(unittest.TestCase):
         self.assertEqual(n, 2)
         self.assertEqual(text(associates[first_associate][0]), b"ATM")
         self.assertEqual(text(associates[first_associate + 1][0]), b"zxjSWANSEM money")
-        self.assertEqual(targets[3][2], targets[2][2])  # equal texts are stored once
+        # The sentence's spelling is compared: every form of a target reads as the target does.
+        by_text = {}
+        for count, reading, offset in targets[2:]:
+            by_text.setdefault(text(offset), []).append(reading)
+        self.assertEqual(set(by_text), {b"account", b"accounts", b"accounting", b"accounted",
+                                        b"foot", b"foots", b"footing", b"footed", b"feet"})
+        self.assertEqual(len(by_text[b"accounts"]), 2)  # one record per reading
+        self.assertEqual(by_text[b"accounts"], by_text[b"account"])
+        self.assertEqual(by_text[b"feet"], by_text[b"foot"])  # a form the dictionary gives
+        self.assertEqual(len(targets), 2 + 2 * 4 + 5)
+        # Equal texts are stored once.
+        self.assertEqual(len({o for _, _, o in targets[2:]}), len(by_text))
 
 
 if __name__ == "__main__":

@@ -65,10 +65,18 @@ TEST(ParseSelection, TheTwoReadingsOfTheTelescopeSentence) {
     EXPECT_GE(platform.fBestScore[0], platform.fBestScore[1]);
 
     Tree first(ParseTreeCreator(sentence.get()).ExtractForTrans());
-    platform.fCurrentChoice = 1;
-    Tree second(ParseTreeCreator(sentence.get()).ExtractForTrans());
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(shape(first.get()), shape(second.get()));
+    ASSERT_TRUE(first);
+    // "saw" the man may also be met (会った): such a parse of the same shape can come before the
+    // other attachment, which must still be among the kept parses.
+    const std::string firstShape = shape(first.get());
+    Tree second;
+    for (std::size_t c = 1; c < CHOICE_PLATFORM::kHeadListSize && !second; ++c) {
+        if (platform.fBestScore[c] > kNoAnalysisAbove) break;
+        platform.fCurrentChoice = static_cast<std::uint16_t>(c);
+        Tree candidate(ParseTreeCreator(sentence.get()).ExtractForTrans());
+        if (candidate && shape(candidate.get()) != firstShape) second = std::move(candidate);
+    }
+    ASSERT_TRUE(second) << "the other attachment is not among the kept parses";
     for (PARSED_NODE* root : {first.get(), second.get()}) {
         std::vector<PARSED_NODE*> words;
         wordNodes(root, words);
