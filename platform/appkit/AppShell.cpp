@@ -1,5 +1,7 @@
 #include "platform/appkit/AppShell.h"
 
+#include "platform/appkit/QtTranslations.h"
+
 #include "platform/appkit/AppLifecycle.h"
 #include "platform/messaging/EventPort.h"
 
@@ -38,6 +40,7 @@ AppShell::AppShell(int& argc, char** argv, const QString& summary) : bundle_(App
     }
 
     application_ = std::make_unique<QApplication>(argc, argv);
+    installQtJapaneseTranslations(*application_);
     QCoreApplication::setApplicationName(bundle_.name());
     QCoreApplication::setOrganizationDomain(organizationDomainOf(bundle_.identifier()));
     if (!bundle_.version().isEmpty()) QCoreApplication::setApplicationVersion(bundle_.version());
