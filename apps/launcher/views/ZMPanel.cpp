@@ -156,10 +156,16 @@ void ZMPanel::buildToolbar() {
             emit controller_.toolbarActionRequested(ZMToolbarAction::ToolAction, item->data().toInt(),
                                                     QString::fromLatin1(ZMToolbarToolIdentifier));
     });
+    // The Help pull-down's items by their tags: 1 the assistant, 2 the navigation page, 3 the
+    // online help.
     helpMenu_ = new QMenu(this);
-    helpMenu_->addAction(images_.icon(QStringLiteral("helpIcon16.tif")), controller_.localized(QStringLiteral("HelpTool")))
-        ->setData(9);
+    helpMenu_->addAction(controller_.localized(QStringLiteral("HelpMenuAssistant")))->setData(1);
+    helpMenu_->addAction(controller_.localized(QStringLiteral("HelpMenuNavi")))->setData(2);
+    helpMenu_->addSeparator();
+    helpMenu_->addAction(images_.icon(QStringLiteral("helpIcon16.tif")), controller_.localized(QStringLiteral("HelpMenuHelp")))
+        ->setData(3);
     connect(helpMenu_, &QMenu::triggered, &controller_, [this](QAction* item) {
+        if (!item->data().isValid()) return;
         emit controller_.toolbarActionRequested(ZMToolbarAction::HelpAction, item->data().toInt(),
                                                 QString::fromLatin1(ZMToolbarHelpPullDownIdentifier));
     });
@@ -193,7 +199,7 @@ void ZMPanel::hostPanels() {
     } hosted[] = {{ZMQuickDictSSIdentifier, PanelTab::Dict}, {ZMQuickTransIdentifier, PanelTab::Trans},
                   {ZMQuickSearchIdentifier, PanelTab::Search}, {ZMQuickRssIdentifier, PanelTab::Rss},
                   {ZMQuickQTIdentifier, PanelTab::Quick}, {ZMQuickDocuIdentifier, PanelTab::Docu},
-                  {ZMQuickArchIdentifier, PanelTab::Arch}};
+                  {ZMQuickArchIdentifier, PanelTab::Arch}, {ZMQuickTextIdentifier, PanelTab::Texttrans}};
     for (const auto& h : hosted) {
         ZelkoPanel* panel = controller_.panel(h.tab);
         quickView_->setTab(QString::fromLatin1(h.identifier), panel ? qobject_cast<QWidget*>(panel->view()) : nullptr);
@@ -265,7 +271,12 @@ void ZMPanel::applyLevel(ZMAppController::Level level) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
     const bool shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    if (shown) show();
+    if (!shown) return;
+    show();
+    // Shown again, the panel comes up over everything of its level, its own alerts included:
+    // they go back on top.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && window->parentWidget() == this) window->raise();
 }
 
 void ZMPanel::moveEvent(QMoveEvent* event) {
@@ -280,7 +291,10 @@ void ZMPanel::resizeEvent(QResizeEvent* event) {
 
 void ZMPanel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+    // The panel floats once the launcher is in the background; a window of its own taking the
+    // focus (an alert, the preferences) leaves it as it is.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !QApplication::activeWindow())
+        controller_.windowDidResignKey();
 }
 
 void ZMPanel::showEvent(QShowEvent* event) {

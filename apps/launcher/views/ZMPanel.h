@@ -58,6 +58,7 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     QAction* toolbarItem(const QString& identifier) const { return items_.value(identifier); }
     QMenu* toolMenu() const { return toolMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
     // The question shown after the close button, while it is open.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
 
