@@ -100,7 +100,7 @@ QString engineTranslation(const QString& text) {
     return out;
 }
 
-class LauncherUserRoads : public zmtest::RunningLauncherTest {
+class LauncherPanelUserRoads : public zmtest::RunningLauncherTest {
 protected:
     void send(const QStringList& arguments) {
         QProcess sender;
@@ -137,7 +137,7 @@ protected:
 
 // A page named by a browser request is downloaded, translated by the HTML engine and opened in
 // the user's browser; every ending, a failure included, lets the same page be asked for again.
-TEST_F(LauncherUserRoads, APageFromTheBrowserIsDownloadedTranslatedAndShown) {
+TEST_F(LauncherPanelUserRoads, APageFromTheBrowserIsDownloadedTranslatedAndShown) {
     Shown shown;
     const QByteArray page =
         "<html><head><title>Clinic</title></head><body><p>The patient has a fever.</p>"
@@ -181,7 +181,7 @@ TEST_F(LauncherUserRoads, APageFromTheBrowserIsDownloadedTranslatedAndShown) {
 }
 
 // The drawer translates the page whose address the user gives it; without one it says so.
-TEST_F(LauncherUserRoads, TheDrawerTranslatesThePageAtTheAddressTyped) {
+TEST_F(LauncherPanelUserRoads, TheDrawerTranslatesThePageAtTheAddressTyped) {
     Shown shown;
     server.serve("/leaflet.html", "<html><body><p>Take one tablet.</p></body></html>");
     ZMWebDrawer& drawer = app_->drawer();
@@ -202,7 +202,7 @@ TEST_F(LauncherUserRoads, TheDrawerTranslatesThePageAtTheAddressTyped) {
 
 // The translation tab's choice decides where typed text is translated; the quick panel's
 // layout (the tab's mode) has no say in it. "Text translation" is the server-translation panel.
-TEST_F(LauncherUserRoads, TypedTextGoesWhereTheTranslationPreferenceSays) {
+TEST_F(LauncherPanelUserRoads, TypedTextGoesWhereTheTranslationPreferenceSays) {
     ZMAppController& c = app_->controller();
     ASSERT_TRUE(gZFWPlist);
     // The translation server: a stand-in that grants its lock and answers with a translation.
@@ -250,7 +250,9 @@ TEST_F(LauncherUserRoads, TypedTextGoesWhereTheTranslationPreferenceSays) {
         c.enteredText();
         EXPECT_EQ(log.named(k.posted).size(), 1u) << k.kind << " " << k.layout;
         for (const char* other : {ZFAutoQuickTranslationNotification, ZFAutoTextTranslationNotification})
-            if (QLatin1String(other) != QLatin1String(k.posted)) EXPECT_TRUE(log.named(other).empty()) << other;
+            if (QLatin1String(other) != QLatin1String(k.posted)) {
+                EXPECT_TRUE(log.named(other).empty()) << other;
+            }
         if (k.kind == 1) {
             // The server panel is in the result area and shows what it was given.
             EXPECT_EQ(c.currentTab(), k.tab);
@@ -275,7 +277,7 @@ TEST_F(LauncherUserRoads, TypedTextGoesWhereTheTranslationPreferenceSays) {
 }
 
 // A look-up that finds nothing says so in the panel instead of folding the panel away.
-TEST_F(LauncherUserRoads, ALookUpWithoutHitsSaysSoInThePanel) {
+TEST_F(LauncherPanelUserRoads, ALookUpWithoutHitsSaysSoInThePanel) {
     ZMAppController& c = app_->controller();
     auto* lookup = dynamic_cast<S_ControllerView*>(c.panel(PanelTab::Dict));
     ASSERT_TRUE(lookup);
@@ -293,7 +295,7 @@ TEST_F(LauncherUserRoads, ALookUpWithoutHitsSaysSoInThePanel) {
 }
 
 // An alert of the launcher stays in view over the panel that floats above other windows.
-TEST_F(LauncherUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
+TEST_F(LauncherPanelUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
     ZMPanel& panel = app_->panel();
     ZMAppController& c = app_->controller();
     c.applicationWillResignActive();  // the panel floats, as at a start in the background
@@ -313,7 +315,7 @@ TEST_F(LauncherUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
 
 // Closing the panel asks whether to quit; No keeps the launcher running with its panel closed.
 // (Qt ends an application whose last window closes: the launcher lives on in its icon.)
-TEST_F(LauncherUserRoads, NoToTheQuitQuestionKeepsTheLauncherRunning) {
+TEST_F(LauncherPanelUserRoads, NoToTheQuitQuestionKeepsTheLauncherRunning) {
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     ZMPanel& panel = app_->panel();
     panel.show();
@@ -337,7 +339,7 @@ TEST_F(LauncherUserRoads, NoToTheQuitQuestionKeepsTheLauncherRunning) {
 }
 
 // Help > Help opens the launcher's help page.
-TEST_F(LauncherUserRoads, HelpOpensTheHelpPage) {
+TEST_F(LauncherPanelUserRoads, HelpOpensTheHelpPage) {
     QStringList opened;
     ZMAppletLauncher::Workspace workspace;
     workspace.open = [&](const QString& what) { opened << what; };
@@ -358,7 +360,7 @@ TEST_F(LauncherUserRoads, HelpOpensTheHelpPage) {
 }
 
 // Qt's own texts (dialog buttons, the edit menu of a field) speak Japanese too.
-TEST_F(LauncherUserRoads, QtsOwnTextsSpeakJapanese) {
+TEST_F(LauncherPanelUserRoads, QtsOwnTextsSpeakJapanese) {
     ASSERT_TRUE(appkit::installQtJapaneseTranslations(*qApp));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), "&Copy");
@@ -367,7 +369,7 @@ TEST_F(LauncherUserRoads, QtsOwnTextsSpeakJapanese) {
 }
 
 // Every window of the launcher in Japanese, its labels with room for their texts.
-TEST_F(LauncherUserRoads, EveryWindowSpeaksJapaneseWithRoomForItsLabels) {
+TEST_F(LauncherPanelUserRoads, EveryWindowSpeaksJapaneseWithRoomForItsLabels) {
     // Names that stay as they are: the suite's programs, the sites and the encodings.
     static const QRegularExpression allowed(
         QStringLiteral("^(OrvantideMenu|OrvantideManager|Orvantide|Pelmark|Dolmetra|Quernel|Exemplon|Zodaziv|"
@@ -418,7 +420,7 @@ TEST_F(LauncherUserRoads, EveryWindowSpeaksJapaneseWithRoomForItsLabels) {
 }
 
 // The user's styles of another version are set aside at the start, and the user is told where.
-TEST_F(LauncherUserRoads, StylesOfAnEarlierVersionAreKeptAndTheUserIsTold) {
+TEST_F(LauncherPanelUserRoads, StylesOfAnEarlierVersionAreKeptAndTheUserIsTold) {
     ASSERT_FALSE(userStyle_.isEmpty());
     ASSERT_FALSE(QFileInfo::exists(userStyle_));
     const QString moved = app_->controller().movedStyleFile();
