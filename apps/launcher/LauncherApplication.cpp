@@ -189,7 +189,7 @@ QMessageBox* LauncherApplication::panelAlert(const QString& name, const QString&
 }
 
 void LauncherApplication::setUpPreferences() {
-    prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_);
+    prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_, panel_.get());
     // The framework's four tabs become panes of the launcher's window.
     if (auto* zfw = gZelkoEiwa ? qobject_cast<ZFWPrefController*>(gZelkoEiwa->zfwPrefController()) : nullptr) {
         const auto base = [](ZFWBaseTabView* view) { return view ? view->designRect().size() : QSize(); };

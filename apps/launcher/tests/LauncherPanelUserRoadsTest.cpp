@@ -40,6 +40,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -311,6 +313,32 @@ TEST_F(LauncherPanelUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
     EXPECT_TRUE(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(alert->windowTitle(), c.localized("Error"));
     alert->close();
+}
+
+// The preferences open above the panel even while it floats over other windows: the window
+// system keeps a window above the one it belongs to. A right click on a tool bar brings no
+// unnamed item that would hide it.
+TEST_F(LauncherPanelUserRoads, ThePreferencesOpenAboveTheFloatingPanel) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    panel.show();
+    c.applicationWillResignActive();
+    ASSERT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    c.toolbarItemUsed(ZMToolbarPrefIdentifier);
+    PrefController& prefs = app_->prefController();
+    ASSERT_TRUE(prefs.isVisible());
+    EXPECT_TRUE(prefs.isWindow());
+    ASSERT_TRUE(prefs.windowHandle());
+    EXPECT_EQ(prefs.windowHandle()->transientParent(), panel.windowHandle());
+
+    for (QToolBar* bar : {panel.toolbar(), prefs.findChild<QToolBar*>()}) {
+        ASSERT_TRUE(bar);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(bar, &event);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible()) << "a tool bar menu came up";
+    }
+    prefs.close();
 }
 
 // Closing the panel asks whether to quit; No keeps the launcher running with its panel closed.

@@ -121,6 +121,9 @@ void ZMPanel::buildToolbar() {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QString::fromLatin1(ZMToolbarIdentifier));
     toolbar_->setMovable(false);
+    // Qt's own menu on a tool bar offers to hide it, by a title it has none of: an unnamed item
+    // that would leave the window without its buttons and no way back.
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar_->setIconSize(QSize(28, 28));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, toolbar_);
