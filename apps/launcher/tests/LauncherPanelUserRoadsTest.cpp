@@ -378,6 +378,9 @@ TEST_F(LauncherPanelUserRoads, HelpOpensTheHelpPage) {
         if (item->data().toInt() == 3) help = item;
     ASSERT_TRUE(help);
     help->trigger();
+    // The maker's site is probed off the panel's thread: the page comes afterwards.
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }, 10000));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith("/orvantidemenu.html")) << opened[0].toStdString();
 
