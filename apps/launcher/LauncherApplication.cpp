@@ -156,6 +156,7 @@ bool LauncherApplication::start() {
     statusItem_ = new QSystemTrayIcon(images_->icon(QStringLiteral("QKMenuIcon")), this);
     connect(statusItem_, &QSystemTrayIcon::activated, controller_.get(), [this] { controller_->handleViewPanel(); });
     if (QSystemTrayIcon::isSystemTrayAvailable()) statusItem_->show();
+    panel_->setStatusItemShown(statusItem_->isVisible());
 
     connect(qApp, &QGuiApplication::applicationStateChanged, controller_.get(), [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {

@@ -371,6 +371,7 @@ TEST_F(LauncherAppTest, ThePanelFloatsWhileTheLauncherIsInTheBackground) {
 
 TEST_F(LauncherAppTest, ClosingAsksAndNoKeepsTheLauncherRunning) {
     ZMPanel& panel = app_->panel();
+    panel.setStatusItemShown(true);  // a desktop with a tray
     panel.close();
     ASSERT_TRUE(panel.closeQuestion());
     EXPECT_FALSE(panel.isVisible());

@@ -346,24 +346,33 @@ TEST_F(LauncherPanelUserRoads, ThePreferencesOpenAboveTheFloatingPanel) {
 TEST_F(LauncherPanelUserRoads, NoToTheQuitQuestionKeepsTheLauncherRunning) {
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     ZMPanel& panel = app_->panel();
-    panel.show();
-    panel.close();
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), app_->controller().localized("Terminate Menu Contents"));
-    QAbstractButton* no = nullptr;
-    for (QAbstractButton* b : box->buttons())
-        if (b->text() == app_->controller().localized("AlertNo")) no = b;
-    ASSERT_TRUE(no);
-    QPointer<QMessageBox> gone(box);
-    no->click();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return gone.isNull(); }, 5000));
-    EXPECT_FALSE(panel.isVisible());
-    // The menu-bar icon brings the panel back.
-    app_->controller().handleViewPanel();
-    EXPECT_TRUE(panel.isVisible());
+    // With the menu-bar icon the panel stays closed until the icon is used; without one (a
+    // desktop without a tray) No opens the panel again, or nothing would be left to reach.
+    for (const bool statusItem : {true, false}) {
+        panel.setStatusItemShown(statusItem);
+        panel.show();
+        // Closed as the window system closes it (its close button).
+        ASSERT_TRUE(panel.windowHandle());
+        panel.windowHandle()->close();
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), app_->controller().localized("Terminate Menu Contents"));
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == app_->controller().localized("AlertNo")) no = b;
+        ASSERT_TRUE(no);
+        QPointer<QMessageBox> gone(box);
+        no->click();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return gone.isNull(); }, 5000));
+        EXPECT_EQ(panel.isVisible(), !statusItem) << statusItem;
+        if (statusItem) {
+            // The menu-bar icon brings the panel back.
+            app_->controller().handleViewPanel();
+            EXPECT_TRUE(panel.isVisible());
+        }
+    }
 }
 
 // Help > Help opens the launcher's help page.

@@ -237,6 +237,9 @@ void ZMPanel::bind() {
     connect(&controller_, &ZMAppController::resultAreaAttached, superView_, &QWidget::setVisible);
     connect(&controller_, &ZMAppController::levelChanged, this, &ZMPanel::applyLevel);
     connect(&controller_, &ZMAppController::orderFront, this, [this] {
+        // After a close from the window system Qt may count the panel as neither shown nor
+        // hidden, and show() then does nothing: hidden first, it comes back.
+        if (!isVisible()) hide();
         show();
         raise();
         activateWindow();
@@ -314,19 +317,23 @@ void ZMPanel::hideEvent(QHideEvent* event) {
 
 void ZMPanel::closeEvent(QCloseEvent* event) {
     // The panel closes; the user is asked whether the launcher ends too. With No it stays
-    // closed, and the menu-bar icon brings it back.
+    // closed, and the menu-bar icon brings it back (where there is no such icon, No opens the
+    // panel again).
     event->accept();
     if (closeQuestion_) return;
     closeQuestion_ = new QMessageBox(QMessageBox::Question, controller_.localized(QStringLiteral("zelkoEiwaMenu")),
                                      controller_.localized(QStringLiteral("Terminate Menu Contents")), QMessageBox::NoButton);
     QPushButton* yes = closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertYes")), QMessageBox::YesRole);
-    closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertNo")), QMessageBox::NoRole);
+    QPushButton* no = closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertNo")), QMessageBox::NoRole);
     closeQuestion_->setDefaultButton(yes);
     closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(closeQuestion_, &QMessageBox::finished, this, [this, yes] {
-        const bool quit = closeQuestion_->clickedButton() == yes;
+    connect(closeQuestion_, &QMessageBox::finished, this, [this, yes, no] {
+        QAbstractButton* answer = closeQuestion_->clickedButton();
         closeQuestion_ = nullptr;
-        if (quit) QCoreApplication::quit();
+        if (answer == yes) QCoreApplication::quit();
+        // Only the user's own No: a question closed with every window (at the end of the
+        // session, say) opens nothing.
+        else if (answer == no && !statusItemShown_) controller_.viewPanel(true);
     });
     closeQuestion_->open();
 }
