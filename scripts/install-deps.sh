@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   libmecab-dev mecab mecab-ipadic-utf8
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-image-formats-plugins
+  qt6-translations-l10n
   libcurl4-openssl-dev
   libxml2-dev
   fonts-ipafont-gothic

@@ -11,7 +11,7 @@
 #include "apps/handkit/views/RateSources.h"
 #include "apps/handkit/views/WCKView.h"
 
-#include "framework/services/WTModule.h"
+#include "framework/services/PanelServices.h"
 #include "framework/services/ZelkoEiwaOnlineHelp.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoCommunication.h"
@@ -95,11 +95,13 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
     connect(shell_.get(), &AppController::searchCityRequested, worldClock_.get(), &WCLControll::otherAppSearch);
     connect(converter_.get(), &CVTControll::openURLRequested, this,
             [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    // The suite's browser when it is chosen and can be reached, else the user's own browser:
+    // a map search never ends in nothing.
     connect(worldClock_.get(), &WCLControll::openInBrowser, this, [](const QString& url, bool makerBrowser) {
         if (makerBrowser)
-            WTModule::goWebTranslator(url);
+            openURLInBrowserApplet(url);
         else
-            QDesktopServices::openUrl(QUrl(url));
+            openURLInBrowser(url);
     });
     installHandkitEvents(port, *shell_);
 

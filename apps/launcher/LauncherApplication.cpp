@@ -97,6 +97,9 @@ LauncherApplication::~LauncherApplication() {
 }
 
 bool LauncherApplication::start() {
+    // The launcher lives on in its menu-bar icon when its panel is closed: closing the panel
+    // and answering No to the quit question must not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     panel_ = std::make_unique<ZMPanel>(*controller_, *images_);
     drawer_ = new ZMWebDrawer(*controller_, *images_, panel_.get());
     panel_->layOut();
@@ -132,13 +135,7 @@ bool LauncherApplication::start() {
             });
     connect(applets_.get(), &ZMAppletLauncher::assistantRequested, assistant_.get(), &ZMUAssistantController::showNavi);
     connect(applets_.get(), &ZMAppletLauncher::alertRequested, this, [this](const QString& title, const QString& message) {
-        const auto& localized = controller_->localized(title);
-        auto* box = new QMessageBox(QMessageBox::Warning, localized, controller_->localized(message), QMessageBox::NoButton,
-                                    panel_.get());
-        box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName(QStringLiteral("appletAlert"));
-        box->open();
+        panelAlert(QStringLiteral("appletAlert"), title, controller_->localized(message));
     });
     connect(news_.get(), &NewsController::alertRequested, this,
             [this](const QString& title, const QString& contents, const QString& argument) {
@@ -146,18 +143,20 @@ bool LauncherApplication::start() {
                 if (contents.isEmpty() && !panel_->isActiveWindow()) return;
                 QString text = contents.isEmpty() ? argument : controller_->localized(contents);
                 if (!contents.isEmpty()) text.replace(QStringLiteral("%@"), argument);
-                auto* box = new QMessageBox(QMessageBox::Warning, controller_->localized(title), text,
-                                            QMessageBox::NoButton, panel_.get());
-                box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setObjectName(QStringLiteral("newsAlert"));
-                box->open();
+                panelAlert(QStringLiteral("newsAlert"), title, text);
             });
     controller_->viewPanel(true);
+    // Styles of another version were set aside at the start: the user learns where they are.
+    if (const QString moved = controller_->movedStyleFile(); !moved.isEmpty())
+        QTimer::singleShot(0, this, [this, moved] {
+            panelAlert(QStringLiteral("styleAlert"), QStringLiteral("StyleMovedHeader"),
+                       controller_->localized(QStringLiteral("StyleMovedContents")).replace(QStringLiteral("%@"), moved));
+        });
 
     statusItem_ = new QSystemTrayIcon(images_->icon(QStringLiteral("QKMenuIcon")), this);
     connect(statusItem_, &QSystemTrayIcon::activated, controller_.get(), [this] { controller_->handleViewPanel(); });
     if (QSystemTrayIcon::isSystemTrayAvailable()) statusItem_->show();
+    panel_->setStatusItemShown(statusItem_->isVisible());
 
     connect(qApp, &QGuiApplication::applicationStateChanged, controller_.get(), [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
@@ -176,8 +175,22 @@ bool LauncherApplication::start() {
     return true;
 }
 
+QMessageBox* LauncherApplication::panelAlert(const QString& name, const QString& titleKey, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, controller_->localized(titleKey), message, QMessageBox::NoButton,
+                                panel_.get());
+    box->addButton(controller_->localized(QStringLiteral("OK")), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(name);
+    // The panel floats above other windows whenever it is not the key window, which it stops
+    // being as soon as its own alert comes up: the alert floats as well.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->open();
+    box->raise();
+    return box;
+}
+
 void LauncherApplication::setUpPreferences() {
-    prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_);
+    prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_, panel_.get());
     // The framework's four tabs become panes of the launcher's window.
     if (auto* zfw = gZelkoEiwa ? qobject_cast<ZFWPrefController*>(gZelkoEiwa->zfwPrefController()) : nullptr) {
         const auto base = [](ZFWBaseTabView* view) { return view ? view->designRect().size() : QSize(); };

@@ -71,6 +71,11 @@ public:
     ZMWebView* newsViewIfMade() const { return newsView_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
 
+    // An alert attached to the panel, above it whatever the panel's level: a window-modal
+    // alert under the floating panel would hold the panel and be out of sight. The title and
+    // button are keys of the launcher's string table; the message is the text itself.
+    class QMessageBox* panelAlert(const QString& name, const QString& titleKey, const QString& message);
+
 private:
     void setUpPreferences();
     void setUpPages();

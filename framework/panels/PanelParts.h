@@ -42,7 +42,7 @@ struct PanelSetup {
     QObject* parentWindow = nullptr;
     int viewID = 0;
     bool upDown = true;       // quick panel: layout
-    bool buttonHide = false;  // quick panel: hide the transport button
+    bool buttonHide = false;  // quick and server panels: hide the send buttons (no document)
     bool tipSB = false;       // quick panel: runs in the browser applet
 };
 
@@ -58,6 +58,8 @@ public:
     // Look-up: 1 the result list is full, 0 it holds hits, anything else nothing found or a
     // failure.
     virtual void setUnfound() {}
+    // Look-up: it shows its not-found state (no hit), as set by setUnfound until the next clear.
+    virtual bool showsUnfound() const { return false; }
     virtual int lookup(const QByteArray& query, const platform::PlistValue& dictItem, bool english,
                        int direction) {
         (void)query, (void)dictItem, (void)english, (void)direction;

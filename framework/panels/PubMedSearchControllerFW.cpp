@@ -25,7 +25,7 @@ struct Site {
 // In tag order, as the site pop-up lists them.
 constexpr Site kSites[PubMedSearchControllerFW::kSiteCount] = {
     {"PubMed", "PubMedForm"},
-    {"PubMed (journal)", "JournalQuery"},
+    {"PubMedJournalSite", "JournalQuery"},  // a key of the string table: the site is named in words
     {"Google Scholar", "GoogleScholarQuery"},
     {"Google", "GoogleQuery"},
     {"CiteSeer", "CiteSeerQuery"},
@@ -68,7 +68,8 @@ PubMedSearchControllerFW::PubMedSearchControllerFW(const QString& journalListPat
 }
 
 QString PubMedSearchControllerFW::siteTitle(int tag) {
-    return tag >= 0 && tag < kSiteCount ? QString::fromUtf8(kSites[tag].title) : QString();
+    // A site's name, or the string table's text where the site is named in words.
+    return tag >= 0 && tag < kSiteCount ? hesperonLocalizedStringOrKey(QString::fromUtf8(kSites[tag].title)) : QString();
 }
 
 const char* PubMedSearchControllerFW::siteTemplateKey(int tag) {

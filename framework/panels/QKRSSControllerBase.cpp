@@ -273,8 +273,12 @@ void QKRSSControllerBase::downloadFileDidFinish(QKDownloadFile& download) {
 
 void QKRSSControllerBase::downloadFileDidFail(QKDownloadFile& download, const QString& error) {
     qWarning().noquote() << "RSS download error: " + error;
+    const QKDownloadFile::Request request = download.request();
     std::shared_ptr<QKRSSControllerBase> self = weak_from_this().lock();
     release(download);
+    zelkoPostNotification(NCRSSDownloadError2, QVariantMap{{RSS_SiteName2, request.address},
+                                                           {"WTDocumentID", request.docID},
+                                                           {QStringLiteral("Error"), error}});
 }
 
 QString QKRSSControllerBase::getHTMLforRSSFromResource(const QString& name) {

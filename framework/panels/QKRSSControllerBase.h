@@ -44,6 +44,9 @@ inline constexpr const char* kNewsTranslatedDescriptionKey = "rssDescription_D";
 // Notifications of the feed reader and the keys of their dictionaries (object).
 inline constexpr const char* NCNotRSSData2 = "NCNotRSSData2";
 inline constexpr const char* NCRSSParseError2 = "NCRSSParseError2";
+// A feed that could not be downloaded: its address (RSS_SiteName2), the requester's id
+// (WTDocumentID2) and the reason ("Error"), so that the requester can say it.
+inline constexpr const char* NCRSSDownloadError2 = "NCRSSDownloadError2";
 inline constexpr const char* RSSParseFinishProcess2 = "RSSParseFinishProcess2";
 inline constexpr const char* RSS_AlertSilentMode2 = "RSS_AlertSilentMode2";
 inline constexpr const char* RSS_SiteName2 = "RSS_SiteName2";

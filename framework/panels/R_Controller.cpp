@@ -16,6 +16,8 @@
 #include "framework/services/ZelkoStyle.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -67,12 +69,42 @@ void R_Controller::observe() {
     on(NCRSSParseError2, &R_Controller::rssParseError);
     on(NCNotRSSData2, &R_Controller::notRSSError);
     on(NCFinishPageTransWithDictionary2, &R_Controller::pageTransFinishProcess);
+    on(NCRSSDownloadError2, &R_Controller::downloadError);
 }
 
 void R_Controller::connectURLString(const QString& address) {
-    QString target = address;
+    QString target = address.trimmed();
     if (target.left(4) == QLatin1String("feed")) target.replace(0, 4, QStringLiteral("http"));
+    // A path is a feed file on this computer: as an address it would load nothing at all.
+    if (target.startsWith(u'/') || target.startsWith(QLatin1String("~/"))) {
+        const QString path = target.startsWith(u'~') ? QDir::homePath() + target.mid(1) : target;
+        if (!QFileInfo(path).isFile()) {
+            setMessage(formatted("RSSNoSuchFile", path));
+            return;
+        }
+        emit loadPage(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        return;
+    }
     emit loadPage(escapeURLForUse(target));
+}
+
+void R_Controller::setMessage(const QString& message) {
+    if (message_ == message) return;
+    message_ = message;
+    emit messageChanged(message_);
+}
+
+bool R_Controller::isSuitePage(const QString& address) {
+    const QUrl url(address);
+    if (url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data")) return true;
+    if (!url.isLocalFile()) return false;
+    const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+    QStringList folders{QFileInfo(hesperonResourcePath(QStringLiteral("Clear.html"))).absolutePath()};
+    if (gTranslationController2) folders << gTranslationController2->translationCachePath();
+    if (gZelkoPath) folders << zelkoPathRSSCacheFolderURL();
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && path.startsWith(QDir(folder).absolutePath() + u'/')) return true;
+    return false;
 }
 
 void R_Controller::clear() {
@@ -113,20 +145,20 @@ void R_Controller::frameFinished(bool mainFrame) {
     zelkoPostNotification(ZFRssResultNotification);
 }
 
-R_Controller::Policy R_Controller::decidePolicy(const QString& address, const QString& mimeType) {
-    if (mimeType.contains(QLatin1String("xml")) || mimeType.contains(QLatin1String("rss"))) {
-        isRDF_ = false;
-        updateButtons();
-        setLoading(true);
-        rssController_->doParse(address, viewID_, true);
+R_Controller::Policy R_Controller::decidePolicy(const QString& address, bool typed) {
+    if (isSuitePage(address)) return Policy::Use;
+    const QString scheme = QUrl(address).scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
+        if (typed) setMessage(formatted("RSSCannotRead", address));
         return Policy::Ignore;
     }
-    if (address.startsWith(QLatin1String("http"))) {
-        setLoading(false);
-        transferURL(address, browserTag_);
-        return Policy::Ignore;
-    }
-    return Policy::Use;
+    // Fetched and read: a feed becomes a feed page, whatever its address ends with.
+    pendingAddress_ = address;
+    pendingTyped_ = typed || scheme == QLatin1String("file");
+    setMessage(QString());
+    setLoading(true);
+    rssController_->doParse(address, viewID_, true);
+    return Policy::Ignore;
 }
 
 void R_Controller::transferURL(const QString& address, int tag) {
@@ -190,7 +222,10 @@ bool R_Controller::matches(const QVariant& object, const char* key) const {
 void R_Controller::rssParseFinishProcess(const QVariantMap& info) {
     updateButtons();
     setLoading(false);
-    if (matches(info, kRSSPageDocumentIDKey)) connectURLString(info.value(RSSTargetURL2).toString());
+    if (!matches(info, kRSSPageDocumentIDKey)) return;
+    pendingAddress_.clear();
+    setMessage(QString());
+    connectURLString(info.value(RSSTargetURL2).toString());
 }
 
 void R_Controller::rssTranslateFinishProcess(const QVariantMap& info) {
@@ -210,12 +245,41 @@ void R_Controller::notRSSError(const QVariantMap& info) {
     if (!matches(info, WTDocumentID2)) return;
     updateButtons();
     setLoading(false);
+    // Not a feed: an ordinary page, which a link hands to the browser; an address the user
+    // gave is told to be no feed.
+    const QString address = pendingAddress_.isEmpty() ? info.value(RSS_SiteName2).toString() : pendingAddress_;
+    const bool typed = pendingTyped_;
+    pendingAddress_.clear();
+    if (typed) setMessage(formatted("RSSNotAFeed", address));
+    else transferURL(address, browserTag_);
+}
+
+void R_Controller::downloadError(const QVariantMap& info) {
+    if (!matches(info, WTDocumentID2)) return;
+    updateButtons();
+    setLoading(false);
+    const QString address = pendingAddress_.isEmpty() ? info.value(RSS_SiteName2).toString() : pendingAddress_;
+    const bool typed = pendingTyped_;
+    pendingAddress_.clear();
+    // A link we could not read ourselves may still open in the browser, which says why not.
+    if (!typed) return transferURL(address, browserTag_);
+    QString text = formatted("RSSCannotRead", address);
+    if (const QString reason = info.value(QStringLiteral("Error")).toString(); !reason.isEmpty())
+        text += u'\n' + reason;
+    setMessage(text);
 }
 
 void R_Controller::rssParseError(const QVariantMap& info) {
     if (!matches(info, WTDocumentID2)) return;
     updateButtons();
     setLoading(false);
+    const QString address = pendingAddress_.isEmpty() ? info.value(RSS_SiteName2).toString() : pendingAddress_;
+    const bool link = !pendingAddress_.isEmpty() && !pendingTyped_;
+    pendingAddress_.clear();
+    // A link to a page that is well-formed XML without items is an ordinary page all the same.
+    if (link) return transferURL(address, browserTag_);
+    // Said in the panel whatever the alert rules below decide.
+    setMessage(formatted("Display_RSS Parse Error Alert Contents", info.value(RSS_SiteName2).toString()));
     if (ownedApplet == ZELKO_APPLET_ZM || isAlertSkip_) {
         isAlertSkip_ = false;
         return;

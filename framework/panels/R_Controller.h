@@ -29,7 +29,9 @@ public:
 
     void initialize(const PanelSetup& setup) override;
 
-    // ZelkoPanel. An address beginning "feed" loads with "http" in place of those letters.
+    // ZelkoPanel. An address beginning "feed" loads with "http" in place of those letters; a
+    // plain path names a feed file on this computer (one that is not there is said in the
+    // panel).
     void connectURLString(const QString& address) override;
     void clear() override;
     void setAlertSkip(bool skip) override { isAlertSkip_ = skip; }
@@ -71,8 +73,16 @@ public:
     // The web view's questions and reports.
     void provisionalLoadStarted(const QString& address, bool mainFrame);
     void frameFinished(bool mainFrame);
-    // A response for `address` of `mimeType`, which the view can show.
-    Policy decidePolicy(const QString& address, const QString& mimeType);
+    // A load of the main frame: pages the suite made are shown; for any other address the
+    // content decides, not the address: it is fetched and a feed is shown as a feed page, while
+    // anything else goes to the chosen browser when it was a link, and is said in the panel
+    // when the user gave the address (`typed`).
+    Policy decidePolicy(const QString& address, bool typed);
+    // What the panel says about the last address that gave no feed page (empty when all went
+    // well): an address that cannot be read, or that is no feed.
+    const QString& message() const { return message_; }
+    // A local page made by the suite (a feed page, a translation, the framework's pages).
+    static bool isSuitePage(const QString& address);
     // Opens an ordinary link: 0 the user's browser, 1 the translation controller's second
     // browser, anything else the suite's browser applet.
     static void transferURL(const QString& address, int tag);
@@ -92,6 +102,7 @@ signals:
     void loadingChanged(bool loading);
     void buttonsChanged();
     void browserTagChanged(int tag);
+    void messageChanged(const QString& message);
 
 private:
     void observe();
@@ -103,6 +114,8 @@ private:
     void pageTransFinishProcess(const QVariantMap& info);
     void notRSSError(const QVariantMap& info);
     void rssParseError(const QVariantMap& info);
+    void downloadError(const QVariantMap& info);
+    void setMessage(const QString& message);
 
     std::shared_ptr<QKRSSControllerBase> rssController_;
     bool isRDF_ = false;
@@ -113,4 +126,8 @@ private:
     bool canProvideSource_ = false;
     bool loading_ = false;
     Buttons buttons_;
+    QString message_;
+    // The address being fetched to see what it is, and whether the user gave it.
+    QString pendingAddress_;
+    bool pendingTyped_ = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/bookdict/SDicAPI.h"
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/RezovarevClient.h"
 #include "framework/panels/ZFWDictTabModel.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/services/FileAccess.h"
@@ -46,6 +47,8 @@ std::string itemText(const platform::PlistValue& item, const char* key) {
 }  // namespace
 
 int S_Controller::referenceMaxCount() { return referenceMax; }
+
+QByteArray S_Controller::lookupKey(const QByteArray& query) { return rezovarev::sjisPrefix(query, kKeyBytes); }
 const bookdict::RGBA& S_Controller::headColor() { return gHeadColor; }
 const bookdict::RGBA& S_Controller::textColor() { return gTextColor; }
 const bookdict::RGBA& S_Controller::refColor() { return gRefColor; }
@@ -191,7 +194,7 @@ int S_Controller::lookup(const QByteArray& query, const platform::PlistValue& di
 int S_Controller::lookupStandard(const QByteArray& query, bool english) {
     ejdict::TarselDictionaryManager* manager = gTarselModule ? gTarselModule->objectODM() : nullptr;
     if (!manager) return 6;
-    std::string key = query.left(kKeyBytes).toStdString();
+    std::string key = lookupKey(query).toStdString();
     bool found;
     if (english) {
         key = manager->GetOrigin(key);
@@ -285,7 +288,7 @@ int S_Controller::lookupBooks(const QByteArray& query, const QString& title, int
     if (names.empty()) return 6;
 
     int result = 6;
-    const std::string key = query.left(kKeyBytes).toStdString();
+    const std::string key = lookupKey(query).toStdString();
     for (const std::string& book : names) {
         SDICHANDLE engine = gQkedEngine->loadEngineWithDecode(book);
         if (!engine) continue;
@@ -336,11 +339,13 @@ int S_Controller::lookupBooks(const QByteArray& query, const QString& title, int
 void S_Controller::clear() {
     ssResultArray_.clear();
     selectedRow_ = -1;
+    unfound_ = false;
     emit listReloaded();
 }
 
 void S_Controller::setUnfound() {
     clear();
+    unfound_ = true;
     emit unfoundShown();
 }
 

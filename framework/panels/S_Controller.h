@@ -54,6 +54,7 @@ public:
                int direction) override;
     void clear() override;
     void setUnfound() override;
+    bool showsUnfound() const override { return unfound_; }
     void setNewSelectRow(int row) override;
     int nowSelectedRow() const override { return selectedRow_; }
     void setDocStyle(int style) override { docStyle_ = style; }
@@ -81,6 +82,9 @@ public:
 
     // Process-wide: the most hits the list keeps (400 unless the browser says), the colours.
     static int referenceMaxCount();
+    // The key a look-up searches the standard and book dictionaries with: the query's first 50
+    // bytes, fewer when the 50th would cut a double-byte character in two.
+    static QByteArray lookupKey(const QByteArray& query);
     static const bookdict::RGBA& headColor();
     static const bookdict::RGBA& textColor();
     static const bookdict::RGBA& refColor();
@@ -123,6 +127,7 @@ private:
     std::vector<LookupHit> ssResultArray_;
     int ssHeadMode_ = 0;
     int selectedRow_ = -1;
+    bool unfound_ = false;
     unsigned long selectedDicID_ = 0;
     int docStyle_ = 0;
     QString styleNumer_;

@@ -227,7 +227,9 @@ bool ZelkoEiwaController::initControllerHostLaid(const QRect& frame, const void*
     form_ = Form::HostLaid;
     segments_[static_cast<int>(PanelTab::Dict)] = 0;
     segments_[static_cast<int>(PanelTab::Trans)] = 1;
-    segments_[static_cast<int>(PanelTab::Texttrans)] = kTabAbsent;
+    // The launcher shows the server-translation panel when its translation preference says
+    // "text translation", so its requests are served like those of the other hidden panels.
+    segments_[static_cast<int>(PanelTab::Texttrans)] = 0;
     segments_[static_cast<int>(PanelTab::Search)] = 2;
     segments_[static_cast<int>(PanelTab::Rss)] = 3;
     setUp(frame, target, progress, ostrel);

@@ -3,6 +3,7 @@
 #include "framework/panels/PanelBeep.h"
 #include "framework/panels/PanelEvents.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/RezovarevClient.h"
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoCommonModule.h"
@@ -92,7 +93,8 @@ bool ZelkoEiwaController::doOutsideApplet(int kind, const QByteArray& query, boo
                        : direction == 2 ? "BackwardSearchAE"
                                         : "ForwardSearchAE";
     event.setParam(kBrowserDirection, Descriptor::textFromString(localized(word)));
-    event.setParam(kBrowserText, Descriptor::text(query.left(kBrowserQueryBytes)));
+    // At most 50 bytes, never half a double-byte character.
+    event.setParam(kBrowserText, Descriptor::text(rezovarev::sjisPrefix(query, kBrowserQueryBytes)));
     launchAndSend(zelkoPathQkedApplicationURL(), "QK launch error", event);
     return true;
 }

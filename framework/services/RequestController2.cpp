@@ -9,6 +9,32 @@
 #include <QStringDecoder>
 #include <QVariantMap>
 
+#include <optional>
+
+namespace {
+
+// The text of a downloaded page: decoded by the character set its header or its own markup
+// declares (UTF-8 when neither does). Nothing for a body that is no text, or that does not
+// decode cleanly: such a page goes without its text.
+std::optional<QString> downloadedPageText(const QByteArray& data, const QString& contentType) {
+    const QString type = contentType.section(u';', 0, 0).trimmed().toLower();
+    if (!type.isEmpty() && !type.startsWith(QLatin1String("text/")) && !type.contains(QLatin1String("html")) &&
+        !type.contains(QLatin1String("xml")))
+        return std::nullopt;
+    QString charset;
+    for (const QString& part : contentType.split(u';'))
+        if (part.trimmed().startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+            charset = part.trimmed().mid(8).remove(u'"').trimmed();
+    QStringDecoder decoder = charset.isEmpty() ? QStringDecoder::decoderForHtml(data)
+                                               : QStringDecoder(charset.toLatin1().constData());
+    if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
 RequestController2::RequestController2() : network_(std::make_unique<QNetworkAccessManager>()) {}
 
 RequestController2::~RequestController2() {
@@ -59,20 +85,25 @@ void RequestController2::finished(QNetworkReply* reply) {
     if (reply == current_) current_ = nullptr;
     // A time-out also ends as a cancellation; only the user's own stays quiet.
     if (reply->error() == QNetworkReply::OperationCanceledError && cancelled_) return;
+    QVariantMap result{{WTDocumentID2, documentID_},
+                       {WTBaseURL2, reply->url().toString()},
+                       {WTTargetBrowser2, targetOwnser_},
+                       {WTSender2, senderObject_}};
     if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes_) {
+        if (handler_) {
+            result[WTBaseURL2] = url_;
+            QString error = reply->errorString();
+            if (reply->error() == QNetworkReply::NoError || reply->error() == QNetworkReply::OperationCanceledError)
+                error = QStringLiteral("the page is too long or took too long to load");
+            return handler_(result, error);
+        }
         showFrameworkAlert(QStringLiteral("HTML Alert Header"), QStringLiteral("HTML Alert Contents"),
                            QStringLiteral("AlertClose"));
         return;
     }
     const QByteArray data = reply->readAll();
-    QVariantMap result{{WTDocumentID2, documentID_},
-                       {WTBaseURL2, reply->url().toString()},
-                       {WTTargetBrowser2, targetOwnser_},
-                       {WTSender2, senderObject_}};
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(data);
-    // ASCII is a part of UTF-8: a page that is not UTF-8 is not ASCII either, and goes
-    // without its text.
-    if (!utf8.hasError()) result.insert(WTDownloadFile2, text);
+    if (const std::optional<QString> text = downloadedPageText(data, reply->header(QNetworkRequest::ContentTypeHeader).toString()))
+        result.insert(WTDownloadFile2, *text);
+    if (handler_) return handler_(result, QString());
     zelkoPostNotification(NCFinishDownloadHTML2, result);
 }

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtDebug>
@@ -288,12 +290,70 @@ void TranslationController2::panelTranslation(int mode, int target, int style, i
         const QString source = getSourceFromOuterBrowser(target);
         const QString url = getURLFromOuterBrowser(target);
         if (!source.isNull() && !url.isNull() &&
-            setTranslationParam(-1, url, source, {}, mode, style, false, true, tableLayout, fontColor, target, QString(""))) {
-            startTranslate(-1);
+            setTranslationParam(-1, url, source, {}, mode, style, false, true, tableLayout, fontColor, target, QString("")) &&
+            startTranslate(-1))
             return;
-        }
     }
     alert("Browser Alert");
+}
+
+void TranslationController2::panelTranslation(int mode, int target, int style, int tableLayout,
+                                              std::optional<ZelkoColor> fontColor, const QString& url) {
+    const QString address = url.trimmed();
+    if (address.isEmpty() || !(target == 2 || target == 3 || target == 5)) return pageJobFailed(address, "Browser Alert");
+    auto download = std::make_unique<RequestController2>();
+    RequestController2* self = download.get();
+    download->setFinishHandler([=, this](const QVariantMap& result, const QString& error) {
+        pageDownloaded(self, result, error, mode, style, tableLayout, fontColor);
+    });
+    pageDownloads_.push_back(std::move(download));
+    self->doDownload(address, QString(), -1, target, QString(""));
+}
+
+void TranslationController2::pageDownloaded(RequestController2* download, const QVariantMap& result,
+                                            const QString& error, int mode, int style, int tableLayout,
+                                            std::optional<ZelkoColor> fontColor) {
+    // The downloader is still in its own reply's signal: it goes once that has returned.
+    const auto it = std::find_if(pageDownloads_.begin(), pageDownloads_.end(),
+                                 [download](const auto& d) { return d.get() == download; });
+    if (it != pageDownloads_.end()) {
+        QObject* reaper = new QObject;
+        RequestController2* finished = it->release();
+        pageDownloads_.erase(it);
+        QObject::connect(reaper, &QObject::destroyed, [finished] { delete finished; });
+        reaper->deleteLater();
+    }
+    const QString url = result.value(WTBaseURL2).toString();
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "page download error: " + url + ": " + error;
+        return pageJobFailed(url, "HTML Alert");
+    }
+    if (!result.contains(WTDownloadFile2)) {
+        qWarning().noquote() << "page download error: " + url + " is no text";
+        return pageJobFailed(url, "HTML Alert");
+    }
+    const QString page = withBaseAddress(result.value(WTDownloadFile2).toString(), url);
+    if (!setTranslationParam(-1, url, page, {}, mode, style, false, true, tableLayout, fontColor,
+                             result.value(WTTargetBrowser2).toInt(), QString("")) ||
+        !startTranslate(-1))
+        return pageJobFailed(url, "HTML Alert");
+}
+
+void TranslationController2::pageJobFailed(const QString& url, const char* alertKey) {
+    alert(alertKey);
+    zelkoPostNotification(kQKTransTerminateNote, baseURLOf(url));
+}
+
+QString TranslationController2::withBaseAddress(const QString& page, const QString& url) {
+    if (url.isEmpty() || page.contains(QLatin1String("<base "), Qt::CaseInsensitive)) return page;
+    const QString base = QStringLiteral("<base href=\"%1\">").arg(url.toHtmlEscaped());
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = head.match(page);
+    if (found.hasMatch()) return QString(page).insert(found.capturedEnd(), base);
+    static const QRegularExpression html(QStringLiteral("<html(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch root = html.match(page);
+    if (root.hasMatch()) return QString(page).insert(root.capturedEnd(), QStringLiteral("<head>") + base + QStringLiteral("</head>"));
+    return base + page;
 }
 
 void TranslationController2::translationSearch(const QString& url, int documentID, int style, int target,
@@ -308,8 +368,7 @@ void TranslationController2::downloadFinished(const QVariantMap& result) {
         setTranslationParam(result.value(WTDocumentID2).toInt(), result.value(WTBaseURL2).toString(),
                             result.value(WTDownloadFile2).toString(), {}, 4, tsE_, false, true, 0, translationColor_,
                             result.value(WTTargetBrowser2).toInt(), result.value(WTSender2).toString());
-    if (!prepared) return alert("HTML Alert");
-    startTranslate(-1);
+    if (!prepared || !startTranslate(-1)) alert("HTML Alert");
 }
 
 void TranslationController2::doPanelTranslateRSS(int mode, const QString& path, int style, int viewID) {

@@ -13,12 +13,14 @@
 #include "platform/PropertyList.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class TranslationController2 : public TaskWrapperController {
 public:
@@ -58,7 +60,16 @@ public:
     // Starts the engine on the last prepared job: mode 9 the Japanese-to-English engine, any
     // other value the English-to-Japanese one. False when the engine cannot be started.
     bool startTranslate(int mode);
+    // Translates the page the target browser shows. No browser here lets us read its page, so
+    // this ends with the browser alert; callers that know the page's address give it below.
     void panelTranslation(int mode, int target, int style, int tableLayout, std::optional<ZelkoColor> fontColor);
+    // The page at `url` as the browser's page would be: downloaded, translated by the HTML
+    // engine in `mode` and handed to `target` (2, 3, 5: the user's browser). Every ending of
+    // the job posts "QKTransTerminateNote" with its base address, a failure included, after
+    // its alert ("Browser Alert" without an address, "HTML Alert" when the page cannot be
+    // downloaded, prepared or translated).
+    void panelTranslation(int mode, int target, int style, int tableLayout, std::optional<ZelkoColor> fontColor,
+                          const QString& url);
     void translationSearch(const QString& url, int documentID, int style, int target, const QString& sender);
     void doPanelTranslateRSS(int mode, const QString& path, int style, int viewID);
     // Stops the job of the given row, rows counted in task-list order.
@@ -87,11 +98,18 @@ public:
     static QString baseURLOf(const QString& url);
     static QString fontColorTag(const ZelkoColor& color);
     static QString makeProgressID();
+    // A downloaded page with a base address, so that its relative links and pictures still
+    // lead to the site once the translation is a local file; a page with a base keeps its own.
+    static QString withBaseAddress(const QString& page, const QString& url);
 
 private:
     void taskTerminated(std::int64_t processID, int status);
     void downloadFinished(const QVariantMap& result);
     void postProcess(const platform::PlistValue& param);
+    void pageDownloaded(RequestController2* download, const QVariantMap& result, const QString& error, int mode,
+                        int style, int tableLayout, std::optional<ZelkoColor> fontColor);
+    // A page job that ended before or without its engine.
+    void pageJobFailed(const QString& url, const char* alertKey);
     void showResultToLocalApplet(int browser, int mode, const QString& target, int documentID, const QString& sender);
 
     QString wtTranslationParamPath_;
@@ -108,6 +126,8 @@ private:
     bool findRunning_ = false;
     int tsE_ = 0;
     RequestController2 request_;
+    // The downloads of page jobs, one each, so that a second page does not cut the first off.
+    std::vector<std::unique_ptr<RequestController2>> pageDownloads_;
     std::optional<ZelkoColor> translationColor_;
     bool live_ = true;
 };

@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGlobal>
 
 #include <curl/curl.h>
@@ -121,11 +123,33 @@ bool ZelkoEiwaOnlineHelp::checkOnlineHelp() {
 QString ZelkoEiwaOnlineHelp::onlinehelp(std::int32_t applet, const QString& packageName, bool* internet) {
     if (internet) *internet = false;
     const QString key = helpKey(applet);
-    if (key.isEmpty()) return {};
-    const QString page = hesperonLocalizedString(key);
+    if (key.isEmpty() || hesperonLocalizedString(key).isEmpty()) return {};
+    return helpPageOf(applet, packageName, checkOnlineHelp(), internet);
+}
+
+void ZelkoEiwaOnlineHelp::onlinehelpLater(std::int32_t applet, const QString& packageName, QObject* context,
+                                          std::function<void(const QString& page, bool internet)> done) {
+    const QString key = helpKey(applet);
+    if (key.isEmpty() || hesperonLocalizedString(key).isEmpty()) return done({}, false);
+    // The watcher belongs to the context: gone with it, it delivers nothing.
+    auto* watcher = new QFutureWatcher<bool>(context);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, context,
+                     [watcher, applet, packageName, done = std::move(done)] {
+                         watcher->deleteLater();
+                         bool internet = false;
+                         const QString page = helpPageOf(applet, packageName, watcher->result(), &internet);
+                         done(page, internet);
+                     });
+    watcher->setFuture(QtConcurrent::run([] { return checkOnlineHelp(); }));
+}
+
+QString ZelkoEiwaOnlineHelp::helpPageOf(std::int32_t applet, const QString& packageName, bool online,
+                                        bool* internet) {
+    if (internet) *internet = false;
+    const QString page = hesperonLocalizedString(helpKey(applet));
     if (page.isEmpty()) return {};
 
-    if (checkOnlineHelp()) {
+    if (online) {
         if (internet) *internet = true;
         return fill(hesperonLocalizedString(QStringLiteral("OnlineBase")), {packageName, page});
     }

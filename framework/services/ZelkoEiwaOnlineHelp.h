@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 class ZelkoEiwaOnlineHelp {
 public:
     // True when the maker's home page could be fetched (the path registry's "Homepage", else
@@ -18,6 +20,12 @@ public:
     // (`*internet` false); null for an applet without a page, or when offline and the local
     // page is missing (the user is told so).
     static QString onlinehelp(std::int32_t applet, const QString& packageName, bool* internet);
+    // The same answer without holding up the window while the site is probed (up to the
+    // probe's time limit when offline): the probe runs on a thread of its own, and `done`
+    // gets the page afterwards on `context`'s thread, the missing-page alert shown there
+    // first. Nothing runs when `context` has gone by then.
+    static void onlinehelpLater(std::int32_t applet, const QString& packageName, QObject* context,
+                                std::function<void(const QString& page, bool internet)> done);
 
     // The key of the applet's page name in the framework's strings; null when it has none.
     static QString helpKey(std::int32_t applet);
@@ -29,4 +37,8 @@ public:
     static void setProbeTimeout(std::chrono::milliseconds timeout);
 
     static constexpr const char* kDefaultHomepage = "https://www.orvantide.jp/";
+
+private:
+    // The page of the applet once it is known whether the site answers.
+    static QString helpPageOf(std::int32_t applet, const QString& packageName, bool online, bool* internet);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppLifecycle.h"
+#include "platform/appkit/QtTranslations.h"
 #include "platform/messaging/EventPort.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ AppShell::AppShell(int& argc, char** argv, const QString& summary, Instances ins
     }
 
     application_ = std::make_unique<QApplication>(argc, argv);
+    installQtJapaneseTranslations(*application_);
     QCoreApplication::setApplicationName(bundle_.name());
     QCoreApplication::setOrganizationDomain(organizationDomainOf(bundle_.identifier()));
     if (!bundle_.version().isEmpty()) QCoreApplication::setApplicationVersion(bundle_.version());

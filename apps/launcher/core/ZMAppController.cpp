@@ -38,6 +38,7 @@ const char* slideTabFor(const QString& identifier) {
     if (identifier == QLatin1String(ZMQuickDocuIdentifier)) return ZFDocuTab;
     if (identifier == QLatin1String(ZMQuickRssIdentifier)) return ZFRssTab;
     if (identifier == QLatin1String(ZMQuickQTIdentifier)) return ZFQuickTab;
+    if (identifier == QLatin1String(ZMQuickTextIdentifier)) return ZFTexttransTab;
     return ZFDictTab;  // the look-up, the example archives and anything unlisted
 }
 
@@ -79,9 +80,9 @@ void ZMAppController::setStyleFiles(const QString& installed, const QString& use
 // --- start --------------------------------------------------------------------------------------
 
 void ZMAppController::init() {
-    const QString moved = cleanUpUserStyleFile(installedStyleFile_, userStyleFile_);
-    if (!moved.isEmpty())
-        qInfo("OrvantideMenu: the style file of another version was moved aside to %s", qPrintable(moved));
+    movedStyleFile_ = cleanUpUserStyleFile(installedStyleFile_, userStyleFile_);
+    if (!movedStyleFile_.isEmpty())
+        qInfo("OrvantideMenu: the style file of another version was moved aside to %s", qPrintable(movedStyleFile_));
     setUpRegistries();
     // The applets' requests ('zSIG') and the assistant's codes 8 to 11 go through it.
     if (!gZelkoCommunication) {
@@ -399,11 +400,17 @@ void ZMAppController::webMode() {
 
 // --- text ---------------------------------------------------------------------------------------
 
-bool ZMAppController::isQuickTrans() const {
-    if (!gZFWPlist) return true;
+ZMAppController::TranslationKind ZMAppController::translationKind() const {
+    // The translation tab's choice of how typed text is translated; its mode (the quick
+    // panel's layout) has no say in it.
+    if (!gZFWPlist) return TranslationKind::Quick;
     const auto trans = gZFWPlist->objectForKey(ZFWTransTabKey);
-    if (!trans || !trans->isDict()) return true;
-    return trans->integerAt(ZFWTransTabModeItem).value_or(0) == 0;
+    if (!trans || !trans->isDict()) return TranslationKind::Quick;
+    switch (trans->integerAt(ZFWTransTabAppletItem).value_or(0)) {
+    case 1: return TranslationKind::Text;
+    case 2: return TranslationKind::Editor;
+    default: return TranslationKind::Quick;
+    }
 }
 
 QVariantMap ZMAppController::request(const QString& text, int row) const {
@@ -433,17 +440,29 @@ void ZMAppController::enter(const QString& rawText, int row, const QVariantMap* 
         const auto toEditor = [this, &sjis] {
             if (eiwa_) eiwa_->translateTE(sjis);
         };
-        const bool quick = isQuickTrans();
+        const TranslationKind kind = translationKind();
+        // A request of another program says its direction ("Dir"); typed text is judged.
+        const bool directed =
+            translation && translation->value(QStringLiteral("Dir")).typeId() == QMetaType::Bool;
+        const bool toJapanese = directed && translation->value(QStringLiteral("Dir")).toBool();
+        const auto toServerPanel = [&] {
+            post(!directed ? ZFAutoTextTranslationNotification
+                           : toJapanese ? ZFEtoJTextTranslationNotification : ZFJtoETextTranslationNotification);
+            // The server panel has translated by now: its answer, or its "Error", is shown.
+            changeQuickView(ZMQuickTextIdentifier);
+            springQuickViewHide(false);
+        };
         if (modeObjects_ == &modeDict_ || modeObjects_ == &modeAuto_) {
             post(ZFDictLookupNotification);
         } else if (modeObjects_ == &modeQT_) {
-            if (!quick) toEditor();
-            else if (translation && translation->value(QStringLiteral("Dir")).typeId() == QMetaType::Bool)
-                post(translation->value(QStringLiteral("Dir")).toBool() ? ZFEtoJQuickTranslationNotification
-                                                                         : ZFJtoEQuickTranslationNotification);
+            if (kind == TranslationKind::Editor) toEditor();
+            else if (kind == TranslationKind::Text) toServerPanel();
+            else if (directed)
+                post(toJapanese ? ZFEtoJQuickTranslationNotification : ZFJtoEQuickTranslationNotification);
             else post(ZFAutoQuickTranslationNotification);
         } else if (modeObjects_ == &modeTrans_) {
-            if (quick) post(ZFDropTranslationNotification);
+            if (kind == TranslationKind::Quick) post(ZFDropTranslationNotification);
+            else if (kind == TranslationKind::Text) toServerPanel();
             else toEditor();
         } else if (modeObjects_ == &modeSearch_) {
             post(ZFTranslationSearchNotification);
@@ -472,10 +491,18 @@ void ZMAppController::handleDictResult(const ZelkoNotification& note) {
         changeQuickView(ZMQuickDictSSIdentifier);
         springQuickViewHide(false);
     } else if (result == 9) {
-        if (modeObjects_ == &modeAuto_)
+        ZelkoPanel* lookup = panel(PanelTab::Dict);
+        if (modeObjects_ == &modeAuto_) {
             zelkoPostNotification(ZFDropTranslationNotification,
                                   QVariantMap{{ZFParentKey, zfParent(this)}, {ZFTextKey, fieldText_}});
-        else springQuickViewHide(true);
+        } else if (lookup && lookup->showsUnfound()) {
+            // Nothing found is said in the panel: a collapsed panel would look as if the
+            // look-up had not run at all.
+            changeQuickView(ZMQuickDictSSIdentifier);
+            springQuickViewHide(false);
+        } else {
+            springQuickViewHide(true);  // the query went to the dictionary browser
+        }
     }
 }
 

@@ -140,8 +140,8 @@ public:
     // A translation request {"Text", "Dir" (true: English to Japanese)}: shown, the field
     // emptied, and sent as a quick translation in that direction.
     void doTranslate(const QVariantMap& request);
-    // The page of the user's browser translated in the mode (1, 0 or 3); `request` only serves
-    // to recognise repeats.
+    // The page a browser-extension request names (the request is its marker followed by the
+    // page's address), downloaded and translated in the mode (1, 0 or 3) for the user's browser.
     void doSafariTranslate(const QString& request, int mode);
     // A browser-extension request ('GURL'), percent escapes still in; false when it was
     // ignored (no marker, or the same page while its translation runs).
@@ -160,8 +160,12 @@ public:
     // when it is closed.
     void showAssistantWithText(const QString& text);
     // Who translates the browser's page (the framework's translation controller by default).
-    void setWebTranslator(std::function<void(int mode)> translator) { webTranslator_ = std::move(translator); }
+    void setWebTranslator(std::function<void(int mode, const QString& url)> translator) {
+        webTranslator_ = std::move(translator);
+    }
     const QString& webTransURL() const { return webTransURL_; }
+    // Where the user's style file of another version went at this start; empty when it stayed.
+    const QString& movedStyleFile() const { return movedStyleFile_; }
 
     // --- the panel's shape and visibility ------------------------------------------------------
     void handleViewPanel();
@@ -220,7 +224,10 @@ private:
     void applyGeometry(bool changed);
     void hideSequence();
     void showSequence();
-    bool isQuickTrans() const;
+    // How typed text is translated, by the translation preference: the quick panel (0), the
+    // server-translation panel (1, "text translation") or the translation editor (2).
+    enum class TranslationKind { Quick, Text, Editor };
+    TranslationKind translationKind() const;
     QVariantMap request(const QString& text, int row) const;
     void enter(const QString& text, int row, const QVariantMap* translation, bool keepFocus);
 
@@ -241,6 +248,7 @@ private:
     int pelmarkItem_ = 0;
     QString pelmarkPath_;
     QString webTransURL_;
+    QString movedStyleFile_;
 
     ModeDict modeDict_;
     ModeTrans modeTrans_;
@@ -276,5 +284,5 @@ private:
     ZMNewsSource* news_ = nullptr;
     QTimer* rssTimerObject_ = nullptr;
     ZMUAssistantController* assistant_ = nullptr;
-    std::function<void(int mode)> webTranslator_;
+    std::function<void(int mode, const QString& url)> webTranslator_;
 };

@@ -111,10 +111,12 @@ void ZMAppletLauncher::helpAction(int tag) {
 }
 
 void ZMAppletLauncher::helpMode() {
-    bool internet = false;
-    const QString help = ZelkoEiwaOnlineHelp::onlinehelp(ZELKO_APPLET_ZM, QStringLiteral("Hesperon2016"), &internet);
-    if (help.isEmpty()) return;
-    workspace_.open(internet ? help : QUrl::fromLocalFile(help).toString());
+    // Offline, the maker's site is probed until its time limit: the panel keeps answering.
+    ZelkoEiwaOnlineHelp::onlinehelpLater(ZELKO_APPLET_ZM, QStringLiteral("Hesperon2016"), this,
+                                         [this](const QString& help, bool internet) {
+                                             if (help.isEmpty()) return;
+                                             workspace_.open(internet ? help : QUrl::fromLocalFile(help).toString());
+                                         });
 }
 
 void ZMAppletLauncher::universalAssistantMode() {

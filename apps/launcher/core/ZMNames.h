@@ -50,6 +50,8 @@ inline constexpr const char* ZMQuickDocuIdentifier = "QuickDocu";
 inline constexpr const char* ZMQuickRssIdentifier = "QuickRSS";
 inline constexpr const char* ZMQuickQTIdentifier = "QuickQT";
 inline constexpr const char* ZMQuickArchIdentifier = "QuickArch";
+// The server-translation panel, shown when the translation preference says "text translation".
+inline constexpr const char* ZMQuickTextIdentifier = "QuickText";
 inline constexpr const char* ZMQuickNaviIdentifier = "QuickNavi";
 inline constexpr const char* ZMQuickNewsIdentifier = "QuickNews";
 

@@ -33,13 +33,22 @@ void ZMAppController::doTranslate(const QVariantMap& translation) {
 }
 
 void ZMAppController::doSafariTranslate(const QString& request, int mode) {
-    (void)request;
-    if (webTranslator_) return webTranslator_(mode);
+    // No browser here lets us read its page: the page is fetched by the address the request
+    // carries after its marker.
+    QString url = request;
+    if (url.startsWith(u'[')) url = url.mid(url.indexOf(u']') + 1);
+    url = url.trimmed();
+    // Any web page can send such a request: it may name a web page, never a file here.
+    const QString scheme = QUrl(url).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) url.clear();
+    if (webTranslator_) return webTranslator_(mode, url);
     std::int32_t style = 0;
     if (!zelkoStyleLoadTitleAndCurrentID(ZELKO_APPLET_ZM, &style)) style = 0;
     if (gTranslationController2)
         gTranslationController2->panelTranslation(mode, kTargetBrowser, style, 0,
-                                                  ZelkoColor::fromRgbF(0.6f, 0.4f, 0.2f));  // brown
+                                                  ZelkoColor::fromRgbF(0.6f, 0.4f, 0.2f), url);  // brown
+    else
+        webTransURL_.clear();  // nothing will end it
 }
 
 bool ZMAppController::handleURLEvent(const QString& url) {

@@ -103,6 +103,8 @@ bool ZMUAssistantController::loadAppList(const QString& path) {
     return true;
 }
 
+QString ZMUAssistantController::localized(const QString& key) const { return launcher_.localized(key); }
+
 std::vector<const HCNode*> ZMUAssistantController::nodesOfColumn(const QStringList& path) const {
     const HCNode* at = root_.get();
     for (const QString& component : path) {

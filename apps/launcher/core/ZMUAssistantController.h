@@ -65,6 +65,9 @@ public:
     ZMUAssistantController(ZMAppController& launcher, appkit::AppDefaults& defaults, QObject* parent = nullptr);
     ~ZMUAssistantController() override;
 
+    // A text of the launcher's string table, for the window.
+    QString localized(const QString& key) const;
+
     // Reads the task tree; false (and "List load error." logged) when the file cannot be read.
     bool loadAppList(const QString& path);
     const HCNode& rootItem() const { return *root_; }

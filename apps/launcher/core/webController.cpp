@@ -8,11 +8,21 @@
 #include "framework/services/ZelkoStyle.h"
 #include "platform/appkit/AppDefaults.h"
 
+#include <QUrl>
+
 #include <optional>
 
 namespace {
 constexpr int kTargetBrowser = 2;  // the browser the launcher translates in
+
+// What the user typed, as an address to download: "www.example.com/a" is an http address.
+QString pageAddress(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return {};
+    const QUrl url = QUrl::fromUserInput(text);
+    return url.isValid() ? url.toString() : text;
 }
+}  // namespace
 
 void webController::setState(int drawerState) {
     if (drawerState == 1) state_ = kDrawerOpen;
@@ -50,7 +60,8 @@ void webController::doTranslate(int segment) const {
     if (!zelkoStyleLoadTitleAndCurrentID(ZELKO_APPLET_ZM, &style)) style = 0;
     if (gTranslationController2)
         gTranslationController2->panelTranslation(segment, kTargetBrowser, style, 0,
-                                                  fontColor_.isValid() ? std::optional(fontColor_) : std::nullopt);
+                                                  fontColor_.isValid() ? std::optional(fontColor_) : std::nullopt,
+                                                  pageAddress(address_));
 }
 
 void webController::setColorWTHelper() const {

@@ -1,7 +1,8 @@
-// The controls of the panel's drawer that translate the page shown in the browser: the
-// translation kind (three segments), the colour of translated text, and the drawer's state to
-// restore at the next start. The widgets are in views/; this keeps the settings and asks the
-// framework's translation controller for the work.
+// The controls of the panel's drawer that translate a web page: the page's address (no
+// browser here lets us read the page it shows), the translation kind (three segments), the
+// colour of translated text, and the drawer's state to restore at the next start. The widgets
+// are in views/; this keeps the settings and asks the framework's translation controller for
+// the work, whose result opens in the user's browser.
 #pragma once
 
 #include "framework/services/ZelkoColor.h"
@@ -30,8 +31,12 @@ public:
     void loadPreferences(const appkit::AppDefaults& defaults);
     void savePreferences(appkit::AppDefaults& defaults) const;
 
-    // The segment's translation of the browser's page, with the launcher's style (0 when it
-    // has none selected) and this colour.
+    // The address of the page to translate, as the user typed it.
+    const QString& address() const { return address_; }
+    void setAddress(const QString& address) { address_ = address; }
+
+    // The segment's translation of the page at the address, with the launcher's style (0 when
+    // it has none selected) and this colour. Without an address the browser alert says so.
     void doTranslate(int segment) const;
     // Hands the colour to the translation controller.
     void setColorWTHelper() const;
@@ -39,4 +44,5 @@ public:
 private:
     int state_ = kDrawerClosed;
     ZelkoColor fontColor_;
+    QString address_;
 };

@@ -143,7 +143,7 @@ TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
     ASSERT_TRUE(testsupport::spinUntil([] { return zelkoRunningApplication(messaging::fourCC("mTE8")).has_value(); }, 60000));
     ASSERT_TRUE(gZFWPlist);
     platform::PlistValue trans;
-    trans[ZFWTransTabModeItem] = 1;  // the translation editor
+    trans[ZFWTransTabAppletItem] = 2;  // the translation editor
     gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
     NotificationLog log;
     app_->controller().enteredText(QVariantMap{{"Text", " 心臓の病気 "}, {"Dir", false}});
@@ -156,7 +156,7 @@ TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
     EXPECT_FALSE(name.isEmpty());
     EXPECT_EQ(testsupport::readAll(zelkoPathCacheFolderURL() + "/" + name),
               QByteArray("\x90\x53\x91\x9f\x82\xcc\x95\x61\x8b\x43"));
-    trans[ZFWTransTabModeItem] = 0;
+    trans[ZFWTransTabAppletItem] = 0;
     gZFWPlist->setObjectForKey(trans, ZFWTransTabKey);
     editor.kill();
     editor.waitForFinished(5000);
@@ -371,6 +371,7 @@ TEST_F(LauncherAppTest, ThePanelFloatsWhileTheLauncherIsInTheBackground) {
 
 TEST_F(LauncherAppTest, ClosingAsksAndNoKeepsTheLauncherRunning) {
     ZMPanel& panel = app_->panel();
+    panel.setStatusItemShown(true);  // a desktop with a tray
     panel.close();
     ASSERT_TRUE(panel.closeQuestion());
     EXPECT_FALSE(panel.isVisible());

@@ -40,7 +40,10 @@ class LauncherRequestsTest : public zmtest::RunningLauncherTest {
 protected:
     void SetUp() override {
         zmtest::RunningLauncherTest::SetUp();
-        app_->controller().setWebTranslator([this](int mode) { pageModes_.push_back(mode); });
+        app_->controller().setWebTranslator([this](int mode, const QString& url) {
+            pageModes_.push_back(mode);
+            pageURLs_ << url;
+        });
     }
     LauncherApplication::Setup setup() override {
         LauncherApplication::Setup s = zmtest::RunningLauncherTest::setup();
@@ -84,6 +87,7 @@ protected:
     }
 
     std::vector<int> pageModes_;
+    QStringList pageURLs_;
 };
 
 TEST_F(LauncherRequestsTest, CacheFileNamesInShiftJISAndUTF16AreReadAndPathsRefused) {
@@ -112,6 +116,7 @@ TEST_F(LauncherRequestsTest, BrowserExtensionRequestsTranslatePagesOnceAndTextIn
     send({"GURL", "GURL", "x-orvantide:[qkurlJ]http://example.test/a"});
     ASSERT_EQ(pageModes_, std::vector<int>{0}) << "a repeat waits for the end of the translation";
     EXPECT_EQ(app_->controller().webTransURL(), "[qkurlJ]http://example.test/a");
+    EXPECT_EQ(pageURLs_, QStringList{"http://example.test/a"});  // the page the request names
 
     zelkoPostNotification(QString::fromLatin1(kQKTransTerminateNote), {});
     send({"GURL", "GURL", "x-orvantide:[qkurlJ]http://example.test/a"});
@@ -232,10 +237,11 @@ TEST_F(LauncherRequestsTest, TheTaskTreeFillsTheBrowserAndItsCodesReachTheLaunch
     // The staged list: a group in a group in a group, every code used once.
     const auto top = assistant.nodesOfColumn({});
     ASSERT_FALSE(top.empty());
-    const auto second = assistant.nodesOfColumn({"LOOK UP"});  // case is ignored
+    const auto second = assistant.nodesOfColumn({"辞書引き"});
     ASSERT_FALSE(second.empty());
-    const auto third = assistant.nodesOfColumn({"look up", "other applets"});
+    const auto third = assistant.nodesOfColumn({"辞書引き", "そのほかのアプレット"});
     ASSERT_FALSE(third.empty());
+    EXPECT_FALSE(assistant.nodesOfColumn({"WEB"}).empty());  // case is ignored
     std::set<int> codes;
     std::function<void(const HCNode&)> walk = [&](const HCNode& node) {
         for (const auto& child : node.children()) {

@@ -80,7 +80,11 @@ struct RecordingPanel : ZelkoPanel {
     void connectURLString(const QString& url) override { urls.push_back(url); }
     void setDefaultFontSize(int size) override { fontSizes.push_back(size); }
     void zubanHide(bool hide) override { figureHides.push_back(hide); }
+    void setSource(const QString& text, bool english) override { sources.emplace_back(text, english); }
+    bool showsUnfound() const override { return unfound; }
     PanelTab tab;
+    bool unfound = false;
+    std::vector<std::pair<QString, bool>> sources;
     int clears = 0;
     int selectedRow = -1;
     std::vector<QString> urls;

@@ -38,8 +38,9 @@ const PaneSpec* paneSpec(const QString& identifier) {
 
 }  // namespace
 
-PrefController::PrefController(ZMAppController& parentController, PrefGeneral& general, const ZMImages& images)
-    : parent_(parentController), general_(general) {
+PrefController::PrefController(ZMAppController& parentController, PrefGeneral& general, const ZMImages& images,
+                               QWidget* panel)
+    : QMainWindow(panel, Qt::Window), parent_(parentController), general_(general) {
     setObjectName(QStringLiteral("PrefController"));
     tabView_ = new QStackedWidget(this);
     setCentralWidget(tabView_);
@@ -47,6 +48,9 @@ PrefController::PrefController(ZMAppController& parentController, PrefGeneral& g
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QString::fromLatin1(ZMPrefToolbarIdentifier));
     toolbar_->setMovable(false);
+    // Qt's own menu on a tool bar offers to hide it, by a title it has none of: an unnamed item
+    // that would leave the window without its buttons and no way back.
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, toolbar_);
     auto* group = new QActionGroup(this);

@@ -28,7 +28,11 @@ inline constexpr const char* ZMPrefToolbarGeneralIdentifier = "generalPrefTool";
 class PrefController : public QMainWindow {
     Q_OBJECT
 public:
-    PrefController(ZMAppController& parentController, PrefGeneral& general, const ZMImages& images);
+    // `panel`: the window it belongs to. The panel floats above other windows whenever it is
+    // not the key window; a window of its own keeps above it, where an ordinary one would open
+    // under it. Whoever owns this deletes it before the panel.
+    PrefController(ZMAppController& parentController, PrefGeneral& general, const ZMImages& images,
+                   QWidget* panel = nullptr);
 
     // The framework's four tab views and their design sizes.
     void setTabViews(QWidget* dict, QSize dictBase, QWidget* trans, QSize transBase, QWidget* search,

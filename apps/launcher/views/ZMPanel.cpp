@@ -122,6 +122,9 @@ void ZMPanel::buildToolbar() {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QString::fromLatin1(ZMToolbarIdentifier));
     toolbar_->setMovable(false);
+    // Qt's own menu on a tool bar offers to hide it, by a title it has none of: an unnamed item
+    // that would leave the window without its buttons and no way back.
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar_->setIconSize(QSize(28, 28));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -157,10 +160,16 @@ void ZMPanel::buildToolbar() {
             emit controller_.toolbarActionRequested(ZMToolbarAction::ToolAction, item->data().toInt(),
                                                     QString::fromLatin1(ZMToolbarToolIdentifier));
     });
+    // The Help pull-down's items by their tags: 1 the assistant, 2 the navigation page, 3 the
+    // online help.
     helpMenu_ = new QMenu(this);
-    helpMenu_->addAction(images_.icon(QStringLiteral("helpIcon16.tif")), controller_.localized(QStringLiteral("HelpTool")))
-        ->setData(9);
+    helpMenu_->addAction(controller_.localized(QStringLiteral("HelpMenuAssistant")))->setData(1);
+    helpMenu_->addAction(controller_.localized(QStringLiteral("HelpMenuNavi")))->setData(2);
+    helpMenu_->addSeparator();
+    helpMenu_->addAction(images_.icon(QStringLiteral("helpIcon16.tif")), controller_.localized(QStringLiteral("HelpMenuHelp")))
+        ->setData(3);
     connect(helpMenu_, &QMenu::triggered, &controller_, [this](QAction* item) {
+        if (!item->data().isValid()) return;
         emit controller_.toolbarActionRequested(ZMToolbarAction::HelpAction, item->data().toInt(),
                                                 QString::fromLatin1(ZMToolbarHelpPullDownIdentifier));
     });
@@ -194,7 +203,7 @@ void ZMPanel::hostPanels() {
     } hosted[] = {{ZMQuickDictSSIdentifier, PanelTab::Dict}, {ZMQuickTransIdentifier, PanelTab::Trans},
                   {ZMQuickSearchIdentifier, PanelTab::Search}, {ZMQuickRssIdentifier, PanelTab::Rss},
                   {ZMQuickQTIdentifier, PanelTab::Quick}, {ZMQuickDocuIdentifier, PanelTab::Docu},
-                  {ZMQuickArchIdentifier, PanelTab::Arch}};
+                  {ZMQuickArchIdentifier, PanelTab::Arch}, {ZMQuickTextIdentifier, PanelTab::Texttrans}};
     for (const auto& h : hosted) {
         ZelkoPanel* panel = controller_.panel(h.tab);
         quickView_->setTab(QString::fromLatin1(h.identifier), panel ? qobject_cast<QWidget*>(panel->view()) : nullptr);
@@ -229,6 +238,9 @@ void ZMPanel::bind() {
     connect(&controller_, &ZMAppController::resultAreaAttached, superView_, &QWidget::setVisible);
     connect(&controller_, &ZMAppController::levelChanged, this, &ZMPanel::applyLevel);
     connect(&controller_, &ZMAppController::orderFront, this, [this] {
+        // After a close from the window system Qt may count the panel as neither shown nor
+        // hidden, and show() then does nothing: hidden first, it comes back.
+        if (!isVisible()) hide();
         show();
         raise();
         activateWindow();
@@ -266,7 +278,12 @@ void ZMPanel::applyLevel(ZMAppController::Level level) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
     const bool shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    if (shown) show();
+    if (!shown) return;
+    show();
+    // Shown again, the panel comes up over everything of its level, its own alerts included:
+    // they go back on top.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && window->parentWidget() == this) window->raise();
 }
 
 void ZMPanel::moveEvent(QMoveEvent* event) {
@@ -281,7 +298,10 @@ void ZMPanel::resizeEvent(QResizeEvent* event) {
 
 void ZMPanel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+    // The panel floats once the launcher is in the background; a window of its own taking the
+    // focus (an alert, the preferences) leaves it as it is.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !QApplication::activeWindow())
+        controller_.windowDidResignKey();
     // The zoom button works only while the result area is shown: the collapsed panel keeps
     // its shape.
     if (event->type() == QEvent::WindowStateChange && isMaximized() && !controller_.isSpring())
@@ -304,19 +324,23 @@ void ZMPanel::hideEvent(QHideEvent* event) {
 
 void ZMPanel::closeEvent(QCloseEvent* event) {
     // The panel closes; the user is asked whether the launcher ends too. With No it stays
-    // closed, and the menu-bar icon brings it back.
+    // closed, and the menu-bar icon brings it back (where there is no such icon, No opens the
+    // panel again).
     event->accept();
     if (closeQuestion_) return;
     closeQuestion_ = new QMessageBox(QMessageBox::Question, controller_.localized(QStringLiteral("zelkoEiwaMenu")),
                                      controller_.localized(QStringLiteral("Terminate Menu Contents")), QMessageBox::NoButton);
     QPushButton* yes = closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertYes")), QMessageBox::YesRole);
-    closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertNo")), QMessageBox::NoRole);
+    QPushButton* no = closeQuestion_->addButton(controller_.localized(QStringLiteral("AlertNo")), QMessageBox::NoRole);
     closeQuestion_->setDefaultButton(yes);
     closeQuestion_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(closeQuestion_, &QMessageBox::finished, this, [this, yes] {
-        const bool quit = closeQuestion_->clickedButton() == yes;
+    connect(closeQuestion_, &QMessageBox::finished, this, [this, yes, no] {
+        QAbstractButton* answer = closeQuestion_->clickedButton();
         closeQuestion_ = nullptr;
-        if (quit) QCoreApplication::quit();
+        if (answer == yes) QCoreApplication::quit();
+        // Only the user's own No: a question closed with every window (at the end of the
+        // session, say) opens nothing.
+        else if (answer == no && !statusItemShown_) controller_.viewPanel(true);
     });
     closeQuestion_->open();
 }

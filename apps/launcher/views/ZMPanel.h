@@ -58,8 +58,12 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     QAction* toolbarItem(const QString& identifier) const { return items_.value(identifier); }
     QMenu* toolMenu() const { return toolMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
     // The question shown after the close button, while it is open.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
+    // Whether the menu-bar icon is there to bring the panel back. Without it, No to the quit
+    // question leaves the panel open: a closed panel would leave the user nothing to reach.
+    void setStatusItemShown(bool shown) { statusItemShown_ = shown; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +98,7 @@ private:
     QWidget* superView_ = nullptr;
     ZMQuickView* quickView_ = nullptr;
     QMessageBox* closeQuestion_ = nullptr;
+    bool statusItemShown_ = true;
     QString pbString_;  // the text of a drag in progress
     bool applying_ = false;
 };

@@ -25,15 +25,15 @@ constexpr int kIconSize = 120;
 ZMUAssistantWindow::ZMUAssistantWindow(ZMUAssistantController& controller, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint),
       controller_(controller) {
-    setWindowTitle(QStringLiteral("Universal Assistant"));
+    setWindowTitle(controller_.localized(QStringLiteral("UAssistantTitle")));
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     resize(640, 460);
 
     sourceView_ = new QPlainTextEdit(this);
     sourceView_->setAcceptDrops(false);  // the window takes the drops
-    clearButton_ = new QPushButton(tr("Clear"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    clearButton_ = new QPushButton(controller_.localized(QStringLiteral("UAssistantClear")), this);
+    auto* cancel = new QPushButton(controller_.localized(QStringLiteral("UAssistantCancel")), this);
     naviBrowser_ = new QColumnView(this);
     model_ = new QStandardItemModel(this);
     naviBrowser_->setModel(model_);
@@ -53,7 +53,7 @@ ZMUAssistantWindow::ZMUAssistantWindow(ZMUAssistantController& controller, QWidg
     transparencyLevel_->setRange(0, 100);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(tr("Transparency"), this));
+    buttons->addWidget(new QLabel(controller_.localized(QStringLiteral("UAssistantTransparency")), this));
     buttons->addWidget(transparencyLevel_, 1);
     buttons->addStretch();
     buttons->addWidget(clearButton_);

@@ -6,7 +6,10 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 constexpr QSize kContentSize{300, 40};
@@ -22,6 +25,14 @@ ZMWebDrawer::ZMWebDrawer(ZMAppController& controller, const ZMImages& images, QW
     resize(kContentSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
+    // No browser here lets us read the page it shows: the user names the page.
+    address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("webAddress"));
+    address_->setPlaceholderText(controller.localized(QStringLiteral("WebAddressPlaceholder")));
+    address_->setToolTip(controller.localized(QStringLiteral("WebAddressTip")));
+    address_->setClearButtonEnabled(true);
+    address_->setMinimumWidth(160);
+    row->addWidget(address_, 1);
     modeButton_ = new QButtonGroup(this);
     const struct {
         const char* image;
@@ -42,15 +53,18 @@ ZMWebDrawer::ZMWebDrawer(ZMAppController& controller, const ZMImages& images, QW
         modeButton_->addButton(button, index++);
         row->addWidget(button);
     }
-    row->addStretch(1);
     fontColor_ = new QPushButton(this);
     fontColor_->setObjectName(QStringLiteral("fontColor"));
     fontColor_->setFixedSize(40, 24);
     row->addWidget(fontColor_);
     showColor();
 
+    connect(address_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.quickWebController().setAddress(text); });
     connect(modeButton_, &QButtonGroup::idClicked, this,
             [this](int segment) { controller_.quickWebController().doTranslate(segment); });
+    // Return translates the page into Japanese, as the first button does.
+    connect(address_, &QLineEdit::returnPressed, this, [this] { controller_.quickWebController().doTranslate(0); });
     connect(fontColor_, &QPushButton::clicked, this, [this] {
         const QColor chosen = QColorDialog::getColor(toQColor(controller_.quickWebController().fontColor()), this);
         if (!chosen.isValid()) return;
@@ -71,6 +85,8 @@ void ZMWebDrawer::showColor() {
 void ZMWebDrawer::openDrawer() {
     showColor();
     const QRect frame = panel_->frameGeometry();
+    // As wide as the panel, so that a long address stays readable.
+    resize(std::max(kContentSize.width(), frame.width()), kContentSize.height());
     move(frame.left() + (frame.width() - width()) / 2, frame.bottom() + 1);
     show();
     controller_.setDrawerState(2);

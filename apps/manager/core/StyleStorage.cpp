@@ -15,10 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 
 namespace manager {
@@ -176,11 +184,97 @@ MirrorReport mirrorUserDictionaries(const QString& folder, const PlistArray& rel
     return report;
 }
 
+// The service's work, one job at a time on a thread of its own. A job answers what is to be
+// done with its result on the main thread (or nothing); those parts run there, in order, from
+// the event loop or from drain().
+class StyleStorage::ServiceQueue {
+public:
+    using MainPart = std::function<void()>;
+    using Job = std::function<MainPart()>;
+
+    ServiceQueue() = default;
+    ~ServiceQueue() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void post(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+
+    // Blocks until every job posted so far has run, then runs their main-thread parts.
+    void drain() {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+        }
+        deliver();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, and nothing left to do
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            MainPart part = job();
+            lock.lock();
+            busy_ = false;
+            if (part) {
+                results_.push_back(std::move(part));
+                QMetaObject::invokeMethod(&context_, [this] { deliver(); }, Qt::QueuedConnection);
+            }
+            if (jobs_.empty()) idle_.notify_all();
+        }
+    }
+
+    void deliver() {
+        std::deque<MainPart> parts;
+        {
+            std::lock_guard lock(mutex_);
+            parts.swap(results_);
+        }
+        for (MainPart& part : parts) part();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> jobs_;
+    std::deque<MainPart> results_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    QObject context_;  // made on the main thread: the results are queued to it
+    std::thread thread_;
+};
+
 StyleStorage::StyleStorage(appkit::AppDefaults& defaults, ManagerResources resources, StyleFiles files,
                            std::unique_ptr<StyleService> service)
-    : defaults_(defaults), resources_(std::move(resources)), files_(std::move(files)), service_(std::move(service)) {}
+    : defaults_(defaults),
+      resources_(std::move(resources)),
+      files_(std::move(files)),
+      service_(std::move(service)),
+      queue_(std::make_unique<ServiceQueue>()),
+      latestUpload_(std::make_shared<std::atomic<unsigned>>(0)) {}
 
-StyleStorage::~StyleStorage() = default;
+// A change made just before the end still reaches the service.
+StyleStorage::~StyleStorage() { waitForService(); }
+
+void StyleStorage::waitForService() {
+    if (queue_) queue_->drain();
+}
 
 QString keepDamagedFile(const QString& path) {
     const QFileInfo info(path);
@@ -292,16 +386,25 @@ bool StyleStorage::writeZelkoStylePlist() {
         qWarning("%s", e.what());
         written = false;
     }
-    if (!awakeFlag_ && service_->checkConnection()) {
-        std::string sent;
-        const PlistArray* styles = getAllStyle();
-        if (service_->sendRegistStyle(styles ? *styles : PlistArray{}, gServerUDNameRelation(), sent))
-            storeLastUpdate(sent);
+    if (!awakeFlag_) {
+        // What is uploaded is what was written now, whatever changes next.
+        const PlistArray* current = getAllStyle();
+        PlistArray styles = current ? *current : PlistArray{};
+        PlistArray relation = gServerUDNameRelation();
+        const unsigned upload = ++*latestUpload_;
+        queue_->post([this, styles = std::move(styles), relation = std::move(relation), upload,
+                      latest = latestUpload_]() -> ServiceQueue::MainPart {
+            if (upload != latest->load() || !service_->checkConnection()) return {};
+            std::string sent;
+            if (!service_->sendRegistStyle(styles, relation, sent)) return {};
+            return [this, sent] { storeLastUpdate(sent); };
+        });
     }
     return written;
 }
 
 StyleStorage::SyncResult StyleStorage::sendPlist() {
+    waitForService();
     if (!service_->checkStyle()) {
         std::string sent;
         const PlistArray* styles = getAllStyle();
@@ -322,11 +425,19 @@ StyleStorage::SyncResult StyleStorage::sendPlist() {
 }
 
 void StyleStorage::udCreate(const QString& serviceName) {
-    const std::optional<std::string> answer = service_->createUsrDic(serviceName);
-    if (answer && answer->find("**(") == std::string::npos && !answer->empty()) storeLastUpdate(*answer);
+    queue_->post([this, serviceName]() -> ServiceQueue::MainPart {
+        const std::optional<std::string> answer = service_->createUsrDic(serviceName);
+        if (!answer || answer->find("**(") != std::string::npos || answer->empty()) return {};
+        return [this, time = *answer] { storeLastUpdate(time); };
+    });
 }
 
-void StyleStorage::udDelete(const QString& serviceName) { service_->deleteUsrDic(serviceName); }
+void StyleStorage::udDelete(const QString& serviceName) {
+    queue_->post([this, serviceName]() -> ServiceQueue::MainPart {
+        service_->deleteUsrDic(serviceName);
+        return {};
+    });
+}
 
 void StyleStorage::storeLastUpdate(const std::string& time) {
     defaults_.set(kLastUpdate, QString::fromStdString(time));

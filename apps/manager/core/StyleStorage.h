@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,17 +125,24 @@ public:
     // Where the last load kept the user's damaged file; empty when it found none.
     const QString& damagedCopy() const { return damagedCopy_; }
 
-    // Stores "Server", writes the user's plist atomically, and uploads when not loading and the
-    // site answers. False when the file could not be written.
+    // Stores "Server", writes the user's plist atomically, and, when not loading, has the
+    // styles uploaded when the site answers. The upload runs off the main thread, so that the
+    // window never waits on the network; an upload that a newer one has overtaken is skipped.
+    // False when the file could not be written.
     bool writeZelkoStylePlist();
 
     enum class SyncResult { Registered, Unchanged, Downloaded };
     // Registers the local styles when the service has none, else downloads newer ones and
     // mirrors the service's dictionaries; after Downloaded the caller shows the new styles.
+    // Runs on the caller's thread (at start), after what was handed to the service before.
     SyncResult sendPlist();
-    // A new or deleted Japanese-to-English user dictionary, by its service name.
+    // A new or deleted Japanese-to-English user dictionary, by its service name; told to the
+    // service off the main thread, like the uploads and in order with them.
     void udCreate(const QString& serviceName);
     void udDelete(const QString& serviceName);
+    // Waits until everything handed to the service so far has been done and its answers are
+    // in (the last-update time stored). The end of the storage does the same.
+    void waitForService();
 
     // While set, writes are not uploaded.
     bool awakeFlag() const { return awakeFlag_; }
@@ -163,6 +171,7 @@ public:
     StyleService& service() { return *service_; }
 
 private:
+    class ServiceQueue;
     void storeLastUpdate(const std::string& time);
 
     appkit::AppDefaults& defaults_;
@@ -172,6 +181,9 @@ private:
     platform::PlistValue zelkoStyle_;
     bool awakeFlag_ = true;
     QString damagedCopy_;
+    std::unique_ptr<ServiceQueue> queue_;
+    // The newest upload handed to the queue; an older one still waiting there is skipped.
+    std::shared_ptr<std::atomic<unsigned>> latestUpload_;
 };
 
 // Moves a file that cannot be read to "<name> (damaged).<ext>" beside it, or "<name>

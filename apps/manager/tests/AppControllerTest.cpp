@@ -148,6 +148,7 @@ TEST_F(AppControllerTest, SegmentsSelectTheirStyleAndStoreTheSelectionAgain) {
     EXPECT_EQ(c.currentID(), "MAIL");
     EXPECT_EQ(c.selectedStyle(), 2);
     EXPECT_EQ(defaults.string(kSMSelectedTag), "MAIL");
+    storage->waitForService();  // uploads run off the main thread
     EXPECT_EQ(service->uploads.size(), 1u);
     EXPECT_EQ(c.lowerPage(), 0);
 
@@ -279,6 +280,7 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     EXPECT_EQ(userFile().dictAt("Selection")->at("MAIL").integer(), 0);
     // The next change goes up again.
     c.optionPopupChange(1, 1);
+    storage->waitForService();
     EXPECT_EQ(service->uploads.size(), 1u);
 }
 

@@ -50,7 +50,7 @@ TEST_F(ManagerViewsTest, MainWindowShowsEachPaneKeepingItsTopEdge) {
     window.awakeFromNib();
     window.show();
     EXPECT_EQ(window.currentPane(), 0);
-    EXPECT_EQ(window.windowTitle(), "Translation Styles");
+    EXPECT_EQ(window.windowTitle(), mgtest::resources().text("TransStyleProTab"));
     EXPECT_EQ(window.toolbar()->actions().size(), 4);
     const char* names[] = {"Fashioner", "OA", "MT", "SE"};
     for (int tag : {0, 1, 2, 3}) {
@@ -157,7 +157,7 @@ TEST_F(ManagerViewsTest, DictionaryListWindowAndItsSheet) {
     TechDicWindow window(model, mgtest::resources());
     window.prepare(false, 1);
     window.show();
-    EXPECT_EQ(window.windowTitle(), "Japanese-to-English Technical Dictionaries");
+    EXPECT_EQ(window.windowTitle(), mgtest::resources().text("JE-TDEdit"));
     ASSERT_EQ(window.table(0)->rowCount(), 3);
     EXPECT_EQ(window.table(0)->item(0, 1)->text(), "Clinical Medicine");
     EXPECT_EQ(window.table(0)->item(1, 1)->text(), "Pelmark Medical English");

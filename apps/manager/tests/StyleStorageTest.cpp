@@ -170,6 +170,7 @@ TEST_F(StyleStorageTest, WritesUploadOnlyWhenTheSiteAnswersAndKeepTheServiceTime
 
     // Site down: written here, nothing sent, no time.
     EXPECT_TRUE(storage->setStyle(3, style));
+    storage->waitForService();
     EXPECT_EQ(userFile()["Style"].array()[3]["EJ"].integerAt("Opt2"), 2);
     EXPECT_TRUE(service->uploads.empty());
     EXPECT_FALSE(defaults.value(kLastUpdate));
@@ -178,17 +179,20 @@ TEST_F(StyleStorageTest, WritesUploadOnlyWhenTheSiteAnswersAndKeepTheServiceTime
     service->reachable = true;
     service->stores = false;
     EXPECT_TRUE(storage->setSelection("ZM", 3));
+    storage->waitForService();
     ASSERT_EQ(service->uploads.size(), 1u);
     EXPECT_EQ(service->uploads[0][3]["EJ"].integerAt("Opt2"), 2);
     EXPECT_FALSE(defaults.value(kLastUpdate));
 
     service->stores = true;
     EXPECT_TRUE(storage->setSelection("ZM", 4));
+    storage->waitForService();
     EXPECT_EQ(defaults.string(kLastUpdate), "2026-12-12 10:00:00");
 
     // While loading nothing goes out.
     storage->setAwakeFlag(true);
     storage->writeZelkoStylePlist();
+    storage->waitForService();
     EXPECT_EQ(service->uploads.size(), 2u);
 
     // Past the end, nothing is stored.
@@ -268,9 +272,11 @@ TEST_F(StyleStorageTest, ANewServiceDictionaryTakesTheServiceTimeUnlessItFailed)
     for (const Case& c : cases) {
         service->createAnswer = c.answer;
         storage->udCreate("M_0003.jud2");
+        storage->waitForService();
         EXPECT_EQ(defaults.string(kLastUpdate), c.expected);
     }
     storage->udDelete("M_0003.jud2");
+    storage->waitForService();
     EXPECT_EQ(service->created.size(), 3u);
     EXPECT_EQ(service->deleted, std::vector<QString>{"M_0003.jud2"});
 }

@@ -55,7 +55,7 @@ TEST_F(TechDicControllerTest, NewNameChecksStopAtTheFirstFailure) {
         {3, true, "common", QString("invalidNameHeader2"), "invalidNameUDMessage2", false},
         {2, true, sixteen, QString("tooLongNameHeader"), "tooLongNameUDMessage", true},
         {3, true, QString(31, 'a'), QString("tooLongNameHeader"), "tooLongNameUTMAMessage", true},
-        {2, false, "Taken", QString("\"Taken.jud2\" already exists"), "existsUDMessage", true},
+        {2, false, "Taken", "\"Taken.jud2\"" + mgtest::resources().text("existsDicHeader"), "existsUDMessage", true},
         {2, false, fifteen, std::nullopt, "", false},
         {2, true, " Taken ", std::nullopt, "", false},  // Taken.eud2 does not exist
     };

@@ -39,7 +39,8 @@ QStyle::StandardPixmap paneIcon(int tag) {
 
 ZManagerWindow::ZManagerWindow(ZManagerController& controller, ManagerResources resources, QWidget* parent)
     : QMainWindow(parent), controller_(controller), resources_(std::move(resources)) {
-    toolbar_ = addToolBar(QStringLiteral("zelkoToolbar"));
+    // Its title is what the window's context menu lists it by.
+    toolbar_ = addToolBar(resources_.text(QStringLiteral("ToolbarTitle")));
     toolbar_->setObjectName(QStringLiteral("zelkoToolbar"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setMovable(false);

@@ -227,7 +227,8 @@ TEST_F(PanelController, HostLaidLookUpReportsEightOrNine) {
     EXPECT_EQ(results, QVariantList({8, 8, 9, 9, 9}));
 }
 
-TEST_F(PanelController, HostLaidFormServesQuickLiteratureAndArchivesButNotServerTranslation) {
+// The launcher shows the server-translation panel too (its "text translation" choice).
+TEST_F(PanelController, HostLaidFormServesQuickServerTranslationLiteratureAndArchives) {
     int host = 0;
     ZelkoEiwaController controller;
     controller.initControllerHostLaid(kFrame, &host, nullptr, "ZMCache2008");
@@ -236,7 +237,7 @@ TEST_F(PanelController, HostLaidFormServesQuickLiteratureAndArchivesButNotServer
     zelkoPostNotification(ZFEtoJQuickTranslationNotification, request(&host, "heart"));
     zelkoPostNotification(ZFPubMedSearchNotification, request(&host, "heart"));
     zelkoPostNotification(ZFExampleArchivesNotification, request(&host, "heart"));
-    EXPECT_EQ(take(), QStringList({"qTab:source heart E", "dTab:query heart", "aTab:query heart"}));
+    EXPECT_EQ(take(), QStringList({"eTab:source heart E", "qTab:source heart E", "dTab:query heart", "aTab:query heart"}));
     EXPECT_EQ(controller.selectedSegment(), 0);
 }
 

@@ -22,7 +22,8 @@ void E_ControllerView::buildView(const PanelSetup& setup) {
     transButton_ = makeTranslateButton();
     QObject::connect(transButton_, &QToolButton::clicked, this, [this] { doTranslate(); });
     frame.row->addWidget(transButton_);
-    frame.row->addWidget(makeSendButtons(false, [this](int segment) { doSend(segment); }));
+    // A host without a document to take the translation (the launcher) has no send buttons.
+    if (!setup.buttonHide) frame.row->addWidget(makeSendButtons(false, [this](int segment) { doSend(segment); }));
     frame.row->addStretch();
 
     transSplit_ = new QSplitter(Qt::Vertical);

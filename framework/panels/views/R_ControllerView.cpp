@@ -8,9 +8,9 @@
 #include "framework/services/views/WebActionMenuControllerFW.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,8 +32,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (!isMainFrame) return true;
-        const QString mime = R_ControllerView::navigationType(url, type == NavigationTypeTyped);
-        return panel_.decidePolicy(url.toString(), mime) == R_Controller::Policy::Use;
+        // An address given to the view (by the panel: the field, the subscriptions, the
+        // preference tab) is the user's; any other is a link of the page.
+        return panel_.decidePolicy(url.toString(), type == NavigationTypeTyped) == R_Controller::Policy::Use;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowCatcher(profile(), view_); }
 
@@ -58,22 +59,6 @@ R_ControllerView::R_ControllerView() = default;
 
 R_ControllerView::~R_ControllerView() {
     if (myView_ && !myView_->parent()) delete myView_.data();
-}
-
-QString R_ControllerView::navigationType(const QUrl& url, bool typed) {
-    if (url.scheme() == QLatin1String("file")) {
-        static const QMimeDatabase types;
-        return types.mimeTypeForFile(url.path(), QMimeDatabase::MatchExtension).name();
-    }
-    if (typed && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        return QStringLiteral("application/rss+xml");
-    static const QMimeDatabase types;
-    const QString path = url.path();
-    const QString name = path.section(u'/', -1);
-    if (name.endsWith(QLatin1String(".rss")) || name.endsWith(QLatin1String(".rdf")))
-        return QStringLiteral("application/rss+xml");
-    if (!name.contains(u'.')) return QStringLiteral("text/html");
-    return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
 }
 
 QWidget* R_ControllerView::webSpinning() const { return hostSpinner_ ? hostSpinner_.data() : ownSpinner_; }
@@ -155,6 +140,19 @@ void R_ControllerView::buildView(const QRect& frame) {
     }
     column->addWidget(bar);
 
+    // An address that gave no feed page is said here, above the page that stays on screen.
+    messageLabel_ = new QLabel;
+    messageLabel_->setObjectName(QStringLiteral("rssMessage"));
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setStyleSheet(QStringLiteral("background: #fff4d6; color: #7a2e00; padding: 4px;"));
+    messageLabel_->hide();
+    column->addWidget(messageLabel_);
+    QObject::connect(this, &R_Controller::messageChanged, messageLabel_, [this](const QString& message) {
+        messageLabel_->setText(message);
+        messageLabel_->setVisible(!message.isEmpty());
+    });
+
     rssViewFrame_ = new QWidget;
     rssViewFrame_->setObjectName(QStringLiteral("rssViewFrame"));
     (new QVBoxLayout(rssViewFrame_))->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +191,9 @@ void R_ControllerView::makeRssView() {
     QObject::connect(rssView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
         actions_->setLoading(false);
         setURL(rssView_->url().toString());
-        setCanProvideSource(ok);
+        // A navigation the panel took over (a feed read first, a link handed to the browser)
+        // ends as a failed load while the page it came from stays on screen, buttons and all.
+        setCanProvideSource(ok || isSuitePage(rssView_->url().toString()));
         frameFinished(true);
     });
 }

@@ -13,6 +13,7 @@
 
 class EngineViewActions;
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QToolButton;
 class WebActionMenuControllerFW;
@@ -36,10 +37,8 @@ public:
     ZEFWebView* rssView() const;
     QWidget* webSpinning() const;
 
-    // The MIME type a navigation is taken to have: an address typed or requested by the panel
-    // (the search field, the subscription menu, the preference tab) names a feed; a link is
-    // told by its file type.
-    static QString navigationType(const QUrl& url, bool typed);
+    // What the panel says about an address that gave no feed page.
+    QLabel* messageLabel() const { return messageLabel_; }
 
 private:
     void buildView(const QRect& frame);
@@ -54,6 +53,7 @@ private:
     QComboBox* transportButton_ = nullptr;
     QProgressBar* ownSpinner_ = nullptr;
     QPointer<QWidget> hostSpinner_;
+    QLabel* messageLabel_ = nullptr;
     QWidget* rssViewFrame_ = nullptr;
     ZEFWebView* rssView_ = nullptr;
     std::unique_ptr<EngineViewActions> actions_;

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 #include <QTableView>
 
 #include <cstring>
@@ -136,9 +138,14 @@ ZFWDictTabView::ZFWDictTabView(const QRect& frame, QWidget* parent) : ZFWBaseTab
 
     radioQuick_->setGeometry(kMargin, 12, width() - 2 * kMargin, 20);
     radioQKED_->setGeometry(kMargin, 34, width() - 2 * kMargin, 20);
-    listDict_->setGeometry(kMargin, kListTop, width() - 3 * kMargin - kButtonWidth, 200);
-    buttonUP_->setGeometry(width() - kMargin - kButtonWidth, kListTop, kButtonWidth, 26);
-    buttonDOWN_->setGeometry(width() - kMargin - kButtonWidth, kListTop + 30, kButtonWidth, 26);
+    listDict_->setGeometry(kMargin, kListTop, width() - 3 * kMargin - buttonWidth(), 200);
+    buttonUP_->setGeometry(width() - kMargin - buttonWidth(), kListTop, buttonWidth(), 26);
+    buttonDOWN_->setGeometry(width() - kMargin - buttonWidth(), kListTop + 30, buttonWidth(), 26);
+}
+
+// The move buttons are as wide as the wider of their titles needs, at least the usual width.
+int ZFWDictTabView::buttonWidth() const {
+    return std::max({kButtonWidth, buttonUP_->sizeHint().width(), buttonDOWN_->sizeHint().width()});
 }
 
 void ZFWDictTabView::loadPreferences(ZelkoEiwaController& controller) {
@@ -204,7 +211,7 @@ void ZFWDictTabView::resizeEvent(QResizeEvent* event) {
     const int wanted = height() - kListTop - kMargin;
     QRect list = listDict_->geometry();
     if (wanted > list.height()) list.setHeight(wanted);
-    list.setWidth(std::max(list.width(), width() - 3 * kMargin - kButtonWidth));
+    list.setWidth(std::max(list.width(), width() - 3 * kMargin - buttonWidth()));
     listDict_->setGeometry(list);
     buttonUP_->move(list.right() + kMargin, kListTop);
     buttonDOWN_->move(list.right() + kMargin, kListTop + 30);

@@ -36,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int buttonWidth() const;
     void bind(ZFWDictTabModel& model);
     void updateButtons();
     void showMode(int mode);

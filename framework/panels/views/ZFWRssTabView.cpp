@@ -152,8 +152,9 @@ ZFWRssTabView::ZFWRssTabView(const QRect& frame, QWidget* parent) : ZFWBaseTabVi
     auto* settings = new QGridLayout;
     popupInterval_ = new QComboBox;
     popupInterval_->setObjectName(QStringLiteral("popupInterval"));
-    for (const auto& [title, tag] : {std::pair{"—", 0}, {"30 min", 1}, {"1 day", 2}, {"1 hour", 3}})
-        popupInterval_->addItem(QString::fromUtf8(title), tag);
+    popupInterval_->addItem(QStringLiteral("—"), 0);
+    for (const auto& [key, tag] : {std::pair{"ZFWRssEvery30Minutes", 1}, {"ZFWRssEveryDay", 2}, {"ZFWRssEveryHour", 3}})
+        popupInterval_->addItem(localized(key), tag);
     popupStock_ = new QComboBox;
     popupStock_->setObjectName(QStringLiteral("popupStock"));
     for (const auto& [title, tag] : {std::pair{"∞", 0}, {"=", 1}, {"50", 2}, {"100", 3}})

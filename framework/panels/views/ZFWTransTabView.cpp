@@ -24,16 +24,18 @@ ZFWTransTabView::ZFWTransTabView(const QRect& frame, QWidget* parent) : ZFWBaseT
         group->addButton(button, tag);
         grid->addWidget(button, row, column);
     };
+    // How typed text is translated: in the quick panel, in the server-translation panel ("text
+    // translation") or in the translation editor; and the quick panel's layout.
     radio(radioTrans_, localized("ZFWTransQuick"), 0, 0, 0);
     radio(radioTrans_, localized("ZFWTransText"), 1, 1, 0);
-    radio(radioMode_, QStringLiteral("E→J"), 0, 0, 1);
-    radio(radioMode_, QStringLiteral("J→E"), 1, 1, 1);
-    radio(radioMode_, QStringLiteral("E⇄J"), 2, 2, 1);
-    fieldMode_ = new QLabel(QStringLiteral("Typed text goes to the panel chosen here."));
+    radio(radioTrans_, localized("ZFWTransEditor"), 2, 2, 0);
+    radio(radioMode_, localized("ZFWTransUpDown"), 0, 0, 1);
+    radio(radioMode_, localized("ZFWTransSideBySide"), 1, 1, 1);
+    fieldMode_ = new QLabel(localized("ZFWTransModeText"));
     fieldMode_->setObjectName(QStringLiteral("fieldMode"));
     fieldMode_->setWordWrap(true);
     grid->addWidget(fieldMode_, 3, 0, 1, 2);
-    buttonManager_ = new QPushButton(QStringLiteral("Styles..."));
+    buttonManager_ = new QPushButton(localized("ZFWTransStyles"));
     buttonManager_->setObjectName(QStringLiteral("buttonManager"));
     grid->addWidget(buttonManager_, 4, 0, Qt::AlignLeft);
     grid->setRowStretch(5, 1);

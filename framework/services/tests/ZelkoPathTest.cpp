@@ -286,3 +286,17 @@ TEST(ZelkoPathLifecycle, NothingBeforeInitialisation) {
     gZelkoType = ZELKO_TYPE_GENERAL;
     gSyleNum = 10;
 }
+
+// Both editions find their HTML engines where their path plists name them: a missing engine
+// makes every page translation of that edition end in the engine's alert.
+TEST(ZelkoPathSample, EachEditionHasItsHtmlEnginesWhereItsPathsSay) {
+    for (const char* fixed : {kZelkoGeneralPathPlist, kZelkoMedicalPathPlist}) {
+        PlistValue plist = platform::readPlistFile(platform::resolveInstallPath(std::string(fixed) + ".plist"));
+        for (const char* key : {"PathWEModule", "PathWJModule"}) {
+            const std::string named = plist["ModulePath"].stringAt(key).value_or("");
+            ASSERT_FALSE(named.empty()) << fixed << " " << key;
+            const QFileInfo engine(QString::fromStdString(platform::resolveInstallPath(named).string()));
+            EXPECT_TRUE(engine.isFile() && engine.isExecutable()) << engine.filePath().toStdString();
+        }
+    }
+}

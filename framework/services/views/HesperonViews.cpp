@@ -16,6 +16,10 @@ void installHesperonViews() {
         QMessageBox box(QMessageBox::Warning, hesperonLocalizedStringOrKey(header),
                         hesperonLocalizedStringOrKey(contents));
         box.addButton(hesperonLocalizedStringOrKey(button), QMessageBox::AcceptRole);
+        box.setObjectName(QStringLiteral("frameworkAlert"));
+        // It holds the whole application until answered: it must not hide under a panel that
+        // stays on top of other windows.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.exec();
     });
     ZelkoEiwaOnlineHelp::setAlertPresenter([](const QString& header, const QString& contents) {

@@ -1,5 +1,7 @@
 #include "framework/services/views/ProgressWindow2.h"
 
+#include "framework/services/FrameworkResources.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -31,7 +33,7 @@ void ProgressCell2::setProgress(const TranslationProgress2& progress) {
 }
 
 ProgressWindow2::ProgressWindow2() : table_(new QTableWidget(0, 1, this)) {
-    setWindowTitle(QStringLiteral("Translation"));
+    setWindowTitle(hesperonLocalizedStringOrKey(QStringLiteral("ProgressTitle")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);

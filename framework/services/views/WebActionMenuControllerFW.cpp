@@ -15,14 +15,17 @@ struct Encoding {
 
 // Numbered as the suite's documents and preferences number them.
 constexpr Encoding kEncodings[] = {
-    {5, "ISO-8859-1", "Western (ISO Latin 1)"},
-    {30, "macintosh", "Western (Mac OS Roman)"},
+    {5, "ISO-8859-1", "WebEncodingLatin1"},
+    {30, "macintosh", "WebEncodingMacRoman"},
     {0, nullptr, nullptr},  // separator
-    {4, "UTF-8", "Unicode (UTF-8)"},
-    {8, "Shift_JIS", "Japanese (Shift JIS)"},
-    {3, "EUC-JP", "Japanese (EUC)"},
-    {21, "ISO-2022-JP", "Japanese (ISO 2022-JP)"},
+    {4, "UTF-8", "WebEncodingUTF8"},
+    {8, "Shift_JIS", "WebEncodingShiftJIS"},
+    {3, "EUC-JP", "WebEncodingEUC"},
+    {21, "ISO-2022-JP", "WebEncodingISO2022"},
 };
+
+// A title of the menu: the framework string table's text of its key.
+QString webActionMenuText(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
 
 }  // namespace
 
@@ -55,15 +58,15 @@ void WebActionMenuControllerFW::build() {
         QObject::connect(item, &QAction::triggered, item,
                          [this, tag, action] { (this->*action)(tag); });
     };
-    add(QStringLiteral("Back"), Back, &WebActionMenuControllerFW::goBack);
-    add(QStringLiteral("Forward"), Forward, &WebActionMenuControllerFW::goForward);
-    add(QStringLiteral("Reload"), Reload, &WebActionMenuControllerFW::reload);
-    add(QStringLiteral("Stop"), Stop, &WebActionMenuControllerFW::stopLoading);
-    add(QStringLiteral("Larger Text"), Larger, &WebActionMenuControllerFW::makeTextLarger);
-    add(QStringLiteral("Smaller Text"), Smaller, &WebActionMenuControllerFW::makeTextSmaller);
+    add(webActionMenuText("WebBack"), Back, &WebActionMenuControllerFW::goBack);
+    add(webActionMenuText("WebForward"), Forward, &WebActionMenuControllerFW::goForward);
+    add(webActionMenuText("WebReload"), Reload, &WebActionMenuControllerFW::reload);
+    add(webActionMenuText("WebStop"), Stop, &WebActionMenuControllerFW::stopLoading);
+    add(webActionMenuText("WebLarger"), Larger, &WebActionMenuControllerFW::makeTextLarger);
+    add(webActionMenuText("WebSmaller"), Smaller, &WebActionMenuControllerFW::makeTextSmaller);
 
-    encodingMenu_ = actionMenu_->addMenu(QStringLiteral("Text Encoding"));
-    QAction* automatic = encodingMenu_->addAction(QStringLiteral("Default"));
+    encodingMenu_ = actionMenu_->addMenu(webActionMenuText("WebEncoding"));
+    QAction* automatic = encodingMenu_->addAction(webActionMenuText("WebEncodingDefault"));
     automatic->setData(0u);
     QObject::connect(automatic, &QAction::triggered, automatic,
                      [this, automatic] { changeEncoding(automatic); });
@@ -73,7 +76,7 @@ void WebActionMenuControllerFW::build() {
             encodingMenu_->addSeparator();
             continue;
         }
-        QAction* item = encodingMenu_->addAction(QString::fromLatin1(e.title));
+        QAction* item = encodingMenu_->addAction(webActionMenuText(e.title));
         item->setData(e.number);
         QObject::connect(item, &QAction::triggered, item, [this, item] { changeEncoding(item); });
     }

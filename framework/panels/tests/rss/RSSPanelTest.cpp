@@ -5,6 +5,7 @@
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/ZFWiPodController.h"
+#include "framework/services/FrameworkResources.h"
 #include "framework/services/PanelServices.h"
 #include "framework/services/RSSSubscriber2.h"
 #include "framework/services/ServiceNotifications.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -77,26 +79,31 @@ protected:
 
 TEST_F(RSSPanelTest, FeedsAreParsedAndWebLinksGoToTheChosenBrowser) {
     Opened opened;
+    // Whatever the address ends with, the content decides: every address but the suite's own
+    // pages is fetched first.
     struct Case {
-        const char* address;
-        const char* type;
+        QString address;
         R_Controller::Policy policy;
         bool parsing;
-        bool handedOver;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:9/feed", "application/rss+xml", R_Controller::Policy::Ignore, true, false},
-        {"http://127.0.0.1:9/x.rdf", "text/xml", R_Controller::Policy::Ignore, true, false},
-        {"http://site.example/article", "text/html", R_Controller::Policy::Ignore, false, true},
-        {"file:///tmp/J_20260101_000000.html", "text/html", R_Controller::Policy::Use, false, false},
+        {"http://127.0.0.1:9/feed", R_Controller::Policy::Ignore, true},
+        {"http://127.0.0.1:9/x.rdf", R_Controller::Policy::Ignore, true},
+        {"http://site.example/article", R_Controller::Policy::Ignore, true},
+        {QUrl::fromLocalFile(hesperonResourcePath("Clear.html")).toString(), R_Controller::Policy::Use, false},
+        {"about:blank", R_Controller::Policy::Use, false},
+        {"mailto:someone@example.org", R_Controller::Policy::Ignore, false},
     };
     for (const Case& c : cases) {
-        opened.urls.clear();
         const std::size_t running = panel.rssController().downloadsRunning();
-        EXPECT_EQ(panel.decidePolicy(c.address, c.type), c.policy) << c.address;
-        EXPECT_EQ(panel.rssController().downloadsRunning() > running, c.parsing) << c.address;
-        EXPECT_EQ(opened.urls, c.handedOver ? QStringList{c.address} : QStringList{}) << c.address;
+        EXPECT_EQ(panel.decidePolicy(c.address, false), c.policy) << c.address.toStdString();
+        EXPECT_EQ(panel.rssController().downloadsRunning() > running, c.parsing) << c.address.toStdString();
     }
+    EXPECT_TRUE(opened.urls.isEmpty());
+    // A link whose content is no feed goes to the chosen browser once that is known.
+    zelkoPostNotification(NCNotRSSData2, QVariantMap{{RSS_SiteName2, "http://site.example/article"}, {"WTDocumentID", 7}});
+    EXPECT_EQ(opened.urls, QStringList{"http://site.example/article"});
+    EXPECT_TRUE(panel.message().isEmpty());
     EXPECT_EQ(panel.rssController().docID(), 7);
 
     panel.connectURLString("feed://news.example/rss");

@@ -11,6 +11,7 @@
 #include "framework/panels/views/ZFWBaseTabView.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
+#include "framework/services/FrameworkResources.h"
 #include "platform/testing/support/TestApplication.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -214,7 +215,7 @@ TEST_F(PanelViews, ThePreferencesWindowSizesItselfForTheChosenTab) {
     // One tab alone in the floating panel, and back.
     preferences->showPanel(preferences->dictTabView());
     EXPECT_EQ(preferences->dictTabView()->window(), preferences->panel());
-    EXPECT_EQ(preferences->panel()->windowTitle(), QStringLiteral("Dictionaries"));
+    EXPECT_EQ(preferences->panel()->windowTitle(), hesperonLocalizedString(QStringLiteral("ZFWDictPrefTitle")));
     preferences->hidePanel();
     preferences->handlePref("DictTab");
     EXPECT_EQ(preferences->dictTabView()->window(), preferences->window());

@@ -74,12 +74,12 @@ TEST_F(ArchivesPanel, TheMedicalEditionSearchesTheSampleArchiveWithAndOrOr) {
     EXPECT_EQ(panel_->queryField()->text(), "fever high");
     EXPECT_EQ(sources(), QStringList({"The patient has a high fever."}));
     EXPECT_EQ(panel_->archArray().value(0), QString::fromUtf8("The patient has a high fever.\n患者は高熱がある。"));
-    EXPECT_EQ(panel_->archHit()->text(), "1 Hit");
+    EXPECT_EQ(panel_->archHit()->text(), localized("%d Hit").replace("%d", "1"));
     EXPECT_EQ(panel_->archTable()->model()->rowCount(), 1);
 
     search("fever high", A_Controller::Or);
     EXPECT_EQ(sources(), QStringList({"The patient has a high fever.", "The fever went down after the medicine."}));
-    EXPECT_EQ(panel_->archHit()->text(), "2 Hit");
+    EXPECT_EQ(panel_->archHit()->text(), localized("%d Hit").replace("%d", "2"));
 
     // Full-width and plain blanks separate words; a query of blanks alone searches none.
     search(QString::fromUtf8("fever　　high "), A_Controller::And);

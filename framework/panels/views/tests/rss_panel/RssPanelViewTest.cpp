@@ -109,8 +109,8 @@ TEST_F(RssPanelView, AFeedIsShownAsItsPageWithTheFeedTextAsText) {
 
     // An ordinary link goes to the chosen browser; the feed page stays.
     const QUrl page = panel->rssView()->url();
-    EXPECT_EQ(panel->decidePolicy("http://cardio.example/2", R_ControllerView::navigationType(QUrl("http://cardio.example/2"), false)),
-              R_Controller::Policy::Ignore);
+    EXPECT_EQ(panel->decidePolicy("http://cardio.example/2", false), R_Controller::Policy::Ignore);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }, 30000));
     EXPECT_EQ(opened, QStringList{"http://cardio.example/2"});
     EXPECT_EQ(panel->rssView()->url(), page);
     // The page is drawn a moment after it has loaded: the picture waits for its first ink.

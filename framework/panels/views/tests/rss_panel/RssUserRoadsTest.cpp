@@ -1,0 +1,152 @@
+// The RSS panel as a user meets it: a feed told by what it holds, a feed file named by its
+// path, and addresses that give no feed said in the panel, the feed on screen staying usable.
+#include "framework/panels/PanelNotifications.h"
+#include "framework/panels/QKRSSControllerBase.h"
+#include "framework/panels/S_Controller.h"
+#include "framework/panels/views/R_ControllerView.h"
+#include "framework/panels/views/ZEFWebView.h"
+#include "framework/panels/views/tests/SearchPanelsTestSupport.h"
+#include "framework/services/FrameworkResources.h"
+#include "framework/services/PanelServices.h"
+#include "framework/services/tests/LocalHttpServer.h"
+#include "platform/MacJapanese.h"
+#include "platform/testing/support/FileBytes.h"
+#include "platform/testing/support/WebPageWaits.h"
+#include "platform/testing/support/WindowPictures.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace panelstest;
+
+namespace {
+
+const QByteArray kNephrologyFeed = R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>Nephrology Notes</title><link>http://kidney.example/</link>
+  <item><title>Dialysis at home</title><link>http://kidney.example/1</link>
+    <pubDate>Mon, 02 Mar 2026 10:00:00 GMT</pubDate></item>
+</channel></rss>)";
+
+class PanelUserRoads : public SearchPanelsTest {
+protected:
+    void SetUp() override {
+        SearchPanelsTest::SetUp();
+        installPanelViews();
+        setURLOpener([this](const QString& url) { opened << url; });
+        setAlertPresenter([this](const QString& header, const QString&, const QString&) { alerts << header; });
+        server = std::make_unique<LocalHttpServer>();
+        loadPaths();
+        controller = std::make_unique<ZelkoEiwaController>();
+        controller->initController(QRect(0, 0, 560, 460), &target, {ZFDictTab, ZFRssTab});
+        panel = dynamic_cast<R_ControllerView*>(controller->panel(PanelTab::Rss));
+        ASSERT_TRUE(panel);
+        view = qobject_cast<QWidget*>(controller->mainView());
+        controller->selectSegment(1);
+        controller->selectMode();
+        view->resize(560, 460);
+        view->show();
+    }
+    void TearDown() override {
+        controller.reset();
+        server.reset();
+        setURLOpener({});
+        setAlertPresenter({});
+        SearchPanelsTest::TearDown();
+    }
+    bool feedShown() { return panel->isRDF() && !panel->loading(); }
+    bool messageShown() { return panel->messageLabel()->isVisible() && !panel->loading(); }
+
+    int target = 0;
+    std::unique_ptr<LocalHttpServer> server;
+    std::unique_ptr<ZelkoEiwaController> controller;
+    R_ControllerView* panel = nullptr;
+    QWidget* view = nullptr;
+    QStringList opened;
+    QStringList alerts;
+};
+
+}  // namespace
+
+// A feed is a feed by what it holds: an address without a telling ending, served as plain
+// bytes, and a file named by its plain path both become feed pages.
+TEST_F(PanelUserRoads, AFeedIsToldByItsContentAndAPathNamesAFeedFile) {
+    server->serve("/news", kNephrologyFeed, "application/octet-stream");
+    panel->connectURLString(server->url("/news"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown() || messageShown(); }, 60000));
+    EXPECT_TRUE(panel->isRDF()) << panel->message().toStdString();
+    EXPECT_TRUE(panel->message().isEmpty());
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/digest";
+    testsupport::writeAll(file, kNephrologyFeed);
+    panel->connectURLString("about:blank");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel->isRDF() && !panel->loading(); }, 30000));
+    panel->connectURLString(file);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown() || messageShown(); }, 60000));
+    EXPECT_TRUE(panel->isRDF()) << panel->message().toStdString();
+    EXPECT_TRUE(panel->addButton()->isEnabled());
+}
+
+// Addresses that give no feed page are said in the panel; the feed on screen stays, with its
+// buttons.
+TEST_F(PanelUserRoads, AddressesThatGiveNoFeedAreSaidInThePanel) {
+    server->serve("/nephro.rss", kNephrologyFeed, "application/rss+xml");
+    server->serve("/article.html", "<html><body><p>Not a feed.<br></p></body></html>", "text/html");
+    server->serve("/empty.xml", "<rss version=\"2.0\"><channel><title>Quiet</title></channel></rss>", "text/xml");
+    panel->connectURLString(server->url("/nephro.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+
+    struct Case {
+        QString address;
+        const char* key;
+    } cases[] = {
+        {server->url("/missing.rss"), "RSSCannotRead"},
+        {server->url("/article.html"), "RSSNotAFeed"},
+        {server->url("/empty.xml"), "Display_RSS Parse Error Alert Contents"},
+        {QStringLiteral("/no/such/feed.xml"), "RSSNoSuchFile"},
+    };
+    for (const Case& c : cases) {
+        // The text of the key with the address in its place.
+        QString expected = hesperonLocalizedString(QLatin1String(c.key));
+        expected.replace(QStringLiteral("%@"), c.address);
+        panel->connectURLString(c.address);
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return messageShown() && panel->messageLabel()->text().startsWith(expected); }, 60000))
+            << c.address.toStdString() << ": " << panel->messageLabel()->text().toStdString();
+        // The feed is still on screen.
+        EXPECT_TRUE(testsupport::pageTextOnceShown(*panel->rssView()->page()).contains("Dialysis at home"));
+        EXPECT_TRUE(testsupport::spinUntil([&] { return panel->addButton()->isEnabled(); }, 10000)) << c.address.toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(alerts.isEmpty());
+    }
+    EXPECT_FALSE(testsupport::saveWindowPicture(*view, "rss-panel-message").empty());
+
+    // A feed shown again clears what was said.
+    panel->connectURLString(server->url("/nephro.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown() && !panel->messageLabel()->isVisible(); }, 60000));
+}
+
+// The look-up key of 50 bytes never cuts a double-byte character in two.
+TEST_F(PanelUserRoads, TheLookupKeyKeepsWholeCharacters) {
+    const auto sjis = [](const QString& text) {
+        return QByteArray::fromStdString(
+            platform::macjapanese::fromUtf8(text.toStdString(), platform::macjapanese::OnError::Replace).bytes);
+    };
+    struct Case {
+        QString query;
+        int bytes;
+    } cases[] = {
+        {QString(25, QChar(0x5FC3)), 50},                   // 25 double-byte characters: all of them
+        {"a" + QString(25, QChar(0x5FC3)), 49},             // the 50th byte would start one: left out
+        {"ab" + QString(30, QChar(0x5FC3)), 50},
+        {QString(60, u'x'), 50},
+        {QStringLiteral("heart"), 5},
+    };
+    for (const Case& c : cases) {
+        const QByteArray key = S_Controller::lookupKey(sjis(c.query));
+        EXPECT_EQ(key.size(), c.bytes) << c.query.toStdString();
+        const QString back = QString::fromStdString(platform::macjapanese::toUtf8(key.toStdString()));
+        EXPECT_TRUE(c.query.startsWith(back)) << back.toStdString();
+    }
+}
