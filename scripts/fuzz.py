@@ -25,14 +25,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGETS = {
     "plist_fuzz": ("platform", "platform/tests/data/fuzz/plist"),
     "message_frame_fuzz": ("platform/messaging", "platform/messaging/tests/data/fuzz/frames"),
-    "rtf_fuzz": ("outside/nxv2text", "outside/nxv2text/tests/data/fuzz/rtf"),
+    "rtf_fuzz": ("framework/doctext", "framework/doctext/tests/data/fuzz/rtf"),
     "learning_file_fuzz": ("engine/dictfiles", "engine/dictfiles/tests/data/learning-fuzz"),
     "rss_fuzz": ("framework/services", "framework/services/tests/data/fuzz/rss"),
     "style_xml_fuzz": ("translate", "translate/tests/data/fuzz/style"),
     "html_page_fuzz": ("outside/htmlengine", "outside/htmlengine/tests/data/fuzz/pages"),
     "gaiji_fuzz": ("framework/bookdict", "framework/bookdict/tests/data/fuzz/gaiji"),
     "ejdict_fuzz": ("framework/ejdict", "framework/ejdict/tests/data/fuzz"),
-    "epwing_html_fuzz": ("apps/ruvarodevuzi/epwing", "apps/ruvarodevuzi/epwing/tests/data/fuzz"),
+    "epwing_html_fuzz": ("framework/bookdict/epwing", "framework/bookdict/epwing/tests/data/fuzz"),
 }
 
 
