@@ -61,7 +61,9 @@ void WCLControll::loadDefaultPlist(const std::filesystem::path& cityData) {
 void WCLControll::awake() {
     const platform::PlistValue* stored = defaults_.value("WCData");
     if (stored && stored->isArray() && !stored->array().empty()) {
-        for (const platform::PlistValue& row : stored->array())
+        // A copy: each row set writes the stored rows anew, which frees the ones being read.
+        const platform::PlistArray rows = stored->array();
+        for (const platform::PlistValue& row : rows)
             setAppointment(static_cast<int>(row.integerAt("areaIndex").value_or(kBaseArea)),
                            static_cast<int>(row.integerAt("cityIndex").value_or(kBaseCity)),
                            static_cast<int>(row.integerAt("popupIndex").value_or(0)),
