@@ -7,10 +7,10 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/tests/LocalHttpServer.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "translate/client/ServiceSettings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,12 +39,7 @@ public:
     int sheets = 0, notices = 0, cautions = 0;
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 10000) { return testsupport::spinUntil(done, ms); }
 
 class ZManagerControllerTest : public ::testing::Test {
 protected:

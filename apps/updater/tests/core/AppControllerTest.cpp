@@ -265,7 +265,10 @@ TEST_F(UpdaterTest, CancelWhileIdleDoesNothingAndWhileBusyEndsTheApplication) {
     EXPECT_EQ(alerts_[0].title, tr("AlertTitle2"));
     EXPECT_EQ(alerts_[0].message, tr("AlertMessage2"));
     EXPECT_EQ(quits_, 1);  // at once, not when the alert is dismissed
-    spinUntil([] { return false; }, 100);
+    // Once the request's connection is closed and the events of its end handled, nothing more
+    // can come of it.
+    ASSERT_TRUE(spinUntil([&] { return server_.dropped() == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(alerts_.size(), 1u) << "the cancelled request reports nothing more";
 }
 

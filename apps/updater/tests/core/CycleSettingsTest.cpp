@@ -78,7 +78,8 @@ TEST_F(UpdaterTest, StoredLaunchMakesTheUpdaterCheckAtOnceAndIsResetToNo) {
     controller().applicationDidFinishLaunching();
     EXPECT_FALSE(controller().calledDaemon());
     EXPECT_EQ(daemonSettings(*defaults_).booleanAt("Launch"), false);
-    spinUntil([] { return false; }, 100);
+    // No request was begun, so none can arrive later.
+    EXPECT_EQ(controller().communicationMode(), updater::AppController::Idle);
     EXPECT_EQ(server_.requests(), 1);
 }
 

@@ -102,11 +102,18 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
     EXPECT_EQ(opened_.size(), 1);
 
     // Emptied: the framework's empty page, which is no search result.
+    // The view's own handler of a finished load runs before the test's, so once the test has seen
+    // the empty page's end the panel has said all it would of it.
     const int before = results.size();
+    bool finished = false;
+    QObject spy;
+    QObject::connect(panel_->webResultView(), &QWebEngineView::loadFinished, &spy, [&] {
+        finished = panel_->webResultView()->url().fileName() == "Clear.html";
+    });
     panel_->clear();
     EXPECT_TRUE(panel_->wordArray().isEmpty());
     ASSERT_TRUE(waitForPage([](const QUrl& u) { return u.fileName() == "Clear.html"; }));
-    testsupport::spinUntil([] { return false; }, 200);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 60000));
     EXPECT_EQ(results.size(), before);
 }
 
