@@ -30,10 +30,12 @@ namespace editortest {
 // widgets. The programs of the window tests make it a QApplication (ORVANTIDE_TEST_WIDGETS),
 // set up for the web engine's views before it is made.
 inline QGuiApplication& application() {
+#ifdef ORVANTIDE_TEST_WIDGETS
     if (!QCoreApplication::instance()) {
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
+#endif
     return testsupport::testApplication<QGuiApplication>();
 }
 
