@@ -139,62 +139,6 @@ function(orvantide_add_subdirectories)
   endforeach()
 endfunction()
 
-# orvantide_forbid_links(TARGET LIB ...)
-# Fails the configuration when TARGET links any of the LIBs, directly or through the libraries
-# it links. This is how the layers stay apart (no widgets in the framework's core, none in the
-# dictionary readers). The check runs once the whole tree is configured, so that links added
-# later from other directories count too.
-function(orvantide_forbid_links target)
-  cmake_language(EVAL CODE "
-    cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _orvantide_check_forbidden_links \"${target}\" ${ARGN})")
-endfunction()
-
-function(_orvantide_collect_links target out)
-  set(seen ${${out}})
-  set(todo "${target}")
-  while(todo)
-    list(POP_FRONT todo current)
-    if(NOT TARGET "${current}")
-      continue()
-    endif()
-    get_target_property(aliased "${current}" ALIASED_TARGET)
-    if(aliased)
-      set(current "${aliased}")
-    endif()
-    set(links "")
-    get_target_property(type "${current}" TYPE)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(direct "${current}" LINK_LIBRARIES)
-      if(direct)
-        list(APPEND links ${direct})
-      endif()
-    endif()
-    get_target_property(interface "${current}" INTERFACE_LINK_LIBRARIES)
-    if(interface)
-      list(APPEND links ${interface})
-    endif()
-    foreach(link IN LISTS links)
-      # $<LINK_ONLY:x> and similar wrappers around a plain target name.
-      string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" link "${link}")
-      if(NOT link IN_LIST seen)
-        list(APPEND seen "${link}")
-        list(APPEND todo "${link}")
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} "${seen}" PARENT_SCOPE)
-endfunction()
-
-function(_orvantide_check_forbidden_links target)
-  set(links "")
-  _orvantide_collect_links("${target}" links)
-  foreach(forbidden IN LISTS ARGN)
-    if(forbidden IN_LIST links)
-      message(FATAL_ERROR "${target} must not link ${forbidden}, directly or through another library")
-    endif()
-  endforeach()
-endfunction()
-
 # The value of <Dict>/<Key> (for example "ApplicationPath/TE") in a path plist of the sample
 # installation; empty when the plist or the entry is missing.
 function(_orvantide_path_plist_entry plist entry out)
@@ -292,7 +236,8 @@ function(orvantide_app name)
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME "${name}"
     RUNTIME_OUTPUT_DIRECTORY "${first}/Contents/MacOS"
-    ORVANTIDE_BUNDLE "${first}")
+    ORVANTIDE_BUNDLE "${first}"
+    ORVANTIDE_FACELESS "${A_FACELESS}")
 
   set(icon_line "")
   if(A_ICON)

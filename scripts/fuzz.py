@@ -38,9 +38,9 @@ TARGETS = {
     "bookdict_fuzz": ("framework/bookdict", "framework/bookdict/tests/data/fuzz", "hex"),
     "bookdict_fuzz_pages": ("framework/bookdict", "framework/bookdict/tests/data/fuzz/pages", "hex"),
     "gaiji_fuzz": ("framework/bookdict", "framework/bookdict/tests/data/fuzz/gaiji", "hex"),
-    "epwing_html_fuzz": ("apps/ruvarodevuzi/epwing", "apps/ruvarodevuzi/epwing/tests/data/fuzz", "hex"),
+    "epwing_html_fuzz": ("framework/bookdict/epwing", "framework/bookdict/epwing/tests/data/fuzz", "hex"),
     "html_page_fuzz": ("outside/htmlengine", "outside/htmlengine/tests/data/fuzz/pages", "hex"),
-    "rtf_fuzz": ("outside/nxv2text", "outside/nxv2text/tests/data/fuzz/rtf", "hex"),
+    "rtf_fuzz": ("framework/doctext", "framework/doctext/tests/data/fuzz/rtf", "hex"),
 }
 
 

@@ -1,8 +1,8 @@
 #include "engine/driver/EtoJPreparser.h"
 
 #include "engine/linguistics/DictionaryInterfaces.h"
+#include "engine/linguistics/EnglishSentenceEndFinder.h"
 #include "engine/linguistics/HyphenZXJRewriters.h"
-#include "engine/tokens/EnglishSentenceEndFinder.h"
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>

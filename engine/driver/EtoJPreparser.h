@@ -7,8 +7,8 @@
 
 #include "engine/linguistics/CanBeNull.h"
 #include "engine/linguistics/Dictionary_EX.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/TokenStringDatabase.h"
-#include "engine/tokens/sentence.h"
 
 #include <cstdint>
 #include <set>

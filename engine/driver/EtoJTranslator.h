@@ -8,11 +8,11 @@
 #include "engine/driver/TranslationOptions.h"
 #include "engine/linguistics/DomainID.h"
 #include "engine/lookup/TBE_Entry.h"
+#include "engine/parser/SentenceUserOptions.h"
 #include "engine/parser/SetPOS.h"
 #include "engine/parser/WordSenseAssociation.h"
-#include "engine/tokens/SentenceUserOptions.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/TokenStringDatabase.h"
-#include "engine/tokens/sentence.h"
 
 #include <cstdint>
 #include <deque>

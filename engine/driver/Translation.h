@@ -12,11 +12,11 @@
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/TranslationOptions.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
-#include "engine/tokens/EnglishSentenceEndFinder.h"
+#include "engine/linguistics/EnglishSentenceEndFinder.h"
+#include "engine/parser/SentenceUserOptions.h"
 #include "engine/tokens/LexTokenizer.h"
 #include "engine/tokens/MeasureUnitSplitter.h"
 #include "engine/tokens/SentenceRetrievers.h"
-#include "engine/tokens/SentenceUserOptions.h"
 
 #include <cstdint>
 #include <deque>

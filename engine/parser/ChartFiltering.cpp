@@ -4,7 +4,7 @@
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/MissingWordServices.h"
 #include "engine/parser/ParseChartCreator.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <cstring>
 

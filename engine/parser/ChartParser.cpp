@@ -6,7 +6,7 @@
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ScoringExperts.h"
 #include "engine/parser/SentenceSegmenter.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ParseChartCreator.h"
 #include "engine/parser/ScoringExperts.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/parser/ChoicePlatform.h"
 
 #include "engine/parser/ScoreGraph.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "engine/parser/CommaPenaltyInfo.h"
 
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // How strongly the words of a sentence point to each subject domain.
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/StringUtils.h"
-#include "engine/tokens/sentence.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/parser/GraphWalker.h"
 
 #include "engine/parser/HitLimitException.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 void TopToExtent(const ALLP_TOP* top, EXTENT* extent, const Sentence& sentence) {
     const std::uint16_t last = top->view.spanLast;

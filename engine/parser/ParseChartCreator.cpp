@@ -3,8 +3,8 @@
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/WordSenseAssociation.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/StringUtils.h"
-#include "engine/tokens/sentence.h"
 
 #include <algorithm>
 #include <cstring>

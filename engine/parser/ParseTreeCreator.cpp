@@ -10,9 +10,9 @@
 #include "engine/parser/ParseChartCreator.h"
 #include "engine/parser/ScoreGraph.h"
 #include "engine/parser/SetPOS.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/tokens/sentence.h"
 
 #include <algorithm>
 #include <array>

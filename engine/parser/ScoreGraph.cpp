@@ -1,7 +1,7 @@
 #include "engine/parser/ScoreGraph.h"
 
 #include "engine/parser/HitLimitException.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 namespace {
 

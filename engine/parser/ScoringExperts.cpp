@@ -3,7 +3,7 @@
 #include "engine/parser/DictType.h"
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/ParseChartCreator.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/parser/ScoringExperts.h"
 #include "engine/parser/SemanticExpert.h"
 #include "engine/parser/SemanticHierarchy.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/parser/SentenceSegmenter.h"
 
 #include "engine/parser/ParseChartCreator.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // sentence is parsed, snapped to whole words and kept consistent with each other.
 #pragma once
 
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <cstdint>
 

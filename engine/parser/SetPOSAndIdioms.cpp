@@ -2,7 +2,7 @@
 // entries and almighty idioms; and the marks of cells inside multi-word entries.
 #include "engine/linguistics/AlmightyIdioms.h"
 #include "engine/parser/ParseChartCreator.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 

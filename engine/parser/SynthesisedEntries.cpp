@@ -5,8 +5,8 @@
 #include "engine/linguistics/Semantics_E_Source.h"
 #include "engine/parser/MissingWordServices.h"
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/tokens/sentence.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "engine/parser/ParseForest.h"
 #include "engine/parser/SemanticExpert.h"
 #include "engine/parser/SemanticHierarchy.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/transfer/AlternateTranslate.h"
 
 #include "engine/parser/ScoreGraph.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 #include "engine/transfer/JapaneseExtraction.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "engine/transfer/AlternativeWords.h"
 
 #include "engine/dictfiles/UserDictPOS.h"
-#include "engine/driver/TranslationOptions.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/JapaneseCooking.h"
 #include "engine/linguistics/MissingWords.h"
 #include "engine/parser/DictType.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/AltWordInflection.h"
+#include "engine/transfer/BasicTranslationOptions.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/linguistics_e_source.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/tokens/sentence.h"
 #include "engine/transfer/TransferTreeEdits.h"
 
 #include <algorithm>

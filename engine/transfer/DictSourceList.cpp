@@ -3,7 +3,7 @@
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/parser/DictType.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 #include "engine/transfer/JapaneseWordForms.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/linguistics/linguistics_e_source.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/tokens/sentence.h"
 
 #include <cctype>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/pkana.h"
 #include "engine/parser/ParseTreeCreator.h"
+#include "engine/parser/sentence.h"
 #include "engine/tokens/dbcsval.h"
-#include "engine/tokens/sentence.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // NXV2text <document> <text file>: writes the text of a plain-text, RTF (or RTFD bundle),
 // PDF or Word (97-2003 or 2007) document into the text file as Mac Japanese. Exit status 0
 // when it did.
-#include "outside/nxv2text/DocumentText.h"
+#include "framework/doctext/DocumentText.h"
 
 #include <filesystem>
 #include <fstream>

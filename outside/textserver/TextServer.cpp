@@ -1,10 +1,10 @@
 // TextServer: the text server module the translation editor sends its English rows to (see
-// TextServerModule.h for the work and apps/ruvarodevuzi/core/TextServerEvents.h for the
+// TextServerModule.h for the work and framework/protocols/TextServerEvents.h for the
 // events). Each request is logged on standard error with the style it runs under.
-#include "apps/ruvarodevuzi/core/TextServerEvents.h"
+#include "framework/protocols/TextServerEvents.h"
 #include "outside/textserver/TextServerModule.h"
 
-#include "platform/appkit/AppShell.h"
+#include "platform/appkit/FacelessShell.h"
 #include "platform/messaging/EventPort.h"
 
 #include <QtDebug>
@@ -58,7 +58,7 @@ void install(EventPort& port, textserver::TextServerModule& module) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    appkit::AppShell shell(argc, argv, QStringLiteral("Splits, translates and learns English text for the translation editor."));
+    appkit::FacelessShell shell(argc, argv, QStringLiteral("Splits, translates and learns English text for the translation editor."));
     if (shell.finished()) return shell.exitCode();
     textserver::TextServerModule module(textserver::TextServerModule::settingsFor(shell.bundle().path()));
     if (!module.isReady()) {

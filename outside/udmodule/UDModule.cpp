@@ -1,8 +1,8 @@
 #include "outside/udmodule/UDModule.h"
 
-#include "apps/vizuzuruz/core/EJRecords.h"
 #include "engine/dictfiles/UserDictionary.h"
 #include "engine/linguistics/JapaneseCooking.h"
+#include "framework/protocols/EJRecords.h"
 #include "platform/MacJapanese.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 // launches and talks to (see UDModule.h for what it stores and how).
 #include "outside/udmodule/UDModule.h"
 
-#include "apps/vizuzuruz/core/EJModuleEvents.h"
+#include "framework/protocols/EJModuleEvents.h"
 #include "platform/appkit/AppInstances.h"
-#include "platform/appkit/AppShell.h"
+#include "platform/appkit/FacelessShell.h"
 #include "platform/messaging/EventPort.h"
 
 using namespace messaging;
@@ -58,7 +58,7 @@ void install(EventPort& port, udmodule::UDModule& module) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    appkit::AppShell shell(argc, argv, QStringLiteral("Keeps the user English-to-Japanese dictionaries for the dictionary editor."));
+    appkit::FacelessShell shell(argc, argv, QStringLiteral("Keeps the user English-to-Japanese dictionaries for the dictionary editor."));
     if (shell.finished()) return shell.exitCode();
     const appkit::AppBundle& bundle = shell.bundle();
     udmodule::UDModule module({bundle.localizedString(QStringLiteral("JidouSuitei")),

@@ -24,7 +24,8 @@
 // The shell
 // - answers --help (and -h) with the usage, before any window system is touched;
 // - makes the QApplication, named after the bundle (AppBundle::main()), so that the
-//   framework's bundle identifier agrees with Info.plist;
+//   framework's bundle identifier agrees with Info.plist (FacelessShell does all of this on a
+//   QCoreApplication, for a program without windows);
 // - applies $ORVANTIDE_LAUNCH_POLL to the launch polling (AppLifecycle.h);
 // - opens the event port under the bundle's signature and name, so that other applications
 //   find it in the process registry; events that come before exec() wait until it runs;
@@ -34,63 +35,22 @@
 //   registry entry is removed before exec() returns.
 #pragma once
 
-#include "platform/appkit/AppBundle.h"
-#include "platform/appkit/AppDefaults.h"
-#include "platform/messaging/AppleEvent.h"
-
-#include <QString>
-
-#include <memory>
+#include "platform/appkit/FacelessShell.h"
 
 class QApplication;
 
-namespace messaging {
-class EventPort;
-}
-
 namespace appkit {
 
-class AppShell {
+class AppShell : public FacelessShell {
 public:
     // Once: a second start brings the running one to the front and ends (AppInstances.h).
     enum class Instances { Many, Once };
 
     // `summary`: one or two sentences on what the application does, for --help.
     AppShell(int& argc, char** argv, const QString& summary, Instances instances = Instances::Many);
-    ~AppShell();
-    AppShell(const AppShell&) = delete;
-    AppShell& operator=(const AppShell&) = delete;
-
-    // True when main() should return exitCode() at once: --help was answered (0), another
-    // instance of a single-instance application runs and was brought to the front (0), or the
-    // event port could not be opened (1, the reason on standard error), as for a program
-    // run outside its bundle, which has no creator code.
-    bool finished() const { return finished_; }
-    int exitCode() const { return exitCode_; }
 
     // Valid unless finished().
-    QApplication& application() { return *application_; }
-    messaging::EventPort& port() { return *port_; }
-
-    const AppBundle& bundle() const { return bundle_; }
-    // The application's defaults, loaded on first use (an unreadable file is reported on
-    // standard error and left as it is).
-    AppDefaults& defaults();
-
-    // Runs the event loop until the application quits; answers its exit status.
-    int exec();
-
-    // The --help text.
-    QString usage() const;
-
-private:
-    const AppBundle& bundle_;
-    QString summary_;
-    std::unique_ptr<QApplication> application_;
-    std::unique_ptr<AppDefaults> defaults_;
-    std::unique_ptr<messaging::EventPort> port_;
-    bool finished_ = false;
-    int exitCode_ = 0;
+    QApplication& application();
 };
 
 }  // namespace appkit

@@ -6,6 +6,7 @@
 #include "translate/client/TextSearch.h"
 
 #include "translate/stylecheck/JapaneseSentences.h"
+#include "translate/stylecheck/QKMecabEngine.h"
 
 #include "platform/Unicode.h"
 
@@ -64,6 +65,10 @@ QKTEngine::QKTEngine(std::string_view account) {
 std::string QKTEngine::accountValue() {
     std::lock_guard lock(accountMutex);
     return engineAccount.value_or("");
+}
+
+std::string QKTEngine::systemCheckerDictionary() {
+    return kDefaultMecabDictionary;
 }
 
 void QKTEngine::createCheckStyle(const std::string& folder) {

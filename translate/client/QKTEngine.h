@@ -27,6 +27,9 @@ public:
     // Makes a new process-wide style checker over the analyser's dictionary folder and makes it
     // the current one; waits while another thread's translation is using the current one.
     void createCheckStyle(const std::string& folder);
+    // The analyser's dictionary folder the system provides, for an installation that has no
+    // checker dictionary of its own.
+    static std::string systemCheckerDictionary();
 
     // {"Sentence": [sentence, ...]}: Japanese text split after 。．？！ (not before "）").
     platform::PlistValue separatingSentencesJ(std::string_view text) const;

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -90,9 +91,11 @@ TEST(ConverterView, FailingPageStopsTheChainWithItsAlert) {
     RatePageServer server;
     ConverterWindow window(pagesOn(server, {"usd.html", "missing.html", "aud.html", "eur.html", "gbp.html", "krw.html"}));
     RateSources sources(window.controller, QString());
+    QSignalSpy requested(&window.controller, &CVTControll::rateRequested);
     window.controller.getRate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.alerts.isEmpty(); }, 10000));
-    QTest::qWait(50);
+    // The failure asked for no further page: the first page and the failing one were all.
+    EXPECT_EQ(requested.count(), 2);
     EXPECT_EQ(window.alerts, QStringList{"getRateCautionHeader"});
     EXPECT_EQ(window.controller.rateCount(), 1);
     EXPECT_EQ(window.controller.drawer().rateFields[0], "104.12");

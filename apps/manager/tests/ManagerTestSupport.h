@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -38,8 +38,9 @@ inline manager::ManagerResources resources(QMap<QString, QString> overrides = {}
     return r;
 }
 
-// The one application object of the program: the view tests share it, so it has widgets.
-inline QApplication& application() { return testsupport::testApplication<QApplication>(); }
+// The one application object of the program: without widgets for the core's tests; the view
+// tests' program makes it a QApplication (ORVANTIDE_TEST_WIDGETS).
+inline QCoreApplication& application() { return testsupport::testApplication<QCoreApplication>(); }
 
 // The path and style registries of the sample installation, once per test program.
 inline void loadRegistries() {

@@ -14,6 +14,7 @@
 
 #include "platform/messaging/EventPort.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QTableWidget>
 #include <QDialog>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -34,12 +34,7 @@ using namespace manager;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 20000) { return testsupport::spinUntil(done, ms); }
 
 QStringList itemsOf(const QListWidget* list) {
     QStringList names;

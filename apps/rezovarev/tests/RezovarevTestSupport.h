@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,8 +40,9 @@ namespace rztest {
 using ::ScopedEnv;
 using ::spinUntil;
 
-// Its progress panel is a widget: the test program's application object is a QApplication.
-inline QCoreApplication* application() { return &testsupport::testApplication<QApplication>(); }
+// The server's logic needs no widgets; the program of its progress panel's tests makes the
+// object a QApplication (ORVANTIDE_TEST_WIDGETS).
+inline QCoreApplication* application() { return &testsupport::testApplication<QCoreApplication>(); }
 
 inline QByteArray sjis(const std::string& utf8) {
     const auto e = platform::macjapanese::fromUtf8(utf8);

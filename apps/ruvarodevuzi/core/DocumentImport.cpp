@@ -9,7 +9,7 @@
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
 #include "framework/services/ZelkoCommonModule.h"
-#include "outside/nxv2text/DocumentText.h"
+#include "framework/doctext/DocumentText.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "apps/ruvarodevuzi/core/ReadingPage.h"
-#include "apps/ruvarodevuzi/epwing/Epwing2Html000002bc_Mode.h"
+#include "framework/bookdict/epwing/Epwing2Html000002bc_Mode.h"
 
 #include <QFile>
 #include <QString>

@@ -1,14 +1,13 @@
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
 
-#include "apps/ruvarodevuzi/core/TextServerEvents.h"
 #include "apps/ruvarodevuzi/core/ZETextServer.h"
+#include "framework/protocols/TextServerEvents.h"
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/messaging/EventPort.h"
 #include "translate/client/QKTEngine.h"
 #include "translate/client/ServiceSettings.h"
-#include "translate/stylecheck/QKMecabEngine.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -48,7 +47,8 @@ ZEEngineBridge::ZEEngineBridge(Settings settings) : settings_(std::move(settings
     // The style checker that flags Japanese sources (process-wide): over the installation's
     // checker dictionary, or the system's analyser dictionary where the installation has none.
     const QString checker = zelkoPathJJCheckerDicFolderURL();
-    qktEngine_->createCheckStyle(QFileInfo(checker).isDir() ? checker.toStdString() : std::string(kDefaultMecabDictionary));
+    qktEngine_->createCheckStyle(QFileInfo(checker).isDir() ? checker.toStdString()
+                                                            : translate::QKTEngine::systemCheckerDictionary());
     // The texts of the document go there: a folder of the user's own.
     if (!settings_.cachePath.isEmpty()) ZelkoCommonModule::createDirectoriesAtPath(settings_.cachePath, 0700);
 }

@@ -1,6 +1,6 @@
 #include "apps/ruvarodevuzi/core/ZETextServer.h"
 
-#include "apps/ruvarodevuzi/core/TextServerEvents.h"
+#include "framework/protocols/TextServerEvents.h"
 
 #include "framework/services/QkcFiles.h"
 #include "framework/services/QkcProcess.h"

@@ -4,12 +4,12 @@
 
 #include "platform/appkit/AppBundle.h"
 #include "platform/messaging/ProcessRegistry.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -85,12 +85,9 @@ TEST(EditorAppTest, OpensADocumentForATextFromAnotherApplicationAndEndsOnSigterm
     ASSERT_TRUE(p.waitForStarted());
 
     // Registered under its creator code.
-    QElapsedTimer t;
-    t.start();
-    int status = 1;
-    while (t.elapsed() < 20000 && (status = send(env, {"--no-reply", "mTE8", "misc", "zeTS", R"({"type": "TEXT", "hex": "41004200"})"})) != 0)
-        QThread::msleep(100);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return send(env, {"--no-reply", "mTE8", "misc", "zeTS", R"({"type": "TEXT", "hex": "41004200"})"}) == 0; },
+        20000));
     const QString cache = home.path() + "/Library/Preferences/Orvantide/Cache";
     QByteArray err;
     EXPECT_TRUE(waitFor(p, err, (cache + "/AB").toUtf8())) << err.toStdString();

@@ -1,6 +1,6 @@
-// What the editor's tests share: the application object (widgets, offscreen), a home folder of
-// their own per test, the application controller over fresh defaults with the editor's string
-// table, and font metrics of chosen values.
+// What the editor's tests share: the application object (offscreen), a home folder of their own
+// per test, the application controller over fresh defaults with the editor's string table, and
+// font metrics of chosen values.
 #pragma once
 
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -13,7 +13,7 @@
 #include "platform/testing/support/TempDir.h"
 #include "platform/testing/support/TestApplication.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QString>
 
@@ -26,12 +26,17 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace editortest {
 
-inline QApplication& application() {
+// The core's rows lay out their text, which needs the platform's fonts: a QGuiApplication, no
+// widgets. The programs of the window tests make it a QApplication (ORVANTIDE_TEST_WIDGETS),
+// set up for the web engine's views before it is made.
+inline QGuiApplication& application() {
+#ifdef ORVANTIDE_TEST_WIDGETS
     if (!QCoreApplication::instance()) {
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
-    return testsupport::testApplication<QApplication>();
+#endif
+    return testsupport::testApplication<QGuiApplication>();
 }
 
 // The editor's string table.

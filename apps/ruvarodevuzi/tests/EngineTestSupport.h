@@ -3,14 +3,14 @@
 // test), short launch polling, and the stand-in translation service on a port of 127.0.0.1.
 #pragma once
 
-#include "apps/ruvarodevuzi/core/ReadingLinks.h"
-#include "apps/ruvarodevuzi/core/TextServerEvents.h"
-#include "apps/ruvarodevuzi/core/ZETextServer.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ReadingLinks.h"
+#include "apps/ruvarodevuzi/core/ZETextServer.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
 #include "apps/ruvarodevuzi/tests/WindowTestSupport.h"
 #include "apps/ruvarodevuzi/views/DocumentWindow.h"
 #include "apps/ruvarodevuzi/views/EditorResources.h"
+#include "framework/protocols/TextServerEvents.h"
 
 #include "framework/panels/views/PanelViews.h"
 
@@ -22,11 +22,9 @@
 #include "translate/tests/StandInProcess.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextDocument>
 #include <QProcess>
-#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -61,9 +59,7 @@ protected:
         const auto module = messaging::ProcessRegistry::find(textserver::kCreator);
         if (!module || module->pid <= 0) return;
         ::kill(module->pid, SIGTERM);
-        QElapsedTimer t;
-        t.start();
-        while (messaging::ProcessRegistry::lookup(module->pid) && t.elapsed() < 10000) QThread::msleep(20);
+        testsupport::spinUntil([&] { return !messaging::ProcessRegistry::lookup(module->pid); }, 10000);
     }
     std::unique_ptr<testsupport::ScopedEnv> runtime_;
 };

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,8 +33,9 @@
 
 namespace updatertest {
 
-// Widgets for the window tests; the core's tests run under it as well.
-inline QApplication& application() { return testsupport::testApplication<QApplication>(); }
+// Without widgets for the core's tests; the window tests' program makes it a QApplication
+// (ORVANTIDE_TEST_WIDGETS).
+inline QCoreApplication& application() { return testsupport::testApplication<QCoreApplication>(); }
 
 // The shipped string table.
 inline updater::Localizer stringTable() {

@@ -4,8 +4,8 @@
 // store's reading order.
 #pragma once
 
-#include "apps/vizuzuruz/core/EJRecords.h"
 #include "apps/vizuzuruz/core/TJStrings.h"
+#include "framework/protocols/EJRecords.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,9 +3,9 @@
 // back (makeData, a status code), and fills its candidate pop-up from the module's answer.
 #pragma once
 
-#include "apps/vizuzuruz/core/EJRecords.h"
 #include "apps/vizuzuruz/core/TJControls.h"
 #include "apps/vizuzuruz/core/TJStrings.h"
+#include "framework/protocols/EJRecords.h"
 
 #include <QByteArray>
 

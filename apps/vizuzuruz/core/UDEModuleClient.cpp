@@ -1,7 +1,7 @@
 #include "apps/vizuzuruz/core/UDEModuleClient.h"
 
-#include "apps/vizuzuruz/core/EJModuleEvents.h"
 #include "apps/vizuzuruz/core/UDEItemE.h"
+#include "framework/protocols/EJModuleEvents.h"
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"

@@ -3,7 +3,7 @@
 // events, each sent with a bounded wait for its reply.
 #pragma once
 
-#include "apps/vizuzuruz/core/EJRecords.h"
+#include "framework/protocols/EJRecords.h"
 
 #include "framework/services/QkcTypes.h"
 #include "platform/messaging/AppleEvent.h"

@@ -7,8 +7,8 @@
 
 #include "apps/vizuzuruz/VizuzuruzApplication.h"
 #include "apps/vizuzuruz/VizuzuruzEvents.h"
-#include "apps/vizuzuruz/core/UDEAppController.h"
 #include "apps/vizuzuruz/core/TJStatus.h"
+#include "apps/vizuzuruz/core/UDEAppController.h"
 #include "apps/vizuzuruz/views/ControlForm.h"
 #include "apps/vizuzuruz/views/UDEMainWindow.h"
 #include "apps/vizuzuruz/views/UDEToolbar.h"
@@ -24,6 +24,7 @@
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/FileBytes.h"
 #include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TestApplication.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -57,10 +57,7 @@ using translate::testing::StandInService;
 
 template <typename Pred>
 bool waitFor(Pred pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
+    return testsupport::spinUntil(pred, ms);
 }
 
 QStringList headwords(UDEAppController& c) {
@@ -656,7 +653,13 @@ TEST(VizuzuruzApp, StartsWithTheModuleTakesAWordAndKeepsItsFrame) {
     send.start(testpeers::sendProgram(), {"--no-reply", "mUD8", "misc", "zRud", "udQU=aspirinol", "udNA=A.EUD2"});
     ASSERT_TRUE(send.waitForFinished(10000));
     EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
-    QTest::qWait(300);
+    // An event the editor answers, sent after it: once the answer is back, the request before it
+    // has been handled.
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(testpeers::sendProgram(), {"mUD8", "misc", "prob"});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_TRUE(probe.readAllStandardError().contains("status -1708"));  // not handled, but answered
     ASSERT_EQ(app.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));

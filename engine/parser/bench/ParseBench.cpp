@@ -3,8 +3,8 @@
 // so that the rates show how the time grows with the length. Best-only mode is what the
 // translator runs for a normal translation; full-forest mode keeps every alternative.
 #include "engine/parser/ChartParser.h"
+#include "engine/parser/sentence.h"
 #include "engine/parser/tests/SampleDictionaries.h"
-#include "engine/tokens/sentence.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/parser/MissingWordServices.h"
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/sentence.h"
 #include "engine/parser/tests/TestWords.h"
-#include "engine/tokens/sentence.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/parser/ParseForest.h"
+#include "engine/parser/sentence.h"
 #include "engine/parser/tests/TestWords.h"
-#include "engine/tokens/sentence.h"
 
 #include <deque>
 #include <initializer_list>

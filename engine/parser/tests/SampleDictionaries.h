@@ -6,8 +6,8 @@
 #include "engine/dictfiles/CompiledDictionaryRep.h"
 #include "engine/linguistics/CompositeDictionary_EX.h"
 #include "engine/parser/ChartParser.h"
+#include "engine/parser/sentence.h"
 #include "engine/parser/tests/TestWords.h"
-#include "engine/tokens/sentence.h"
 #include "platform/Paths.h"
 
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // framework, so that the benchmarks use it too.
 #pragma once
 
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,8 +1,8 @@
 // Alternative words of a word of a real parse on the sample data: what the post-edit records
 // list for it, and what the next translation does after the user picked one.
-#include "engine/driver/TranslationOptions.h"
 #include "engine/transfer/AltWordInflection.h"
 #include "engine/transfer/AltWordLearning.h"
+#include "engine/transfer/BasicTranslationOptions.h"
 #include "engine/transfer/tests/AltWordTestLexicon.h"
 #include "engine/transfer/tests/SamplePipeline.h"
 

@@ -2,9 +2,9 @@
 // texts, inflected forms and paraphrases, and the callback order a set reports them in.
 #pragma once
 
-#include "engine/driver/TranslationOptions.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
 #include "engine/transfer/AlternativeWords.h"
+#include "engine/transfer/BasicTranslationOptions.h"
 #include "engine/transfer/tests/SynthesisTestTrees.h"
 
 #include <string>

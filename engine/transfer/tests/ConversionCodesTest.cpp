@@ -1,5 +1,5 @@
 #include "engine/linguistics/LinguisticsDiagnostics.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 #include "engine/transfer/ConversionCodes.h"
 #include "engine/transfer/tests/TestPureRuleTables.h"
 #include "engine/transfer/tests/TestTrees.h"

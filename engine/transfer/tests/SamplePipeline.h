@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/parser/ParseTreeCreator.h"
+#include "engine/parser/sentence.h"
 #include "engine/parser/tests/SampleDictionaries.h"
-#include "engine/tokens/sentence.h"
 #include "engine/transfer/ConversionCodes.h"
 #include "engine/transfer/DictSourceList.h"
 #include "engine/transfer/GenerationOptions.h"

@@ -8,7 +8,7 @@
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/parser/ParsedNode.h"
-#include "engine/tokens/sentence.h"
+#include "engine/parser/sentence.h"
 #include "engine/transfer/tests/TestTrees.h"
 
 #include <cstring>

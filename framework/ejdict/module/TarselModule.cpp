@@ -6,9 +6,6 @@
 #include "framework/services/ZelkoPath.h"
 
 #include <QFile>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include "platform/messaging/EventPort.h"
 
@@ -17,18 +14,10 @@
 
 TarselModule* gTarselModule = nullptr;
 
+// Metrics need the platform's font system, which lives with the windows (installPanelViews()
+// puts it here); without it, the usual proportions of a Japanese font stand in.
 std::function<void(const QString&, int, double&, double&)> TarselModule::fontMetrics =
-    [](const QString& font, int size, double& ascender, double& descender) {
-        // Metrics need the platform's font system, which lives with a GUI application; without
-        // one, the usual proportions of a Japanese font stand in.
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QFont f(font);
-            f.setPointSize(size > 0 ? size : 12);
-            QFontMetricsF m(f);
-            ascender = m.ascent();
-            descender = -m.descent();
-            return;
-        }
+    [](const QString&, int size, double& ascender, double& descender) {
         ascender = size * 0.88;
         descender = -size * 0.12;
     };

@@ -30,8 +30,9 @@ public:
     // "Lookup error:%d").
     static QString tarselLookup(const QByteArray& key, int mode, bool english, int fontSize, const QString& cacheName);
 
-    // The ascender and descender (negative) of a font at a size; the platform's font metrics
-    // unless a test sets another.
+    // The ascender and descender (negative) of a font at a size: the usual proportions of a
+    // Japanese font, the platform's font metrics once an application with windows has installed
+    // the panels' views (installPanelViews()), or what a test sets.
     static std::function<void(const QString& font, int size, double& ascender, double& descender)> fontMetrics;
 
 private:

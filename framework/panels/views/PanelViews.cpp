@@ -1,5 +1,6 @@
 #include "framework/panels/views/PanelViews.h"
 
+#include "framework/ejdict/module/TarselModule.h"
 #include "framework/panels/AddUDController.h"
 #include "framework/panels/PanelBeep.h"
 #include "framework/panels/ZelkoEiwaController.h"
@@ -12,9 +13,19 @@
 #include "framework/panels/views/ZelkoEiwaView.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 
 void installPanelViews() {
     setPanelBeep([] { QApplication::beep(); });
+    // The dictionary library lays out its results for the font they are shown in.
+    TarselModule::fontMetrics = [](const QString& font, int size, double& ascender, double& descender) {
+        QFont f(font);
+        f.setPointSize(size > 0 ? size : 12);
+        QFontMetricsF m(f);
+        ascender = m.ascent();
+        descender = -m.descent();
+    };
     addUDSelectionWindow() = &AddUDWindow::run;
     PanelFactories& factories = panelFactories();
     // Each panel's maker answers for its own tab and hands the others on; panels that a factory

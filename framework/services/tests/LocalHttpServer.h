@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QMap>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -16,7 +17,10 @@ public:
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    if (heldSockets_.remove(socket)) ++dropped_;
+                    socket->deleteLater();
+                });
                 if (socket->bytesAvailable() > 0) answer(socket);  // the request may have come already
             }
         });
@@ -44,6 +48,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
     int requests() const { return requests_; }
+    // Held requests whose connection the client has closed (a cancelled download, say).
+    int dropped() const { return dropped_; }
 
 private:
     void answer(QTcpSocket* socket) {
@@ -53,7 +59,10 @@ private:
         ++requests_;
         const QString path = QString::fromLatin1(pending.split(' ').value(1));
         pending_.remove(socket);
-        if (held_.contains(path)) return;
+        if (held_.contains(path)) {
+            heldSockets_.insert(socket);
+            return;
+        }
         if (streams_.contains(path)) return startStream(socket, path);
         QByteArray reply;
         if (redirects_.contains(path)) {
@@ -99,11 +108,14 @@ private:
 
     QMap<QString, Stream> streams_;
     QMap<QString, qint64> streamed_;
-    QTcpServer server_;
     QMap<QString, std::pair<QByteArray, QByteArray>> bodies_;
     QMap<QString, QByteArray> headers_;
     QMap<QTcpSocket*, QByteArray> pending_;
     QStringList held_;
     QMap<QString, QByteArray> redirects_;
+    QSet<QTcpSocket*> heldSockets_;
     int requests_ = 0;
+    int dropped_ = 0;
+    // Last, so that it goes first: its connections, ended as it goes, still find the tallies.
+    QTcpServer server_;
 };

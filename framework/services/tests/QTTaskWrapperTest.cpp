@@ -6,12 +6,16 @@
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -88,14 +92,22 @@ TEST(QTTaskWrapper, ProgramThatCannotStart) {
 TEST(QTTaskWrapper, StoppedChildReportsNoMore) {
     testApplication();
     Recorder r;
+    QTemporaryDir scratch;
+    const QString pidFile = scratch.filePath("pid");
     {
-        QTTaskWrapper wrapper(&r, {"/bin/sh", "-c", "sleep 30"});
+        // The child writes its process id, then becomes the long sleep.
+        QTTaskWrapper wrapper(&r, {"/bin/sh", "-c", "echo $$ > \"$0\"; exec sleep 30", pidFile});
         wrapper.startProcess();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return QFile(pidFile).size() > 0; }, 30000));
         wrapper.stopProcess();
     }
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Once the child has ended and the events of its end have been handled, nothing can come.
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(file.readAll().trimmed().toLong());
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return ::kill(child, 0) != 0; }, 30000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(r.events, (std::vector<std::string>{"started"}));
 }
 

@@ -1,6 +1,7 @@
 #include "framework/services/QkcProcess.h"
 
 #include "framework/services/QkcFiles.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -87,8 +87,7 @@ TEST(QkcProcess, LaunchedApplicationIsFoundByCreatorAndComesToTheFront) {
     EXPECT_FALSE(qkcIsMyTopPSN());
 
     ::kill(psn.pid(), SIGKILL);
-    for (int i = 0; i < 100 && qkcIsLaunchedApp(creatorCode, kQkcApplicationType); ++i) QThread::msleep(20);
-    EXPECT_FALSE(qkcIsLaunchedApp(creatorCode, kQkcApplicationType));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !qkcIsLaunchedApp(creatorCode, kQkcApplicationType); }, 10000));
     EXPECT_EQ(qkcSetFront(psn), kQkcProcessNotFound);
 
     QkcFileSpec missing{tmp.path().toStdString(), "Missing"};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/TemporaryHome.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <QCoreApplication>
@@ -10,18 +11,7 @@
 #include <QtGlobal>
 
 using testsupport::ScopedEnv;
-
-// A fresh, empty home folder for the length of a test, so that folders the suite makes under
-// "~" land there.
-class TemporaryHome {
-public:
-    TemporaryHome() : env_("HOME", dir_.path().toStdString()) {}
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    ScopedEnv env_;
-};
+using testsupport::TemporaryHome;
 
 // The event loop the child-process tests need; the core of the framework needs no widgets.
 inline QCoreApplication* testApplication() { return &testsupport::testApplication<QCoreApplication>(); }

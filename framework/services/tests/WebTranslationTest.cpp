@@ -12,12 +12,11 @@
 #include "TestSupport.h"
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,17 +25,10 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or ten seconds have passed.
+// Runs the event loop until `done` holds or `ms` have passed.
 template <class F>
 bool waitFor(F done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return testsupport::spinUntil(done, ms);
 }
 
 // Every notification posted while it lives.
@@ -215,10 +207,11 @@ TEST_F(WebServices, PageThatIsNotTextGivesTheAlertAndNoJob) {
     alerts.headers.clear();
     controller->translationSearch(server.url("/missing"), 1, 0, 4, "");
     ASSERT_TRUE(waitFor([&] { return !alerts.headers.isEmpty(); }));
-    // An address inside our own cache is never fetched.
+    // An address inside our own cache is never fetched: refused at once, it is not even the
+    // download of its document.
     const int before = server.requests();
-    controller->translationSearch("file://" + cache.path() + "/J_x.html", 1, 0, 4, "");
-    waitFor([] { return false; }, 200);
+    controller->translationSearch("file://" + cache.path() + "/J_x.html", 7, 0, 4, "");
+    EXPECT_NE(controller->pageDownloader().documentID(), 7);
     EXPECT_EQ(server.requests(), before);
 }
 
@@ -306,12 +299,16 @@ TEST_F(WebServices, SlowPageTimesOutAndACancelledOneIsQuiet) {
 
     alerts.headers.clear();
     downloader.setTimeout(30000);
+    const int before = server.requests();
     downloader.doDownload(server.url("/slow"), cache.path(), 2, 4, "");
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(waitFor([&] { return server.requests() > before; }));  // under way
     downloader.cancel();
-    waitFor([] { return false; }, 300);
+    // A page fetched after it comes back alone.
+    server.serve("/after", "<html>after</html>");
+    downloader.doDownload(server.url("/after"), cache.path(), 3, 4, "");
+    ASSERT_TRUE(waitFor([&] { return notes.count(NCFinishDownloadHTML2) == 1; }));
+    EXPECT_EQ(notes.last(NCFinishDownloadHTML2)->object.toMap().value(WTDocumentID2).toInt(), 3);
     EXPECT_TRUE(alerts.headers.isEmpty());
-    EXPECT_EQ(notes.count(NCFinishDownloadHTML2), 0);
 }
 
 TEST_F(WebServices, FeedIsSubscribedRefreshedByItsTimerAndTranslated) {
@@ -334,11 +331,14 @@ TEST_F(WebServices, FeedIsSubscribedRefreshedByItsTimerAndTranslated) {
     notes.notes.clear();
     subscriber->setUpdateTerm(1);
     subscriber->timerForTesting()->setInterval(100);
+    int refreshes = 0;
+    QObject::connect(subscriber->timerForTesting(), &QTimer::timeout, [&] { ++refreshes; });
     ASSERT_TRUE(waitFor([&] { return notes.count(NCSiteIsUpdated2) >= 1; }));
     subscriber->setUpdateTerm(0);
     EXPECT_EQ(subscriber->timerInterval(), 0);
     EXPECT_EQ(subscriber->updateTerm(), 1);
-    waitFor([] { return false; }, 300);  // a refresh already under way lands
+    // Every refresh the timer began has landed.
+    ASSERT_TRUE(waitFor([&] { return notes.count(NCSiteIsUpdated2) == refreshes; }));
 
     const platform::PlistValue* items = subscriber->getSiteAtIndex(0).find(kRSSItemsKey);
     ASSERT_TRUE(items && items->isArray());

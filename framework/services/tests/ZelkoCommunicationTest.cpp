@@ -126,9 +126,13 @@ TEST_F(MessagingTest, ARequestNobodyTakesStays) {
     });
     setLaunchPolling({std::chrono::milliseconds(20), 5});
     gZelkoCommunication->doConvert(QStringLiteral("3 kg"), QString());
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Looks of the test's own for the same program, begun after the request's with the same
+    // polling, run out after them.
+    bool lookedInVain = false;
+    QObject looks;
+    whenRegistered(fourCC("zTL7"), fourCC("APPL"), &looks,
+                   [&](std::optional<RegisteredProcess> found) { lookedInVain = !found; });
+    ASSERT_TRUE(spinUntil([&] { return lookedInVain; }));
 
     const QString file = gZelkoCommunication->getCacheFileName();
     const auto request = platform::readPlistFile(file.toStdString());

@@ -1,6 +1,6 @@
 // The text server module: its engine runs against a fake textengine (arguments, failures), and
 // the staged module answering the editor's events over the real textengine.
-#include "apps/ruvarodevuzi/core/TextServerEvents.h"
+#include "framework/protocols/TextServerEvents.h"
 #include "outside/textserver/TextServerModule.h"
 
 #include "platform/Paths.h"

@@ -27,8 +27,8 @@ void writeBytes(const std::filesystem::path& file, const QByteArray& bytes) {
 
 class AppDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { testApplication(); }
-    TemporaryHome home_;
+    void SetUp() override { testsupport::testApplication<QCoreApplication>(); }
+    testsupport::TemporaryHome home_;
 };
 
 }  // namespace

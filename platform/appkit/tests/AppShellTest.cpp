@@ -75,9 +75,13 @@ TEST_F(AppShellTest, LaunchWaitGivesUpAfterTheConfiguredLooksWhileEventsAreServe
 
     // The probe looks for an application that never comes, asked from another process...
     QProcess& waiting = start(testpeers::sendProgram(), {"zPRB", "test", "wait", "{\"utf8\": \"zNON\"}"});
-    spinUntil([] { return false; }, 400);
-    // ...and answers events meanwhile.
-    EXPECT_EQ(ask(probe->pid, "ping").param(keyDirectObject)->toString(), "pong");
+    // ...and answers events meanwhile: a ping is answered while the look is under way.
+    ASSERT_TRUE(spinUntil([&] {
+        const AppleEvent reply = ask(probe->pid, "ping");
+        const Descriptor* pong = reply.param(keyDirectObject);
+        const Descriptor* looks = reply.param(fourCC("wait"));
+        return pong && pong->toString() == "pong" && looks && looks->toInteger() == 1;
+    }));
     EXPECT_EQ(waiting.state(), QProcess::Running);
 
     ASSERT_TRUE(spinUntil([&] { return waiting.state() == QProcess::NotRunning; }));

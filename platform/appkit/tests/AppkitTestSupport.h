@@ -2,13 +2,15 @@
 // waiting on the event loop.
 #pragma once
 
-#include "framework/services/tests/TestSupport.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/messaging/tests/MessagingTestSupport.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/TemporaryHome.h"
+#include "platform/testing/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,7 +22,7 @@ inline const QString kProbeProgram = QStringLiteral(APPKIT_PROBE "/Contents/MacO
 
 class ChildTest : public ::testing::Test {
 protected:
-    void SetUp() override { testApplication(); }
+    void SetUp() override { testsupport::testApplication<QCoreApplication>(); }
     void TearDown() override {
         for (auto& p : children_) {
             if (p->state() == QProcess::NotRunning) continue;

@@ -109,7 +109,7 @@ TEST_F(TestPeersTest, LateSilentAndUnknownEvents) {
 
     // No reply: the sender times out, while the peer goes on serving others.
     QProcess& mute = start(kSend, {"--timeout", "2500", "zUV8", "misc", "mute"});
-    spinUntil([] { return false; }, 300);
+    ASSERT_TRUE(spinUntil([&] { return recorded().size() == 2; }));  // the peer holds it
     const Run served = run(kSend, {"zUV8", "misc", "svJS", "x"});
     EXPECT_EQ(served.exitCode, 0);
     EXPECT_EQ(mute.state(), QProcess::Running);
@@ -148,6 +148,7 @@ TEST_F(TestPeersTest, FakeEngineFollowsItsScript) {
     result["Sentence"] = PlistArray{};
     platform::writePlistFile(file("result.plist").toStdString(), result);
     testpeers::writeFakeEngineScript(file("script.plist"), {.arguments = file("args.plist"),
+                                                            .processes = {},
                                                             .chunks = {"first ", platform::PlistData{0x82, 0xa0}, " last"},
                                                             .chunkDelayMs = 20,
                                                             .result = file("result.plist"),

@@ -3,22 +3,17 @@
 #pragma once
 
 #include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TestApplication.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <string>
 
 // Runs the event loop until `done` holds or `ms` pass; answers `done`.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+inline bool spinUntil(const std::function<bool()>& done, int ms = 20000) { return testsupport::spinUntil(done, ms); }
 
 class PrivateRuntimeFolder {
 public:

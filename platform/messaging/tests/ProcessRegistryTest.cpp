@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <csignal>
@@ -125,13 +124,16 @@ TEST(ProcessRegistry, WaitsForALateRegistrationWithoutBlockingTheLoop) {
     whenRegistered(fourCC("zTL7"), typeApplication, nullptr, [&](auto p) { answered = p.has_value(); }, quick);
     EXPECT_TRUE(answered);
     int calls = 0;
+    const LaunchPolling few{std::chrono::milliseconds(20), 3};
     {
         QObject context;
-        whenRegistered(fourCC("nONE"), typeApplication, &context, [&](auto) { ++calls; }, quick);
+        whenRegistered(fourCC("nONE"), typeApplication, &context, [&](auto) { ++calls; }, few);
     }
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The same looks begun after them run out after them.
+    bool ranOut = false;
+    QObject later;
+    whenRegistered(fourCC("nONE"), typeApplication, &later, [&](auto p) { ranOut = !p.has_value(); }, few);
+    ASSERT_TRUE(spinUntil([&] { return ranOut; }));
     EXPECT_EQ(calls, 0);
 }
 

@@ -2,6 +2,8 @@
 // in tests. It follows the script named by $FAKEENGINE_SCRIPT, a plist:
 //
 //   "Arguments"    file to which each run appends its arguments (a plist array of arrays)
+//   "Processes"    file to which each run appends its process id (a plist array), so that a
+//                  test can wait for a run it expects to have been ended
 //   "Chunks"       array of strings (UTF-8) or data (raw bytes), written to standard output
 //                  one by one, each flushed at once
 //   "ChunkDelayMs" pause before each chunk after the first
@@ -13,12 +15,15 @@
 #include "platform/PropertyList.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::PlistValue;
@@ -31,6 +36,13 @@ void recordArguments(const std::string& file, const std::vector<std::string>& ar
     platform::PlistArray run;
     for (const std::string& a : args) run.emplace_back(a);
     runs.emplace_back(std::move(run));
+    platform::writePlistFile(file, PlistValue(std::move(runs)));
+}
+
+void recordProcess(const std::string& file) {
+    platform::PlistArray runs;
+    if (auto old = platform::tryReadPlistFile(file); old && old->isArray()) runs = old->array();
+    runs.emplace_back(static_cast<std::int64_t>(::getpid()));
     platform::writePlistFile(file, PlistValue(std::move(runs)));
 }
 
@@ -53,6 +65,7 @@ int main(int argc, char** argv) {
     try {
         script = platform::readPlistFile(scriptFile);
         if (auto file = script.stringAt("Arguments")) recordArguments(*file, args);
+        if (auto file = script.stringAt("Processes")) recordProcess(*file);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fakeengine: %s\n", e.what());
         return 2;

@@ -36,6 +36,7 @@ QString makeFakePeerApplication(const QString& folder, const FakePeerSpec& spec)
 void writeFakeEngineScript(const QString& file, const FakeEngineScript& script) {
     platform::PlistValue plist;
     if (!script.arguments.isEmpty()) plist["Arguments"] = script.arguments.toStdString();
+    if (!script.processes.isEmpty()) plist["Processes"] = script.processes.toStdString();
     plist["Chunks"] = platform::PlistArray(script.chunks.begin(), script.chunks.end());
     plist["ChunkDelayMs"] = script.chunkDelayMs;
     if (!script.result.isEmpty()) plist["Result"] = script.result.toStdString();

@@ -81,6 +81,7 @@ QString makeFakePeerApplication(const QString& folder, const FakePeerSpec& spec)
 
 struct FakeEngineScript {
     QString arguments;                        // each run appends its arguments here (a plist array)
+    QString processes;                        // each run appends its process id here (a plist array)
     std::vector<platform::PlistValue> chunks; // strings (UTF-8) or data (raw bytes) for standard output
     int chunkDelayMs = 0;                     // pause between chunks
     QString result;                           // plist copied to the path after "-r"

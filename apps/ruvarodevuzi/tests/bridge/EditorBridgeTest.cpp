@@ -106,9 +106,7 @@ TEST_F(EditorBridgeTest, EnglishTextIsSplitAndTranslatedByTheModuleWhichStartsAg
 
     // The module went away between two runs: the next split starts it again.
     ::kill(first.pid(), SIGKILL);
-    QElapsedTimer t;
-    t.start();
-    while (messaging::ProcessRegistry::lookup(first.pid()) && t.elapsed() < 10000) QThread::msleep(20);
+    testsupport::spinUntil([&] { return !messaging::ProcessRegistry::lookup(first.pid()); }, 10000);
     direction = 0;
     bridge.clearServerArray();
     ASSERT_TRUE(bridge.judgeEngine(QStringLiteral("Rest. Fluids."), direction, "0"));

@@ -22,6 +22,7 @@
 #include "framework/panels/views/PanelViews.h"
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QAbstractButton>
@@ -353,14 +354,7 @@ protected:
     }
     // Waits until the module recorded `n` learning requests (it records each as it comes).
     static bool waitForRequests(const QString& record, size_t n) {
-        QElapsedTimer t;
-        t.start();
-        while (learningRequests(record).size() < n) {
-            if (t.elapsed() > 60000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(20);
-        }
-        return true;
+        return testsupport::spinUntil([&] { return learningRequests(record).size() >= n; }, 60000);
     }
 };
 

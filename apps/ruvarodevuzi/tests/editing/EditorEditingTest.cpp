@@ -18,6 +18,7 @@
 #include "framework/services/tests/TestSupport.h"
 #include "platform/messaging/EventPort.h"
 #include "platform/testing/peers/TestPeers.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -341,10 +342,7 @@ TEST_F(EditorEditingTest, ATextFromAnotherApplicationBecomesATranslatedDocument)
             if (!rows.statusAtIndex(r)) return false;
         return true;
     };
-    QElapsedTimer t;
-    t.start();
-    while (!translated() && t.elapsed() < 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(translated());
+    ASSERT_TRUE(testsupport::spinUntil(translated, 90000));
     send.waitForFinished(30000);
     const SentenceArray& rows = doc->sentenceArray();
     ASSERT_EQ(rows.count(), 2u);
@@ -361,9 +359,7 @@ TEST_F(EditorEditingTest, ATextFromAnotherApplicationBecomesATranslatedDocument)
     CapturedLog log;
     QProcess again;
     again.start(testpeers::sendProgram(), {"--no-reply", "mTE8", "misc", "zeTS", "missing.txt"});
-    t.restart();
-    while (controller().documentController().documents().size() < 2 && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return controller().documentController().documents().size() >= 2; }, 60000));
     ASSERT_EQ(controller().documentController().documents().size(), 2);
     again.waitForFinished(30000);
     MyDocument* empty = controller().documentController().documents().back();

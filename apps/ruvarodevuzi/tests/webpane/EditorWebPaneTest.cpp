@@ -16,7 +16,7 @@
 
 #include "framework/panels/PanelEvents.h"
 #include "framework/services/ZelkoCommonModule.h"
-#include "outside/nxv2text/DocumentText.h"
+#include "framework/doctext/DocumentText.h"
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/WindowPictures.h"
 #include "translate/client/QKTEngine.h"

@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/TempDir.h"
 
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -71,8 +71,7 @@ struct Registry {
         if (auto server = messaging::ProcessRegistry::find(messaging::fourCC("ZXds"))) {
             ::kill(server->pid, SIGTERM);
             // Gone before the test program clears its runtime folder.
-            for (int i = 0; i < 1000 && messaging::ProcessRegistry::processStartTime(server->pid); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            testsupport::spinUntil([&] { return !messaging::ProcessRegistry::processStartTime(server->pid); }, 10000);
         }
     }
 };

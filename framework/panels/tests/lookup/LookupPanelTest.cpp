@@ -11,7 +11,6 @@
 #include "platform/testing/peers/TestPeers.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
 #include <QFileInfo>
@@ -421,12 +420,10 @@ TEST_F(LookupPanel, InTheBrowserModeTheQueryGoesToTheRunningDictionaryViewer) {
     zelkoPostNotification(ZFDictLookupNotification,
                           QVariantMap{{ZFParentKey, zfParent(&document_)}, {ZFTextKey, "apple"}});
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (!output.contains("hit(s)") && clock.elapsed() < 20000) {
-        viewer.waitForReadyRead(100);
+    testsupport::spinUntil([&] {
         output += viewer.readAll();
-    }
+        return output.contains("hit(s)");
+    }, 20000);
     EXPECT_TRUE(output.contains("Search WORDBOOK forward \"apple\": 1 hit(s): apple")) << output.toStdString();
     EXPECT_TRUE(panel_->results().empty()) << "the panel itself looked nothing up";
     viewer.terminate();

@@ -135,7 +135,8 @@ TEST_F(AddUD, SeveralCandidatesAskTheUser) {
     EXPECT_EQ(controller.getActiveUserDicName(QStringLiteral("heart"), 0), std::nullopt);
     EXPECT_FALSE(controller.addToUD(QStringLiteral("heart"), 0));
     zelkoStyleInitialize();
-    QThread::msleep(200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(recorded("Vizuzuruz").size(), 1u);
+    sendProbe("mUD8");
+    const platform::PlistArray after = recorded("Vizuzuruz", 2);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].stringAt("ID"), "prob");
 }

@@ -95,6 +95,17 @@ protected:
         return testpeers::makeFakePeerApplication(scratch(), spec);
     }
     QString recordFile(const QString& name) const { return scratch(name + QStringLiteral(".record.plist")); }
+    // Sends the fake application running under `creator` an event of the test's own,
+    // 'misc'/'prob', and waits for its answer. The application records events in the order they
+    // come, so whatever the code under test sent it before is recorded before this one: a test
+    // that nothing was sent finds the probe alone.
+    void sendProbe(const char* creator) {
+        const auto peer = messaging::ProcessRegistry::find(*messaging::fourCCFromText(creator));
+        ASSERT_TRUE(peer) << creator;
+        messaging::sendAppleEvent(peer->pid,
+                                  messaging::AppleEvent{messaging::fourCC("misc"), messaging::fourCC("prob"), {}},
+                                  messaging::SendMode::WaitReply, 30000);
+    }
     // The events the fake application has recorded, once there are `count` of them.
     platform::PlistArray recorded(const QString& name, std::size_t count = 1) {
         platform::PlistArray events;

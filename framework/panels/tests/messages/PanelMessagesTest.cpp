@@ -69,9 +69,10 @@ TEST_F(PanelMessages, AHandOverFileThatCannotBeWrittenSendsNothing) {
     EXPECT_TRUE(log.lines().contains("TE launch error"));
     // The editor was launched all the same; it gets nothing.
     ASSERT_TRUE(testsupport::spinUntil([] { return messaging::ProcessRegistry::find(messaging::fourCC("mTE8")).has_value(); }, 60000));
-    QCoreApplication::processEvents();
-    QThread::msleep(200);
-    EXPECT_FALSE(QFileInfo::exists(recordFile("Ruvarodevuzi")));
+    sendProbe("mTE8");
+    const platform::PlistArray events = recorded("Ruvarodevuzi");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].stringAt("ID"), "prob");
 }
 
 TEST_F(PanelMessages, ApplicationsThatCannotBeLaunchedAreReported) {

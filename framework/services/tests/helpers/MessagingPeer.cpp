@@ -10,7 +10,7 @@
 #include "platform/messaging/EventPort.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,7 +64,10 @@ void installHandlers(EventPort& port) {
         if (const Descriptor* d = answer.param(keyDirectObject)) reply.setParam(keyDirectObject, *d);
     });
     port.setHandler(misc, fourCC("slow"), [](const AppleEvent&, AppleEvent& reply) {
-        QThread::msleep(1500);
+        // Answers only as the peer ends, serving other events on the event loop meanwhile: the
+        // sender's time-out runs out, and the quit event after it is still answered at once.
+        QEventLoop untilTheEnd;
+        untilTheEnd.exec();
         reply.setParam(keyDirectObject, Descriptor::utf8(QStringLiteral("late")));
     });
     port.setHandler(misc, fourCC("quit"), [](const AppleEvent&, AppleEvent&) {

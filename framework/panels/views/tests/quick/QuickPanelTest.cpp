@@ -18,7 +18,6 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,14 +28,11 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <csignal>
+
 using namespace panelstest;
 
 namespace {
-
-void spinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 platform::PlistValue word(int sPtr, int sLen, int rPtr, int rLen, std::vector<std::string> alternatives) {
     platform::PlistValue w;
@@ -91,6 +87,7 @@ protected:
         script.chunkDelayMs = chunkDelayMs;
         script.result = result;
         script.arguments = scratch_.path() + "/arguments.plist";
+        script.processes = scratch_.path() + "/processes.plist";
         testpeers::writeFakeEngineScript(scratch_.path() + "/script.plist", script);
         gEJEnginePath = gJEEnginePath = testpeers::fakeEngineProgram();
     }
@@ -103,6 +100,23 @@ protected:
     }
     bool waitForResult(std::size_t count = 1) {
         return testsupport::spinUntil([&] { return std::size_t(results_->size()) >= count; }, 60000);
+    }
+    // The fake engine's processes, in the order of their runs.
+    std::vector<pid_t> engineProcesses() const {
+        std::vector<pid_t> pids;
+        if (const auto record = platform::tryReadPlistFile((scratch_.path() + "/processes.plist").toStdString());
+            record && record->isArray())
+            for (const platform::PlistValue& pid : record->array()) pids.push_back(pid_t(pid.integer()));
+        return pids;
+    }
+    // Waits until the engine of run `n` (from 0) has ended, and what its end posted has been
+    // handled: a run ends by its engine, so nothing of it can come later.
+    bool engineEnded(std::size_t n) {
+        const std::vector<pid_t> pids = engineProcesses();
+        if (pids.size() <= n) return false;
+        const bool ended = testsupport::spinUntil([&] { return ::kill(pids[n], 0) != 0; }, 60000);
+        QCoreApplication::processEvents();
+        return ended;
     }
 
     int document_ = 0;
@@ -190,7 +204,7 @@ TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHal
     fakeEngine({"1\nC\n"}, 0, writeResult({sentence}));
     post(ZFEtoJQuickTranslationNotification, QStringLiteral("second"));
     ASSERT_TRUE(waitForResult());
-    spinFor(3500);  // the first run would have ended by now
+    ASSERT_TRUE(engineEnded(0));
     EXPECT_EQ(results_->size(), 1);
     EXPECT_EQ(quick_->dstView()->toPlainText(), QString::fromUtf8("二番目"));
 
@@ -217,7 +231,7 @@ TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHal
     ASSERT_TRUE(testsupport::spinUntil([&] { return !quick_->isTranslation(); }, 60000));
     EXPECT_TRUE(quick_->progressText()->isHidden());
     EXPECT_FALSE(quick_->srcView()->isReadOnly());
-    spinFor(300);
+    ASSERT_TRUE(engineEnded(2));
     EXPECT_EQ(results_->size(), 1);
 }
 
@@ -240,6 +254,7 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     // A source file that cannot be written: logged, and no run at all.
     const QString blocked = scratch_.path() + "/blocked";
     QFile(blocked).open(QIODevice::WriteOnly);
+    const QString sourcePath = gSourcePath;
     gSourcePath = blocked + "/SourceFile.txt";
     static QStringList lines;
     lines.clear();
@@ -249,8 +264,13 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     qInstallMessageHandler(previous);
     EXPECT_EQ(lines, QStringList{"Source weite error"});
     EXPECT_FALSE(quick_->isTranslation());
-    spinFor(200);
-    EXPECT_EQ(results_->size(), 2);
+    // A run after it is the second run of an engine, and brings the third result.
+    gSourcePath = sourcePath;
+    fakeEngine({"1\nC\n"});
+    post(ZFEtoJQuickTranslationNotification, QStringLiteral("heart"));
+    ASSERT_TRUE(waitForResult(3));
+    EXPECT_EQ(engineProcesses().size(), 2u);
+    EXPECT_EQ(results_->size(), 3);
 }
 
 TEST_F(QuickPanel, SelectionsMatchWordsAndAnAlternativeMovesTheLaterWords) {

@@ -107,8 +107,8 @@ TEST_F(ServerPanels, RefusedLockTranslatesNothing) {
     auto panel = makePanel();
     panel->setSource(QStringLiteral("Fever."), true);
     EXPECT_EQ(panel->resultText(), "Error");
-    QThread::msleep(200);
-    EXPECT_EQ(serverEvents(1), QStringList({"svOL"}));
+    sendProbe("zUV8");
+    EXPECT_EQ(serverEvents(2), QStringList({"svOL", "prob"}));
 }
 
 TEST_F(ServerPanels, JudgedDirectionAndTranslationsCutToTheBuffer) {

@@ -102,11 +102,18 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
     EXPECT_EQ(opened_.size(), 1);
 
     // Emptied: the framework's empty page, which is no search result.
+    // The view's own handler of a finished load runs before the test's, so once the test has seen
+    // the empty page's end the panel has said all it would of it.
     const int before = results.size();
+    bool finished = false;
+    QObject spy;
+    QObject::connect(panel_->webResultView(), &QWebEngineView::loadFinished, &spy, [&] {
+        finished = panel_->webResultView()->url().fileName() == "Clear.html";
+    });
     panel_->clear();
     EXPECT_TRUE(panel_->wordArray().isEmpty());
     ASSERT_TRUE(waitForPage([](const QUrl& u) { return u.fileName() == "Clear.html"; }));
-    testsupport::spinUntil([] { return false; }, 200);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 60000));
     EXPECT_EQ(results.size(), before);
 }
 
@@ -154,10 +161,14 @@ TEST_F(WebSearch, AutomaticTranslationShowsTheTranslatedPageOfThisPanelOnly) {
         EXPECT_FALSE(panel_->webResultView()->settings()->testAttribute(attribute)) << attribute;
 
     // Another panel's or another sender's finished page changes nothing.
+    // A result taken asks for its page within the call, so one refused has asked for none.
     const QUrl shown = panel_->webResultView()->url();
+    int pagesAsked = 0;
+    QObject counter;
+    QObject::connect(panel_, &W_Controller::loadPage, &counter, [&] { ++pagesAsked; });
     panel_->webSearchFinishProcess({{kWTResultIDKey, panel_->viewID() + 1}, {WTSender2, "W_Controller"}, {kWTResultKey, "/x/J_1.html"}});
     panel_->webSearchFinishProcess({{kWTResultIDKey, panel_->viewID()}, {WTSender2, "D_Controller"}, {kWTResultKey, "/x/J_2.html"}});
-    testsupport::spinUntil([] { return false; }, 200);
+    EXPECT_EQ(pagesAsked, 0);
     EXPECT_EQ(panel_->webResultView()->url(), shown);
 
     // Loads the view would make: web pages go to the translation controller, local ones load.

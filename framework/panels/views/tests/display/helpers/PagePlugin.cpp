@@ -2,7 +2,7 @@
 // has the editor's book body converter write the entry and makes a whole page of it, with sound
 // anchors of both kinds, a sound image and links back into the book. What it was asked goes
 // to "calls.txt" in its cache folder.
-#include "apps/ruvarodevuzi/epwing/Epwing2Html000002bc_Mode.h"
+#include "framework/bookdict/epwing/Epwing2Html000002bc_Mode.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,0 +1,2 @@
+// The framework using the engine: as the layers have it.
+#include "engine/linguistics/Words.h"
