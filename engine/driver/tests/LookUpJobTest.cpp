@@ -24,9 +24,10 @@ TEST(LookUpJob, PrintsEveryShownSenseOfTheWord) {
         std::string output = platform::macjapanese::toUtf8(run.output);
         EXPECT_NE(output.find(std::string(">") + kBook + "<\n"), std::string::npos) << medical << output;
     }
-    // A word with a hidden sense shows the others only, and names its plural.
+    // A word with a hidden sense shows the others only, and names its plural (the verb, to file
+    // a report, follows the noun).
     EngineRun file = runTextEngine({"-m", "-w", "-i", sampleStylePlist(), "-E", "file"});
-    EXPECT_NE(platform::macjapanese::toUtf8(file.output).find(">★\rfile\rfile (n) [=files]\n    書類\r\r<"), std::string::npos)
+    EXPECT_NE(platform::macjapanese::toUtf8(file.output).find(">★\rfile\rfile (n) [=files]\n    書類\r\r★"), std::string::npos)
         << file.output;
     // Words no dictionary holds give an empty text.
     EngineRun none = runTextEngine({"-m", "-w", "-i", sampleStylePlist(), "-E", "zzzz"});

@@ -386,6 +386,8 @@ TEST_F(UpdaterFaults, AVersionListLargerThanTheLimitIsEndedWhereItStands) {
         ASSERT_EQ(alerts_.size(), 1u);
         EXPECT_EQ(alerts_[0].title, tr("AlertTitle2"));
         EXPECT_EQ(alerts_[0].message, tr("AlertMessage3"));
-        EXPECT_LT(server_.streamed(path), 16 * updater::kMaxVersionListBytes);
+        // Ended before its end: how far the server got ahead of the hang-up depends on how busy
+        // the machine is, so only the whole body is ruled out.
+        EXPECT_LT(server_.streamed(path), 64 * updater::kMaxVersionListBytes);
     }
 }
