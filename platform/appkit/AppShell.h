@@ -43,9 +43,6 @@ namespace appkit {
 
 class AppShell : public FacelessShell {
 public:
-    // Once: a second start brings the running one to the front and ends (AppInstances.h).
-    enum class Instances { Many, Once };
-
     // `summary`: one or two sentences on what the application does, for --help.
     AppShell(int& argc, char** argv, const QString& summary, Instances instances = Instances::Many);
 
