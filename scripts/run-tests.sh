@@ -7,4 +7,6 @@ bash scripts/install-deps.sh
 # directory's sources compiled together, in build/.
 cmake --preset scripts ${CMAKE_ARGS:-} >/dev/null
 cmake --build build -j "$(nproc)"
-ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
+# Most tests wait on other processes, sockets and timers more than they compute: twice as many
+# at once as there are cores keeps the cores busy.
+ctest --test-dir build -j "$(( $(nproc) * 2 ))" --output-on-failure --timeout 300

@@ -120,6 +120,16 @@ bool compareName(const std::string& value, const TRANS_TERM& term) {
     return true;
 }
 
+// Whether the node stands in the word's own phrase: the lowest node over both is no clause. What
+// comes before a verb in its clause (the subject, when the verb's object went elsewhere, as in
+// the day we met) takes none of the verb's particles.
+bool inWordsPhrase(const PARSED_NODE* word, const PARSED_NODE* node) {
+    for (const PARSED_NODE* above = ParentOf(node); above; above = ParentOf(above))
+        for (const PARSED_NODE* w = ParentOf(word); w; w = ParentOf(w))
+            if (w == above) return !IsClauseNode(above);
+    return true;
+}
+
 }  // namespace
 
 bool TransplantMatcherActor::ParseTransplantString(const char* text) {
@@ -174,9 +184,10 @@ bool TransplantMatcherActor::TransMatchConstit(const PARSED_NODE* node, const TR
 int TransplantMatcherActor::Match(PARSED_NODE* node, unsigned index) {
     if (index == 0) {
         if (!node->transplant || !ParseTransplantString(node->transplant)) return 0;
+        fWord = node;
         return static_cast<int>(fCount + 1);
     }
-    if (index > fCount) return 0;
+    if (index > fCount || !inWordsPhrase(fWord, node)) return 0;
     return TransMatchConstit(node, fTerms[index - 1]) ? 1 : 0;
 }
 

@@ -38,7 +38,8 @@ struct TRANS_TERM {
 };
 
 // The actor of the transplant pass. Constituent 0 is a word node carrying a transplant; the
-// constituents before it are the terms, matched from the word leftwards.
+// constituents before it are the terms, matched from the word leftwards within the word's own
+// phrase: a constituent of the clause itself (its subject) is never one of them.
 class TransplantMatcherActor {
 public:
     static constexpr std::size_t kMaxTerms = 10;
@@ -60,6 +61,7 @@ public:
 private:
     TRANS_TERM fTerms[kMaxTerms];
     std::size_t fCount = 0;
+    const PARSED_NODE* fWord = nullptr;  // the word whose transplant is being matched
 };
 
 // Applies the transplant of every node that carries one, in preorder over the changing tree.

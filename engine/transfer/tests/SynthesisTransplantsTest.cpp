@@ -99,6 +99,17 @@ TEST(Transplants, TheUserDictionaryParticlesGoAfterTheNounPhraseBeforeTheWord) {
               "(VP (PP (PREP) (NP (NP (N:{家}#N)) (0:ni#PostP))) (VT01:{入}r-#VCr))");
 }
 
+TEST(Transplants, TheParticleStaysInTheVerbsOwnPhrase) {
+    // With its object the verb's particle goes on the object; in a clause whose object went
+    // elsewhere (the day we met) the subject before the verb takes nothing, in any mode.
+    EXPECT_EQ(transplanted("(S0 (NP (PRN:{私}#N)) (VP (NP (PRN:{彼}#N)) (VT01:{会}w-#VCw)))", "(NP* : +ni:PostP)"),
+              "(S0 (NP (PRN:{私}#N)) (VP (NP (NP (PRN:{彼}#N)) (0:ni#PostP)) (VT01:{会}w-#VCw)))");
+    for (const char* pattern : {"(NP* : +ni:PostP)", "(??NP* : +ni:PostP)", "(*N1 : +ni:PostP)"})
+        EXPECT_EQ(transplanted("(S0 (NP (N1 (PRN:{私}#N))) (VP (VT01:{会}w-#VCw)))", pattern),
+                  "(S0 (NP (N1 (PRN:{私}#N))) (VP (VT01:{会}w-#VCw)))")
+            << pattern;
+}
+
 TEST(Transplants, OptionalAndGapTerms) {
     // An optional term that is absent: the particle still goes on the noun phrase, and the
     // optional term has nothing to act on.
