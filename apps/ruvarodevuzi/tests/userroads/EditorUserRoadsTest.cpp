@@ -35,6 +35,7 @@
 #include "platform/testing/support/SpinUntil.h"
 #include "platform/testing/support/WindowPictures.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDockWidget>
