@@ -266,6 +266,9 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     AppController& c = start();
     c.setSelectSeg(8);  // "MAIL": style 2, which the download does not bring
     service->reachable = true;
+    // What the start itself handed to the service's thread is done before the download.
+    storage->waitForService();
+    const std::size_t uploadsBefore = service->uploads.size();
     PlistArray styles{*storage->getStyleAtIndex(0), *storage->getStyleAtIndex(1)};
     styles[1]["Name"] = PlistValue("Downloaded");
     service->download.emplace(styles, PlistArray{}, "2026-12-12 11:00:00");
@@ -273,7 +276,8 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     zelkoPostNotification(kSendPlistNoti);
     EXPECT_EQ(reloaded.count(), 1);
     EXPECT_EQ(c.styleTitles().at(1), "Downloaded");
-    EXPECT_TRUE(service->uploads.empty());
+    storage->waitForService();
+    EXPECT_EQ(service->uploads.size(), uploadsBefore);
     EXPECT_EQ(userFile()["Style"].array().size(), 2u);
     EXPECT_EQ(c.saveHit(), 8);
     EXPECT_EQ(c.selectedStyle(), 0);
@@ -281,7 +285,7 @@ TEST_F(AppControllerTest, ADownloadShowsTheServiceStylesWithoutUploadingThem) {
     // The next change goes up again.
     c.optionPopupChange(1, 1);
     storage->waitForService();
-    EXPECT_EQ(service->uploads.size(), 1u);
+    EXPECT_EQ(service->uploads.size(), uploadsBefore + 1);
 }
 
 // Dictionary selections of the style shown.
