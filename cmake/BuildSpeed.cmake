@@ -180,3 +180,10 @@ if(ORVANTIDE_PCH)
   add_compile_options(-Winvalid-pch)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _orvantide_assign_pch)
 endif()
+
+# A unity build includes each source into a file of the directory's, so GCC takes a test
+# fixture in a source's anonymous namespace for one declared in a header and warns that the
+# tests deriving from it have internal linkage, which in a source is what is meant.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
