@@ -18,21 +18,19 @@ using platform::PlistValue;
 
 void MyDocument::confirmTranslation() {
     if (threadFlag()) return;
-    threeSeparate_ = !threeSeparate_;
-    modeConfTrans_ = threeSeparate_;
-    emit confirmationColumnChanged(threeSeparate_);
+    emit confirmationColumnChanged(confirmation_.toggleColumn());
     emit windowResizeRequested();
 }
 
 void MyDocument::setConfirmationColumn(bool on) {
-    threeSeparate_ = on;
+    confirmation_.setColumnShown(on);
     setConfTransMode(on);
     emit confirmationColumnChanged(on);
     emit windowResizeRequested();
 }
 
 void MyDocument::setConfTransMode(bool on) {
-    modeConfTrans_ = on;
+    confirmation_.setAutomatic(on);
     emit confTransModeChanged(on);
 }
 

@@ -38,11 +38,8 @@ MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* 
     : QObject(parent),
       app_(app),
       rows_(rowStyleOf(&app.prefController()), std::move(factory), this, {[this] { updateChangeCount(); }}),
-      status_([this](const QString& text) { emit statusTextChanged(text); }) {
-    ZEPrefController* prefs = &app.prefController();
-    threeSeparate_ = prefs->autoConfirmSwitch();
-    modeConfTrans_ = threeSeparate_;
-}
+      status_([this](const QString& text) { emit statusTextChanged(text); }),
+      confirmation_(app.prefController().autoConfirmSwitch()) {}
 
 MyDocument::~MyDocument() {
     endTranslation();

@@ -9,6 +9,7 @@
 // an action name of the tables in DocumentCommands.h to them.
 #pragma once
 
+#include "apps/ruvarodevuzi/core/ConfirmationSettings.h"
 #include "apps/ruvarodevuzi/core/DocumentCommands.h"
 #include "apps/ruvarodevuzi/core/DocumentDrawers.h"
 #include "apps/ruvarodevuzi/core/DocumentRows.h"
@@ -74,8 +75,8 @@ public:
     bool conSelectFlag() const { return rows_.conSelectFlag(); }
 
     // Window state.
-    bool threeSeparate() const { return threeSeparate_; }
-    void setThreeSeparate(bool three) { threeSeparate_ = three; }
+    bool threeSeparate() const { return confirmation_.columnShown(); }
+    void setThreeSeparate(bool three) { confirmation_.setColumnShown(three); }
     bool threadFlag() const { return runs_.running(); }
     void setThreadFlag(bool running) { runs_.setRunning(running); }
     // Which reading view the window shows, if any (the reading views keep it).
@@ -135,7 +136,7 @@ public:
     // --- the confirmation column and the selection-translation drawer
 
     // Automatic back-translation of new translations (the mode switch: on = segment 0).
-    bool modeConfTrans() const { return modeConfTrans_; }
+    bool modeConfTrans() const { return confirmation_.automatic(); }
     void setConfTransMode(bool on);
     // Shows or hides the confirmation column with automatic back-translation on or off (a
     // document read from a file).
@@ -470,13 +471,13 @@ private:
     ZEAppController& app_;
     ZEDocumentRows rows_;
     ZEStatusLine status_;
+    ZEConfirmationSettings confirmation_;
     std::unique_ptr<ZelkoEiwaController> zec_;
     std::function<bool()> selectionProbe_;
     std::function<QString()> selectedText_;
     std::function<int()> styleIndex_;
     std::function<QObject*()> firstResponder_;
     std::unique_ptr<ZEReadingViews> reading_;
-    bool threeSeparate_ = true;
     bool stopRefresh_ = false;
     bool terminateFlag_ = false;
     bool edited_ = false;
@@ -490,7 +491,6 @@ private:
     bool applyingRun_ = false;
     platform::PlistValue dictInfoEJ_, dictInfoJE_;
     int postInfoCurrentNumber_ = -1;
-    bool modeConfTrans_ = false;
     ZEDocumentDrawers drawers_{app_, *this};
     QString findQuery_;
     // Printing, the web pane's selection, the reading page's links (a child of the document).

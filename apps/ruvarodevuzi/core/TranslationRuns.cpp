@@ -377,7 +377,7 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     if (rows_.rowArea()) rows_.rowArea()->showCaution(row, checker);
     notePane(row, ZEPane::Result, QString());
     // Automatic back-translation: an English source gave a Japanese translation.
-    if (modeConfTrans_) {
+    if (confirmation_.automatic()) {
         const bool confirmed =
             doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
         notePane(row, ZEPane::Confirmation, confirmed ? QString() : app_.localizedString(QStringLiteral("Note ConfirmFailed")),
