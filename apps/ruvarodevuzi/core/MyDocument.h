@@ -1,7 +1,14 @@
-// One translation document: its rows, the current row, the row and column selection, the
-// flags of running translations and reading views, the embedded dictionary panels, and the
-// commands its menus and toolbar offer. The document window (views/DocumentWindow) shows it
-// and lays its rows out; the decisions live here.
+// One translation document and the commands its menus and toolbar offer. The document window
+// (views/DocumentWindow) shows it and lays its rows out; the decisions live here, most of them
+// in the parts the document owns, each the one keeper of its state:
+//   rows()                the rows, the current row, the row and column selection (DocumentRows.h)
+//   status()              the status line and why the last engine call failed (StatusLine.h)
+//   runs()                the translation runs' worker and what failed in a run (RunWorker.h)
+//   documentFile(), documentImport(), bridge()   its files, imports and engines
+//   the drawers, the confirmation settings and the reading views (DocumentDrawers.h,
+//   ConfirmationSettings.h, ReadingViews.h).
+// The document ties them together: its commands and its answers to the views' notifications
+// use the parts in turn.
 //
 // The document observes the row views' and drawers' notifications for as long as its window
 // is set up, and acts only on those whose object is itself (or, for the drawers, that name
