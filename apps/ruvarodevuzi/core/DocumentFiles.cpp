@@ -65,9 +65,6 @@ QString fromSjis(std::span<const std::uint8_t> bytes) {
     return text.isNull() ? QString() : text;
 }
 
-// Dictionary information the document holds: an empty dictionary is none.
-bool holdsDictInfo(const PlistValue& info) { return info.isDict() && !info.dict().empty(); }
-
 [[noreturn]] void raiseDamage(const std::string& file, const std::string& detail) { throw FileDataError(file, detail); }
 
 }  // namespace
@@ -209,10 +206,10 @@ bool ZEDocumentFile::doOpenZelko8() {
     if (n > kQuietRows) showProgress(false);
     doc_.updateChangeCount(false);
 
-    if (const PlistValue* ej = file->find(kDictInfoEJ)) doc_.setDictInfoEJ(*ej);
-    if (const PlistValue* je = file->find(kDictInfoJE)) doc_.setDictInfoJE(*je);
-    auto dictionary = [](const PlistValue& info) { return holdsDictInfo(info) ? &info : nullptr; };
-    doc_.altWordController().setDictInfo(dictionary(doc_.dictInfoEJ()), dictionary(doc_.dictInfoJE()));
+    ZEDictionaryInfo& info = doc_.dictInfo();
+    if (const PlistValue* ej = file->find(kDictInfoEJ)) info.setEJ(*ej);
+    if (const PlistValue* je = file->find(kDictInfoJE)) info.setJE(*je);
+    info.handTo(doc_.altWordController());
     std::int64_t style = file->integerAt(kStyleNumber).value_or(0);
     if (style > kLastStyleNumber || style < 0) style = 0;
     selectStyle(int(style));
@@ -299,8 +296,8 @@ PlistValue ZEDocumentFile::documentDictionary() const {
     }
     PlistValue root;
     root[ZFEngineSentenceKey] = std::move(sentences);
-    if (holdsDictInfo(doc_.dictInfoEJ())) root[kDictInfoEJ] = doc_.dictInfoEJ();
-    if (holdsDictInfo(doc_.dictInfoJE())) root[kDictInfoJE] = doc_.dictInfoJE();
+    if (ZEDictionaryInfo::holds(doc_.dictInfoEJ())) root[kDictInfoEJ] = doc_.dictInfoEJ();
+    if (ZEDictionaryInfo::holds(doc_.dictInfoJE())) root[kDictInfoJE] = doc_.dictInfoJE();
     root[kStyleNumber] = std::int64_t(std::max(0, doc_.styleIndex()));
     root[kAutoConfirm] = doc_.modeConfTrans();
     if (!loadingURL_.isEmpty()) root[kURL] = loadingURL_.toStdString();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "apps/ruvarodevuzi/core/ConfirmationSettings.h"
+#include "apps/ruvarodevuzi/core/DictionaryInfo.h"
 #include "apps/ruvarodevuzi/core/DocumentCommands.h"
 #include "apps/ruvarodevuzi/core/DocumentDrawers.h"
 #include "apps/ruvarodevuzi/core/DocumentRows.h"
@@ -170,10 +171,9 @@ public:
     // translation) and of the Japanese-source one (its last translation of a run). The
     // document owns both: runs replace them, the file reads and writes them, the
     // alternative-word drawer is handed them. An empty dictionary means none.
-    const platform::PlistValue& dictInfoEJ() const { return dictInfoEJ_; }
-    const platform::PlistValue& dictInfoJE() const { return dictInfoJE_; }
-    void setDictInfoEJ(platform::PlistValue info) { dictInfoEJ_ = std::move(info); }
-    void setDictInfoJE(platform::PlistValue info) { dictInfoJE_ = std::move(info); }
+    ZEDictionaryInfo& dictInfo() { return dictInfo_; }
+    const platform::PlistValue& dictInfoEJ() const { return dictInfo_.ej(); }
+    const platform::PlistValue& dictInfoJE() const { return dictInfo_.je(); }
 
     // The fourteen observations of the window set-up; they end with the window.
     void observeNotifications();
@@ -496,7 +496,7 @@ private:
     std::unique_ptr<ZEDocumentImport> import_;
     // While a run changes a row's texts, they are not the user's edits.
     bool applyingRun_ = false;
-    platform::PlistValue dictInfoEJ_, dictInfoJE_;
+    ZEDictionaryInfo dictInfo_;
     int postInfoCurrentNumber_ = -1;
     ZEDocumentDrawers drawers_{app_, *this};
     QString findQuery_;

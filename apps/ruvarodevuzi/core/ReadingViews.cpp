@@ -254,8 +254,8 @@ void MyDocument::colorStorage(const PlistArray& postInfo, bool english, QTextDoc
             default: return Other;
             }
         }
-        if (!dictInfoJE_.isDict()) return Other;
-        const auto entry = dictInfoJE_.stringAt(std::to_string(id));
+        if (!dictInfoJE().isDict()) return Other;
+        const auto entry = dictInfoJE().stringAt(std::to_string(id));
         if (!entry) return Other;
         switch (translate::QKTStyle::jeDictType(*entry)) {
         case 6: return Base;

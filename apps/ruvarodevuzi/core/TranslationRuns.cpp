@@ -187,8 +187,8 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
     lock.unlock();
     const bool english = direction == ZEEngineBridge::English;
     const bool applied = performOnMainThread([&] {
-        if (english) dictInfoEJ_ = std::move(dictInfoEJ);
-        else dictInfoJE_ = std::move(dictInfoJE);
+        if (english) dictInfo_.setEJ(std::move(dictInfoEJ));
+        else dictInfo_.setJE(std::move(dictInfoJE));
         if (result) updateAfterTranslate(*result, row, checker);
     });
     if (!applied) return false;
@@ -266,11 +266,8 @@ void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
 }
 
 void MyDocument::passDictInfo() {
-    performOnMainThread([this] {
-        // Only what a translation of this document brought replaces what the drawer knows.
-        auto known = [](const PlistValue& info) { return info.isDict() && !info.dict().empty() ? &info : nullptr; };
-        altWordController().setDictInfo(known(dictInfoEJ_), known(dictInfoJE_));
-    });
+    // Only what a translation of this document brought replaces what the drawer knows.
+    performOnMainThread([this] { dictInfo_.handTo(altWordController()); });
 }
 
 void MyDocument::procSelTranslation(int tag, int style, const RunTexts& texts) {

@@ -101,7 +101,7 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     doc.setConfTransMode(true);
     PlistValue dict;
     dict["Dic"] = "medical";
-    doc.setDictInfoEJ(dict);
+    doc.dictInfo().setEJ(dict);
     out.setPath(file("medical.zrd"));
     ASSERT_TRUE(out.doSave());
     EXPECT_FALSE(doc.isDocumentEdited());
