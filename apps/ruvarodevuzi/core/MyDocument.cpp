@@ -137,7 +137,7 @@ ZECommandState MyDocument::commandState() const {
         s.currentStatus = sentenceArray().statusAtIndex(currentLine());
         s.currentDirection = sentenceArray().directionAtIndex(currentLine());
     }
-    s.firstResponderHasSelection = selectionProbe_ && selectionProbe_();
+    s.firstResponderHasSelection = window_.selectionProbe && window_.selectionProbe();
     return s;
 }
 

@@ -182,13 +182,13 @@ public:
     // Menus and toolbar.
     ZECommandState commandState() const;
     // Tells whether the first responder of the window has selected text (the window sets it).
-    void setSelectionProbe(std::function<bool()> probe) { selectionProbe_ = std::move(probe); }
+    void setSelectionProbe(std::function<bool()> probe) { window_.selectionProbe = std::move(probe); }
     // The selected text of the window's first responder and the index chosen in the style
     // pop-up (the window sets them).
-    void setSelectedTextSource(std::function<QString()> source) { selectedText_ = std::move(source); }
-    void setStyleIndexSource(std::function<int()> source) { styleIndex_ = std::move(source); }
-    QString selectedText() const { return selectedText_ ? selectedText_() : QString(); }
-    int styleIndex() const { return styleIndex_ ? styleIndex_() : -1; }
+    void setSelectedTextSource(std::function<QString()> source) { window_.selectedText = std::move(source); }
+    void setStyleIndexSource(std::function<int()> source) { window_.styleIndex = std::move(source); }
+    QString selectedText() const { return window_.selectedText ? window_.selectedText() : QString(); }
+    int styleIndex() const { return window_.styleIndex ? window_.styleIndex() : -1; }
     bool validateMenuItem(int tag) const;
     // Validating an enabled translate item resets the status line to "Status Idle".
     bool validateToolbarItem(const QString& identifier);
@@ -288,7 +288,7 @@ public:
     static void setReadingResourceFolder(const QString& folder);
     static QString readingResourceFolder();
     // The focused view of the window, for the tool commands (the window sets it).
-    void setFirstResponderSource(std::function<QObject*()> source) { firstResponder_ = std::move(source); }
+    void setFirstResponderSource(std::function<QObject*()> source) { window_.firstResponder = std::move(source); }
     // A word of a view's alternatives menu was chosen.
     virtual void replaceAltWord(const QString& word, int tag);
     // The caution mark of a source view was clicked.
@@ -480,10 +480,14 @@ private:
     ZEStatusLine status_;
     ZEConfirmationSettings confirmation_;
     std::unique_ptr<ZelkoEiwaController> zec_;
-    std::function<bool()> selectionProbe_;
-    std::function<QString()> selectedText_;
-    std::function<int()> styleIndex_;
-    std::function<QObject*()> firstResponder_;
+    // What the window answers when asked (none for a document without window): whether its
+    // first responder has selected text, that text, the style pop-up's index, the focused view.
+    struct WindowAnswers {
+        std::function<bool()> selectionProbe;
+        std::function<QString()> selectedText;
+        std::function<int()> styleIndex;
+        std::function<QObject*()> firstResponder;
+    } window_;
     std::unique_ptr<ZEReadingViews> reading_;
     bool stopRefresh_ = false;
     bool terminateFlag_ = false;

@@ -314,7 +314,7 @@ void MyDocument::colorStorage(const PlistArray& postInfo, bool english, QTextDoc
 
 QString MyDocument::toolSelection(bool restoreFocus) {
     if (restoreFocus) {
-        QObject* focus = firstResponder_ ? firstResponder_() : nullptr;
+        QObject* focus = window_.firstResponder ? window_.firstResponder() : nullptr;
         if (!isRowTextView(focus) && preResponder() && isRowTextView(preResponder())) {
             setMakeFirstResponder(preResponder());
             // The focus left it before this request: what was selected then is what is asked for.
