@@ -6,6 +6,8 @@
 // stay with the host.
 #pragma once
 
+#include "framework/panels/PanelEnginePaths.h"
+
 #include <QString>
 
 #include <memory>
@@ -25,6 +27,8 @@ public:
     void makeWebServices(int ownedApplet);
     // The dictionary-library front, made and loaded with the host's cache name when missing.
     void makeTarselModule(const QString& cacheName);
+    // The engine files of the panels, set by each controller's set-up.
+    PanelEnginePaths& enginePaths() { return enginePaths_; }
 
 private:
     PanelProcess();
@@ -34,6 +38,7 @@ private:
     bool madePlist_ = false;
     bool madeWebServices_ = false;
     bool madeTarsel_ = false;
+    PanelEnginePaths enginePaths_;
 };
 
 // Number of living panel window controllers.

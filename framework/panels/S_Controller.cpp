@@ -3,6 +3,7 @@
 #include "framework/bookdict/SDicAPI.h"
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/RezovarevClient.h"
 #include "framework/panels/ZFWDictTabModel.h"
 #include "framework/panels/ZelkoEiwaController.h"
@@ -94,6 +95,7 @@ S_Controller::~S_Controller() {
 
 void S_Controller::initialize(const PanelSetup& setup) {
     progress_ = setup.progress;
+    enginePaths_ = setup.enginePaths;
     readQKEDplist();
     ZelkoNotificationCenter::defaultCenter().addObserver(
         this, ZFWDecodeQkedNotification, [this](const ZelkoNotification& note) {
@@ -216,8 +218,10 @@ int S_Controller::lookupStandard(const QByteArray& query, bool english) {
 
 // Answers the negated code when the look-up ends early without showing the list again.
 int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
+    static const PanelEnginePaths none;
+    const PanelEnginePaths& paths = enginePaths_ ? *enginePaths_ : none;
     {
-        QSaveFile source(gSourcePath);
+        QSaveFile source(paths.sourcePath);
         if (!source.open(QIODevice::WriteOnly) || source.write(query) != query.size() ||
             !source.commit()) {
             qWarning("Source write error");
@@ -231,17 +235,17 @@ int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
     if (zelkoType() == ZELKO_TYPE_MEDICAL) {
         arguments << QStringLiteral("-m");
     } else {
-        if (!ZelkoEiwaController::saveZP(styleNumer_.toInt())) return -3;
-        arguments << QStringLiteral("-d") << gDictPath;
+        if (!ZelkoEiwaController::saveZP(styleNumer_.toInt(), paths)) return -3;
+        arguments << QStringLiteral("-d") << paths.dictPath;
     }
-    arguments << QStringLiteral("-i") << gStylePath << QStringLiteral("-s") << styleNumer_
-              << QStringLiteral("-e") << gSourcePath << QStringLiteral("-r") << gResultPath
+    arguments << QStringLiteral("-i") << paths.stylePath << QStringLiteral("-s") << styleNumer_
+              << QStringLiteral("-e") << paths.sourcePath << QStringLiteral("-r") << paths.resultPath
               << QStringLiteral("-w");
 
     QProcess engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     engine.setStandardOutputFile(QProcess::nullDevice());
-    engine.start(english ? gEJEnginePath : gJEEnginePath, arguments);
+    engine.start(paths.enginePath(english), arguments);
     if (!engine.waitForStarted()) {
         qWarning("TE launch error");
         return 6;
@@ -254,7 +258,7 @@ int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
         return 6;
     }
     if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0) return 6;
-    TransData data(query, gResultPath, english);
+    TransData data(query, paths.resultPath, english);
     if (data.isAvailable()) ssResultArray_.emplace_back(std::move(data));
     return limitResult();
 }

@@ -123,6 +123,8 @@ private:
     void stopProgress();
 
     QPointer<QObject> progress_;
+    // The engine files of the process's panel set, which outlives the panel.
+    const PanelEnginePaths* enginePaths_ = nullptr;
     platform::PlistArray qkedDictionaryArray_;
     std::vector<LookupHit> ssResultArray_;
     int ssHeadMode_ = 0;

@@ -27,6 +27,7 @@
 #include "framework/panels/S_Controller.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/ZFWDictTabModel.h"
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/PanelHostDefaults.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/QTTextView.h"
@@ -90,8 +91,9 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
 TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     ZMPanel& panel = app_->panel();
     ZMAppController& c = app_->controller();
-    const QString savedEngine = gEJEnginePath;
-    gEJEnginePath = QStringLiteral(TEXTENGINE_PATH);  // the sample installation has no engine
+    // The sample installation has no engine. The panel set goes with the launcher at the end of
+    // the test, and with it this path.
+    gZelkoEiwa->enginePaths().ejEnginePath = QStringLiteral(TEXTENGINE_PATH);
     auto* lookup = dynamic_cast<S_Controller*>(c.panel(PanelTab::Dict));
     auto* quick = dynamic_cast<Q_Controller*>(c.panel(PanelTab::Quick));
     ASSERT_TRUE(lookup && quick);
@@ -128,7 +130,6 @@ TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     EXPECT_TRUE(c.isSpring());
     EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickQTIdentifier);
     EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-quick-translation").empty());
-    gEJEnginePath = savedEngine;
 }
 
 TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {

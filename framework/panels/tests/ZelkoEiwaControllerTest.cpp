@@ -326,8 +326,8 @@ TEST_F(PanelController, RegistriesTheHostLoadedOutliveTheLastController) {
 TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     {
         ZelkoEiwaController controller;
-        EXPECT_TRUE(gSourcePath.startsWith(homePath("Library/Preferences/Orvantide/Cache/ZM/")))
-            << gSourcePath.toStdString();
+        const QString source = controller.enginePaths().sourcePath;
+        EXPECT_TRUE(source.startsWith(homePath("Library/Preferences/Orvantide/Cache/ZM/"))) << source.toStdString();
     }
     // ~/Library is a file: no cache folder can be made under it.
     QFile blocker(homePath("Library"));
@@ -336,8 +336,8 @@ TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     blocker.close();
     ZelkoEiwaController controller;
     const QString runtime = QString::fromStdString(platform::runtimeDirectory().string());
-    EXPECT_EQ(gSourcePath, runtime + "/panels/SourceFile.txt");
-    EXPECT_EQ(gResultPath, runtime + "/panels/ResultFile.plist");
+    EXPECT_EQ(controller.enginePaths().sourcePath, runtime + "/panels/SourceFile.txt");
+    EXPECT_EQ(controller.enginePaths().resultPath, runtime + "/panels/ResultFile.plist");
     EXPECT_EQ(QFileInfo(runtime + "/panels").permissions() &
                   (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               0);
