@@ -1,6 +1,7 @@
 #include "framework/panels/PanelProcess.h"
 
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/ZFWiPodController.h"
@@ -78,6 +79,13 @@ void PanelProcess::makeWebServices(int ownedApplet) {
     zelkoMakeWebServices(zelkoPathGetAppleyPath(ownedApplet), folder, zelkoPathRSSCacheFolderURL(),
                          std::nullopt);
     madeWebServices_ = true;
+}
+
+std::shared_ptr<LookupPanelShare> PanelProcess::lookupShare(const QString& pluginsFolder) {
+    if (auto share = lookupShare_.lock()) return share;
+    auto share = std::make_shared<LookupPanelShare>(pluginsFolder);
+    lookupShare_ = share;
+    return share;
 }
 
 void PanelProcess::makeTarselModule(const QString& cacheName) {

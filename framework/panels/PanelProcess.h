@@ -8,6 +8,8 @@
 
 #include "framework/panels/PanelEnginePaths.h"
 
+class LookupPanelShare;
+
 #include <QString>
 
 #include <memory>
@@ -29,6 +31,9 @@ public:
     void makeTarselModule(const QString& cacheName);
     // The engine files of the panels, set by each controller's set-up.
     PanelEnginePaths& enginePaths() { return enginePaths_; }
+    // What the look-up panels share: the living share, or a new one whose plug-ins are looked
+    // for in `pluginsFolder`. The panels hold it; it ends with the last of them.
+    std::shared_ptr<LookupPanelShare> lookupShare(const QString& pluginsFolder);
 
 private:
     PanelProcess();
@@ -39,6 +44,7 @@ private:
     bool madeWebServices_ = false;
     bool madeTarsel_ = false;
     PanelEnginePaths enginePaths_;
+    std::weak_ptr<LookupPanelShare> lookupShare_;
 };
 
 // Number of living panel window controllers.

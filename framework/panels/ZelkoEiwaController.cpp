@@ -124,6 +124,10 @@ void ZelkoEiwaController::computePaths() {
 
 PanelEnginePaths& ZelkoEiwaController::enginePaths() { return process_->enginePaths(); }
 
+std::shared_ptr<LookupPanelShare> ZelkoEiwaController::lookupShare() {
+    return process_->lookupShare(S_Controller::pluginsFolderForNewShare());
+}
+
 bool ZelkoEiwaController::iPodWriteToFile(const QString& path, const QString& body) {
     const QFileInfo file(path);
     QString name = file.fileName();
@@ -167,7 +171,7 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
     for (int i = 0; i < kPanelTabCount; ++i) {
         const auto tab = static_cast<PanelTab>(i);
         panels_[i] = factories.panel ? factories.panel(tab, *this) : nullptr;
-        if (!panels_[i] && tab == PanelTab::Dict) panels_[i] = std::make_unique<S_Controller>();
+        if (!panels_[i] && tab == PanelTab::Dict) panels_[i] = std::make_unique<S_Controller>(lookupShare());
         if (!panels_[i])
             panels_[i] = std::make_unique<ZelkoPanel>();  // not built yet: ignores requests
     }

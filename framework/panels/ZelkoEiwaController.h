@@ -30,6 +30,7 @@
 
 class PanelProcess;
 struct PanelEnginePaths;
+class LookupPanelShare;
 struct ZelkoNotification;
 
 // Tab index values.
@@ -76,6 +77,8 @@ public:
     // The engine files the look-up and quick panels use: the process's panel set keeps them,
     // and every controller's set-up works them out again.
     PanelEnginePaths& enginePaths();
+    // What the look-up panels of the process share; each look-up panel is made with it.
+    std::shared_ptr<LookupPanelShare> lookupShare();
 
     ZelkoPanel* panel(PanelTab tab) const { return panels_[static_cast<int>(tab)].get(); }
     PanelMenus* menus() const { return menus_.get(); }

@@ -1,3 +1,4 @@
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/PanelProcess.h"
 #include "framework/panels/ZFWPlistController.h"
@@ -291,6 +292,14 @@ TEST_F(PanelController, ControllersShareOneSetOfProcessObjectsThatTheLastEnds) {
     EXPECT_EQ(gCallCount, 2);
     EXPECT_EQ(gZelkoCommonModule, module);
     EXPECT_EQ(gZFWPlist, store);
+    // The look-up panels of both share one set of book objects, which ends with its last
+    // holder; a later panel gets a new one.
+    auto share = first->lookupShare();
+    ASSERT_TRUE(share && share->engine() && share->plugin());
+    EXPECT_EQ(second->lookupShare(), share);
+    const std::weak_ptr<LookupPanelShare> ended = share;
+    share.reset();
+    EXPECT_TRUE(ended.expired());
     first.reset();
     EXPECT_EQ(gCallCount, 1);
     EXPECT_EQ(gZFWPlist, store);

@@ -8,6 +8,7 @@
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/ejdict/module/TarselModule.h"
 #include "framework/panels/LookupEntryPage.h"
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/views/ZEFCell.h"
 #include "framework/panels/views/ZEFWebView.h"
@@ -46,9 +47,12 @@ namespace {
 
 QString localized(const char* key) { return hesperonLocalizedString(QLatin1String(key)); }
 
-int gViewPanels = 0;
-// Made by the first look-up view and ended by the last, never by the exit of the process.
-bookdict::ZelkoWordDataDrawEngine* gDrawEngine = nullptr;
+// The entry drawing all look-up views share: the first view puts it into the panels' share,
+// and it goes with the share.
+std::shared_ptr<bookdict::ZelkoWordDataDrawEngine> sharedDrawEngine(LookupPanelShare& share) {
+    if (!share.viewShare) share.viewShare = std::make_shared<bookdict::ZelkoWordDataDrawEngine>(share.engine());
+    return std::static_pointer_cast<bookdict::ZelkoWordDataDrawEngine>(share.viewShare);
+}
 
 // Display modes: banner image and title.
 struct Banner {
@@ -154,16 +158,11 @@ private:
     const S_Controller& panel_;
 };
 
-S_ControllerView::S_ControllerView() {
-    if (gViewPanels++ == 0) gDrawEngine = new bookdict::ZelkoWordDataDrawEngine(qkedEngine());
-}
+S_ControllerView::S_ControllerView(std::shared_ptr<LookupPanelShare> share)
+    : S_Controller(std::move(share)), drawEngine_(sharedDrawEngine(this->share())) {}
 
 S_ControllerView::~S_ControllerView() {
     if (myView_ && !myView_->parent()) delete myView_.data();
-    if (--gViewPanels == 0) {
-        delete gDrawEngine;
-        gDrawEngine = nullptr;
-    }
 }
 
 void S_ControllerView::initialize(const PanelSetup& setup) {
@@ -207,7 +206,7 @@ void S_ControllerView::buildViews(const QRect& frame) {
     ssListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ssListView_->verticalHeader()->hide();
     ssListView_->verticalHeader()->setDefaultSectionSize(20);
-    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(gDrawEngine, ssListView_));
+    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(drawEngine_.get(), ssListView_));
     ssListView_->setItemDelegateForColumn(1, new ZEFCell(ssListView_));
     ssListView_->setColumnWidth(0, frame.width() * 2 / 3);
     ssListView_->horizontalHeader()->setStretchLastSection(true);

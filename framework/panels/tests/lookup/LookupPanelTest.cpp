@@ -155,7 +155,7 @@ TEST_F(LookupPanel, BooksAreSearchedForwardAndCutAtTheBrowsersLimit) {
     record_.dictionaries = {item(ZFWSsType, "WORDBOOK"), item(ZFWTransType, "Translation")};
 
     writeBrowserList(std::nullopt);
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 400) << "no FindMax keeps the usual limit";
+    EXPECT_EQ(panel_->referenceMaxCount(), 400) << "no FindMax keeps the usual limit";
     panel_->clear();
     EXPECT_EQ(panel_->lookup("ap", record_.dictionaries[0], true, 0), 0);
     EXPECT_EQ(titles(), QStringList({"apple", "apricot"}));
@@ -318,9 +318,9 @@ TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {
 
 TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
     writeBrowserList(2);
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 2);
+    EXPECT_EQ(panel_->referenceMaxCount(), 2);
     EXPECT_EQ(panel_->qkedDictList().size(), 7u);  // the sample list, PELMARK6 included
-    EXPECT_EQ(S_Controller::headColor(), (bookdict::RGBA{0, 0, 0.6, 1}));
+    EXPECT_EQ(panel_->headColor(), (bookdict::RGBA{0, 0, 0.6, 1}));
 
     QFile file(QString::fromStdString(bookdict::browserPreferencesPath().string()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -328,16 +328,16 @@ TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
     file.close();
     panel_->readQKEDplist();
     EXPECT_TRUE(panel_->qkedDictionaryArray().empty());
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 400);
-    EXPECT_EQ(S_Controller::headColor(), (bookdict::RGBA{0, 0, 1, 1}));
-    EXPECT_EQ(S_Controller::refColor(), (bookdict::RGBA{0, 1, 0, 1}));
+    EXPECT_EQ(panel_->referenceMaxCount(), 400);
+    EXPECT_EQ(panel_->headColor(), (bookdict::RGBA{0, 0, 1, 1}));
+    EXPECT_EQ(panel_->refColor(), (bookdict::RGBA{0, 1, 0, 1}));
 
     // No file: no books, the limit as it was.
     writeBrowserList(7);
     QFile::remove(file.fileName());
     panel_->readQKEDplist();
     EXPECT_TRUE(panel_->qkedDictionaryArray().empty());
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 7);
+    EXPECT_EQ(panel_->referenceMaxCount(), 7);
 }
 
 TEST_F(LookupPanel, CheckedBooksAreListedForThePreparationTool) {
