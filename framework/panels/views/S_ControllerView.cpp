@@ -168,7 +168,7 @@ S_ControllerView::~S_ControllerView() {
 void S_ControllerView::initialize(const PanelSetup& setup) {
     buildViews(setup.frame);
     S_Controller::initialize(setup);
-    bookdict::ZelkoResultView::setDisplayColors({headColor(), textColor(), refColor()});
+    ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
     connect(this, &S_Controller::listReloaded, this, [this] { model_->reload(); });
     connect(this, &S_Controller::unfoundShown, this, [this] {
         ssResultView_->clearView();
@@ -380,6 +380,8 @@ void S_ControllerView::displayBook(const bookdict::WordData& record) {
     if (!pluginObject_) {
         showResultWeb(false);
         ssResultView_->clearView();
+        // In the colours the look-up panels share, as the browser's preferences were read last.
+        ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
         ssResultView_->showDetailColor(engine, reinterpret_cast<const uint8_t*>(body.get()), length, address, this,
                                        defaultFontSize());
         ssResultView_->resetCursorRects();
@@ -451,6 +453,8 @@ void S_ControllerView::jumpHonbun(const bookdict::LinkData& link) {
     }
     showResultWeb(false);
     ssResultView_->clearView();
+    // In the colours the look-up panels share, as the browser's preferences were read last.
+    ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
     ssResultView_->showDetailColor(link.engine(), reinterpret_cast<const uint8_t*>(body.get()), length, address, this,
                                    defaultFontSize());
     ssResultView_->resetCursorRects();
