@@ -37,8 +37,7 @@ PanelProcess::PanelProcess() {
         // later set of ours loads the same one.
         gDictAndHelperPath = zelkoPathDictAndHelper();
     } else {
-        gZelkoCommonModule = new ZelkoCommonModule();
-        madeCommonModule_ = true;
+        commonModule_.makeIfMissing();
         zelkoPathInitialize();
         zelkoPathLoadDictAndHelper(gDictAndHelperPath);
         zelkoStyleInitialize();
@@ -47,14 +46,8 @@ PanelProcess::PanelProcess() {
                                  zelkoPathTechnicalDicJpnFolderURL());
         zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
     }
-    if (!gZelkoCommunication) {
-        gZelkoCommunication = new ZelkoCommunication();
-        madeCommunication_ = true;
-    }
-    if (!gZFWPlist) {
-        new ZFWPlistController();  // registers itself in gZFWPlist
-        madePlist_ = true;
-    }
+    communication_.makeIfMissing();
+    plist_.makeIfMissing();
     // The player watcher stays to the end of the process.
     if (!gZFWiPod) gZFWiPod = new ZFWiPodController();
 }
@@ -89,10 +82,7 @@ std::shared_ptr<LookupPanelShare> PanelProcess::lookupShare(const QString& plugi
 }
 
 void PanelProcess::makeTarselModule(const QString& cacheName) {
-    if (gTarselModule) return;
-    gTarselModule = new TarselModule();
-    gTarselModule->load(cacheName);
-    madeTarsel_ = true;
+    if (tarsel_.makeIfMissing()) gTarselModule->load(cacheName);
 }
 
 PanelProcess::~PanelProcess() {
@@ -102,19 +92,12 @@ PanelProcess::~PanelProcess() {
         delete gTranslationController2;
         gTranslationController2 = nullptr;
     }
-    if (madeTarsel_) {
-        delete gTarselModule;
-        gTarselModule = nullptr;
-    }
-    if (madePlist_) delete gZFWPlist;  // clears gZFWPlist
-    if (madeCommunication_) {
-        delete gZelkoCommunication;
-        gZelkoCommunication = nullptr;
-    }
-    if (madeCommonModule_) {
+    tarsel_.reset();
+    plist_.reset();
+    communication_.reset();
+    if (commonModule_.owns()) {
         zelkoPathTerminate();
         zelkoStyleTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }

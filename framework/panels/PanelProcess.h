@@ -6,7 +6,12 @@
 // stay with the host.
 #pragma once
 
+#include "framework/ejdict/module/TarselModule.h"
 #include "framework/panels/PanelEnginePaths.h"
+#include "framework/panels/ZFWPlistController.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 
 class LookupPanelShare;
 
@@ -38,11 +43,13 @@ public:
 private:
     PanelProcess();
 
-    bool madeCommonModule_ = false;
-    bool madeCommunication_ = false;
-    bool madePlist_ = false;
+    // What this set made of the objects the suite reaches by their global names; what a host
+    // made stays the host's. They end in the reverse order.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
+    ProcessWide<ZelkoCommunication> communication_{gZelkoCommunication};
+    ProcessWide<ZFWPlistController> plist_{gZFWPlist};
+    ProcessWide<TarselModule> tarsel_{gTarselModule};
     bool madeWebServices_ = false;
-    bool madeTarsel_ = false;
     PanelEnginePaths enginePaths_;
     std::weak_ptr<LookupPanelShare> lookupShare_;
 };

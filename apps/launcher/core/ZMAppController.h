@@ -22,6 +22,9 @@
 #include "apps/launcher/core/webController.h"
 
 #include "framework/panels/PanelParts.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 #include "platform/PropertyList.h"
 
 #include <QByteArray>
@@ -242,8 +245,9 @@ private:
     QString installedStyleFile_, userStyleFile_;
 
     std::unique_ptr<ZelkoEiwaController> eiwa_;
-    bool ownsCommonModule_ = false;
-    bool ownsCommunication_ = false;
+    // The path and style registries' module and the messenger, when no one had made them before.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
+    ProcessWide<ZelkoCommunication> communication_{gZelkoCommunication};
     bool ownsTranslationController_ = false;
     int pelmarkItem_ = 0;
     QString pelmarkPath_;
