@@ -105,6 +105,8 @@ public:
     QString localized(const QString& key) const { return localized_ ? localized_(key) : QString(); }
     // The framework's panel of a tab, once hosted.
     ZelkoPanel* panel(PanelTab tab) const;
+    // The framework's panel window controller, once made (also reached as gZelkoEiwa).
+    ZelkoEiwaController* panelController() const { return eiwa_.get(); }
     // The frame string stored under "ZMWindowFrame" ("x y w h" of the panel, then the screen's).
     QString savedFrameString() const;
 
