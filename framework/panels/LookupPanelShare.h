@@ -12,8 +12,7 @@
 
 namespace bookdict {
 class ZelkoQkedEngine;
-class ZelkoQkedPlugin;
-}  // namespace bookdict
+}
 
 class LookupPanelShare {
 public:
