@@ -22,6 +22,7 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QColumnView>
+#include <QDir>
 #include <QLabel>
 #include <set>
 #include <QLineEdit>
@@ -106,7 +107,10 @@ TEST_F(LauncherRequestsTest, CacheFileNamesInShiftJISAndUTF16AreReadAndPathsRefu
     ZMPanel& panel = app_->panel();
     NotificationLog log;
     testsupport::writeAll(zelkoPathCacheFolderURL() + "/abc", "\n\n  fever  \n");
-    testsupport::writeAll(home() + "/abc", "outside");
+    // What the refused names below would reach if they were taken as paths.
+    testsupport::writeAll(zelkoPathCacheFolderURL() + "/../abc", "outside");
+    QDir().mkpath(zelkoPathCacheFolderURL() + "/sub");
+    testsupport::writeAll(zelkoPathCacheFolderURL() + "/sub/abc", "below");
     send({"misc", "zmFI", "abc"});
     ASSERT_TRUE(testsupport::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 1; }, 60000));
     EXPECT_EQ(panel.field()->text(), "fever");
