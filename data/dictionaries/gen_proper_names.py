@@ -133,7 +133,7 @@ def generate(names, lemmas, words, authored_sources):
         if name.lower() in taken or spelt_as_a_word(name, lemmas, words):
             continue
         kana = names[name][0][-1]
-        lines += [f"@ {name}", "pos N", f"tr {{{kana}}} jpos=N"]
+        lines += [f"@ {name}", "pos N", f"tr {{{kana}}} jpos=N sem=\"N human\""]
     return lines
 
 

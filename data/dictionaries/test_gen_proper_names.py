@@ -77,12 +77,12 @@ class Import(unittest.TestCase):
 
     def test_names_and_their_spelling(self):
         cases = [
-            ("Mike", "tr {マイク} jpos=N"),   # famous people's names vote over the shorter ミケ
-            ("Tony", "tr {トニー} jpos=N"),   # no votes: the longer spelling
-            ("Ken", "tr {ケン} jpos=N"),      # "ken" is a rare noun: the name wins
-            ("Jack", "tr {ジャック} jpos=N"),  # a spelling met only in a full name written apart
-            ("Kennedy", "tr {ケネディ} jpos=N"),
-            ("James", "tr {ジェームス} jpos=N"),  # a name WordNet knows, not jam's plural
+            ("Mike", "tr {マイク} jpos=N sem=\"N human\""),   # famous people's names vote over the shorter ミケ
+            ("Tony", "tr {トニー} jpos=N sem=\"N human\""),   # no votes: the longer spelling
+            ("Ken", "tr {ケン} jpos=N sem=\"N human\""),      # "ken" is a rare noun: the name wins
+            ("Jack", "tr {ジャック} jpos=N sem=\"N human\""),  # a spelling met only in a full name written apart
+            ("Kennedy", "tr {ケネディ} jpos=N sem=\"N human\""),
+            ("James", "tr {ジェームス} jpos=N sem=\"N human\""),  # a name WordNet knows, not jam's plural
             ("John", "tr {ジョン} jpos=N"),   # the authored entry, once
         ]
         for name, tr in cases:
