@@ -11,7 +11,8 @@ an authored source has is left to it.
 
 A name is imported where ENAMDICT writes it in katakana only (a name read as it sounds: トム,
 ジェーン, ケン) as a person's name, given name or surname, and glosses it with one plain
-capitalised word. Names spelt like an English word are left out unless that word is a noun
+capitalised word, and where it is a given name or a well-known person bears it (the rare
+surnames would only weigh on the dictionary). Names spelt like an English word are left out unless that word is a noun
 WordNet counts as rare: "Ken" is a name ("ken" is tagged twice), "Bill", "Grace", "Will" and
 "Bob" stay the words they are, and so do the forms of any word ("Cats", "Hoped"). A name
 written in kanji is left out: the romanised reading does not say which spelling is meant
@@ -132,6 +133,9 @@ def generate(names, lemmas, words, authored_sources):
     for name in sorted(names):
         if name.lower() in taken or spelt_as_a_word(name, lemmas, words):
             continue
+        votes, kind = names[name][0][:2]
+        if votes == 0 and kind != PERSON_TAGS["g"]:
+            continue  # a surname or a name of no known kind that no well-known person bears
         kana = names[name][0][-1]
         lines += [f"@ {name}", "pos N", f"tr {{{kana}}} jpos=N sem=\"N human\""]
     return lines

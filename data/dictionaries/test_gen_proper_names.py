@@ -29,7 +29,8 @@ ENAMDICT = """\
 ケネディ /(s) Kennedy/
 キャッツ /(u) Cats/
 ジェームス /(m) James/
-ジョン・Ｆ・ケネディ /(h) John F. Kennedy/
+ホーガン /(s) Hogan/
+ロバート・ケネディ /(h) Robert Kennedy/
 """
 
 CNTLIST = """\
@@ -96,6 +97,7 @@ class Import(unittest.TestCase):
             "Boring",   # an adjective and a verb's form
             "Wallace",  # met only inside a full name
             "Cats",     # a form of a word
+            "Hogan",    # a surname no well-known person in the file bears
         ]
         for name in cases:
             with self.subTest(name=name):
