@@ -5,7 +5,7 @@ from ENAMDICT.
     gen_proper_names.py ENAMDICT WORDNET_DIR OUTPUT AUTHORED.dict...
 
 ENAMDICT is the dictionary of Japanese proper names in EDICT format (EUC-JP), WORDNET_DIR the
-WordNet 3.0 database directory (cntlist.rev and the index.* files). The first AUTHORED source is
+WordNet 3.0 database directory (cntlist.rev, data.noun and the index.* files). The first AUTHORED source is
 the proper-noun dictionary: OUTPUT is that source followed by the imported names. Every headword
 an authored source has is left to it.
 
@@ -14,7 +14,8 @@ A name is imported where ENAMDICT writes it in katakana only (a name read as it 
 capitalised word, and where it is a given name or a well-known person bears it (the rare
 surnames would only weigh on the dictionary). Names spelt like an English word are left out unless that word is a noun
 WordNet counts as rare: "Ken" is a name ("ken" is tagged twice), "Bill", "Grace", "Will" and
-"Bob" stay the words they are, and so do the forms of any word ("Cats", "Hoped"). A name
+"Bob" stay the words they are, and so do the forms of any word ("Cats", "Hoped"), and the
+proper nouns WordNet knows as no person ("Nara", "Fuji") unless a well-known person bears them. A name
 written in kanji is left out: the romanised reading does not say which spelling is meant
 (Narita is 成田 or 成太).
 """
@@ -31,6 +32,8 @@ from gen_general_dictionary import ImportDataError, read_authored, shift_jis_saf
 PERSON_TAGS = {"g": 0, "m": 0, "f": 0, "s": 1, "u": 2}
 # A word WordNet tags more often than this is a word first, even capitalised.
 RARE_WORD_COUNT = 4
+# WordNet's lexicographer file of nouns that are persons (noun.person).
+PERSON_LEXICOGRAPHER_FILE = "18"
 KATAKANA = re.compile(r"^[ァ-ヶー・]+$")
 NAME = re.compile(r"^[A-Z][a-z]+$")
 LINE = re.compile(r"^(\S+) /\(([^)]*)\) (.*)/$")
@@ -89,8 +92,9 @@ INFLECTIONS = [("ies", "y"), ("es", ""), ("s", ""), ("ied", "y"), ("ed", ""), ("
 
 
 def words_first(directory):
-    """Returns (lemmas, words): every WordNet lemma; and the lemmas that stay words when
-    capitalised: every verb, adjective and adverb, and the nouns tagged more than a few times."""
+    """Returns (lemmas, words, others): every WordNet lemma; the lemmas that stay words when
+    capitalised: every verb, adjective and adverb and the nouns tagged more than a few times; and
+    the proper nouns WordNet knows as no person (a place, a mountain)."""
     counts = defaultdict(int)
     path, lines = wordnet_file(directory, "cntlist.rev")
     for line in lines:
@@ -100,13 +104,24 @@ def words_first(directory):
         counts[f[0].split("%", 1)[0].lower()] += int(f[2])
     words = {w for w, n in counts.items() if n > RARE_WORD_COUNT}
     lemmas = set(counts)
+    path, lines = wordnet_file(directory, "data.noun")
+    places = defaultdict(set)
+    for line in lines:
+        f = line.split(" ")
+        if len(f) < 5 or line.startswith(" "):
+            continue
+        for i in range(int(f[3], 16)):
+            word = f[4 + 2 * i] if 4 + 2 * i < len(f) else ""
+            if word[:1].isupper():
+                places[word.lower()].add(f[1])
+    others = {w for w, kinds in places.items() if PERSON_LEXICOGRAPHER_FILE not in kinds}
     for name in ("index.noun", "index.verb", "index.adj", "index.adv"):
         path, lines = wordnet_file(directory, name)
         these = {line.split(" ", 1)[0].lower() for line in lines if line and not line.startswith(" ")}
         lemmas |= these
         if name != "index.noun":
             words |= these
-    return lemmas, words
+    return lemmas, words, others
 
 
 def spelt_as_a_word(name, lemmas, words):
@@ -126,7 +141,7 @@ def spelt_as_a_word(name, lemmas, words):
     return False
 
 
-def generate(names, lemmas, words, authored_sources):
+def generate(names, lemmas, words, others, authored_sources):
     """The imported entries' lines: each name once, with the katakana its best entry gives."""
     taken = {e.headword.lower() for source in authored_sources for e in source}
     lines = []
@@ -136,6 +151,8 @@ def generate(names, lemmas, words, authored_sources):
         votes, kind = names[name][0][:2]
         if votes == 0 and kind != PERSON_TAGS["g"]:
             continue  # a surname or a name of no known kind that no well-known person bears
+        if votes == 0 and name.lower() in others:
+            continue  # a place or a thing WordNet knows ("Nara", "Fuji") that no well-known person bears
         kana = names[name][0][-1]
         lines += [f"@ {name}", "pos N", f"tr {{{kana}}} jpos=N sem=\"N human\""]
     return lines
@@ -147,13 +164,13 @@ def main(argv):
     enamdict, wordnet, output = argv[1:4]
     try:
         names = read_names(enamdict)
-        lemmas, words = words_first(wordnet)
+        lemmas, words, others = words_first(wordnet)
         authored = [read_authored(p) for p in argv[4:]]
         with open(argv[4], encoding="utf-8") as f:
             own = f.read()
     except ImportDataError as e:
         sys.exit(f"gen_proper_names: {e}")
-    lines = generate(names, lemmas, words, authored)
+    lines = generate(names, lemmas, words, others, authored)
     tmp = output + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(own.rstrip("\n") + "\n" + "\n".join(lines) + "\n")

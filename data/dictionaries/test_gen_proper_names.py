@@ -30,6 +30,7 @@ ENAMDICT = """\
 キャッツ /(u) Cats/
 ジェームス /(m) James/
 ホーガン /(s) Hogan/
+フヂ /(f) Fuji/
 ロバート・ケネディ /(h) Robert Kennedy/
 """
 
@@ -41,6 +42,11 @@ boring%5:00:00:dull:00 1 1
 
 INDEX = {"index.noun": "cat n 1 1 @ 1 0 01\njam n 1 1 @ 1 0 01\njames n 1 0 1 0 01\nken n 1 1 @ 1 0 01\n",
          "index.verb": "bore v 1 1 @ 1 0 02\n", "index.adj": "boring a 1 1 & 1 0 01\n", "index.adv": ""}
+
+# Fuji only as a mountain (noun.object), James also as a writer (noun.person).
+DATA_NOUN = ("  1 This software and database is being provided\n"
+             "00000001 17 n 02 Fuji 0 Fujiyama 0 000 | a mountain\n"
+             "00000002 18 n 01 James 0 000 | a writer\n")
 
 AUTHORED = "dictionary id=3 features=derived\n@ John\npos N\ntr {ジョン} jpos=N\n"
 
@@ -56,6 +62,8 @@ class Import(unittest.TestCase):
         os.mkdir(wordnet)
         with open(os.path.join(wordnet, "cntlist.rev"), "w") as f:
             f.write(CNTLIST)
+        with open(os.path.join(wordnet, "data.noun"), "w") as f:
+            f.write(DATA_NOUN)
         for name, text in INDEX.items():
             with open(os.path.join(wordnet, name), "w") as f:
                 f.write(text)
@@ -98,6 +106,7 @@ class Import(unittest.TestCase):
             "Wallace",  # met only inside a full name
             "Cats",     # a form of a word
             "Hogan",    # a surname no well-known person in the file bears
+            "Fuji",     # a mountain in WordNet, no person
         ]
         for name in cases:
             with self.subTest(name=name):
