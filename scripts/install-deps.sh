@@ -21,7 +21,7 @@ packages=(
   xdg-utils
   antiword docx2txt
   alsa-utils
-  edict wordnet-base
+  edict enamdict wordnet-base
 )
 
 missing=()

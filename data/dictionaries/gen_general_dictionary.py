@@ -515,6 +515,11 @@ def candidates(index, text, pos):
         # for", "to cope with"): such a gloss serves a verb that has none of its own.
         for preposition in sorted(PREPOSITIONS):
             take(f"to {key} {preposition}", True)
+    if not found and pos == "n" and re.fullmatch(r"[a-z][a-z -]{2,}", text):
+        # EDICT glosses some nouns only in the plural ("grandparents", 祖父母): that gloss serves
+        # the singular lemma that has none of its own. Not for names and abbreviations, whose
+        # plural may spell another word ("Anu", "h").
+        take(plural(key), False)
     found.sort(key=lambda c: c.key)
     return found
 

@@ -55,6 +55,7 @@ EDICT = """\
 今日 [きょう] /(n-adv,n-t) today/(P)/
 ドン /(n) don/(P)/
 償う [つぐなう] /(v5u,vt) to compensate for/to atone for/(P)/
+祖父母 [そふぼ] /(n) grandparents/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -64,7 +65,7 @@ INDEX = {
              "monday n 1 0 1 1 00000007", "quick n 1 0 1 0 00000008", "brother n 1 0 1 0 00000009",
              "warmer n 1 0 1 0 00000040", "number n 1 0 1 1 00000041", "owner n 1 0 1 1 00000042",
              "swelling n 1 0 1 1 00000043", "left n 1 0 1 1 00000044", "today n 1 0 1 1 00000045",
-             "don n 1 0 1 1 00000046",
+             "don n 1 0 1 1 00000046", "grandparent n 1 0 1 0 00000047",
              "musical_instrument n 1 0 1 0 00000060", "wind_instrument n 1 0 1 0 00000061",
              "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
              "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066"],
@@ -88,6 +89,7 @@ DATA = {
              "00000042 18 n 01 owner 0 000 | an owner", "00000043 26 n 01 swelling 0 000 | a swelling",
              "00000044 15 n 01 left 0 000 | the left side", "00000045 28 n 01 today 0 000 | this day",
              "00000046 18 n 01 don 0 000 | a title",
+             "00000047 18 n 01 grandparent 0 000 | a parent's parent",
              "00000060 06 n 01 musical_instrument 0 000 | makes music",
              "00000061 06 n 01 wind_instrument 0 001 @ 00000060 n 0000 | blown",
              "00000066 06 n 01 keyboard 0 001 @ 00000060 n 0000 | keyed",
@@ -186,6 +188,8 @@ class Choice(unittest.TestCase):
             ("give up", "pos VT01 p=384\ntr {諦め}- jpos=VV"),  # a multiword entry outweighs its words
             ("run out of", "pos VT01 p=768\ntr {切ら}s- jpos=VCs"),  # a phrasal verb only EDICT has
             ("compensate", "pos VT01\ntr {償}w- jpos=VCw"),  # glossed only with its preposition
+            ("grandparents", "pos N base=\"grandparent#1\""),  # glossed only in the plural:
+            ("grandparent", "pos N\ntr {祖父母} jpos=N sem=\"N human\""),  # the singular takes it
             ("play in", None),  # a verb and a preposition: left to the grammar
             ("be quiet", None),  # "be" and an adjective: left to the grammar
             ("is quiet", None),

@@ -346,7 +346,7 @@ TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
     const std::string installed = "/Library/Application Support/Orvantide/Hesperon/";
     struct Case { const char* source; const char* file; } cases[] = {
         {ORVANTIDE_GENERAL_DICTIONARY_SOURCE, "Dictionaries/SystemEJ.dic"}, {"system2.dict", "Dictionaries/SystemEJ2.dic"},
-        {"propernoun.dict", "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
+        {ORVANTIDE_PROPER_NOUN_SOURCE, "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
         {"technical.dict", "TechnicalDictionary/Clinical Medicine.ZRet"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.source);
