@@ -56,16 +56,11 @@ std::unique_ptr<DefaultsStore> makeDefaultsStore(appkit::AppDefaults& defaults) 
 HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, QObject* parent)
     : QObject(parent), port_(port) {
     // The suite's path registry and the request file of other applications.
-    if (!gZelkoCommonModule) {
-        gZelkoCommonModule = new ZelkoCommonModule;
-        ownsCommonModule_ = true;
+    if (commonModule_.makeIfMissing()) {
         zelkoPathInitialize();
         zelkoPathLoadDictAndHelper(QString::fromLatin1(kZelkoMedicalPathPlist));
     }
-    if (!gZelkoCommunication) {
-        gZelkoCommunication = new ZelkoCommunication;
-        ownsCommunication_ = true;
-    }
+    communication_.makeIfMissing();
 
     const Localizer& localize = setup.localize;
     shell_ = std::make_unique<AppController>(setup.defaults);
@@ -126,14 +121,10 @@ HandkitApplication::~HandkitApplication() {
     calendar_.reset();
     converter_.reset();
     worldClock_.reset();
-    if (ownsCommunication_) {
-        delete gZelkoCommunication;
-        gZelkoCommunication = nullptr;
-    }
-    if (ownsCommonModule_) {
+    communication_.reset();
+    if (commonModule_.owns()) {
         zelkoPathTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "apps/handkit/core/HandkitSupport.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 
 #include <QObject>
 
@@ -54,8 +57,9 @@ private:
     void showHelp();
 
     messaging::EventPort& port_;
-    bool ownsCommonModule_ = false;
-    bool ownsCommunication_ = false;
+    // The path registry's module and the messenger, when no one had made them before.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
+    ProcessWide<ZelkoCommunication> communication_{gZelkoCommunication};
     std::unique_ptr<AppController> shell_;
     std::unique_ptr<CLDControll> calendar_;
     std::unique_ptr<CVTControll> converter_;

@@ -192,7 +192,8 @@ QMessageBox* LauncherApplication::panelAlert(const QString& name, const QString&
 void LauncherApplication::setUpPreferences() {
     prefController_ = std::make_unique<PrefController>(*controller_, *prefGeneral_, *images_, panel_.get());
     // The framework's four tabs become panes of the launcher's window.
-    if (auto* zfw = gZelkoEiwa ? qobject_cast<ZFWPrefController*>(gZelkoEiwa->zfwPrefController()) : nullptr) {
+    ZelkoEiwaController* eiwa = controller_->panelController();
+    if (auto* zfw = eiwa ? qobject_cast<ZFWPrefController*>(eiwa->zfwPrefController()) : nullptr) {
         const auto base = [](ZFWBaseTabView* view) { return view ? view->designRect().size() : QSize(); };
         prefController_->setTabViews(zfw->dictTabView(), base(zfw->dictTabView()), zfw->transTabView(),
                                      base(zfw->transTabView()), zfw->searchTabView(), base(zfw->searchTabView()),

@@ -102,7 +102,7 @@ void RuvarodevuziApplication::quit() {
     // A changed document asks first; its answer goes on closing the others (and ends the
     // application after the last).
     for (MyDocument* document : controller_->documentController().documents()) {
-        auto* window = dynamic_cast<DocumentWindow*>(document->rowArea());
+        auto* window = dynamic_cast<DocumentWindow*>(document->rows().rowArea());
         if (window && document->isDocumentEdited()) {
             window->raise();
             askToClose(*window, *document, true);
@@ -121,7 +121,7 @@ bool RuvarodevuziApplication::openFiles(const QStringList& arguments) {
         openingFile_ = false;
         if (!document) continue;
         // A document saved with a web page shows it again.
-        if (auto* window = dynamic_cast<DocumentWindow*>(document->rowArea())) loadWebPane(*window);
+        if (auto* window = dynamic_cast<DocumentWindow*>(document->rows().rowArea())) loadWebPane(*window);
         opened = true;
     }
     return opened;

@@ -48,9 +48,7 @@ std::optional<QRect> frameFromString(const QString& text) {
 
 VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* parent) : QObject(parent), shell_(shell) {
     const appkit::AppBundle& bundle = shell.bundle();
-    if (!gZelkoCommonModule) {
-        gZelkoCommonModule = new ZelkoCommonModule;
-        ownsCommonModule_ = true;
+    if (commonModule_.makeIfMissing()) {
         zelkoPathInitialize();
         QString pathPlist = bundle.localizedString(QStringLiteral("DefaultPath"));
         if (pathPlist.isEmpty()) pathPlist = QString::fromLatin1(kZelkoMedicalPathPlist);
@@ -96,11 +94,10 @@ VizuzuruzApplication::~VizuzuruzApplication() {
     window_.reset();
     pref_.reset();
     controller_.reset();
-    if (ownsCommonModule_) {
+    if (commonModule_.owns()) {
         zelkoStyleTerminate();
         zelkoPathTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }
 

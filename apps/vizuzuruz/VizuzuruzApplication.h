@@ -3,6 +3,8 @@
 #pragma once
 
 #include "apps/vizuzuruz/core/TJStrings.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
 
 #include <QObject>
 
@@ -36,7 +38,8 @@ private:
     void jumpHelp();
 
     appkit::AppShell& shell_;
-    bool ownsCommonModule_ = false;
+    // The path and style registries' module, when no one had made it before.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
     TJStrings strings_;
     std::unique_ptr<UDEAppController> controller_;
     std::unique_ptr<UDPrefController> pref_;

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ZelkoEiwaController;
+struct PanelEnginePaths;
 
 enum class PanelTab { Dict, Trans, Texttrans, Search, Rss, Quick, Docu, Arch };
 inline constexpr int kPanelTabCount = 8;
@@ -44,6 +45,9 @@ struct PanelSetup {
     bool upDown = true;       // quick panel: layout
     bool buttonHide = false;  // quick and server panels: hide the send buttons (no document)
     bool tipSB = false;       // quick panel: runs in the browser applet
+    // Look-up and quick panels: the engine files of the process's panel set, which outlives
+    // the panels.
+    const PanelEnginePaths* enginePaths = nullptr;
 };
 
 // One panel. Each operation belongs to the panels named in its comment; the others ignore it.

@@ -1,6 +1,7 @@
 #include "framework/panels/PanelProcess.h"
 
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/ZFWiPodController.h"
@@ -36,8 +37,7 @@ PanelProcess::PanelProcess() {
         // later set of ours loads the same one.
         gDictAndHelperPath = zelkoPathDictAndHelper();
     } else {
-        gZelkoCommonModule = new ZelkoCommonModule();
-        madeCommonModule_ = true;
+        commonModule_.makeIfMissing();
         zelkoPathInitialize();
         zelkoPathLoadDictAndHelper(gDictAndHelperPath);
         zelkoStyleInitialize();
@@ -46,14 +46,8 @@ PanelProcess::PanelProcess() {
                                  zelkoPathTechnicalDicJpnFolderURL());
         zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
     }
-    if (!gZelkoCommunication) {
-        gZelkoCommunication = new ZelkoCommunication();
-        madeCommunication_ = true;
-    }
-    if (!gZFWPlist) {
-        new ZFWPlistController();  // registers itself in gZFWPlist
-        madePlist_ = true;
-    }
+    communication_.makeIfMissing();
+    plist_.makeIfMissing();
     // The player watcher stays to the end of the process.
     if (!gZFWiPod) gZFWiPod = new ZFWiPodController();
 }
@@ -80,11 +74,15 @@ void PanelProcess::makeWebServices(int ownedApplet) {
     madeWebServices_ = true;
 }
 
+std::shared_ptr<LookupPanelShare> PanelProcess::lookupShare(const QString& pluginsFolder) {
+    if (auto share = lookupShare_.lock()) return share;
+    auto share = std::make_shared<LookupPanelShare>(pluginsFolder);
+    lookupShare_ = share;
+    return share;
+}
+
 void PanelProcess::makeTarselModule(const QString& cacheName) {
-    if (gTarselModule) return;
-    gTarselModule = new TarselModule();
-    gTarselModule->load(cacheName);
-    madeTarsel_ = true;
+    if (tarsel_.makeIfMissing()) gTarselModule->load(cacheName);
 }
 
 PanelProcess::~PanelProcess() {
@@ -94,19 +92,12 @@ PanelProcess::~PanelProcess() {
         delete gTranslationController2;
         gTranslationController2 = nullptr;
     }
-    if (madeTarsel_) {
-        delete gTarselModule;
-        gTarselModule = nullptr;
-    }
-    if (madePlist_) delete gZFWPlist;  // clears gZFWPlist
-    if (madeCommunication_) {
-        delete gZelkoCommunication;
-        gZelkoCommunication = nullptr;
-    }
-    if (madeCommonModule_) {
+    tarsel_.reset();
+    plist_.reset();
+    communication_.reset();
+    if (commonModule_.owns()) {
         zelkoPathTerminate();
         zelkoStyleTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }

@@ -6,6 +6,15 @@
 // stay with the host.
 #pragma once
 
+#include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/PanelEnginePaths.h"
+#include "framework/panels/ZFWPlistController.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
+
+class LookupPanelShare;
+
 #include <QString>
 
 #include <memory>
@@ -25,15 +34,24 @@ public:
     void makeWebServices(int ownedApplet);
     // The dictionary-library front, made and loaded with the host's cache name when missing.
     void makeTarselModule(const QString& cacheName);
+    // The engine files of the panels, set by each controller's set-up.
+    PanelEnginePaths& enginePaths() { return enginePaths_; }
+    // What the look-up panels share: the living share, or a new one whose plug-ins are looked
+    // for in `pluginsFolder`. The panels hold it; it ends with the last of them.
+    std::shared_ptr<LookupPanelShare> lookupShare(const QString& pluginsFolder);
 
 private:
     PanelProcess();
 
-    bool madeCommonModule_ = false;
-    bool madeCommunication_ = false;
-    bool madePlist_ = false;
+    // What this set made of the objects the suite reaches by their global names; what a host
+    // made stays the host's. They end in the reverse order.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
+    ProcessWide<ZelkoCommunication> communication_{gZelkoCommunication};
+    ProcessWide<ZFWPlistController> plist_{gZFWPlist};
+    ProcessWide<TarselModule> tarsel_{gTarselModule};
     bool madeWebServices_ = false;
-    bool madeTarsel_ = false;
+    PanelEnginePaths enginePaths_;
+    std::weak_ptr<LookupPanelShare> lookupShare_;
 };
 
 // Number of living panel window controllers.

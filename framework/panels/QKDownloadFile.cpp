@@ -11,17 +11,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-namespace {
-
-int gDownloadTimeout = 30000;
-
-}  // namespace
-
-void QKDownloadFile::setTimeout(int milliseconds) { gDownloadTimeout = milliseconds; }
-
-QKDownloadFile::QKDownloadFile(const QUrl& url, Request request, const QString& folder)
+QKDownloadFile::QKDownloadFile(const QUrl& url, Request request, const QString& folder, int timeoutMs)
     : request_(std::move(request)) {
-    start(url, folder.isEmpty() ? zelkoPathRSSCacheFolderURL() : folder);
+    start(url, folder.isEmpty() ? zelkoPathRSSCacheFolderURL() : folder, timeoutMs);
 }
 
 QKDownloadFile::~QKDownloadFile() {
@@ -32,7 +24,7 @@ QKDownloadFile::~QKDownloadFile() {
     }
 }
 
-void QKDownloadFile::start(const QUrl& url, const QString& folder) {
+void QKDownloadFile::start(const QUrl& url, const QString& folder, int timeoutMs) {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         // Told on the event loop, as every other answer.
         QTimer::singleShot(0, this, [this] { fail(QStringLiteral("no RSS cache folder")); });
@@ -47,7 +39,7 @@ void QKDownloadFile::start(const QUrl& url, const QString& folder) {
     m_filepath = file_->fileName();
 
     QNetworkRequest networkRequest(url);
-    networkRequest.setTransferTimeout(gDownloadTimeout);
+    networkRequest.setTransferTimeout(timeoutMs);
     m_download = feedNetwork().get(networkRequest);
     connect(m_download, &QNetworkReply::readyRead, this, &QKDownloadFile::received);
     connect(m_download, &QNetworkReply::finished, this, &QKDownloadFile::done);

@@ -34,8 +34,12 @@ public:
         virtual void downloadFileDidFail(QKDownloadFile& download, const QString& error) = 0;
     };
 
-    // Starts the download into `folder` (the path registry's RSS cache folder when empty).
-    QKDownloadFile(const QUrl& url, Request request, const QString& folder = {});
+    // How long a download may take without progress, unless its owner says otherwise.
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    // Starts the download into `folder` (the path registry's RSS cache folder when empty); it
+    // gives up after `timeoutMs` without progress.
+    QKDownloadFile(const QUrl& url, Request request, const QString& folder = {}, int timeoutMs = kDefaultTimeoutMs);
     ~QKDownloadFile() override;  // deletes the downloaded file
 
     void setDelegate(Delegate* delegate) { m_delegate = delegate; }
@@ -46,11 +50,8 @@ public:
     QByteArray contentsData() const;
     const QString& contentsPath() const { return m_filepath; }
 
-    // How long a download may take without progress, in milliseconds (30 s at first).
-    static void setTimeout(int milliseconds);
-
 private:
-    void start(const QUrl& url, const QString& folder);
+    void start(const QUrl& url, const QString& folder, int timeoutMs);
     void received();
     void done();
     void fail(const QString& error);

@@ -238,7 +238,8 @@ void QKRSSControllerBase::doParse(const QString& address, int docID, bool doShow
     setRequest(address, docID, doShow);
     const QUrl url = QUrl::fromUserInput(urlStr_);
     Running running;
-    running.download = std::make_unique<QKDownloadFile>(url, QKDownloadFile::Request{urlStr_, docID, doShow}, rssFolder());
+    running.download = std::make_unique<QKDownloadFile>(url, QKDownloadFile::Request{urlStr_, docID, doShow}, rssFolder(),
+                                                        downloadTimeoutMs_);
     running.download->setDelegate(this);
     running.keepAlive = weak_from_this().lock();
     downloads_.push_back(std::move(running));

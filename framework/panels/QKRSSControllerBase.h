@@ -77,6 +77,8 @@ public:
         cachePath_ = translationCachePath;
         rssPath_ = rssCachePath;
     }
+    // How long this controller's feed downloads may take without progress, in milliseconds.
+    void setDownloadTimeout(int milliseconds) { downloadTimeoutMs_ = milliseconds; }
     QString cacheFolder() const;
     QString rssFolder() const;
 
@@ -149,6 +151,7 @@ private:
 
     QString cachePath_;
     QString rssPath_;
+    int downloadTimeoutMs_ = QKDownloadFile::kDefaultTimeoutMs;
     QString urlStr_;
     int docID_ = -1;
     bool doShow_ = false;

@@ -23,7 +23,7 @@ namespace {
 // The engine is given this long to finish a sentence before a stop ends it.
 constexpr int kStopPauseMs = 500;
 
-QString cacheFolder() { return QFileInfo(gSourcePath).path(); }
+QString quickCacheFolder(const PanelEnginePaths& paths) { return QFileInfo(paths.sourcePath).path(); }
 
 QString text(const platform::PlistValue& dict, const char* key) {
     return QString::fromStdString(dict.stringAt(key).value_or(std::string()));
@@ -56,13 +56,22 @@ bool isNumberLine(const QByteArray& line) {
 
 }  // namespace
 
-QuickTranslation::QuickTranslation(const void* parentTarget, QObject* parent)
-    : QObject(parent), parentTarget_(parentTarget) {}
+QuickTranslation::QuickTranslation(const void* parentTarget, const PanelEnginePaths* enginePaths, QObject* parent)
+    : QObject(parent), parentTarget_(parentTarget), enginePaths_(enginePaths) {}
 
 QuickTranslation::~QuickTranslation() = default;
 
-QString QuickTranslation::sourcePath() { return cacheFolder() + QStringLiteral("/QuickSourceFile.txt"); }
-QString QuickTranslation::resultPath() { return cacheFolder() + QStringLiteral("/QuickResultFile.plist"); }
+QString QuickTranslation::sourcePath(const PanelEnginePaths& paths) {
+    return quickCacheFolder(paths) + QStringLiteral("/QuickSourceFile.txt");
+}
+QString QuickTranslation::resultPath(const PanelEnginePaths& paths) {
+    return quickCacheFolder(paths) + QStringLiteral("/QuickResultFile.plist");
+}
+
+const PanelEnginePaths& QuickTranslation::paths() const {
+    static const PanelEnginePaths none;
+    return enginePaths_ ? *enginePaths_ : none;
+}
 
 void QuickTranslation::setSource(const QString& source, bool toJapanese) {
     sourceText_ = source;
@@ -80,7 +89,7 @@ bool QuickTranslation::translation(const QString& source, bool toJapanese) {
     const QByteArray sjis =
         QByteArray::fromStdString(mj::fromUtf8(converted.toStdString(), mj::OnError::Replace).bytes);
     QSaveFile file(sourcePath());
-    if (gSourcePath.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(sjis) != sjis.size() ||
+    if (paths().sourcePath.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(sjis) != sjis.size() ||
         !file.commit()) {
         qWarning("Source weite error");
         return false;
@@ -89,9 +98,9 @@ bool QuickTranslation::translation(const QString& source, bool toJapanese) {
     std::int32_t style = 0;
     if (!zelkoStyleLoadTitleAndCurrentID(ownedApplet, &style)) style = 0;
     const bool medical = zelkoType() == ZELKO_TYPE_MEDICAL;
-    if (!medical && !ZelkoEiwaController::saveZP(style)) return false;
+    if (!medical && !ZelkoEiwaController::saveZP(style, paths())) return false;
     const QStringList arguments =
-        quickTranslationArguments(toJapanese ? gEJEnginePath : gJEEnginePath, medical, gDictPath, gStylePath,
+        quickTranslationArguments(paths().enginePath(toJapanese), medical, paths().dictPath, paths().stylePath,
                                   style, sourcePath(), resultPath());
 
     // The run under way, if any, ends here without its report.

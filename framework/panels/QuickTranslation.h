@@ -9,6 +9,7 @@
 // library) shows them and reports the user's edits and selections. Main thread only.
 #pragma once
 
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/services/QTTaskWrapper.h"
 
 #include <QObject>
@@ -56,14 +57,18 @@ struct QuickCorrespondence {
 class QuickTranslation : public QObject, public QTTaskWrapperController {
     Q_OBJECT
 public:
-    // `parentTarget` is the host's object, sent with the panel's notifications.
-    explicit QuickTranslation(const void* parentTarget, QObject* parent = nullptr);
+    // `parentTarget` is the host's object, sent with the panel's notifications; `enginePaths`
+    // the engine files of the process's panel set, which outlives the panel (none: every run
+    // fails to write its source).
+    QuickTranslation(const void* parentTarget, const PanelEnginePaths* enginePaths, QObject* parent = nullptr);
     ~QuickTranslation() override;
 
     // The panel's own engine files, beside the panels' shared ones in the host's cache folder,
     // so that a look-up meanwhile cannot take the place of a run's result.
-    static QString sourcePath();
-    static QString resultPath();
+    static QString sourcePath(const PanelEnginePaths& paths);
+    static QString resultPath(const PanelEnginePaths& paths);
+    QString sourcePath() const { return sourcePath(paths()); }
+    QString resultPath() const { return resultPath(paths()); }
 
     // Shows the text in the source pane and translates it.
     void setSource(const QString& text, bool toJapanese);
@@ -117,7 +122,10 @@ private:
     void postResult(const char* notification, bool withText);
     void setProgress(bool visible, const QString& text = {});
 
+    const PanelEnginePaths& paths() const;
+
     const void* parentTarget_;
+    const PanelEnginePaths* enginePaths_;
     std::unique_ptr<QTTaskWrapper> translationTask_;
     bool taskRunning_ = false;
     bool stopping_ = false;

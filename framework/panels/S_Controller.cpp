@@ -3,6 +3,8 @@
 #include "framework/bookdict/SDicAPI.h"
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/ejdict/module/TarselModule.h"
+#include "framework/panels/LookupPanelShare.h"
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/RezovarevClient.h"
 #include "framework/panels/ZFWDictTabModel.h"
 #include "framework/panels/ZelkoEiwaController.h"
@@ -26,17 +28,9 @@
 
 namespace {
 
-constexpr int kDefaultReferenceMax = 400;  // 0x190
 constexpr int kKeyBytes = 50;
 constexpr unsigned long kRoundedBook = 3003;  // 0xBBB: its body offsets point into a 32-byte unit
 
-int gLookupPanels = 0;
-// Made by the first look-up panel and ended by the last; never by the exit of the process,
-// when what they use may be gone already.
-bookdict::ZelkoQkedEngine* gQkedEngine = nullptr;
-bookdict::ZelkoQkedPlugin* gQkedPlugin = nullptr;
-int referenceMax = kDefaultReferenceMax;
-bookdict::RGBA gHeadColor{0, 0, 1, 1}, gTextColor{0, 0, 0, 1}, gRefColor{0, 1, 0, 1};
 std::chrono::milliseconds engineTimeout{60000};
 QString pluginsFolder;
 
@@ -46,16 +40,17 @@ std::string itemText(const platform::PlistValue& item, const char* key) {
 
 }  // namespace
 
-int S_Controller::referenceMaxCount() { return referenceMax; }
+int S_Controller::referenceMaxCount() const { return share_->referenceMax; }
 
 QByteArray S_Controller::lookupKey(const QByteArray& query) { return rezovarev::sjisPrefix(query, kKeyBytes); }
-const bookdict::RGBA& S_Controller::headColor() { return gHeadColor; }
-const bookdict::RGBA& S_Controller::textColor() { return gTextColor; }
-const bookdict::RGBA& S_Controller::refColor() { return gRefColor; }
-bookdict::ZelkoQkedEngine* S_Controller::qkedEngine() { return gQkedEngine; }
-bookdict::ZelkoQkedPlugin* S_Controller::qkedPlugin() { return gQkedPlugin; }
+const bookdict::RGBA& S_Controller::headColor() const { return share_->headColor; }
+const bookdict::RGBA& S_Controller::textColor() const { return share_->textColor; }
+const bookdict::RGBA& S_Controller::refColor() const { return share_->refColor; }
+bookdict::ZelkoQkedEngine* S_Controller::qkedEngine() const { return share_->engine(); }
+bookdict::ZelkoQkedPlugin* S_Controller::qkedPlugin() const { return share_->plugin(); }
 void S_Controller::setEngineTimeout(std::chrono::milliseconds timeout) { engineTimeout = timeout; }
 void S_Controller::setPluginsFolder(const QString& folder) { pluginsFolder = folder; }
+const QString& S_Controller::pluginsFolderForNewShare() { return pluginsFolder; }
 
 QString S_Controller::preparationToolPath() {
     return QString::fromStdString(
@@ -68,32 +63,17 @@ QString S_Controller::decodeListPath() {
     return FileAccess::filePathTemporaryQKED() + QStringLiteral("/dl.plist");
 }
 
-S_Controller::S_Controller() {
-    if (gLookupPanels++ == 0) {
-        gQkedEngine = new bookdict::ZelkoQkedEngine(
-            bookdict::ZelkoQkedEngine::defaultSettings(
-                FileAccess::filePathTemporaryQKED().toStdString(),
-                FileAccess::filePathCacheQKED().toStdString()));
-        gQkedPlugin = pluginsFolder.isEmpty() ? new bookdict::ZelkoQkedPlugin()
-                                              : new bookdict::ZelkoQkedPlugin(pluginsFolder.toStdString());
-    }
+S_Controller::S_Controller(std::shared_ptr<LookupPanelShare> share) : share_(std::move(share)) {
     std::int32_t style = 0;
     if (zelkoStyleLoadTitleAndCurrentID(ownedApplet, &style) != 0) style = 0;
     styleNumer_ = QString::number(style);
 }
 
-S_Controller::~S_Controller() {
-    ZelkoNotificationCenter::defaultCenter().removeObserver(this);
-    if (--gLookupPanels == 0) {
-        delete gQkedPlugin;
-        gQkedPlugin = nullptr;
-        delete gQkedEngine;
-        gQkedEngine = nullptr;
-    }
-}
+S_Controller::~S_Controller() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
 
 void S_Controller::initialize(const PanelSetup& setup) {
     progress_ = setup.progress;
+    enginePaths_ = setup.enginePaths;
     readQKEDplist();
     ZelkoNotificationCenter::defaultCenter().addObserver(
         this, ZFWDecodeQkedNotification, [this](const ZelkoNotification& note) {
@@ -105,10 +85,11 @@ void S_Controller::initialize(const PanelSetup& setup) {
 
 void S_Controller::readQKEDplist() {
     qkedDictionaryArray_.clear();
-    gHeadColor = {0, 0, 1, 1};
-    gTextColor = {0, 0, 0, 1};
-    gRefColor = {0, 1, 0, 1};
-    if (gQkedEngine) gQkedEngine->qkedReload();
+    LookupPanelShare& share = *share_;
+    share.headColor = {0, 0, 1, 1};
+    share.textColor = {0, 0, 0, 1};
+    share.refColor = {0, 1, 0, 1};
+    share.engine()->qkedReload();
     const std::filesystem::path file = bookdict::browserPreferencesPath();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return;
@@ -133,17 +114,17 @@ void S_Controller::readQKEDplist() {
                        : std::nullopt;
         };
         // A colour text that cannot be read keeps that colour's default.
-        gHeadColor = colour("HeadColor").value_or(gHeadColor);
-        gTextColor = colour("TextColor").value_or(gTextColor);
-        gRefColor = colour("RefColor").value_or(gRefColor);
+        share.headColor = colour("HeadColor").value_or(share.headColor);
+        share.textColor = colour("TextColor").value_or(share.textColor);
+        share.refColor = colour("RefColor").value_or(share.refColor);
     }
     // Without a limit of its own the browser's list keeps the usual one: a limit of 0 would
     // cut every book to its first hit.
-    referenceMax = kDefaultReferenceMax;
+    share.referenceMax = LookupPanelShare::kDefaultReferenceMax;
     if (const platform::PlistDict* general = preferences.dictAt("PreferencesGeneral")) {
         const auto it = general->find("FindMax");
         if (it != general->end() && it->second.isNumber() && it->second.integer() > 0)
-            referenceMax = static_cast<int>(it->second.integer());
+            share.referenceMax = static_cast<int>(it->second.integer());
     }
 }
 
@@ -165,7 +146,7 @@ void S_Controller::stopProgress() {
 }
 
 int S_Controller::limitResult() const {
-    return static_cast<int>(ssResultArray_.size()) >= referenceMax ? 1 : 0;
+    return static_cast<int>(ssResultArray_.size()) >= share_->referenceMax ? 1 : 0;
 }
 
 int S_Controller::lookup(const QByteArray& query, const platform::PlistValue& dictItem,
@@ -216,8 +197,10 @@ int S_Controller::lookupStandard(const QByteArray& query, bool english) {
 
 // Answers the negated code when the look-up ends early without showing the list again.
 int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
+    static const PanelEnginePaths none;
+    const PanelEnginePaths& paths = enginePaths_ ? *enginePaths_ : none;
     {
-        QSaveFile source(gSourcePath);
+        QSaveFile source(paths.sourcePath);
         if (!source.open(QIODevice::WriteOnly) || source.write(query) != query.size() ||
             !source.commit()) {
             qWarning("Source write error");
@@ -231,17 +214,17 @@ int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
     if (zelkoType() == ZELKO_TYPE_MEDICAL) {
         arguments << QStringLiteral("-m");
     } else {
-        if (!ZelkoEiwaController::saveZP(styleNumer_.toInt())) return -3;
-        arguments << QStringLiteral("-d") << gDictPath;
+        if (!ZelkoEiwaController::saveZP(styleNumer_.toInt(), paths)) return -3;
+        arguments << QStringLiteral("-d") << paths.dictPath;
     }
-    arguments << QStringLiteral("-i") << gStylePath << QStringLiteral("-s") << styleNumer_
-              << QStringLiteral("-e") << gSourcePath << QStringLiteral("-r") << gResultPath
+    arguments << QStringLiteral("-i") << paths.stylePath << QStringLiteral("-s") << styleNumer_
+              << QStringLiteral("-e") << paths.sourcePath << QStringLiteral("-r") << paths.resultPath
               << QStringLiteral("-w");
 
     QProcess engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     engine.setStandardOutputFile(QProcess::nullDevice());
-    engine.start(english ? gEJEnginePath : gJEEnginePath, arguments);
+    engine.start(paths.enginePath(english), arguments);
     if (!engine.waitForStarted()) {
         qWarning("TE launch error");
         return 6;
@@ -254,7 +237,7 @@ int S_Controller::lookupTranslation(const QByteArray& query, bool english) {
         return 6;
     }
     if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0) return 6;
-    TransData data(query, gResultPath, english);
+    TransData data(query, paths.resultPath, english);
     if (data.isAvailable()) ssResultArray_.emplace_back(std::move(data));
     return limitResult();
 }
@@ -273,8 +256,9 @@ int S_Controller::lookupBooks(const QByteArray& query, const QString& title, int
     }
     std::vector<std::string> names;
     const std::string name = itemText(*found, "Name");
-    if (gQkedEngine->isGroup(name)) {
-        if (const auto info = gQkedEngine->loadInfo(name)) {
+    bookdict::ZelkoQkedEngine& books = *share_->engine();
+    if (books.isGroup(name)) {
+        if (const auto info = books.loadInfo(name)) {
             const auto group = info->find("GroupList");
             if (group != info->end() && group->second.isArray())
                 for (const platform::PlistValue& member : group->second.array()) {
@@ -290,7 +274,7 @@ int S_Controller::lookupBooks(const QByteArray& query, const QString& title, int
     int result = 6;
     const std::string key = lookupKey(query).toStdString();
     for (const std::string& book : names) {
-        SDICHANDLE engine = gQkedEngine->loadEngineWithDecode(book);
+        SDICHANDLE engine = books.loadEngineWithDecode(book);
         if (!engine) continue;
         selectedDicID_ = SDicGetDicID(engine);
         std::string keyword;
@@ -305,7 +289,7 @@ int S_Controller::lookupBooks(const QByteArray& query, const QString& title, int
             if (result == 6) result = 0;
             continue;
         }
-        const platform::PlistDict info = gQkedEngine->loadInfo(book).value_or(platform::PlistDict{});
+        const platform::PlistDict info = books.loadInfo(book).value_or(platform::PlistDict{});
         result = 0;
         for (long i = 0; i < hits; ++i) {
             SDICITEMADDRESS item{};

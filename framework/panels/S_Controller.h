@@ -10,7 +10,7 @@
 // browser's preparation tool prepare the books that the dictionary tab lists as checked. The
 // widgets (views/) derive from it; this class draws nothing.
 //
-//   S_Controller panel;               // counts the panel, makes the shared book objects
+//   S_Controller panel(controller.lookupShare());   // the book objects all look-up panels share
 //   panel.initialize(setup);          // reads the browser's preferences
 //   panel.clear();
 //   int code = panel.lookup(sjisQuery, listItem, english, direction);
@@ -32,6 +32,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -40,12 +41,15 @@ class ZelkoQkedEngine;
 class ZelkoQkedPlugin;
 }  // namespace bookdict
 
+class LookupPanelShare;
+
 using LookupHit = std::variant<TarselData, TransData, bookdict::WordData>;
 
 class S_Controller : public QObject, public ZelkoPanel {
     Q_OBJECT
 public:
-    S_Controller();
+    // `share`: what the look-up panels of the process share (never null).
+    explicit S_Controller(std::shared_ptr<LookupPanelShare> share);
     ~S_Controller() override;
 
     // ZelkoPanel.
@@ -80,21 +84,24 @@ public:
     int ssHeadMode() const { return ssHeadMode_; }
     const QString& styleNumer() const { return styleNumer_; }
 
-    // Process-wide: the most hits the list keeps (400 unless the browser says), the colours.
-    static int referenceMaxCount();
+    // Shared by the look-up panels: the most hits the list keeps (400 unless the browser
+    // says), the colours.
+    int referenceMaxCount() const;
     // The key a look-up searches the standard and book dictionaries with: the query's first 50
     // bytes, fewer when the 50th would cut a double-byte character in two.
     static QByteArray lookupKey(const QByteArray& query);
-    static const bookdict::RGBA& headColor();
-    static const bookdict::RGBA& textColor();
-    static const bookdict::RGBA& refColor();
-    // The shared book objects, while a look-up panel lives.
-    static bookdict::ZelkoQkedEngine* qkedEngine();
-    static bookdict::ZelkoQkedPlugin* qkedPlugin();
+    const bookdict::RGBA& headColor() const;
+    const bookdict::RGBA& textColor() const;
+    const bookdict::RGBA& refColor() const;
+    // The shared book objects.
+    bookdict::ZelkoQkedEngine* qkedEngine() const;
+    bookdict::ZelkoQkedPlugin* qkedPlugin() const;
+    LookupPanelShare& share() const { return *share_; }
 
-    // Where the books' display plug-ins are looked for, from the next first look-up panel on
-    // (the outside browser's plug-ins folder unless set; empty restores it).
+    // Where the books' display plug-ins are looked for, from the next share on (the outside
+    // browser's plug-ins folder unless set; empty restores it).
     static void setPluginsFolder(const QString& folder);
+    static const QString& pluginsFolderForNewShare();
     // How long a look-up run of an engine may take before it is ended (60 seconds unless set).
     static void setEngineTimeout(std::chrono::milliseconds timeout);
     // Where the preparation tool lies, and the file it reads.
@@ -122,7 +129,10 @@ private:
     void startProgress();
     void stopProgress();
 
+    std::shared_ptr<LookupPanelShare> share_;
     QPointer<QObject> progress_;
+    // The engine files of the process's panel set, which outlives the panel.
+    const PanelEnginePaths* enginePaths_ = nullptr;
     platform::PlistArray qkedDictionaryArray_;
     std::vector<LookupHit> ssResultArray_;
     int ssHeadMode_ = 0;

@@ -21,12 +21,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QString gSourcePath;
-QString gResultPath;
-QString gDictPath;
-QString gStylePath;
-QString gEJEnginePath;
-QString gJEEnginePath;
 
 namespace {
 
@@ -114,17 +108,24 @@ void ZelkoEiwaController::computePaths() {
     else if (ownedApplet == ZELKO_APPLET_ZM) folder = zelkoPathZMCacheFolderURL();
     else folder = zelkoPathCacheFolderURL();
     if (!ensureFolder(folder)) folder = privateCacheFolder();
-    gSourcePath = folder + QStringLiteral("/SourceFile.txt");
-    gResultPath = folder + QStringLiteral("/ResultFile.plist");
+    PanelEnginePaths& paths = process_->enginePaths();
+    paths.sourcePath = folder + QStringLiteral("/SourceFile.txt");
+    paths.resultPath = folder + QStringLiteral("/ResultFile.plist");
 
-    gEJEnginePath = zelkoPathTextEtoJEngine();
-    gJEEnginePath = zelkoPathTextJtoEEngine();
-    gStylePath = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
-    if (!QFileInfo::exists(gStylePath)) gStylePath = zelkoStyleBaseURL() + QStringLiteral(".plist");
+    paths.ejEnginePath = zelkoPathTextEtoJEngine();
+    paths.jeEnginePath = zelkoPathTextJtoEEngine();
+    paths.stylePath = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
+    if (!QFileInfo::exists(paths.stylePath)) paths.stylePath = zelkoStyleBaseURL() + QStringLiteral(".plist");
     const QString preferences = zelkoPathPreferencesFolderURL();
     ensureFolder(preferences);
     ensureFolder(zelkoPathlearningDicJpnFolderURL());
-    gDictPath = preferences + QStringLiteral("/ZP.plist");
+    paths.dictPath = preferences + QStringLiteral("/ZP.plist");
+}
+
+PanelEnginePaths& ZelkoEiwaController::enginePaths() { return process_->enginePaths(); }
+
+std::shared_ptr<LookupPanelShare> ZelkoEiwaController::lookupShare() {
+    return process_->lookupShare(S_Controller::pluginsFolderForNewShare());
 }
 
 bool ZelkoEiwaController::iPodWriteToFile(const QString& path, const QString& body) {
@@ -166,10 +167,11 @@ void ZelkoEiwaController::setUp(const QRect& frame, const void* target, QObject*
     setup.upDown = quickTransUpDown_;
     setup.buttonHide = quickTransButtonHide_;
     setup.tipSB = ownedApplet == ZELKO_APPLET_SB;
+    setup.enginePaths = &process_->enginePaths();
     for (int i = 0; i < kPanelTabCount; ++i) {
         const auto tab = static_cast<PanelTab>(i);
         panels_[i] = factories.panel ? factories.panel(tab, *this) : nullptr;
-        if (!panels_[i] && tab == PanelTab::Dict) panels_[i] = std::make_unique<S_Controller>();
+        if (!panels_[i] && tab == PanelTab::Dict) panels_[i] = std::make_unique<S_Controller>(lookupShare());
         if (!panels_[i])
             panels_[i] = std::make_unique<ZelkoPanel>();  // not built yet: ignores requests
     }

@@ -29,6 +29,8 @@
 #include <optional>
 
 class PanelProcess;
+struct PanelEnginePaths;
+class LookupPanelShare;
 struct ZelkoNotification;
 
 // Tab index values.
@@ -39,14 +41,6 @@ inline constexpr int kTabHiddenBase = 100;
 inline QVariant zfParent(const void* target) {
     return QVariant::fromValue(const_cast<void*>(target));
 }
-
-// Paths the panels share, reassigned by every controller (the same within one process).
-extern QString gSourcePath;  // the panel cache folder + "/SourceFile.txt"
-extern QString gResultPath;  // the panel cache folder + "/ResultFile.plist"
-extern QString gDictPath;    // the preferences folder + "/ZP.plist"
-extern QString gStylePath;   // the style plist, with ".plist"
-extern QString gEJEnginePath;
-extern QString gJEEnginePath;
 
 class ZelkoEiwaController : public QObject {
     Q_OBJECT
@@ -80,6 +74,11 @@ public:
     int modeStripWidth() const { return 8 + 30 * static_cast<int>(shownTabs().size()); }
     QRect frame() const { return frame_; }
     QRect tabViewFrame() const;
+    // The engine files the look-up and quick panels use: the process's panel set keeps them,
+    // and every controller's set-up works them out again.
+    PanelEnginePaths& enginePaths();
+    // What the look-up panels of the process share; each look-up panel is made with it.
+    std::shared_ptr<LookupPanelShare> lookupShare();
 
     ZelkoPanel* panel(PanelTab tab) const { return panels_[static_cast<int>(tab)].get(); }
     PanelMenus* menus() const { return menus_.get(); }
@@ -143,11 +142,11 @@ public:
     static bool translateTEOfFile(const QString& path);
     // The launcher shows the bytes (Shift-JIS) in its assistant. Always true.
     static bool navigationZM(const QByteArray& text);
-    // Writes the engine dictionary list gDictPath for the style at that position of the style
+    // Writes the engine dictionary list (`paths.dictPath`) for the style at that position of the style
     // plist: its English-to-Japanese technical dictionaries and the three system dictionaries,
     // each with its learning file. False, with nothing written, when the style plist cannot be
     // read, has no such position, or the list cannot be written.
-    static bool saveZP(int styleNumber);
+    static bool saveZP(int styleNumber, const PanelEnginePaths& paths);
 
 signals:
     void searchTextChanged(const QString& text);

@@ -1,6 +1,7 @@
 // The panel window controller's messages to other applications, and the engine dictionary
 // list of the general edition.
 #include "framework/panels/PanelBeep.h"
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/PanelEvents.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/RezovarevClient.h"
@@ -159,17 +160,18 @@ bool ZelkoEiwaController::navigationZM(const QByteArray& text) {
     return true;
 }
 
-bool ZelkoEiwaController::saveZP(int styleNumber) {
-    const auto plist = gStylePath.isEmpty() ? std::nullopt : platform::tryReadPlistFile(gStylePath.toStdString());
+bool ZelkoEiwaController::saveZP(int styleNumber, const PanelEnginePaths& paths) {
+    const QString& stylePath = paths.stylePath;
+    const auto plist = stylePath.isEmpty() ? std::nullopt : platform::tryReadPlistFile(stylePath.toStdString());
     if (!plist || !plist->isDict()) {
-        logLine(QStringLiteral("Error [%1]").arg(gStylePath));
+        logLine(QStringLiteral("Error [%1]").arg(stylePath));
         return false;
     }
     // A position outside the list names no style: nothing is written rather than a list for
     // some other style.
     const platform::PlistArray* styles = plist->arrayAt("Style");
     if (!styles || styleNumber < 0 || styleNumber >= static_cast<int>(styles->size())) {
-        logLine(QStringLiteral("Error [%1] style %2").arg(gStylePath).arg(styleNumber));
+        logLine(QStringLiteral("Error [%1] style %2").arg(stylePath).arg(styleNumber));
         return false;
     }
     const platform::PlistValue& style = (*styles)[static_cast<std::size_t>(styleNumber)];
@@ -211,9 +213,9 @@ bool ZelkoEiwaController::saveZP(int styleNumber) {
                                                       dictionaryEntry(zelkoPathSystemDicEngURL(), learning),
                                                       dictionaryEntry(zelkoPathSystemDicEng2URL(), learning)};
     try {
-        platform::writePlistFile(gDictPath.toStdString(), platform::PlistValue(std::move(list)));
+        platform::writePlistFile(paths.dictPath.toStdString(), platform::PlistValue(std::move(list)));
     } catch (const std::exception&) {
-        logLine(QStringLiteral("Error [%1]").arg(gDictPath));
+        logLine(QStringLiteral("Error [%1]").arg(paths.dictPath));
         return false;
     }
     return true;

@@ -16,8 +16,6 @@
 
 namespace {
 
-int gFeedTimeout = 30000;
-
 QString str(const platform::PlistValue& dict, const char* key) {
     const auto s = dict.stringAt(key);
     return s ? QString::fromStdString(*s) : QString();
@@ -29,8 +27,6 @@ QString itemKey(const platform::PlistValue& item) {
 }
 
 }  // namespace
-
-void FeedCore::setTimeout(int milliseconds) { gFeedTimeout = milliseconds; }
 
 platform::PlistValue FeedCore::mergeFeed(const platform::PlistValue& site, const ParsedFeed& feed) {
     platform::PlistValue merged = site;
@@ -115,7 +111,7 @@ void FeedCore::doParse(const QString& url, int, bool) {
     if (address.scheme() != "http" && address.scheme() != "https")
         return finish(false, url + ": not a web address");
     QNetworkRequest request(address);
-    request.setTransferTimeout(gFeedTimeout);
+    request.setTransferTimeout(timeoutMs_);
     QNetworkReply* reply = feedNetwork().get(request);
     limitReplySize(reply, kMaxFeedReplyBytes);
     auto self = shared_from_this();

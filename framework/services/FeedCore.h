@@ -24,12 +24,13 @@ public:
     // apart by their link, or their title when they have none.
     static platform::PlistValue mergeFeed(const platform::PlistValue& site, const ParsedFeed& feed);
 
-    // How long a feed download may take, in milliseconds.
-    static void setTimeout(int milliseconds);
+    // How long this core's feed downloads may take, in milliseconds.
+    void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
 private:
     void received(const QString& url, const QByteArray& body);
     void finish(bool ok, const QString& error);
 
     std::function<void(bool, const QString&)> completion_;
+    int timeoutMs_ = 30000;
 };

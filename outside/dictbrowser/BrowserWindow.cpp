@@ -16,7 +16,6 @@ BrowserWindow::BrowserWindow(BrowserSearch& search)
     : search_(search), drawer_(std::make_unique<bookdict::ZelkoWordDataDrawEngine>(&search.books())) {
     setObjectName(QStringLiteral("dictionaryViewer"));
     setWindowTitle(QStringLiteral("DictionaryViewer"));
-    bookdict::ZelkoResultView::setDisplayColors({search.headColor(), search.textColor(), search.refColor()});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -29,6 +28,7 @@ BrowserWindow::BrowserWindow(BrowserSearch& search)
     hitList_->setItemDelegate(new bookdict::ZelkoKoumokuCell(drawer_.get(), hitList_));
     hitList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bodyView_ = new bookdict::ZelkoResultView(split);
+    bodyView_->setDisplayColors({search.headColor(), search.textColor(), search.refColor()});
     split->setSizes({140, 220});
     layout->addWidget(split);
     setCentralWidget(central);

@@ -60,15 +60,11 @@ ZMAppController::~ZMAppController() {
     ZelkoNotificationCenter::defaultCenter().removeObserver(this);
     if (gZelkoEiwa == eiwa_.get()) gZelkoEiwa = nullptr;
     eiwa_.reset();
-    if (ownsCommunication_) {
-        delete gZelkoCommunication;
-        gZelkoCommunication = nullptr;
-    }
-    if (ownsCommonModule_) {
+    communication_.reset();
+    if (commonModule_.owns()) {
         zelkoStyleTerminate();
         zelkoPathTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }
 
@@ -85,10 +81,7 @@ void ZMAppController::init() {
         qInfo("OrvantideMenu: the style file of another version was moved aside to %s", qPrintable(movedStyleFile_));
     setUpRegistries();
     // The applets' requests ('zSIG') and the assistant's codes 8 to 11 go through it.
-    if (!gZelkoCommunication) {
-        gZelkoCommunication = new ZelkoCommunication();
-        ownsCommunication_ = true;
-    }
+    communication_.makeIfMissing();
     firstRunCopies();
 
     const auto detected = detectPelmark(defaults_.string(ZMPrefPelmarkPath), localized_);
@@ -104,9 +97,7 @@ void ZMAppController::init() {
 }
 
 void ZMAppController::setUpRegistries() {
-    if (gZelkoCommonModule) return;
-    gZelkoCommonModule = new ZelkoCommonModule();
-    ownsCommonModule_ = true;
+    if (!commonModule_.makeIfMissing()) return;
     zelkoPathInitialize();
     QString pathPlist = localized(QStringLiteral("DefaultPath"));
     if (pathPlist.isEmpty()) pathPlist = QString::fromLatin1(kZelkoMedicalPathPlist);

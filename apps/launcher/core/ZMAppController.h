@@ -22,6 +22,9 @@
 #include "apps/launcher/core/webController.h"
 
 #include "framework/panels/PanelParts.h"
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
+#include "framework/services/ZelkoCommunication.h"
 #include "platform/PropertyList.h"
 
 #include <QByteArray>
@@ -102,6 +105,8 @@ public:
     QString localized(const QString& key) const { return localized_ ? localized_(key) : QString(); }
     // The framework's panel of a tab, once hosted.
     ZelkoPanel* panel(PanelTab tab) const;
+    // The framework's panel window controller, once made (also reached as gZelkoEiwa).
+    ZelkoEiwaController* panelController() const { return eiwa_.get(); }
     // The frame string stored under "ZMWindowFrame" ("x y w h" of the panel, then the screen's).
     QString savedFrameString() const;
 
@@ -242,8 +247,9 @@ private:
     QString installedStyleFile_, userStyleFile_;
 
     std::unique_ptr<ZelkoEiwaController> eiwa_;
-    bool ownsCommonModule_ = false;
-    bool ownsCommunication_ = false;
+    // The path and style registries' module and the messenger, when no one had made them before.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
+    ProcessWide<ZelkoCommunication> communication_{gZelkoCommunication};
     bool ownsTranslationController_ = false;
     int pelmarkItem_ = 0;
     QString pelmarkPath_;

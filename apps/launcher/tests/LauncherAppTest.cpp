@@ -25,7 +25,9 @@
 #include "framework/services/ZelkoCommunication.h"
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/S_Controller.h"
+#include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/ZFWDictTabModel.h"
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/PanelHostDefaults.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/QTTextView.h"
@@ -42,6 +44,7 @@
 #include <QToolBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QTableView>
 #include <QDropEvent>
 #include <QFileInfo>
 
@@ -88,8 +91,9 @@ TEST_F(LauncherAppTest, TextFromAnotherApplicationIsLookedUp) {
 TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     ZMPanel& panel = app_->panel();
     ZMAppController& c = app_->controller();
-    const QString savedEngine = gEJEnginePath;
-    gEJEnginePath = QStringLiteral(TEXTENGINE_PATH);  // the sample installation has no engine
+    // The sample installation has no engine. The panel set goes with the launcher at the end of
+    // the test, and with it this path.
+    gZelkoEiwa->enginePaths().ejEnginePath = QStringLiteral(TEXTENGINE_PATH);
     auto* lookup = dynamic_cast<S_Controller*>(c.panel(PanelTab::Dict));
     auto* quick = dynamic_cast<Q_Controller*>(c.panel(PanelTab::Quick));
     ASSERT_TRUE(lookup && quick);
@@ -112,7 +116,9 @@ TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     EXPECT_TRUE(books.contains("WORDBOOK")) << books.join(", ").toStdString();
     EXPECT_TRUE(c.isSpring());
     EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickDictSSIdentifier);
-    testsupport::spinUntil([] { return false; }, 100);  // the list lays its rows out
+    auto* lookupView = dynamic_cast<S_ControllerView*>(lookup);
+    ASSERT_TRUE(lookupView);
+    EXPECT_TRUE(testsupport::waitUntilDrawn(*lookupView->ssListView()->viewport()));  // the list lays its rows out
     EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-lookup").empty());
 
     c.changeMode(ZMToolbarAlternateIdentifier);
@@ -124,7 +130,6 @@ TEST_F(LauncherAppTest, RealPanelsListTheSampleBooksAndTranslate) {
     EXPECT_TRUE(c.isSpring());
     EXPECT_EQ(panel.quickView()->currentIdentifier(), ZMQuickQTIdentifier);
     EXPECT_FALSE(testsupport::saveWindowPicture(panel, "launcher-quick-translation").empty());
-    gEJEnginePath = savedEngine;
 }
 
 TEST_F(LauncherAppTest, WithTheEditorChosenTranslationsGoToTheEditor) {
@@ -280,7 +285,7 @@ TEST_F(LauncherAppTest, NavigationAndNewsPages) {
     const auto naviDone = loaded(navi);
     ASSERT_TRUE(testsupport::spinUntil([&] { return *naviDone; }, 30000));
     EXPECT_EQ(navi->url(), app_->quickNavi().naviURL());
-    testsupport::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    EXPECT_TRUE(testsupport::waitUntilDrawn(*navi));  // the page is drawn after it has loaded
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-navigation-page").empty());
     click(navi, "#support");
     ASSERT_TRUE(testsupport::spinUntil([&] { return !browser.empty(); }, 60000));
@@ -312,7 +317,7 @@ TEST_F(LauncherAppTest, NavigationAndNewsPages) {
     const auto newsDone = loaded(news);
     ASSERT_TRUE(testsupport::spinUntil([&] { return *newsDone; }, 30000));
     EXPECT_EQ(news->url(), QUrl::fromLocalFile(app_->news().pagePath()));
-    testsupport::spinUntil([] { return false; }, 800);  // the page is drawn after it has loaded
+    EXPECT_TRUE(testsupport::waitUntilDrawn(*news));  // the page is drawn after it has loaded
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-news").empty());
     click(news, "a");
     ASSERT_TRUE(testsupport::spinUntil([&] { return browser.size() == 2; }, 60000));

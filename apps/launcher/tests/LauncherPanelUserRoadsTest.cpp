@@ -436,7 +436,7 @@ TEST_F(LauncherPanelUserRoads, EveryWindowSpeaksJapaneseWithRoomForItsLabels) {
     for (QAction* pane : prefs.findChildren<QAction*>()) {
         if (pane->objectName().isEmpty()) continue;
         pane->trigger();
-        testsupport::spinUntil([] { return false; }, 50);
+        ASSERT_TRUE(testsupport::spinPostedEvents());  // the pane is laid out at its size
         look(&prefs);
         EXPECT_FALSE(testsupport::saveWindowPicture(prefs, "launcher-prefs-" + pane->objectName().toStdString()).empty());
     }
@@ -445,7 +445,7 @@ TEST_F(LauncherPanelUserRoads, EveryWindowSpeaksJapaneseWithRoomForItsLabels) {
                              ZMToolbarArchIdentifier, ZMToolbarRssIdentifier}) {
         c.changeMode(mode);
         c.springQuickViewHide(false);
-        testsupport::spinUntil([] { return false; }, 50);
+        ASSERT_TRUE(testsupport::spinPostedEvents());  // the panel is laid out
         look(&panel);
         EXPECT_FALSE(testsupport::saveWindowPicture(panel, std::string("launcher-ja-") + mode).empty());
     }

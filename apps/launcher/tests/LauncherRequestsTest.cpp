@@ -22,6 +22,7 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QColumnView>
+#include <QDir>
 #include <QLabel>
 #include <set>
 #include <QLineEdit>
@@ -51,14 +52,26 @@ protected:
         s.signature = QStringLiteral("mZM8");
         return s;
     }
+    // Sends as the browser extension and the applets do, without waiting for a reply; returns
+    // once the launcher has handled the event.
     void send(const QStringList& arguments) {
+        const auto [status, errors] = runSender(QStringList{"--no-reply", "mZM8"} + arguments);
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        // The event arrives on the event loop after the sender has gone. The launcher handles
+        // events in the order they came, so once a probe sent later has been answered, the
+        // event has been handled. The launcher answers the probe "not handled", and so it
+        // leaves no trace.
+        const auto [probeStatus, probeErrors] = runSender({"mZM8", "misc", "zPRB"});
+        EXPECT_TRUE(probeErrors.contains(QString::number(messaging::kEventNotHandled))) << probeErrors.toStdString();
+    }
+    // The sender's exit status (-1 when it did not end) and what it wrote on standard error.
+    static std::pair<int, QString> runSender(const QStringList& arguments) {
         QProcess sender;
-        sender.start(testpeers::sendProgram(), QStringList{"--no-reply", "mZM8"} + arguments);
-        ASSERT_TRUE(sender.waitForStarted(5000));
-        ASSERT_TRUE(testsupport::spinUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
-        EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
-        // The event arrives on the event loop after the sender has gone.
-        testsupport::spinUntil([] { return false; }, 200);
+        sender.start(testpeers::sendProgram(), arguments);
+        if (!sender.waitForStarted(5000)) return {-1, sender.errorString()};
+        if (!testsupport::spinUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000))
+            return {-1, QStringLiteral("the sender did not end")};
+        return {sender.exitCode(), QString::fromLocal8Bit(sender.readAllStandardError())};
     }
     // The path registry of the sample with the applet's entry pointed elsewhere.
     void pointApplet(const char* key, const QString& path) {
@@ -94,7 +107,10 @@ TEST_F(LauncherRequestsTest, CacheFileNamesInShiftJISAndUTF16AreReadAndPathsRefu
     ZMPanel& panel = app_->panel();
     NotificationLog log;
     testsupport::writeAll(zelkoPathCacheFolderURL() + "/abc", "\n\n  fever  \n");
-    testsupport::writeAll(home() + "/abc", "outside");
+    // What the refused names below would reach if they were taken as paths.
+    testsupport::writeAll(zelkoPathCacheFolderURL() + "/../abc", "outside");
+    QDir().mkpath(zelkoPathCacheFolderURL() + "/sub");
+    testsupport::writeAll(zelkoPathCacheFolderURL() + "/sub/abc", "below");
     send({"misc", "zmFI", "abc"});
     ASSERT_TRUE(testsupport::spinUntil([&] { return log.named(ZFDictLookupNotification).size() == 1; }, 60000));
     EXPECT_EQ(panel.field()->text(), "fever");
@@ -262,7 +278,10 @@ TEST_F(LauncherRequestsTest, TheTaskTreeFillsTheBrowserAndItsCodesReachTheLaunch
     browser->setCurrentIndex(task);
     assistant.showNavi();
     assistant.setString("heart failure");
-    testsupport::spinUntil([] { return false; }, 100);
+    // The browser scrolls to the task (it may animate that) and lays out its columns.
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return browser->viewport()->rect().contains(browser->visualRect(task)); }, 10000));
+    ASSERT_TRUE(testsupport::spinPostedEvents());
     assistant.browserSingleClick(window.nodeAt(task));
     EXPECT_FALSE(window.detailView()->text().isEmpty());
     testsupport::saveWindowPicture(window, "UniversalAssistant");

@@ -25,9 +25,7 @@ namespace manager {
 
 ZManagerController::ZManagerController(appkit::AppDefaults& defaults, const QString& pathPlist)
     : defaults_(defaults), connectionTest_([] { return translate::QKTStyle::checkConnectionWithCurl(); }) {
-    if (!gZelkoCommonModule) {
-        gZelkoCommonModule = new ZelkoCommonModule();
-        ownsCommonModule_ = true;
+    if (commonModule_.makeIfMissing()) {
         zelkoPathInitialize();
         installationError_ = zelkoPathLoadDictAndHelper(pathPlist);
         if (installationError_ != 0) return;
@@ -50,11 +48,10 @@ ZManagerController::ZManagerController(appkit::AppDefaults& defaults, const QStr
 ZManagerController::~ZManagerController() {
     if (worker_) worker_->wait();
     ZelkoNotificationCenter::defaultCenter().removeObserver(this);
-    if (ownsCommonModule_ && gZelkoCommonModule) {
+    if (commonModule_.owns()) {
         zelkoStyleTerminate();
         zelkoPathTerminate();
-        delete gZelkoCommonModule;
-        gZelkoCommonModule = nullptr;
+        commonModule_.reset();
     }
 }
 

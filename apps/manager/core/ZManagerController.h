@@ -4,6 +4,8 @@
 // installers use. The window (views/ZManagerWindow) binds to it through ZManagerPrompts.
 #pragma once
 
+#include "framework/services/ProcessWide.h"
+#include "framework/services/ZelkoCommonModule.h"
 #include "platform/PropertyList.h"
 
 #include <QObject>
@@ -149,7 +151,8 @@ private:
     appkit::AppDefaults& defaults_;
     ZManagerPrompts* prompts_ = nullptr;
     int installationError_ = 0;
-    bool ownsCommonModule_ = false;
+    // The path and style registries' module, when no one had made it before.
+    ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
     std::function<bool()> connectionTest_;
     int noticeDelayMs_ = 2000;
     std::function<void()> launchSteps_;

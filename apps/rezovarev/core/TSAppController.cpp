@@ -19,8 +19,6 @@ using messaging::AppleEvent;
 using messaging::Descriptor;
 using messaging::keyDirectObject;
 
-TSAppController* gTSAppController = nullptr;
-
 namespace {
 
 void replyStatus(AppleEvent& reply, int status) { reply.setParam(keyDirectObject, Descriptor::integer(status)); }
@@ -41,11 +39,9 @@ TSAppController::TSAppController(const TSResources& resources) : resources_(reso
     zelkoStyleSetTechDictUrl(zelkoPathTechnicalDicEngFolderURL(), zelkoPathTechnicalDicJpnFolderURL());
     zelkoStyleSetUserDictUrl(zelkoPathUserDicFolderURL());
     entityArray_ = ZelkoCommonModule::readEntityTable(resources.entityPlist);
-    gTSAppController = this;
 }
 
 TSAppController::~TSAppController() {
-    if (gTSAppController == this) gTSAppController = nullptr;
     zelkoStyleTerminate();
     zelkoPathTerminate();
 }

@@ -204,6 +204,3 @@ private:
     std::function<void()> styleAlert_;
     std::function<void()> quit_;
 };
-
-// The one controller of the running application.
-extern TSAppController* gTSAppController;

@@ -19,23 +19,11 @@
 using platform::PlistArray;
 using platform::PlistValue;
 
-ZEAltTransController& MyDocument::altTransController() {
-    if (!zeAltTransController_) {
-        zeAltTransController_ = std::make_unique<ZEAltTransController>();
-        // A choice names the document it was made in.
-        zeAltTransController_->setParentWindow(this);
-        altTransClose_ = [this] {
-            if (zeAltTransController_->state() == ZEDrawerModel::Open) zeAltTransController_->close();
-        };
-    }
-    return *zeAltTransController_;
-}
-
 void MyDocument::alternateTranslation() {
-    SentenceArray& rows = *sentenceArray_;
-    if (currentLine_ >= rows.count()) return;
+    SentenceArray& rows = sentenceArray();
+    if (currentLine() >= rows.count()) return;
     const QString idle = app_.localizedString(QStringLiteral("Status Idle"));
-    setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
+    status_.set(app_.localizedString(QStringLiteral("Status Translate")));
     confTransController().close();
     ZEAltTransController& drawer = altTransController();
     drawer.clearAltTrans();
@@ -45,34 +33,34 @@ void MyDocument::alternateTranslation() {
     ZEEngineBridge& engines = bridge();
     engines.setEnvironment(style);
     int start = 0, end = 0;
-    if (ZERowTextView* source = ZERowTextView::of(rows.srcViewAtIndex(currentLine_))) {
+    if (ZERowTextView* source = ZERowTextView::of(rows.srcViewAtIndex(currentLine()))) {
         if (source->selectionLength() > 0) {
             start = source->selectionStart();
             end = start + source->selectionLength();
         }
     }
     auto lock = engines.lockResultFile();
-    if (!engines.alternateEngine(rows.srcStorageAtIndex(currentLine_)->toPlainText(), rows.directionAtIndex(currentLine_),
+    if (!engines.alternateEngine(rows.srcStorageAtIndex(currentLine())->toPlainText(), rows.directionAtIndex(currentLine()),
                                  start, end, drawer.altTransNumber(), QString::number(style))) {
-        setStatusText(idle);
+        status_.set(idle);
         qWarning("alternateEngine error");
         return;
     }
     const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.resultPath().toStdString());
     if (!answer) {
-        setStatusText(idle);
+        status_.set(idle);
         qWarning().noquote() << QStringLiteral("read error 5:%1").arg(engines.resultPath());
         return;
     }
     const PlistArray* alternatives = answer->arrayAt("Alternate");
-    drawer.setAltTrans(alternatives ? *alternatives : PlistArray{}, currentLine_);
-    setStatusText(idle);
+    drawer.setAltTrans(alternatives ? *alternatives : PlistArray{}, currentLine());
+    status_.set(idle);
 }
 
 void MyDocument::changeAltTrans(const ZelkoNotification& note) {
     const QVariantMap choice = note.object.toMap();
     const unsigned row = choice.value(QString::fromLatin1(ZEAltTransCurrentKey)).toUInt();
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     if (row >= rows.count()) return;
     const PlistValue alternative = choice.value(QString::fromLatin1(ZEAktTransItemKey)).value<PlistValue>();
     const ZEPrefController& prefs = app_.prefController();

@@ -18,26 +18,17 @@ using platform::PlistArray;
 using platform::PlistDict;
 using platform::PlistValue;
 
-ZEAltWordController& MyDocument::altWordController() {
-    if (!zeAltWordController_) {
-        zeAltWordController_ = std::make_unique<ZEAltWordController>(app_);
-        // A choice names the document it was made in.
-        zeAltWordController_->setParentWindow(this);
-    }
-    return *zeAltWordController_;
-}
-
 void MyDocument::alternateWord() {
     emit toolsCloseRequested();
     altWordController().open();
 }
 
-void MyDocument::clearAltWord() { clearAltWordSrcDst(currentLine_); }
+void MyDocument::clearAltWord() { clearAltWordSrcDst(currentLine()); }
 
 void MyDocument::clearAltWordSrcDst(unsigned row) {
-    if (row < sentenceArray_->count()) {
+    if (row < sentenceArray().count()) {
         for (ZEPane pane : {ZEPane::Source, ZEPane::Result}) {
-            if (ZERowTextView* view = ZERowTextView::of(sentenceArray_->viewAtIndex(row, pane))) {
+            if (ZERowTextView* view = ZERowTextView::of(sentenceArray().viewAtIndex(row, pane))) {
                 view->clearWordHighlight();
                 view->clearAltWord();
             }
@@ -47,8 +38,8 @@ void MyDocument::clearAltWordSrcDst(unsigned row) {
 }
 
 PlistValue* MyDocument::currentWordRecord() {
-    if (currentLine_ >= sentenceArray_->count()) return nullptr;
-    PlistArray& records = sentenceArray_->postInfoAtIndex(currentLine_);
+    if (currentLine() >= sentenceArray().count()) return nullptr;
+    PlistArray& records = sentenceArray().postInfoAtIndex(currentLine());
     if (postInfoCurrentNumber_ < 0 || size_t(postInfoCurrentNumber_) >= records.size()) return nullptr;
     return &records[size_t(postInfoCurrentNumber_)];
 }
@@ -58,7 +49,7 @@ void MyDocument::learn(const PlistValue& request, bool clear, const char* writeE
     ZEEngineBridge& engines = bridge();
     engines.setEnvironment(style);
     const QString styleID = QString::number(style);
-    if (sentenceArray_->directionAtIndex(currentLine_)) {
+    if (sentenceArray().directionAtIndex(currentLine())) {
         engines.doLearning(request);
         return;
     }
@@ -75,11 +66,11 @@ void MyDocument::learn(const PlistValue& request, bool clear, const char* writeE
 void MyDocument::replaceAltWord(const QString& word, int tag) {
     PlistValue* record = currentWordRecord();
     if (!record) return;
-    SentenceArray& rows = *sentenceArray_;
-    QTextDocument* result = rows.dstStorageAtIndex(currentLine_);
+    SentenceArray& rows = sentenceArray();
+    QTextDocument* result = rows.dstStorageAtIndex(currentLine());
     learn(PlistValue(PlistDict{{"PosInf", *record},
                                {"AltIdx", std::int64_t(tag)},
-                               {"Src", rows.srcStorageAtIndex(currentLine_)->toPlainText().toStdString()},
+                               {"Src", rows.srcStorageAtIndex(currentLine())->toPlainText().toStdString()},
                                {"Rst", result->toPlainText().toStdString()}}),
           false, "write error 5:%1");
 
@@ -99,7 +90,7 @@ void MyDocument::replaceAltWord(const QString& word, int tag) {
     const std::int64_t delta = std::int64_t(word.size()) - record->integerAt("rLen").value_or(0);
     const std::uint64_t from = std::uint64_t(record->integerAt("rPtr").value_or(0));
     (*record)["rLen"] = std::int64_t(word.size());
-    for (PlistValue& other : rows.postInfoAtIndex(currentLine_)) {
+    for (PlistValue& other : rows.postInfoAtIndex(currentLine())) {
         const std::int64_t at = other.integerAt("rPtr").value_or(0);
         if (std::uint64_t(at) > from) other["rPtr"] = at + delta;
     }
@@ -115,10 +106,10 @@ void MyDocument::doAltWord(const ZelkoNotification& note) {
 void MyDocument::doAltWordClear(const ZelkoNotification&) {
     const PlistValue* record = currentWordRecord();
     if (!record) return;
-    const SentenceArray& rows = *sentenceArray_;
+    const SentenceArray& rows = sentenceArray();
     learn(PlistValue(PlistDict{{"PosInf", *record},
                                {"AltClear", "CLEAR"},
-                               {"Src", rows.srcStorageAtIndex(currentLine_)->toPlainText().toStdString()},
-                               {"Rst", rows.dstStorageAtIndex(currentLine_)->toPlainText().toStdString()}}),
+                               {"Src", rows.srcStorageAtIndex(currentLine())->toPlainText().toStdString()},
+                               {"Rst", rows.dstStorageAtIndex(currentLine())->toPlainText().toStdString()}}),
           true, "write error 6:%1");
 }

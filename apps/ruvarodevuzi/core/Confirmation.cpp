@@ -16,32 +16,21 @@
 
 using platform::PlistValue;
 
-ZEConfTransController& MyDocument::confTransController() {
-    if (!zeConfTransController_) {
-        ZEPrefController* prefs = &app_.prefController();
-        zeConfTransController_ = std::make_unique<ZEConfTransController>(
-            ZEConfTransController::Look{[prefs] { return prefs->sentenceFont(); }, [prefs] { return prefs->normalColor(); }});
-    }
-    return *zeConfTransController_;
-}
-
 void MyDocument::confirmTranslation() {
     if (threadFlag()) return;
-    threeSeparate_ = !threeSeparate_;
-    modeConfTrans_ = threeSeparate_;
-    emit confirmationColumnChanged(threeSeparate_);
+    emit confirmationColumnChanged(confirmation_.toggleColumn());
     emit windowResizeRequested();
 }
 
 void MyDocument::setConfirmationColumn(bool on) {
-    threeSeparate_ = on;
+    confirmation_.setColumnShown(on);
     setConfTransMode(on);
     emit confirmationColumnChanged(on);
     emit windowResizeRequested();
 }
 
 void MyDocument::setConfTransMode(bool on) {
-    modeConfTrans_ = on;
+    confirmation_.setAutomatic(on);
     emit confTransModeChanged(on);
 }
 
@@ -51,13 +40,13 @@ std::optional<QString> MyDocument::backTranslate(const QString& text, int direct
     const QString style = QString::number(std::max(styleIndex(), 0));
     if (!engines.confirmEngine(text, direction, style)) {
         qWarning("confirmEngine error");
-        lastFailure_ = bridgeFailureText();
+        status_.setLastFailure(bridgeFailureText());
         return std::nullopt;
     }
     const std::optional<PlistValue> answer = platform::tryReadPlistFile(engines.confirmPath().toStdString());
     if (!answer) {
         qWarning().noquote() << QStringLiteral("read error 4:%1").arg(engines.confirmPath());
-        lastFailure_ = app_.localizedString(QStringLiteral("Failure CacheFile"));
+        status_.setLastFailure(app_.localizedString(QStringLiteral("Failure CacheFile")));
         return std::nullopt;
     }
     const platform::PlistArray* sentences = answer->arrayAt("Sentence");
@@ -67,10 +56,10 @@ std::optional<QString> MyDocument::backTranslate(const QString& text, int direct
 }
 
 bool MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDocument* storage) {
-    setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
+    status_.set(app_.localizedString(QStringLiteral("Status Translate")));
     const std::optional<QString> back = backTranslate(text, english ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
     if (!back) {
-        reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(lastFailure_));
+        status_.reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(status_.lastFailure()));
         return false;
     }
     if (storage) {
@@ -85,7 +74,7 @@ bool MyDocument::doConfirmTranslation(const QString& text, bool english, QTextDo
         cursor.insertText(*back, format);
         applyingRun_ = wasApplying;
     }
-    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    status_.set(app_.localizedString(QStringLiteral("Status Idle")));
     return true;
 }
 
@@ -106,12 +95,12 @@ QString MyDocument::bridgeFailureText() {
 }
 
 void MyDocument::notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason) {
-    if (rowArea_ && row < sentenceArray_->count()) rowArea_->showPaneNote(row, int(pane), note, reason);
+    if (rows_.rowArea() && row < sentenceArray().count()) rows_.rowArea()->showPaneNote(row, int(pane), note, reason);
 }
 
 void MyDocument::displaySelectionRange(const QString& selected) {
     ZEConfTransController& drawer = confTransController();
-    if (altTransClose_) altTransClose_();
+    drawers_.closeAltTrans();
     if (drawer.state() == ZEDrawerModel::Closed) drawer.open();
     drawer.setSrc(selected);
     drawer.stopProgress(false);
@@ -119,12 +108,12 @@ void MyDocument::displaySelectionRange(const QString& selected) {
 
 void MyDocument::translationSelectionRange(const QString& selected, int mode) {
     ZEConfTransController& drawer = confTransController();
-    const bool englishRow = currentLine_ < sentenceArray_->count() ? sentenceArray_->directionAtIndex(currentLine_) : true;
+    const bool englishRow = currentLine() < sentenceArray().count() ? sentenceArray().directionAtIndex(currentLine()) : true;
     // The translation pane holds the other language than the source and confirmation panes.
     const bool englishText = mode == 1 ? !englishRow : englishRow;
     const std::optional<QString> back =
         backTranslate(selected, englishText ? ZEEngineBridge::English : ZEEngineBridge::Japanese);
     drawer.setDst(back.value_or(QString()));
     drawer.stopProgress(true);
-    if (!back) reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(lastFailure_));
+    if (!back) status_.reportFailure(app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(1).arg(status_.lastFailure()));
 }

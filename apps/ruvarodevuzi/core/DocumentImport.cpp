@@ -134,7 +134,7 @@ unsigned ZEDocumentImport::linesOf(const QStringList& texts, unsigned row) const
     SentenceArray& rows = doc_.sentenceArray();
     // The lines the texts take at the width of the source pane of `row`.
     double width = 0;
-    if (ZERowArea* area = doc_.rowArea())
+    if (ZERowArea* area = doc_.rows().rowArea())
         if (QObject* source = row < rows.count() ? rows.srcViewAtIndex(row) : nullptr)
             width = area->frameOfView(source).width();
     unsigned lines = 1;
@@ -165,7 +165,7 @@ std::optional<QStringList> ZEDocumentImport::split(const QString& text, int styl
     if (!engines.judgeEngine(text, direction, QString::number(style))) {
         qWarning("judgeEngine error");
         onMain([this] {
-            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status SplitFailed")).arg(doc_.bridgeFailureText()));
+            doc_.status().reportFailure(doc_.app().localizedString(QStringLiteral("Status SplitFailed")).arg(doc_.bridgeFailureText()));
         });
         return std::nullopt;
     }
@@ -212,7 +212,7 @@ void ZEDocumentImport::procOpenText(const QString& path, int style) {
         const QString text = readDocumentText(path);
         if (text.isNull()) {
             qWarning().noquote() << QStringLiteral("read error 7:%1").arg(path);
-            onMain([&] { doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path)); });
+            onMain([&] { doc_.status().reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path)); });
             return;
         }
         const std::optional<QStringList> sentences = split(text, style, "read error 8:%1");
@@ -335,13 +335,13 @@ void ZEDocumentImport::doOpenPdf(const QString& path) {
     [&] {
         if (analyzePDFSource(path, engines.confSourcePath()) != PdfDone) {
             qWarning().noquote() << QStringLiteral("read error 9:%1").arg(engines.resultPath());
-            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
+            doc_.status().reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
             return;
         }
         const QString text = ZelkoCommonModule::readTextOfFile(engines.confSourcePath());
         if (text.isNull()) {
             qWarning().noquote() << QStringLiteral("read error 10:%1").arg(path);
-            doc_.reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
+            doc_.status().reportFailure(doc_.app().localizedString(QStringLiteral("Status ReadFailed")).arg(path));
             return;
         }
         const std::optional<QStringList> sentences = split(text, style, "read error 11:%1");

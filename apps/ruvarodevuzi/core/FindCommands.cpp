@@ -80,20 +80,20 @@ void postFindPanelAction(MyDocument& document, QObject* sender) {
 
 int MyDocument::paneOfView(unsigned row, const QObject* view) const {
     for (int pane = 0; pane < kPanes; ++pane)
-        if (sentenceArray_->viewAtIndex(row, ZEPane(pane)) == view) return pane;
+        if (sentenceArray().viewAtIndex(row, ZEPane(pane)) == view) return pane;
     return -1;
 }
 
 QObject* MyDocument::firstResponderRowView() const {
-    QObject* responder = rowArea_ ? rowArea_->firstResponder() : nullptr;
+    QObject* responder = rows_.rowArea() ? rows_.rowArea()->firstResponder() : nullptr;
     return responder && isRowTextView(responder) ? responder : nullptr;
 }
 
 QString MyDocument::selectedTextOfView(QObject* view) const {
     ZERowTextView* text = ZERowTextView::of(view);
-    const unsigned row = view ? sentenceArray_->indexOfView(view) : kZENotFound;
+    const unsigned row = view ? sentenceArray().indexOfView(view) : kZENotFound;
     if (!text || row == kZENotFound) return {};
-    const QTextDocument* storage = sentenceArray_->storageAtIndex(row, ZEPane(paneOfView(row, view)));
+    const QTextDocument* storage = sentenceArray().storageAtIndex(row, ZEPane(paneOfView(row, view)));
     return storage ? storage->toPlainText().mid(text->selectionStart(), text->selectionLength()) : QString();
 }
 
@@ -120,9 +120,9 @@ void MyDocument::performFindPanelAction(const ZelkoNotification& note) {
 }
 
 void MyDocument::nextFind() {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     const unsigned n = rows.count();
-    unsigned row = std::min(currentLine_, n ? n - 1 : 0);
+    unsigned row = std::min(currentLine(), n ? n - 1 : 0);
     int pane = 0;
     QObject* start = firstResponderRowView();
     if (start) {
@@ -155,8 +155,8 @@ void MyDocument::nextFind() {
 }
 
 void MyDocument::findAssist(QObject* view) {
-    if (!rowArea_ || !view) return;
-    const QRectF visible = rowArea_->visibleRect();
+    if (!rows_.rowArea() || !view) return;
+    const QRectF visible = rows_.rowArea()->visibleRect();
     if (visible.isEmpty()) return;
-    if (const auto point = findAssistScrollPoint(visible, rowArea_->frameOfView(view))) rowArea_->scrollToPoint(*point);
+    if (const auto point = findAssistScrollPoint(visible, rows_.rowArea()->frameOfView(view))) rows_.rowArea()->scrollToPoint(*point);
 }

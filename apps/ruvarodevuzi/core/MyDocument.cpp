@@ -23,39 +23,30 @@
 
 #include <map>
 
-MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* parent)
-    : QObject(parent), app_(app) {
-    ZEPrefController* prefs = &app.prefController();
-    SentenceArray::Style style{[prefs] { return prefs->sentenceFont(); }, [prefs] { return prefs->normalColor(); },
-                               [prefs] { return prefs->minimumLineHeight(); }};
-    sentenceArray_ = std::make_unique<SentenceArray>(std::move(style), std::move(factory), this);
-    sentenceArray_->addSentence(QString());
-    threeSeparate_ = prefs->autoConfirmSwitch();
-    modeConfTrans_ = threeSeparate_;
+namespace {
+
+// The rows' text takes the preferences' sentence font and normal colour, and a one-line row
+// their minimum line height.
+SentenceArray::Style rowStyleOf(ZEPrefController* prefs) {
+    return {[prefs] { return prefs->sentenceFont(); }, [prefs] { return prefs->normalColor(); },
+            [prefs] { return prefs->minimumLineHeight(); }};
 }
+
+}  // namespace
+
+MyDocument::MyDocument(ZEAppController& app, ZERowViewFactory factory, QObject* parent)
+    : QObject(parent),
+      app_(app),
+      rows_(rowStyleOf(&app.prefController()), std::move(factory), this, {[this] { updateChangeCount(); }}),
+      status_([this](const QString& text) { emit statusTextChanged(text); }),
+      confirmation_(app.prefController().autoConfirmSwitch()) {}
 
 MyDocument::~MyDocument() {
     endTranslation();
     stopObserving();
     // The rows' views go before the panels they may still talk to.
-    sentenceArray_.reset();
+    rows_.releaseRows();
     zec_.reset();
-}
-
-void MyDocument::setLineSelection(bool flag, QList<unsigned> rows) {
-    lineSelectFlag_ = flag;
-    lineSelectArray_ = std::move(rows);
-}
-
-void MyDocument::setColumnSelection(bool src, bool dst, bool con) {
-    srcSelectFlag_ = src;
-    dstSelectFlag_ = dst;
-    conSelectFlag_ = con;
-}
-
-void MyDocument::setReadingModes(bool reading, bool medical) {
-    readingMode_ = reading;
-    readingMedicalMode_ = medical;
 }
 
 void MyDocument::updateChangeCount(bool edited) {
@@ -134,17 +125,17 @@ void MyDocument::stopObserving() {
 ZECommandState MyDocument::commandState() const {
     ZECommandState s;
     s.threadFlag = threadFlag();
-    s.readingMode = readingMode_;
-    s.readingMedicalMode = readingMedicalMode_;
-    s.lineSelectFlag = lineSelectFlag_;
-    s.selectedRows = unsigned(lineSelectArray_.size());
-    s.srcSelectFlag = srcSelectFlag_;
-    s.dstSelectFlag = dstSelectFlag_;
-    s.conSelectFlag = conSelectFlag_;
-    s.rowCount = sentenceArray_->count();
-    if (currentLine_ < sentenceArray_->count()) {
-        s.currentStatus = sentenceArray_->statusAtIndex(currentLine_);
-        s.currentDirection = sentenceArray_->directionAtIndex(currentLine_);
+    s.readingMode = readingMode();
+    s.readingMedicalMode = readingMedicalMode();
+    s.lineSelectFlag = rows_.lineSelectFlag();
+    s.selectedRows = unsigned(rows_.lineSelectArray().size());
+    s.srcSelectFlag = rows_.srcSelectFlag();
+    s.dstSelectFlag = rows_.dstSelectFlag();
+    s.conSelectFlag = rows_.conSelectFlag();
+    s.rowCount = sentenceArray().count();
+    if (currentLine() < sentenceArray().count()) {
+        s.currentStatus = sentenceArray().statusAtIndex(currentLine());
+        s.currentDirection = sentenceArray().directionAtIndex(currentLine());
     }
     s.firstResponderHasSelection = selectionProbe_ && selectionProbe_();
     return s;
@@ -155,21 +146,20 @@ bool MyDocument::validateMenuItem(int tag) const { return menuItemEnabled(tag, c
 bool MyDocument::validateToolbarItem(const QString& identifier) {
     const bool enabled = toolbarItemEnabled(identifier, commandState());
     // A failure stays in the status line until the user does something else.
-    if (enabled && isTranslateToolbarItem(identifier) && !failureShown_)
-        setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    if (enabled && isTranslateToolbarItem(identifier)) status_.showIdle(app_.localizedString(QStringLiteral("Status Idle")));
     return enabled;
 }
 
-bool MyDocument::isRowTextView(const QObject* view) const { return sentenceArray_->indexOfView(view) != kZENotFound; }
+bool MyDocument::isRowTextView(const QObject* view) const { return sentenceArray().indexOfView(view) != kZENotFound; }
 
 bool MyDocument::statusLineOfText(const QObject* view) const {
-    const unsigned row = sentenceArray_->indexOfView(view);
-    return row != kZENotFound && sentenceArray_->statusAtIndex(row);
+    const unsigned row = sentenceArray().indexOfView(view);
+    return row != kZENotFound && sentenceArray().statusAtIndex(row);
 }
 
 bool MyDocument::statusLineOfHeader(const QObject* header) const {
-    const unsigned row = sentenceArray_->indexOfHeader(header);
-    return row != kZENotFound && sentenceArray_->statusAtIndex(row);
+    const unsigned row = sentenceArray().indexOfHeader(header);
+    return row != kZENotFound && sentenceArray().statusAtIndex(row);
 }
 
 std::vector<ZEMenuEntry> MyDocument::contextMenuLine(const QObject* view) const {
@@ -197,30 +187,18 @@ MyDocument::StyleMenu MyDocument::makeStyle() {
     return menu;
 }
 
-void MyDocument::setStatusText(const QString& text) {
-    failureShown_ = false;
-    if (statusText_ == text) return;
-    statusText_ = text;
-    emit statusTextChanged(text);
-}
-
-void MyDocument::reportFailure(const QString& message) {
-    setStatusText(message);
-    failureShown_ = true;
-}
-
 void MyDocument::textDidChange(ZEPane pane) {
     if (applyingRun_) return;
     updateChangeCount();
     clearAltWord();
-    if (currentLine_ >= sentenceArray_->count()) return;
-    sentenceArray_->postInfoAtIndex(currentLine_).clear();
+    if (currentLine() >= sentenceArray().count()) return;
+    sentenceArray().postInfoAtIndex(currentLine()).clear();
     if (pane == ZEPane::Result) {
-        sentenceArray_->setStatusAtIndex(currentLine_, !sentenceArray_->dstStorageAtIndex(currentLine_)->isEmpty());
+        sentenceArray().setStatusAtIndex(currentLine(), !sentenceArray().dstStorageAtIndex(currentLine())->isEmpty());
         return;
     }
-    sentenceArray_->setStatusAtIndex(currentLine_, false);
-    sentenceArray_->setJudgeAtIndex(currentLine_, false);
+    sentenceArray().setStatusAtIndex(currentLine(), false);
+    sentenceArray().setJudgeAtIndex(currentLine(), false);
 }
 
 void MyDocument::performCloseFromAllClose(bool terminate) {

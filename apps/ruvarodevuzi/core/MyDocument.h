@@ -9,8 +9,13 @@
 // an action name of the tables in DocumentCommands.h to them.
 #pragma once
 
+#include "apps/ruvarodevuzi/core/ConfirmationSettings.h"
 #include "apps/ruvarodevuzi/core/DocumentCommands.h"
+#include "apps/ruvarodevuzi/core/DocumentDrawers.h"
+#include "apps/ruvarodevuzi/core/DocumentRows.h"
 #include "apps/ruvarodevuzi/core/ReadingPage.h"
+#include "apps/ruvarodevuzi/core/RunWorker.h"
+#include "apps/ruvarodevuzi/core/StatusLine.h"
 #include "apps/ruvarodevuzi/core/SentenceArray.h"
 
 #include <QList>
@@ -20,15 +25,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-class QThread;
 class ZEReadingLinks;
 class QTextDocument;
 class ZEAppController;
@@ -52,34 +53,35 @@ public:
     ~MyDocument() override;
 
     ZEAppController& app() const { return app_; }
-    SentenceArray& sentenceArray() { return *sentenceArray_; }
-    const SentenceArray& sentenceArray() const { return *sentenceArray_; }
+    SentenceArray& sentenceArray() { return rows_.sentenceArray(); }
+    const SentenceArray& sentenceArray() const { return rows_.sentenceArray(); }
+    // The rows, the current row and the selection.
+    ZEDocumentRows& rows() { return rows_; }
+    const ZEDocumentRows& rows() const { return rows_; }
     // The object under which the document's views post: notifications whose object is this
     // value concern this document.
     QVariant notificationObject() const { return QVariant::fromValue(static_cast<QObject*>(const_cast<MyDocument*>(this))); }
     bool concerns(const ZelkoNotification& note) const;
 
     // Row state.
-    unsigned currentLine() const { return currentLine_; }
-    void setCurrentLine(unsigned line) { currentLine_ = line; }
-    double minLineHeight() const { return minLineHeight_; }
-    void setMinLineHeight(double height) { minLineHeight_ = height; }
-    bool lineSelectFlag() const { return lineSelectFlag_; }
-    const QList<unsigned>& lineSelectArray() const { return lineSelectArray_; }
-    void setLineSelection(bool flag, QList<unsigned> rows);
-    bool srcSelectFlag() const { return srcSelectFlag_; }
-    bool dstSelectFlag() const { return dstSelectFlag_; }
-    bool conSelectFlag() const { return conSelectFlag_; }
-    void setColumnSelection(bool src, bool dst, bool con);
+    unsigned currentLine() const { return rows_.currentLine(); }
+    void setCurrentLine(unsigned line) { rows_.setCurrentLine(line); }
+    // The preferences' minimum line height, rounded up.
+    double minLineHeight() const { return rows_.minLineHeight(); }
+    bool lineSelectFlag() const { return rows_.lineSelectFlag(); }
+    const QList<unsigned>& lineSelectArray() const { return rows_.lineSelectArray(); }
+    bool srcSelectFlag() const { return rows_.srcSelectFlag(); }
+    bool dstSelectFlag() const { return rows_.dstSelectFlag(); }
+    bool conSelectFlag() const { return rows_.conSelectFlag(); }
 
     // Window state.
-    bool threeSeparate() const { return threeSeparate_; }
-    void setThreeSeparate(bool three) { threeSeparate_ = three; }
-    bool threadFlag() const { return threadFlag_.load(); }
-    void setThreadFlag(bool running) { threadFlag_.store(running); }
-    bool readingMode() const { return readingMode_; }
-    bool readingMedicalMode() const { return readingMedicalMode_; }
-    void setReadingModes(bool reading, bool medical);
+    bool threeSeparate() const { return confirmation_.columnShown(); }
+    void setThreeSeparate(bool three) { confirmation_.setColumnShown(three); }
+    bool threadFlag() const { return runs_.running(); }
+    void setThreadFlag(bool running) { runs_.setRunning(running); }
+    // Which reading view the window shows, if any (the reading views keep it).
+    bool readingMode() const;
+    bool readingMedicalMode() const;
     bool stopRefresh() const { return stopRefresh_; }
     void setStopRefresh(bool stop) { stopRefresh_ = stop; }
     bool terminateFlag() const { return terminateFlag_; }
@@ -98,29 +100,22 @@ public:
 
     // --- rows on screen: placing, merging, stacking, the header selection, locks, deleting
 
-    // The window that shows the rows (none for a document without window).
-    void setRowArea(ZERowArea* area) { rowArea_ = area; }
-    ZERowArea* rowArea() const { return rowArea_; }
     // Inserts a row with source `text` after row `index` and places it roughly below it,
     // `lines` lines high; the caller stacks the rows afterwards (resizeView), once per batch.
-    void newSentence(const QString& text, unsigned index, unsigned lines);
+    void newSentence(const QString& text, unsigned index, unsigned lines) { rows_.newSentence(text, index, lines); }
     // Removes row `index` (>= 1) and appends `text` to the source of the row above.
-    void delSentence(const QString& text, unsigned index);
-    void resizeView();
-    // The first height of a row that must hold `lines` lines.
-    double initialRowHeight(unsigned lines) const;
-    void clearLineClick();
+    void delSentence(const QString& text, unsigned index) { rows_.delSentence(text, index); }
+    void resizeView() { rows_.resizeView(); }
+    void clearLineClick() { rows_.clearLineClick(); }
     // Unselects the row and removes the entry at `position` of the selection list.
-    void clearLine(unsigned row, qsizetype position);
+    void clearLine(unsigned row, qsizetype position) { rows_.clearLine(row, position); }
     // Selects the row (appended to the list; sortAndUniq orders it) and answers its source view.
-    QObject* selectLine(unsigned row, qsizetype position);
-    void sortAndUniq();
-    void setMakeFirstResponder(QObject* view);
-    QObject* preResponder() const { return preResponder_; }
-    bool scrollDown() const { return scrollDown_; }
-    // Column-header commands: every row, or one whole column (1 source, 2 result, 3 confirmation).
-    void selectAllSentence();
-    void selectColumn(int tag);
+    QObject* selectLine(unsigned row, qsizetype) { return rows_.selectLine(row); }
+    void sortAndUniq() { rows_.sortAndUniq(); }
+    void setMakeFirstResponder(QObject* view) { rows_.setMakeFirstResponder(view); }
+    QObject* preResponder() const { return rows_.preResponder(); }
+    // The column-header command for every row.
+    void selectAllSentence() { rows_.selectAll(); }
 
     // The document's file: its reader, the save formats and the settings it stores.
     ZEDocumentFile& documentFile();
@@ -133,16 +128,15 @@ public:
     ZEEngineBridge& bridge();
     // Applies one result sentence to one row (main thread).
     void updateAfterTranslate(const platform::PlistValue& result, unsigned row, bool checker);
-    // Whether a run's worker is still going (it may outlast Stop by its current row).
-    bool translationWorkerRunning() const { return workerRunning_.load(); }
-    // Waits, the event loop running, until no run's worker is left; false after `ms`.
-    bool waitForTranslation(int ms);
+    // The runs' worker: whether one is still going (it may outlast Stop by its current row),
+    // waiting for it.
+    ZERunWorker& runs() { return runs_; }
     // Stops a run and waits for its worker (the window closing).
     void endTranslation();
     // --- the confirmation column and the selection-translation drawer
 
     // Automatic back-translation of new translations (the mode switch: on = segment 0).
-    bool modeConfTrans() const { return modeConfTrans_; }
+    bool modeConfTrans() const { return confirmation_.automatic(); }
     void setConfTransMode(bool on);
     // Shows or hides the confirmation column with automatic back-translation on or off (a
     // document read from a file).
@@ -153,12 +147,12 @@ public:
     // The user selected text in a pane (`mode`: 0 source, 1 translation, 2 confirmation).
     void displaySelectionRange(const QString& selected);
     void translationSelectionRange(const QString& selected, int mode);
-    ZEConfTransController& confTransController();
-    ZEAltTransController& altTransController();
+    ZEConfTransController& confTransController() { return drawers_.confTrans(); }
+    ZEAltTransController& altTransController() { return drawers_.altTrans(); }
     // --- alternative words, learning, template words
 
-    ZEAltWordController& altWordController();
-    ZETemplateWordController& templateWordController();
+    ZEAltWordController& altWordController() { return drawers_.altWord(); }
+    ZETemplateWordController& templateWordController() { return drawers_.templateWord(); }
     // Removes the word highlight and the alternatives of row `row`'s source and translation
     // views, and empties the alternative-word drawer.
     void clearAltWordSrcDst(unsigned row);
@@ -207,12 +201,10 @@ public:
     };
     StyleMenu makeStyle();
 
-    QString statusText() const { return statusText_; }
-    void setStatusText(const QString& text);
-    // Shows a failure in the status line, where it stays (the enabling rules do not put
-    // "Status Idle" over it) until a command sets the status again.
-    void reportFailure(const QString& message);
-    bool failureShown() const { return failureShown_; }
+    // The status line: a failure stays in it (the enabling rules do not put "Status Idle" over
+    // it) until a command sets the status again.
+    ZEStatusLine& status() { return status_; }
+    const ZEStatusLine& status() const { return status_; }
     // The user's words for why the engine bridge's last call failed.
     QString bridgeFailureText();
 
@@ -413,12 +405,16 @@ private:
     // The pane (0 to 2) of row `row` that `view` shows, -1 for none.
     int paneOfView(unsigned row, const QObject* view) const;
 
+    // The status texts of a run, looked up on the main thread when it starts.
+    struct RunTexts {
+        QString translate, progress;
+    };
     // The workers of the two runs; `style` is the style pop-up's index at the start.
-    void procAllTranslation(int tag, int style);
-    void procSelTranslation(int tag, int style);
-    void startWorker(void (MyDocument::*body)(int, int), int tag);
+    void procAllTranslation(int tag, int style, const RunTexts& texts);
+    void procSelTranslation(int tag, int style, const RunTexts& texts);
+    void startWorker(void (MyDocument::*body)(int, int, const RunTexts&), int tag);
     // Runs `work` on the main thread and waits for it; false when the document closed first.
-    bool performOnMainThread(const std::function<void()>& work);
+    bool performOnMainThread(const std::function<void()>& work) { return runs_.performOnMainThread(work); }
     void postStatusText(const QString& text);
     // The row's source text, read on the main thread; nothing when the document closed first.
     std::optional<QString> sourceOfRow(unsigned row);
@@ -427,7 +423,6 @@ private:
     // Translates row `row` (worker): false when the run must end; `translated` whether a
     // result was applied.
     bool translateRow(unsigned row, int& direction, int style, bool& translated);
-    void removeRowAndViews(unsigned row, double& removedHeight);
     // A run's dictionary information goes to the alternative-word drawer (worker).
     void passDictInfo();
     void updateRow(const platform::PlistValue& result, unsigned row, bool checker);
@@ -453,7 +448,7 @@ private:
     unsigned fillRows(const QStringList& sentences);
 
     // The first result sentence of a back-translation; nothing on failure (logged, and its
-    // reason kept in lastFailure_).
+    // reason kept by the status line).
     std::optional<QString> backTranslate(const QString& text, int direction);
     // A row's pane says that the engines gave it nothing, and why (an empty note goes).
     void notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason = {});
@@ -474,65 +469,35 @@ private:
     bool namesMe(const ZelkoNotification& note) const;
 
     ZEAppController& app_;
-    std::unique_ptr<SentenceArray> sentenceArray_;
+    ZEDocumentRows rows_;
+    ZEStatusLine status_;
+    ZEConfirmationSettings confirmation_;
     std::unique_ptr<ZelkoEiwaController> zec_;
     std::function<bool()> selectionProbe_;
     std::function<QString()> selectedText_;
     std::function<int()> styleIndex_;
     std::function<QObject*()> firstResponder_;
     std::unique_ptr<ZEReadingViews> reading_;
-    unsigned currentLine_ = 0;
-    double minLineHeight_ = 0;
-    bool lineSelectFlag_ = false;
-    QList<unsigned> lineSelectArray_;
-    bool srcSelectFlag_ = false, dstSelectFlag_ = false, conSelectFlag_ = false;
-    bool threeSeparate_ = true;
-    std::atomic<bool> threadFlag_{false};
-    bool readingMode_ = false, readingMedicalMode_ = false;
     bool stopRefresh_ = false;
     bool terminateFlag_ = false;
     bool edited_ = false;
     bool observing_ = false;
     unsigned documentNumber_ = 0;
-    QString statusText_;
-    bool failureShown_ = false;
-    // Why the last engine call failed, in the user's words.
-    QString lastFailure_;
-    // What failed during the run going (main thread): rows not translated, rows without
-    // back-translation, a split that ended the run.
-    int runTranslateFailures_ = 0, runConfirmFailures_ = 0;
-    QString runTranslateFailure_, runConfirmFailure_, runSplitFailure_;
-
-    ZERowArea* rowArea_ = nullptr;
-    QObject* preResponder_ = nullptr;
-    bool scrollDown_ = false;
 
     std::unique_ptr<ZEEngineBridge> bridge_;
     std::unique_ptr<ZEDocumentFile> file_;
     std::unique_ptr<ZEDocumentImport> import_;
-    std::unique_ptr<QThread> worker_;
-    std::atomic<bool> workerRunning_{false};
-    // Guards the hand-over of main-thread work from the worker.
-    std::mutex mainCallMutex_;
-    std::condition_variable mainCallDone_;
-    bool closing_ = false;
     // While a run changes a row's texts, they are not the user's edits.
     bool applyingRun_ = false;
     platform::PlistValue dictInfoEJ_, dictInfoJE_;
     int postInfoCurrentNumber_ = -1;
-    bool modeConfTrans_ = false;
-    std::unique_ptr<ZEConfTransController> zeConfTransController_;
-    std::unique_ptr<ZEAltTransController> zeAltTransController_;
-    std::unique_ptr<ZEAltWordController> zeAltWordController_;
-    std::unique_ptr<ZETemplateWordController> zeTemplateWordController_;
-    // Closes the alternative-translation drawer when it is open.
-    std::function<void()> altTransClose_;
-    // The status texts of a run, looked up on the main thread when it starts.
-    QString statusTranslate_, statusProgress_, statusIdle_;
+    ZEDocumentDrawers drawers_{app_, *this};
     QString findQuery_;
     // Printing, the web pane's selection, the reading page's links (a child of the document).
     int printType_ = 0;
     bool printFlag_ = false;
     QString webSelectText_;
     ZEReadingLinks* readingLinks_ = nullptr;
+    // Last, so that its worker has ended before anything the worker uses goes.
+    ZERunWorker runs_{this};
 };

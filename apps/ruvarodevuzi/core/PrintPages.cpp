@@ -109,10 +109,10 @@ void MyDocument::printShowingPrintPanel(bool showPanels) {
     emit printPageRequested(path, showPanels);
 }
 
-QString MyDocument::makePrintView() const { return printpage::textPrint(*sentenceArray_, printType_); }
+QString MyDocument::makePrintView() const { return printpage::textPrint(sentenceArray(), printType_); }
 
 bool MyDocument::makePrintViewZelko(const QString& path) const {
-    const QString page = printpage::htmlPage(*sentenceArray_, app_.prefController().printFontInfo(),
+    const QString page = printpage::htmlPage(sentenceArray(), app_.prefController().printFontInfo(),
                                              [this](const QString& key) { return app_.localizedString(key); });
     return printpage::writeHtmlPage(path, page);
 }

@@ -72,6 +72,11 @@ bool ZEQkedMedicalBooks::lookup(const QString& term, const QString& title) {
 
 // --- the reading views
 
+bool ZEReadingViews::toggle(Shown asked) {
+    shown_ = asked == Shown::Rows || shown_ == asked ? Shown::Rows : asked;
+    return webShown();
+}
+
 void MyDocument::setReadingResourceFolder(const QString& folder) { resourceFolderSetting() = folder; }
 
 QString MyDocument::readingResourceFolder() {
@@ -85,7 +90,11 @@ ZEReadingViews& MyDocument::reading() {
     return *reading_;
 }
 
-bool MyDocument::readingTabShown() const { return reading_ && reading_->webShown; }
+bool MyDocument::readingTabShown() const { return reading_ && reading_->webShown(); }
+
+bool MyDocument::readingMode() const { return reading_ && reading_->shown() == ZEReadingViews::Shown::Reading; }
+
+bool MyDocument::readingMedicalMode() const { return reading_ && reading_->shown() == ZEReadingViews::Shown::Medical; }
 
 QString MyDocument::readingPath() const { return reading_ ? reading_->readingPath : QString(); }
 
@@ -100,7 +109,7 @@ void MyDocument::setMedicalBooks(std::unique_ptr<ZEReadingPage::MedicalBooks> bo
 
 void MyDocument::leaveReadingTab() {
     ZEReadingViews& r = reading();
-    r.webShown = false;
+    r.showRows();
     r.readingFH.reset();
     emit readingTabChanged(false);
 }
@@ -124,14 +133,10 @@ void MyDocument::openReadingFile() {
 
 void MyDocument::readTranslation() {
     ZEReadingViews& r = reading();
-    if (!readingMedicalMode_ && r.webShown) {
-        readingMode_ = false;
+    if (!r.toggle(ZEReadingViews::Shown::Reading)) {
         leaveReadingTab();
         return;
     }
-    readingMode_ = true;
-    readingMedicalMode_ = false;
-    r.webShown = true;
     emit readingTabChanged(true);
     openReadingFile();
     const QFont font = app_.prefController().sentenceFont();
@@ -142,15 +147,11 @@ void MyDocument::readTranslation() {
 
 void MyDocument::readMedical() {
     ZEReadingViews& r = reading();
-    if (!readingMode_ && r.webShown) {
-        readingMedicalMode_ = false;
+    if (!r.toggle(ZEReadingViews::Shown::Medical)) {
         leaveReadingTab();
         r.epwing2Html000002bc.reset();
         return;
     }
-    readingMode_ = false;
-    readingMedicalMode_ = true;
-    r.webShown = true;
     emit readingTabChanged(true);
     // Opened here so that the page knows which books are installed; a book that cannot be
     // opened is logged by the book manager and gives no links.
@@ -167,8 +168,8 @@ void MyDocument::readMedical() {
 
 void MyDocument::procReadingHtml() {
     ZEReadingViews& r = reading();
-    SentenceArray& rows = *sentenceArray_;
-    setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
+    SentenceArray& rows = sentenceArray();
+    status_.set(app_.localizedString(QStringLiteral("Status Translate")));
     const QString progress = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
     const unsigned count = rows.count();
     for (unsigned i = 0; i < count; ++i) {
@@ -176,7 +177,7 @@ void MyDocument::procReadingHtml() {
         bool due;
         if (!rows.statusAtIndex(i)) {
             due = r.page.makeReadingSrc(source);
-            if (!rows.lockAtIndex(i)) setStatusText(ZEReadingPage::format(progress, {i + 1, count}));
+            if (!rows.lockAtIndex(i)) status_.set(ZEReadingPage::format(progress, {i + 1, count}));
         } else {
             due = r.page.makeReading(source, rows.dstStorageAtIndex(i)->toPlainText(), rows.postInfoAtIndex(i));
         }
@@ -184,16 +185,16 @@ void MyDocument::procReadingHtml() {
     }
     r.page.append(QString::fromLatin1(kRubyPageEnd));
     readingWriteToReload();
-    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    status_.set(app_.localizedString(QStringLiteral("Status Idle")));
     emit runStateChanged();
 }
 
 void MyDocument::procReadingMedicalHtml() {
     ZEReadingViews& r = reading();
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     ZEQkedMedicalBooks installed(app_.zelkoQkedEngine());
     ZEReadingPage::MedicalBooks* books = r.books ? r.books.get() : &installed;
-    setStatusText(app_.localizedString(QStringLiteral("Status Translate")));
+    status_.set(app_.localizedString(QStringLiteral("Status Translate")));
     const QString progress = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
     const unsigned count = rows.count();
     for (unsigned i = 0; i < count; ++i) {
@@ -203,11 +204,11 @@ void MyDocument::procReadingMedicalHtml() {
             r.page.makeReadingMedical(rows.srcStorageAtIndex(i)->toPlainText(), rows.dstStorageAtIndex(i)->toPlainText(),
                                       rows.postInfoAtIndex(i), books);
         else
-            setStatusText(ZEReadingPage::format(progress, {i + 1, count}));
+            status_.set(ZEReadingPage::format(progress, {i + 1, count}));
     }
     r.page.append(QString::fromLatin1(kMedicalPageEnd));
     readingWriteToReload();
-    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    status_.set(app_.localizedString(QStringLiteral("Status Idle")));
     emit runStateChanged();
 }
 
@@ -226,7 +227,7 @@ void MyDocument::readingWriteToReload() {
 // --- word colouring
 
 void MyDocument::colorStorage(unsigned row) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     if (row >= rows.count()) return;
     colorStorage(rows.postInfoAtIndex(row), rows.directionAtIndex(row), rows.srcStorageAtIndex(row),
                  rows.dstStorageAtIndex(row));
@@ -314,10 +315,10 @@ void MyDocument::colorStorage(const PlistArray& postInfo, bool english, QTextDoc
 QString MyDocument::toolSelection(bool restoreFocus) {
     if (restoreFocus) {
         QObject* focus = firstResponder_ ? firstResponder_() : nullptr;
-        if (!isRowTextView(focus) && preResponder_ && isRowTextView(preResponder_)) {
-            setMakeFirstResponder(preResponder_);
+        if (!isRowTextView(focus) && preResponder() && isRowTextView(preResponder())) {
+            setMakeFirstResponder(preResponder());
             // The focus left it before this request: what was selected then is what is asked for.
-            if (ZERowTextView* text = ZERowTextView::of(preResponder_)) text->restoreSelectionBeforeFocusOut();
+            if (ZERowTextView* text = ZERowTextView::of(preResponder())) text->restoreSelectionBeforeFocusOut();
         }
     }
     return selectedText();
@@ -351,9 +352,9 @@ void MyDocument::doCaseEdit() {
 }
 
 void MyDocument::copyColumn(ZEPane pane) {
-    const SentenceArray& rows = *sentenceArray_;
+    const SentenceArray& rows = sentenceArray();
     QList<unsigned> order;
-    if (lineSelectFlag_) order = lineSelectArray_;
+    if (lineSelectFlag()) order = lineSelectArray();
     else
         for (unsigned i = 0; i < rows.count(); ++i) order << i;
     QString text;

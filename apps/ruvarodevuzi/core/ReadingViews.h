@@ -27,14 +27,27 @@ private:
 };
 
 struct ZEReadingViews {
+    // What the window shows: the rows, or the reading page of one of the two reading views.
+    // Kept here alone: the commands' enabling and the window's tab follow it.
+    enum class Shown { Rows, Reading, Medical };
+
     explicit ZEReadingViews(ZEReadingPage::Localize localize) : page(std::move(localize)) {}
+
+    Shown shown() const { return shown_; }
+    bool webShown() const { return shown_ != Shown::Rows; }
+    // The command of a reading view: the page shown goes back to the rows, any other page is
+    // shown (in place of the other one). Whether a page is shown now.
+    bool toggle(Shown asked);
+    void showRows() { shown_ = Shown::Rows; }
 
     ZEReadingPage page;
     QString readingPath;
     std::unique_ptr<QFile> readingFH;
     int readingNum = 0;
-    bool webShown = false;
     std::unique_ptr<Epwing2Html000002bc_Mode> epwing2Html000002bc;
     // Set by tests; otherwise the application's book manager serves each page.
     std::unique_ptr<ZEReadingPage::MedicalBooks> books;
+
+private:
+    Shown shown_ = Shown::Rows;
 };

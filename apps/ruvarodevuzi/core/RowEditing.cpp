@@ -52,24 +52,24 @@ qint64 intOf(const PlistValue& record, const char* key) { return record.integerA
 // --- keys
 
 void MyDocument::keyDown(const ZelkoNotification& note) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     switch (keyCodeOf(note)) {
     case zekeys::Return:
     case zekeys::Enter: {
-        if (currentLine_ >= rows.count()) return;
+        if (currentLine() >= rows.count()) return;
         clearAltWord();
-        rows.setStatusAtIndex(currentLine_, false);
-        rows.postInfoAtIndex(currentLine_).clear();
-        newSentence(info(note, ZECopyStringKey).toString(), currentLine_, 0);
+        rows.setStatusAtIndex(currentLine(), false);
+        rows.postInfoAtIndex(currentLine()).clear();
+        newSentence(info(note, ZECopyStringKey).toString(), currentLine(), 0);
         resizeView();
-        currentLine_ += 1;
-        if (QObject* source = rows.srcViewAtIndex(currentLine_)) setMakeFirstResponder(source);
+        setCurrentLine(currentLine() + 1);
+        if (QObject* source = rows.srcViewAtIndex(currentLine())) setMakeFirstResponder(source);
         return;
     }
     case zekeys::Delete: {
         const unsigned r = rows.indexOfView(viewOf(note));
         if (r == kZENotFound) return;
-        currentLine_ = r;
+        setCurrentLine(r);
         if (r == 0) return;
         delSentence(info(note, ZECurrentStringKey).toString(), r);
         return;
@@ -77,10 +77,10 @@ void MyDocument::keyDown(const ZelkoNotification& note) {
     case zekeys::Up: {
         const unsigned r = rows.indexOfView(viewOf(note));
         if (r == kZENotFound) return;
-        currentLine_ = r;
+        setCurrentLine(r);
         if (r == 0) return;
-        currentLine_ = r - 1;
-        QObject* source = rows.srcViewAtIndex(currentLine_);
+        setCurrentLine(r - 1);
+        QObject* source = rows.srcViewAtIndex(currentLine());
         if (!source) return;
         setMakeFirstResponder(source);
         if (ZERowTextView* view = ZERowTextView::of(source))
@@ -90,10 +90,10 @@ void MyDocument::keyDown(const ZelkoNotification& note) {
     case zekeys::Down: {
         const unsigned r = rows.indexOfView(viewOf(note));
         if (r == kZENotFound) return;
-        currentLine_ = r;
+        setCurrentLine(r);
         if (r + 1 >= rows.count()) return;
-        currentLine_ = r + 1;
-        QObject* source = rows.srcViewAtIndex(currentLine_);
+        setCurrentLine(r + 1);
+        QObject* source = rows.srcViewAtIndex(currentLine());
         if (!source) return;
         setMakeFirstResponder(source);
         if (ZERowTextView* view = ZERowTextView::of(source))
@@ -113,12 +113,12 @@ void MyDocument::doubleClick(const ZelkoNotification&) {
 }
 
 void MyDocument::mouseDown(const ZelkoNotification& note) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     const ZEPrefController& prefs = app_.prefController();
     const bool currentOnly = prefs.sourceType() == 2;
     clearLineClick();
-    if (currentOnly && currentLine_ < rows.count()) {
-        for (QTextDocument* storage : {rows.srcStorageAtIndex(currentLine_), rows.dstStorageAtIndex(currentLine_)}) {
+    if (currentOnly && currentLine() < rows.count()) {
+        for (QTextDocument* storage : {rows.srcStorageAtIndex(currentLine()), rows.dstStorageAtIndex(currentLine())}) {
             QTextCharFormat format;
             format.setForeground(prefs.normalColor());
             QTextCursor cursor(storage);
@@ -127,10 +127,10 @@ void MyDocument::mouseDown(const ZelkoNotification& note) {
         }
     }
     QObject* v = viewOf(note);
-    preResponder_ = v;
+    rows_.setPreResponder(v);
     const unsigned r = rows.indexOfView(v);
     if (r == kZENotFound) return;
-    currentLine_ = r;
+    setCurrentLine(r);
     if (currentOnly) colorStorage(r);
     clearAltWordSrcDst(r);
 
@@ -190,7 +190,7 @@ QString MyDocument::textAt(QTextDocument* text, qint64 ptr, qint64 len) {
 }
 
 MyDocument::ClickedWord MyDocument::offerAlternatives(unsigned row, QObject* v) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     ClickedWord word;
     ZERowTextView* view = ZERowTextView::of(v);
     if (!view) return word;
@@ -259,15 +259,15 @@ std::optional<QStringList> MyDocument::splitForRows(const QString& text, const c
 }
 
 unsigned MyDocument::fillRows(const QStringList& sentences) {
-    SentenceArray& rows = *sentenceArray_;
-    if (sentences.isEmpty() || currentLine_ >= rows.count()) return currentLine_;
+    SentenceArray& rows = sentenceArray();
+    if (sentences.isEmpty() || currentLine() >= rows.count()) return currentLine();
     const ZEPrefController& prefs = app_.prefController();
-    replaceText(rows.srcStorageAtIndex(currentLine_), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
-    rows.setJudgeAtIndex(currentLine_, false);
+    replaceText(rows.srcStorageAtIndex(currentLine()), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
+    rows.setJudgeAtIndex(currentLine(), false);
     // The new rows' heights come from the lines their text takes in a source pane's width.
     double width = 0;
-    if (rowArea_)
-        if (QObject* source = rows.srcViewAtIndex(currentLine_)) width = rowArea_->frameOfView(source).width();
+    if (rows_.rowArea())
+        if (QObject* source = rows.srcViewAtIndex(currentLine())) width = rows_.rowArea()->frameOfView(source).width();
     QTextDocument measure;
     measure.setDefaultFont(prefs.sentenceFont());
     measure.setDocumentMargin(0);
@@ -275,20 +275,20 @@ unsigned MyDocument::fillRows(const QStringList& sentences) {
     for (qsizetype k = 1; k < sentences.size(); ++k) {
         measure.setPlainText(sentences[k]);
         const unsigned lines = width > 0 ? countLineBreaks(measure) : 1;
-        const unsigned after = currentLine_ + unsigned(k) - 1;
+        const unsigned after = currentLine() + unsigned(k) - 1;
         newSentence(sentences[k], after, lines);
         rows.setJudgeAtIndex(after, true);
     }
-    return currentLine_ + unsigned(sentences.size()) - 1;
+    return currentLine() + unsigned(sentences.size()) - 1;
 }
 
 void MyDocument::paste(const ZelkoNotification& note) {
-    SentenceArray& rows = *sentenceArray_;
-    if (currentLine_ >= rows.count()) return;
-    setStatusText(app_.localizedString(QStringLiteral("Status Paste")));
+    SentenceArray& rows = sentenceArray();
+    if (currentLine() >= rows.count()) return;
+    status_.set(app_.localizedString(QStringLiteral("Status Paste")));
     const int style = std::max(styleIndex(), 0);
     bridge().setEnvironment(style);
-    QString text = rows.srcStorageAtIndex(currentLine_)->toPlainText();
+    QString text = rows.srcStorageAtIndex(currentLine())->toPlainText();
     const qsizetype at = std::clamp<qsizetype>(info(note, ZESelectLocationKey).toLongLong(), 0, text.size());
     const qsizetype length = std::clamp<qsizetype>(info(note, ZESelectLengthKey).toLongLong(), 0, text.size() - at);
     text.replace(at, length, info(note, ZEPasteStringKey).toString());
@@ -300,7 +300,7 @@ void MyDocument::paste(const ZelkoNotification& note) {
     const std::optional<QStringList> sentences = splitForRows(text, "read error 1:%1");
     if (!sentences) {
         applyingRun_ = wasApplying;
-        setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+        status_.set(app_.localizedString(QStringLiteral("Status Idle")));
         return;
     }
     const unsigned last = fillRows(*sentences);
@@ -308,11 +308,11 @@ void MyDocument::paste(const ZelkoNotification& note) {
     // The trailing empty row takes the insertion point.
     newSentence(QString(), last, 0);
     resizeView();
-    currentLine_ = last + 1;
-    if (QObject* source = rows.srcViewAtIndex(currentLine_)) setMakeFirstResponder(source);
+    setCurrentLine(last + 1);
+    if (QObject* source = rows.srcViewAtIndex(currentLine())) setMakeFirstResponder(source);
     applyingRun_ = wasApplying;
     updateChangeCount();
-    setStatusText(app_.localizedString(QStringLiteral("Status Idle")));
+    status_.set(app_.localizedString(QStringLiteral("Status Idle")));
 }
 
 void MyDocument::cachePaste() {

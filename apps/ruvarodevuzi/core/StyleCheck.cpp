@@ -11,10 +11,10 @@
 #include <QTextDocument>
 
 void MyDocument::clickedJJStatus(QObject* view) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     const unsigned row = rows.indexOfView(view);
     if (row == kZENotFound) return;
-    currentLine_ = row;
+    setCurrentLine(row);
     if (QObject* source = rows.srcViewAtIndex(row)) setMakeFirstResponder(source);
     if (!rows.jjCheckerAtIndex(row)) return;
     const QString text = rows.srcStorageAtIndex(row)->toPlainText();
@@ -29,15 +29,15 @@ void MyDocument::clickedJJStatus(QObject* view) {
 
 void MyDocument::sheetDidEnd(int returnCode, const QString& proposal) {
     if (returnCode != 1) return;
-    SentenceArray& rows = *sentenceArray_;
-    if (currentLine_ >= rows.count()) return;
+    SentenceArray& rows = sentenceArray();
+    if (currentLine() >= rows.count()) return;
     const ZEPrefController& prefs = app_.prefController();
     const bool wasApplying = std::exchange(applyingRun_, true);
-    rowtext::replaceText(rows.srcStorageAtIndex(currentLine_), proposal, prefs.sentenceFont(), prefs.normalColor());
+    rowtext::replaceText(rows.srcStorageAtIndex(currentLine()), proposal, prefs.sentenceFont(), prefs.normalColor());
     applyingRun_ = wasApplying;
     updateChangeCount();
-    rows.setCaseTransAtIndex(currentLine_, false);
-    rows.setStatusAtIndex(currentLine_, false);
+    rows.setCaseTransAtIndex(currentLine(), false);
+    rows.setStatusAtIndex(currentLine(), false);
     // The selected rows, or this one, now the current row, are translated again.
     selTranslation(0);
 }

@@ -16,25 +16,15 @@
 
 #include <QTextDocument>
 
-ZETemplateWordController& MyDocument::templateWordController() {
-    if (!zeTemplateWordController_) {
-        zeTemplateWordController_ = std::make_unique<ZETemplateWordController>(app_);
-        // The result path is the bridge's, taken at the first look-up: the bridge is made
-        // once the document has its number.
-        zeTemplateWordController_->setParentDocument(this);
-    }
-    return *zeTemplateWordController_;
-}
-
 bool MyDocument::templateDocumentFlag() { return documentFile().templateDocumentFlag(); }
 
 void MyDocument::doTemplateWord(const ZelkoNotification& note) {
-    SentenceArray& rows = *sentenceArray_;
-    if (currentLine_ >= rows.count()) return;
+    SentenceArray& rows = sentenceArray();
+    if (currentLine() >= rows.count()) return;
     const QVariantMap choice = note.object.toMap();
     const QString original = choice.value(QString::fromLatin1(ZETemplateWordOriginalKey)).toString();
-    QString source = rows.srcStorageAtIndex(currentLine_)->toPlainText();
-    QString translation = rows.dstStorageAtIndex(currentLine_)->toPlainText();
+    QString source = rows.srcStorageAtIndex(currentLine())->toPlainText();
+    QString translation = rows.dstStorageAtIndex(currentLine())->toPlainText();
     if (!original.isEmpty()) {
         source.replace(original, choice.value(QString::fromLatin1(ZETemplateWordSourceKey)).toString(), Qt::CaseInsensitive);
         translation.replace(original, choice.value(QString::fromLatin1(ZETemplateWordTargetKey)).toString(),
@@ -42,15 +32,15 @@ void MyDocument::doTemplateWord(const ZelkoNotification& note) {
     }
     const ZEPrefController& prefs = app_.prefController();
     const bool wasApplying = std::exchange(applyingRun_, true);
-    rowtext::replaceText(rows.srcStorageAtIndex(currentLine_), source, prefs.sentenceFont(), prefs.normalColor());
-    rowtext::replaceText(rows.dstStorageAtIndex(currentLine_), translation, prefs.sentenceFont(), prefs.normalColor());
+    rowtext::replaceText(rows.srcStorageAtIndex(currentLine()), source, prefs.sentenceFont(), prefs.normalColor());
+    rowtext::replaceText(rows.dstStorageAtIndex(currentLine()), translation, prefs.sentenceFont(), prefs.normalColor());
     applyingRun_ = wasApplying;
     clearAltWord();
-    rows.postInfoAtIndex(currentLine_) = ZETemplateWordController::placeholderRecords(source, translation);
-    rows.setJudgeAtIndex(currentLine_, true);
-    rows.setStatusAtIndex(currentLine_, true);
-    rows.setDirectionAtIndex(currentLine_, false);
-    rows.setLockAtIndex(currentLine_, true);
-    if (ZERowHeader* header = rows.headerAtIndex(currentLine_)) header->setLock(true);
+    rows.postInfoAtIndex(currentLine()) = ZETemplateWordController::placeholderRecords(source, translation);
+    rows.setJudgeAtIndex(currentLine(), true);
+    rows.setStatusAtIndex(currentLine(), true);
+    rows.setDirectionAtIndex(currentLine(), false);
+    rows.setLockAtIndex(currentLine(), true);
+    if (ZERowHeader* header = rows.headerAtIndex(currentLine())) header->setLock(true);
     updateChangeCount();
 }

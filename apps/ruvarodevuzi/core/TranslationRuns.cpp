@@ -13,12 +13,9 @@
 
 #include "translate/client/ServiceSettings.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 #include <QtDebug>
 
 using platform::PlistArray;
@@ -70,96 +67,37 @@ void MyDocument::allTranslation(int tag) { startWorker(&MyDocument::procAllTrans
 
 void MyDocument::selTranslation(int tag) { startWorker(&MyDocument::procSelTranslation, tag); }
 
-void MyDocument::startWorker(void (MyDocument::*body)(int, int), int tag) {
-    // One run per document; a stopped run's worker may still be finishing its row.
-    if (threadFlag() || workerRunning_.load()) return;
+void MyDocument::startWorker(void (MyDocument::*body)(int, int, const RunTexts&), int tag) {
+    if (threadFlag() || runs_.workerRunning()) return;
     bridge();
-    statusTranslate_ = app_.localizedString(QStringLiteral("Status Translate"));
-    statusProgress_ = app_.localizedString(QStringLiteral("Status Translation %d/%d"));
-    statusIdle_ = app_.localizedString(QStringLiteral("Status Idle"));
+    const RunTexts texts{app_.localizedString(QStringLiteral("Status Translate")),
+                         app_.localizedString(QStringLiteral("Status Translation %d/%d"))};
     const int style = styleIndex();
-    runTranslateFailures_ = runConfirmFailures_ = 0;
-    runTranslateFailure_.clear();
-    runConfirmFailure_.clear();
-    runSplitFailure_.clear();
-    setThreadFlag(true);
-    emit runStateChanged();
-    if (worker_) worker_->wait();
-    workerRunning_.store(true);
-    worker_.reset(QThread::create([this, body, tag, style] {
-        (this->*body)(tag, style);
-        setThreadFlag(false);
-        QMetaObject::invokeMethod(this, [this] { endRunStatus(); }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(this, [this] { emit runStateChanged(); }, Qt::QueuedConnection);
-        workerRunning_.store(false);
-    }));
-    worker_->start();
+    const bool started = runs_.start([this, body, tag, style, texts] { (this->*body)(tag, style, texts); },
+                                     [this] {
+                                         endRunStatus();
+                                         emit runStateChanged();
+                                     });
+    if (started) emit runStateChanged();
 }
 
-void MyDocument::stopTranslation() { setThreadFlag(false); }
+void MyDocument::stopTranslation() { runs_.stop(); }
 
 void MyDocument::endTranslation() {
-    setThreadFlag(false);
+    runs_.stop();
     // An import still going ends too: it hands its rows to the same main thread.
     if (import_) import_->end();
-    {
-        std::lock_guard lock(mainCallMutex_);
-        closing_ = true;
-    }
-    mainCallDone_.notify_all();
-    if (worker_) worker_->wait();
-    worker_.reset();
-    std::lock_guard lock(mainCallMutex_);
-    closing_ = false;
-}
-
-bool MyDocument::waitForTranslation(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (workerRunning_.load() || threadFlag()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    // The worker's last hand-overs (status, toolbar) are queued behind it.
-    QCoreApplication::processEvents();
-    return true;
-}
-
-bool MyDocument::performOnMainThread(const std::function<void()>& work) {
-    if (QThread::currentThread() == thread()) {
-        work();
-        return true;
-    }
-    auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this, work, done] {
-            work();
-            std::lock_guard lock(mainCallMutex_);
-            *done = true;
-            mainCallDone_.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(mainCallMutex_);
-    mainCallDone_.wait(lock, [&] { return *done || closing_; });
-    return *done;
+    runs_.end();
 }
 
 void MyDocument::endRunStatus() {
-    QStringList failures;
-    if (!runSplitFailure_.isEmpty())
-        failures << app_.localizedString(QStringLiteral("Status SplitFailed")).arg(runSplitFailure_);
-    if (runTranslateFailures_ > 0)
-        failures << app_.localizedString(QStringLiteral("Status TranslateFailed")).arg(runTranslateFailures_).arg(runTranslateFailure_);
-    if (runConfirmFailures_ > 0)
-        failures << app_.localizedString(QStringLiteral("Status ConfirmFailed")).arg(runConfirmFailures_).arg(runConfirmFailure_);
-    if (failures.isEmpty()) setStatusText(statusIdle_);
-    else reportFailure(failures.join(QStringLiteral("　")));
+    const QString failures = runs_.failures().text([this](const QString& key) { return app_.localizedString(key); });
+    if (failures.isEmpty()) status_.set(app_.localizedString(QStringLiteral("Status Idle")));
+    else status_.reportFailure(failures);
 }
 
 void MyDocument::postStatusText(const QString& text) {
-    QMetaObject::invokeMethod(this, [this, text] { setStatusText(text); }, Qt::QueuedConnection);
+    runs_.post([this, text] { status_.set(text); });
 }
 
 // --- the work on one row
@@ -167,7 +105,7 @@ void MyDocument::postStatusText(const QString& text) {
 std::optional<QString> MyDocument::sourceOfRow(unsigned row) {
     QString source;
     if (!performOnMainThread([&] {
-            if (row < sentenceArray_->count()) source = sentenceArray_->srcStorageAtIndex(row)->toPlainText();
+            if (row < sentenceArray().count()) source = sentenceArray().srcStorageAtIndex(row)->toPlainText();
         }))
         return std::nullopt;
     return source;
@@ -182,25 +120,25 @@ bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
     engines.clearServerArray();
     if (!engines.judgeEngine(*source, direction, QString())) {
         qWarning("judgeEngine error");
-        performOnMainThread([this] { runSplitFailure_ = bridgeFailureText(); });
+        performOnMainThread([this] { runs_.failures().splitReason = bridgeFailureText(); });
         return false;
     }
     const std::optional<QStringList> split = rowtext::splitSentences(engines, direction, "read error 2:%1");
     if (!split) {
-        performOnMainThread([this] { runSplitFailure_ = app_.localizedString(QStringLiteral("Failure CacheFile")); });
+        performOnMainThread([this] { runs_.failures().splitReason = app_.localizedString(QStringLiteral("Failure CacheFile")); });
         return false;
     }
     const QStringList& sentences = *split;
     if (sentences.isEmpty()) return true;
     return performOnMainThread([&] {
-        if (row >= sentenceArray_->count()) return;
+        if (row >= sentenceArray().count()) return;
         const bool wasApplying = std::exchange(applyingRun_, true);
         const ZEPrefController& prefs = app_.prefController();
-        replaceText(sentenceArray_->srcStorageAtIndex(row), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
-        sentenceArray_->setJudgeAtIndex(row, true);
+        replaceText(sentenceArray().srcStorageAtIndex(row), sentences.front(), prefs.sentenceFont(), prefs.normalColor());
+        sentenceArray().setJudgeAtIndex(row, true);
         for (qsizetype k = 1; k < sentences.size(); ++k) {
             newSentence(sentences[k], row + unsigned(k) - 1, 0);
-            sentenceArray_->setJudgeAtIndex(row + unsigned(k), true);
+            sentenceArray().setJudgeAtIndex(row + unsigned(k), true);
             ++inserted;
         }
         resizeView();
@@ -220,9 +158,10 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
         // The run goes on with the next row; the row and, at the end, the status line say why
         // this one has no translation.
         return performOnMainThread([this, row] {
-            ++runTranslateFailures_;
-            runTranslateFailure_ = bridgeFailureText();
-            notePane(row, ZEPane::Result, app_.localizedString(QStringLiteral("Note TranslateFailed")), runTranslateFailure_);
+            ZERunWorker::Failures& failures = runs_.failures();
+            ++failures.translate;
+            failures.translateReason = bridgeFailureText();
+            notePane(row, ZEPane::Result, app_.localizedString(QStringLiteral("Note TranslateFailed")), failures.translateReason);
         });
     }
     std::optional<PlistValue> result;
@@ -259,22 +198,22 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
 
 // --- the workers
 
-void MyDocument::procAllTranslation(int tag, int style) {
-    postStatusText(statusTranslate_);
+void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
+    postStatusText(texts.translate);
     bridge_->setEnvironment(style);
     int direction = tag == kAllEnglish ? ZEEngineBridge::English : tag == kAllJapanese ? ZEEngineBridge::Japanese : 0;
 
     unsigned count = 0;
     auto readRow = [&](unsigned i, RowState& state) {
         return performOnMainThread([&] {
-            count = sentenceArray_->count();
+            count = sentenceArray().count();
             if (i >= count) return;
             state.exists = true;
-            state.lock = sentenceArray_->lockAtIndex(i);
-            state.status = sentenceArray_->statusAtIndex(i);
-            state.judge = sentenceArray_->judgeAtIndex(i);
-            state.source = sentenceArray_->srcStorageAtIndex(i)->toPlainText();
-            state.resultEmpty = sentenceArray_->dstStorageAtIndex(i)->isEmpty();
+            state.lock = sentenceArray().lockAtIndex(i);
+            state.status = sentenceArray().statusAtIndex(i);
+            state.judge = sentenceArray().judgeAtIndex(i);
+            state.source = sentenceArray().srcStorageAtIndex(i)->toPlainText();
+            state.resultEmpty = sentenceArray().dstStorageAtIndex(i)->isEmpty();
         });
     };
     for (unsigned i = 0; threadFlag();) {
@@ -286,10 +225,10 @@ void MyDocument::procAllTranslation(int tag, int style) {
                 if (!performOnMainThread([&] {
                         const ZEPrefController& prefs = app_.prefController();
                         const bool wasApplying = std::exchange(applyingRun_, true);
-                        replaceText(sentenceArray_->dstStorageAtIndex(i), row.source, prefs.sentenceFont(), prefs.normalColor());
+                        replaceText(sentenceArray().dstStorageAtIndex(i), row.source, prefs.sentenceFont(), prefs.normalColor());
                         applyingRun_ = wasApplying;
                         updateChangeCount();
-                        sentenceArray_->setStatusAtIndex(i, true);
+                        sentenceArray().setStatusAtIndex(i, true);
                     }))
                     return;
             }
@@ -302,7 +241,7 @@ void MyDocument::procAllTranslation(int tag, int style) {
         }
         if (!row.judge) {
             if (row.source.isEmpty()) {
-                performOnMainThread([&] { sentenceArray_->setJudgeAtIndex(i, true); });
+                performOnMainThread([&] { sentenceArray().setJudgeAtIndex(i, true); });
                 ++i;
                 continue;
             }
@@ -311,7 +250,7 @@ void MyDocument::procAllTranslation(int tag, int style) {
             // A split row is looked at again (it is split now); a text without sentences is
             // translated whole.
             bool judged = false;
-            performOnMainThread([&] { judged = i < sentenceArray_->count() && sentenceArray_->judgeAtIndex(i); });
+            performOnMainThread([&] { judged = i < sentenceArray().count() && sentenceArray().judgeAtIndex(i); });
             if (judged) continue;
         }
         if (row.source.isEmpty()) {
@@ -320,7 +259,7 @@ void MyDocument::procAllTranslation(int tag, int style) {
         }
         bool translated = false;
         if (!translateRow(i, direction, style, translated)) return;
-        postStatusText(progressText(statusProgress_, int(i + 1), int(count)));
+        postStatusText(progressText(texts.progress, int(i + 1), int(count)));
         ++i;
     }
     passDictInfo();
@@ -334,19 +273,19 @@ void MyDocument::passDictInfo() {
     });
 }
 
-void MyDocument::procSelTranslation(int tag, int style) {
-    postStatusText(statusTranslate_);
+void MyDocument::procSelTranslation(int tag, int style, const RunTexts& texts) {
+    postStatusText(texts.translate);
     bridge_->setEnvironment(style);
     int direction = tag == kSelEnglish ? ZEEngineBridge::English : tag == kSelJapanese ? ZEEngineBridge::Japanese : 0;
 
     QList<unsigned> selected;
     bool addedCurrent = false;
     if (!performOnMainThread([&] {
-            if (lineSelectArray_.isEmpty() && currentLine_ < sentenceArray_->count()) {
-                lineSelectArray_.append(currentLine_);
+            if (rows_.lineSelectArray().isEmpty() && currentLine() < sentenceArray().count()) {
+                rows_.setLineSelection(rows_.lineSelectFlag(), {currentLine()});
                 addedCurrent = true;
             }
-            selected = lineSelectArray_;
+            selected = rows_.lineSelectArray();
         }))
         return;
     const int total = int(selected.size());
@@ -360,18 +299,18 @@ void MyDocument::procSelTranslation(int tag, int style) {
         ++next;
         RowState row;
         if (!performOnMainThread([&] {
-                if (i >= sentenceArray_->count()) return;
+                if (i >= sentenceArray().count()) return;
                 row.exists = true;
-                row.lock = sentenceArray_->lockAtIndex(i);
-                row.judge = sentenceArray_->judgeAtIndex(i);
-                row.source = sentenceArray_->srcStorageAtIndex(i)->toPlainText();
+                row.lock = sentenceArray().lockAtIndex(i);
+                row.judge = sentenceArray().judgeAtIndex(i);
+                row.source = sentenceArray().srcStorageAtIndex(i)->toPlainText();
             }) ||
             !row.exists)
             break;
         if (row.lock) continue;
         if (!row.judge) {
             if (row.source.isEmpty()) {
-                performOnMainThread([&] { sentenceArray_->setJudgeAtIndex(i, true); });
+                performOnMainThread([&] { sentenceArray().setJudgeAtIndex(i, true); });
                 continue;
             }
             unsigned inserted = 0;
@@ -379,33 +318,30 @@ void MyDocument::procSelTranslation(int tag, int style) {
             if (inserted > 0) {
                 // The rows below moved down: so do the selected numbers that name them.
                 for (qsizetype k = next; k < selected.size(); ++k) selected[k] += inserted;
-                performOnMainThread([&] {
-                    for (unsigned& r : lineSelectArray_)
-                        if (r > i) r += inserted;
-                });
+                performOnMainThread([&] { rows_.rowsInsertedBelow(i, inserted); });
             }
         }
         if (row.source.isEmpty()) continue;
         bool translated = false;
         if (!translateRow(i, direction, style, translated)) break;
         ++done;
-        postStatusText(progressText(statusProgress_, done, total));
+        postStatusText(progressText(texts.progress, done, total));
     }
-    if (addedCurrent) performOnMainThread([&] { lineSelectArray_.clear(); });
+    if (addedCurrent) performOnMainThread([&] { rows_.setLineSelection(rows_.lineSelectFlag(), {}); });
     passDictInfo();
 }
 
 // --- applying a result
 
 void MyDocument::updateAfterTranslate(const PlistValue& result, unsigned row, bool checker) {
-    if (row >= sentenceArray_->count()) return;
+    if (row >= sentenceArray().count()) return;
     const bool wasApplying = std::exchange(applyingRun_, true);
     updateRow(result, row, checker);
     applyingRun_ = wasApplying;
 }
 
 void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker) {
-    SentenceArray& rows = *sentenceArray_;
+    SentenceArray& rows = sentenceArray();
     const std::optional<std::string> rst = result.stringAt("Rst");
     if (!rst) return;
     const ZEPrefController& prefs = app_.prefController();
@@ -438,17 +374,17 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
     }
     rows.setStatusAtIndex(row, true);
     rows.setJJCheckerAtIndex(row, checker);
-    if (rowArea_) rowArea_->showCaution(row, checker);
+    if (rows_.rowArea()) rows_.rowArea()->showCaution(row, checker);
     notePane(row, ZEPane::Result, QString());
     // Automatic back-translation: an English source gave a Japanese translation.
-    if (modeConfTrans_) {
+    if (confirmation_.automatic()) {
         const bool confirmed =
             doConfirmTranslation(QString::fromStdString(*rst), !rows.directionAtIndex(row), rows.conStorageAtIndex(row));
         notePane(row, ZEPane::Confirmation, confirmed ? QString() : app_.localizedString(QStringLiteral("Note ConfirmFailed")),
-                 lastFailure_);
-        if (!confirmed && workerRunning_.load()) {
-            ++runConfirmFailures_;
-            runConfirmFailure_ = lastFailure_;
+                 status_.lastFailure());
+        if (!confirmed && runs_.workerRunning()) {
+            ++runs_.failures().confirm;
+            runs_.failures().confirmReason = status_.lastFailure();
         }
     }
 }

@@ -12,21 +12,21 @@
 
 void MyDocument::actionSelectText(const QString& selected) {
     webSelectText_ = selected;
-    setStatusText(app_.localizedString(QStringLiteral("Status Paste")));
+    status_.set(app_.localizedString(QStringLiteral("Status Paste")));
     const QString idle = app_.localizedString(QStringLiteral("Status Idle"));
     // Nothing selected gives no sentence: the document is only marked changed.
     if (webSelectText_.isEmpty()) {
         updateChangeCount();
-        setStatusText(idle);
+        status_.set(idle);
         return;
     }
     const std::optional<QStringList> sentences = splitForRows(webSelectText_, "read error 1:%1");
     if (!sentences) {
-        setStatusText(idle);
+        status_.set(idle);
         return;
     }
     if (!sentences->isEmpty()) {
-        SentenceArray& rows = *sentenceArray_;
+        SentenceArray& rows = sentenceArray();
         const ZEPrefController& prefs = app_.prefController();
         const bool wasApplying = std::exchange(applyingRun_, true);
         unsigned r = 0;
@@ -41,8 +41,8 @@ void MyDocument::actionSelectText(const QString& selected) {
         }
         // New rows are as high as their text needs in a source pane.
         double width = 0;
-        if (rowArea_)
-            if (QObject* source = rows.srcViewAtIndex(0)) width = rowArea_->frameOfView(source).width();
+        if (rows_.rowArea())
+            if (QObject* source = rows.srcViewAtIndex(0)) width = rows_.rowArea()->frameOfView(source).width();
         QTextDocument measure;
         measure.setDefaultFont(prefs.sentenceFont());
         measure.setDocumentMargin(0);
@@ -57,7 +57,7 @@ void MyDocument::actionSelectText(const QString& selected) {
         applyingRun_ = wasApplying;
     }
     updateChangeCount();
-    setStatusText(idle);
+    status_.set(idle);
 }
 
 void MyDocument::webViewDidStartProvisionalLoad(WebView view, const QString& address) {

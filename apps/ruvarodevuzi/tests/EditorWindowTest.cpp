@@ -285,7 +285,7 @@ TEST_F(EditorWindowTest, RowViewsAndHeadersBuildTheirMenus) {
     EXPECT_EQ(doc.threeSeparate(), !three);
 
     // The column header of the source column with that column selected offers its copy only.
-    doc.setColumnSelection(true, false, false);
+    doc.rows().setColumnSelection(true, false, false);
     menu.reset(w.topHeader(1)->menuForEvent());
     EXPECT_EQ(menuTitles(*menu), QStringList({localized("Context SelSourceCopy")}));
 }

@@ -242,7 +242,7 @@ MyDocument* openDocumentAtPath(ZEAppController& app, const QString& path) {
     }
     MyDocument* document = app.documentController().openUntitledDocument();
     if (!document) return nullptr;
-    if (auto* window = dynamic_cast<QMainWindow*>(document->rowArea()))
+    if (auto* window = dynamic_cast<QMainWindow*>(document->rows().rowArea()))
         window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
     ZEDocumentFile& file = document->documentFile();
     file.readFromFile(path, type, te8);

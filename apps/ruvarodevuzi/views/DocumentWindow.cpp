@@ -85,7 +85,7 @@ DocumentWindow::~DocumentWindow() {
     if (validation_) validation_->stop();
     // A run still going ends before the views it updates go.
     document_->endTranslation();
-    document_->setRowArea(nullptr);
+    document_->rows().setRowArea(nullptr);
     document_->stopObserving();
     // The rows' views and the panels' view go before the document that holds their texts.
     delete takeCentralWidget();
@@ -100,7 +100,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     MyDocument& doc = *document_;
     ZEPrefController& prefs = app_.prefController();
     buildContent();
-    doc.setRowArea(this);
+    doc.rows().setRowArea(this);
     doc.observeNotifications();
 
     // The dictionary panels in the tools drawer.
@@ -121,7 +121,6 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     attachDocumentFileViews(*this, doc);
     zeReadBrowse_ = new ZEReadingView(doc, content_, int(kBottomBarHeight));
 
-    doc.setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
     if (!prefs.displayHeader()) setHeadersVisible(false);
     placeContent();
@@ -142,7 +141,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     doc.setTerminateFlag(false);
 
     connect(&doc, &MyDocument::statusTextChanged, zeStatusText_, &QLabel::setText);
-    zeStatusText_->setText(doc.statusText());
+    zeStatusText_->setText(doc.status().text());
     connect(&doc, &MyDocument::relayoutRequested, this, &DocumentWindow::doWindowResize);
     connect(&doc, &MyDocument::toolsToggleRequested, this, [this] { setToolsDrawerOpen(!toolsDrawerOpen()); });
     connect(&doc, &MyDocument::toolsOpenRequested, this, [this] { setToolsDrawerOpen(true); });
@@ -676,7 +675,6 @@ void DocumentWindow::windowDidResize() {
 void DocumentWindow::doWindowResize() {
     ZEPrefController& prefs = app_.prefController();
     if (prefs.displayHeader() == headersHidden_) setHeadersVisible(prefs.displayHeader());
-    document_->setMinLineHeight(std::ceil(prefs.minimumLineHeight()));
     lineUnit_ = ::lineUnit(ZEPrefController::metricsOf(prefs.sentenceFont()));
     placeContent();
     layoutRows(true);

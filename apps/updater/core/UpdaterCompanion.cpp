@@ -97,7 +97,10 @@ void UpdaterCompanion::tick() {
 bool UpdaterCompanion::requestCheck() {
     const appkit::AppBundle updater(updaterBundle_.toStdString());
     // A running updater is the user's: the check waits until it has ended.
-    if (updater.signature() != 0 && messaging::ProcessRegistry::find(updater.signature())) return false;
+    if (updater.signature() != 0 && messaging::ProcessRegistry::find(updater.signature())) {
+        qInfo("The updater %s is running: the check waits for its end", qPrintable(updaterBundle_));
+        return false;
+    }
 
     appkit::AppDefaults settings(updater.identifier());
     if (!settings.load()) {

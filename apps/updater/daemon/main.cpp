@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     appkit::quitOnTerminationSignals();
+    // It serves the user's desktop session (its login item starts it there): it ends with it.
+    // The session is looked at before the companion shows itself to others under its code, so
+    // a session that ends as soon as they have seen it is not missed.
+    appkit::SessionWatch session;
     messaging::EventPort port(bundle.signature(), messaging::typeApplication, bundle.name());
     if (!port.isOpen()) {
         std::fprintf(stderr, "%s: cannot open the event port: %s\n", qPrintable(bundle.name()),
@@ -70,7 +74,5 @@ int main(int argc, char** argv) {
     QObject::connect(&companion, &updater::UpdaterCompanion::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!companion.start()) return 0;
-    // It serves the user's desktop session (its login item starts it there): it ends with it.
-    appkit::SessionWatch session;
     return application.exec();
 }

@@ -117,7 +117,7 @@ TEST_F(StagedUpdater, CompanionSetsLaunchAndStartsTheUpdaterWhichChecksAtOnce) {
                   xml(serverPlist(server_, {"2.1.3", "50"}, {"2.1.3", "50"})), "text/xml");
 
     QProcess companion;
-    companion.setProcessChannelMode(QProcess::ForwardedChannels);
+    companion.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     companion.start(companionProgram(), {"--period", "1"});
     ASSERT_TRUE(companion.waitForStarted(10000));
     ASSERT_TRUE(spinUntil([] { return registered(kCompanion) != 0; }, 10000));
@@ -131,9 +131,15 @@ TEST_F(StagedUpdater, CompanionSetsLaunchAndStartsTheUpdaterWhichChecksAtOnce) {
     own.load();
     EXPECT_NE(own.value("LastCheck"), nullptr);
 
-    // While that updater runs, the companion asks for nothing more.
-    spinUntil([] { return false; }, 1500);
+    // While that updater runs, the companion asks for nothing more: its next look, a second
+    // later, finds the updater running and says so.
+    QByteArray said;
+    EXPECT_TRUE(spinUntil([&] {
+        said += companion.readAllStandardError();
+        return said.contains("is running: the check waits for its end");
+    }, 20000)) << said.toStdString();
     EXPECT_EQ(server_.requests(), 1);
+    EXPECT_NE(registered("OrvantideUpdater"), 0);
     companion.terminate();
     ASSERT_TRUE(companion.waitForFinished(5000));
     EXPECT_EQ(companion.exitCode(), 0);

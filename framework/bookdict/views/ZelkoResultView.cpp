@@ -22,7 +22,6 @@
 namespace bookdict {
 
 namespace {
-RenderColors gColors{{0, 0, 1, 1}, {0, 0, 0, 1}, {0, 0.5, 0, 1}};
 
 // How far each new picture window moves right and down from the one before.
 constexpr int kCascadeStep = 22;
@@ -47,9 +46,6 @@ QFont bookFont(double pointSize) {
 }
 
 QColor toQColor(const RGBA& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3])); }
-
-void ZelkoResultView::setDisplayColors(const RenderColors& colors) { gColors = colors; }
-const RenderColors& ZelkoResultView::displayColors() { return gColors; }
 
 ZelkoResultView::ZelkoResultView(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
@@ -82,7 +78,7 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
     metrics.wideWidth = fm.horizontalAdvance(sampleText("DoubleWord", 0x6F22));
     metrics.zuban = {pm.horizontalAdvance(sampleText("DoubleWordZu", 0x56F3)), double(QFontInfo(pictureFont).pixelSize())};
 
-    RenderedEntry r = renderEntryBody(engine, body, length, addr, sender, gColors, metrics);
+    RenderedEntry r = renderEntryBody(engine, body, length, addr, sender, colors_, metrics);
     gaiji_ = r.images;
     gaijiImages_.clear();
     for (const auto& g : gaiji_) {
@@ -97,7 +93,7 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
     QTextCursor cur(doc);
     QTextCharFormat base;
     base.setFont(font);
-    base.setForeground(toQColor(gColors.text));
+    base.setForeground(toQColor(colors_.text));
     cur.insertText(QString::fromStdU16String(r.text), base);
 
     auto apply = [&](uint32_t start, uint32_t len, const auto& change) {
@@ -116,7 +112,7 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
         case FontData::SuperHead: case FontData::Super: case FontData::SuperRef: {
             bool sub = run.getType() <= FontData::SubRef;
             int kind = (run.getType() - FontData::SubHead) % 3;  // 0 heading, 1 plain, 2 reference
-            QColor colour = toQColor(kind == 0 ? gColors.head : kind == 1 ? gColors.text : gColors.ref);
+            QColor colour = toQColor(kind == 0 ? colors_.head : kind == 1 ? colors_.text : colors_.ref);
             apply(start, len, [&](QTextCharFormat& f) {
                 f.setVerticalAlignment(sub ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignSuperScript);
                 f.setFont(small);
@@ -125,10 +121,10 @@ void ZelkoResultView::showDetailColor(SDICHANDLE engine, const uint8_t* body, st
             break;
         }
         case FontData::Head:
-            apply(start, len, [&](QTextCharFormat& f) { f.setFont(font); f.setForeground(toQColor(gColors.head)); });
+            apply(start, len, [&](QTextCharFormat& f) { f.setFont(font); f.setForeground(toQColor(colors_.head)); });
             break;
         case FontData::Link:
-            apply(start, len, [&](QTextCharFormat& f) { f.setFont(font); f.setForeground(toQColor(gColors.ref)); });
+            apply(start, len, [&](QTextCharFormat& f) { f.setFont(font); f.setForeground(toQColor(colors_.ref)); });
             break;
         case FontData::Paragraph: {
             QTextCursor c(doc);

@@ -37,9 +37,9 @@ public:
     explicit ZelkoResultView(QWidget* parent = nullptr);
     ~ZelkoResultView() override;
 
-    // The display colours the look-up panel keeps for the whole process.
-    static void setDisplayColors(const RenderColors& colors);
-    static const RenderColors& displayColors();
+    // The colours entries are drawn in: the look-up panel's (or the browser's) appearance.
+    void setDisplayColors(const RenderColors& colors) { colors_ = colors; }
+    const RenderColors& displayColors() const { return colors_; }
 
     // `sender` receives the clicks of the links (may be null).
     void showDetailColor(SDICHANDLE engine, const uint8_t* body, std::size_t length, SDICADDRESS addr,
@@ -102,6 +102,7 @@ private:
     int glyphIndexAt(const QPoint& viewportPoint) const;
     bool overLink(const QPoint& viewportPoint) const;
 
+    RenderColors colors_{{0, 0, 1, 1}, {0, 0, 0, 1}, {0, 0.5, 0, 1}};
     std::vector<GaijiData> gaiji_;
     std::vector<QImage> gaijiImages_;
     QString pbString_;

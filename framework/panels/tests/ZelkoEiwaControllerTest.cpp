@@ -1,3 +1,4 @@
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/PanelProcess.h"
 #include "framework/panels/ZFWPlistController.h"
@@ -291,6 +292,14 @@ TEST_F(PanelController, ControllersShareOneSetOfProcessObjectsThatTheLastEnds) {
     EXPECT_EQ(gCallCount, 2);
     EXPECT_EQ(gZelkoCommonModule, module);
     EXPECT_EQ(gZFWPlist, store);
+    // The look-up panels of both share one set of book objects, which ends with its last
+    // holder; a later panel gets a new one.
+    auto share = first->lookupShare();
+    ASSERT_TRUE(share && share->engine() && share->plugin());
+    EXPECT_EQ(second->lookupShare(), share);
+    const std::weak_ptr<LookupPanelShare> ended = share;
+    share.reset();
+    EXPECT_TRUE(ended.expired());
     first.reset();
     EXPECT_EQ(gCallCount, 1);
     EXPECT_EQ(gZFWPlist, store);
@@ -326,8 +335,8 @@ TEST_F(PanelController, RegistriesTheHostLoadedOutliveTheLastController) {
 TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     {
         ZelkoEiwaController controller;
-        EXPECT_TRUE(gSourcePath.startsWith(homePath("Library/Preferences/Orvantide/Cache/ZM/")))
-            << gSourcePath.toStdString();
+        const QString source = controller.enginePaths().sourcePath;
+        EXPECT_TRUE(source.startsWith(homePath("Library/Preferences/Orvantide/Cache/ZM/"))) << source.toStdString();
     }
     // ~/Library is a file: no cache folder can be made under it.
     QFile blocker(homePath("Library"));
@@ -336,8 +345,8 @@ TEST_F(PanelController, EngineFilesGoToAPrivateFolderWhenTheCacheCannotBeMade) {
     blocker.close();
     ZelkoEiwaController controller;
     const QString runtime = QString::fromStdString(platform::runtimeDirectory().string());
-    EXPECT_EQ(gSourcePath, runtime + "/panels/SourceFile.txt");
-    EXPECT_EQ(gResultPath, runtime + "/panels/ResultFile.plist");
+    EXPECT_EQ(controller.enginePaths().sourcePath, runtime + "/panels/SourceFile.txt");
+    EXPECT_EQ(controller.enginePaths().resultPath, runtime + "/panels/ResultFile.plist");
     EXPECT_EQ(QFileInfo(runtime + "/panels").permissions() &
                   (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               0);

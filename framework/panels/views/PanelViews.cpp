@@ -35,7 +35,7 @@ void installPanelViews() {
         if (tab == PanelTab::Quick) return std::make_unique<Q_Controller>();
         if (previous)
             if (auto panel = previous(tab, controller)) return panel;
-        if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>();
+        if (tab == PanelTab::Dict) return std::make_unique<S_ControllerView>(controller.lookupShare());
         if (tab == PanelTab::Arch) return std::make_unique<A_ControllerView>();
         return nullptr;
     };

@@ -31,7 +31,7 @@ void Q_Controller::setSource(const QString& text, bool english) {
 }
 
 void Q_Controller::initialize(const PanelSetup& setup) {
-    model_ = std::make_unique<QuickTranslation>(setup.target);
+    model_ = std::make_unique<QuickTranslation>(setup.target, setup.enginePaths);
     const PanelFrame frame = makePanelFrame(QStringLiteral("quickTranslationPanel"), setup.frame.size(), kTopRowHeight);
     myView_ = frame.view;
     QVBoxLayout* layout = frame.column;

@@ -8,6 +8,7 @@
 #include "framework/bookdict/ZelkoQkedEngine.h"
 #include "framework/ejdict/module/TarselModule.h"
 #include "framework/panels/LookupEntryPage.h"
+#include "framework/panels/LookupPanelShare.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/views/ZEFCell.h"
 #include "framework/panels/views/ZEFWebView.h"
@@ -46,9 +47,12 @@ namespace {
 
 QString localized(const char* key) { return hesperonLocalizedString(QLatin1String(key)); }
 
-int gViewPanels = 0;
-// Made by the first look-up view and ended by the last, never by the exit of the process.
-bookdict::ZelkoWordDataDrawEngine* gDrawEngine = nullptr;
+// The entry drawing all look-up views share: the first view puts it into the panels' share,
+// and it goes with the share.
+std::shared_ptr<bookdict::ZelkoWordDataDrawEngine> sharedDrawEngine(LookupPanelShare& share) {
+    if (!share.viewShare) share.viewShare = std::make_shared<bookdict::ZelkoWordDataDrawEngine>(share.engine());
+    return std::static_pointer_cast<bookdict::ZelkoWordDataDrawEngine>(share.viewShare);
+}
 
 // Display modes: banner image and title.
 struct Banner {
@@ -154,22 +158,17 @@ private:
     const S_Controller& panel_;
 };
 
-S_ControllerView::S_ControllerView() {
-    if (gViewPanels++ == 0) gDrawEngine = new bookdict::ZelkoWordDataDrawEngine(qkedEngine());
-}
+S_ControllerView::S_ControllerView(std::shared_ptr<LookupPanelShare> share)
+    : S_Controller(std::move(share)), drawEngine_(sharedDrawEngine(this->share())) {}
 
 S_ControllerView::~S_ControllerView() {
     if (myView_ && !myView_->parent()) delete myView_.data();
-    if (--gViewPanels == 0) {
-        delete gDrawEngine;
-        gDrawEngine = nullptr;
-    }
 }
 
 void S_ControllerView::initialize(const PanelSetup& setup) {
     buildViews(setup.frame);
     S_Controller::initialize(setup);
-    bookdict::ZelkoResultView::setDisplayColors({headColor(), textColor(), refColor()});
+    ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
     connect(this, &S_Controller::listReloaded, this, [this] { model_->reload(); });
     connect(this, &S_Controller::unfoundShown, this, [this] {
         ssResultView_->clearView();
@@ -207,7 +206,7 @@ void S_ControllerView::buildViews(const QRect& frame) {
     ssListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ssListView_->verticalHeader()->hide();
     ssListView_->verticalHeader()->setDefaultSectionSize(20);
-    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(gDrawEngine, ssListView_));
+    ssListView_->setItemDelegateForColumn(0, new LookupItemCell(drawEngine_.get(), ssListView_));
     ssListView_->setItemDelegateForColumn(1, new ZEFCell(ssListView_));
     ssListView_->setColumnWidth(0, frame.width() * 2 / 3);
     ssListView_->horizontalHeader()->setStretchLastSection(true);
@@ -381,6 +380,8 @@ void S_ControllerView::displayBook(const bookdict::WordData& record) {
     if (!pluginObject_) {
         showResultWeb(false);
         ssResultView_->clearView();
+        // In the colours the look-up panels share, as the browser's preferences were read last.
+        ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
         ssResultView_->showDetailColor(engine, reinterpret_cast<const uint8_t*>(body.get()), length, address, this,
                                        defaultFontSize());
         ssResultView_->resetCursorRects();
@@ -452,6 +453,8 @@ void S_ControllerView::jumpHonbun(const bookdict::LinkData& link) {
     }
     showResultWeb(false);
     ssResultView_->clearView();
+    // In the colours the look-up panels share, as the browser's preferences were read last.
+    ssResultView_->setDisplayColors({headColor(), textColor(), refColor()});
     ssResultView_->showDetailColor(link.engine(), reinterpret_cast<const uint8_t*>(body.get()), length, address, this,
                                    defaultFontSize());
     ssResultView_->resetCursorRects();

@@ -18,12 +18,13 @@ class QWebEngineView;
 class LookupResultModel;
 namespace bookdict {
 class QkedConverter;
-}
+class ZelkoWordDataDrawEngine;
+}  // namespace bookdict
 
 class S_ControllerView : public S_Controller, public bookdict::ResultLinkHandler {
     Q_OBJECT
 public:
-    S_ControllerView();
+    explicit S_ControllerView(std::shared_ptr<LookupPanelShare> share);
     ~S_ControllerView() override;
 
     void initialize(const PanelSetup& setup) override;
@@ -75,6 +76,8 @@ private:
     // Has the plug-in write the body's page, cleans it and loads it.
     void showPluginPage(const uint8_t* body, uint32_t length, SDICADDRESS address, bool followed);
 
+    // The entry drawing of all look-up views, kept in the panels' share.
+    std::shared_ptr<bookdict::ZelkoWordDataDrawEngine> drawEngine_;
     QPointer<QWidget> myView_;
     QSplitter* ssSplit_ = nullptr;
     QTableView* ssListView_ = nullptr;

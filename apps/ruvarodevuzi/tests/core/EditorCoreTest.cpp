@@ -443,13 +443,13 @@ TEST_F(EditorTest, MenuEnablingTable) {
 
 TEST_F(EditorTest, ValidatingATranslateItemWhileIdleResetsTheStatusLine) {
     MyDocument document(controller());
-    document.setStatusText(QStringLiteral("something else"));
+    document.status().set(QStringLiteral("something else"));
     EXPECT_TRUE(document.validateToolbarItem(QStringLiteral("zeAllTransId")));
-    EXPECT_EQ(document.statusText(), localized(QStringLiteral("Status Idle")));
-    document.setStatusText(QStringLiteral("busy"));
+    EXPECT_EQ(document.status().text(), localized(QStringLiteral("Status Idle")));
+    document.status().set(QStringLiteral("busy"));
     document.setThreadFlag(true);
     EXPECT_FALSE(document.validateToolbarItem(QStringLiteral("zeAllTransId")));
-    EXPECT_EQ(document.statusText(), "busy");
+    EXPECT_EQ(document.status().text(), "busy");
     EXPECT_TRUE(document.validateToolbarItem(QStringLiteral("zeStopTransId")));
 }
 

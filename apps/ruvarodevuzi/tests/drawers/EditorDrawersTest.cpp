@@ -96,7 +96,7 @@ TEST_F(EditorDrawersTest, ABackTranslationFillsTheStorageAndAFailureKeepsIt) {
     // and the status line says why.
     EXPECT_FALSE(doc.doConfirmTranslation(QStringLiteral("患者は発熱を訴えた。"), false, con));
     EXPECT_EQ(con->toPlainText(), QStringLiteral("old"));
-    EXPECT_EQ(doc.statusText(), controller().localizedString("Status ConfirmFailed").arg(1).arg(controller().localizedString("Failure NoService")));
+    EXPECT_EQ(doc.status().text(), controller().localizedString("Status ConfirmFailed").arg(1).arg(controller().localizedString("Failure NoService")));
 
     doc.doConfirmTranslation(QStringLiteral("The patient complained of fever. He rested."), true, con);
     EXPECT_NE(con->toPlainText(), QStringLiteral("old"));

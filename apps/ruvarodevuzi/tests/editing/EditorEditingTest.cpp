@@ -226,7 +226,7 @@ TEST_F(EditorEditingTest, APasteIsSplitIntoRowsFollowedByAnEmptyRow) {
     EXPECT_EQ(doc.currentLine(), 3u);
     EXPECT_EQ(focused(), window_->viewAt(3, ZEPane::Source));
     EXPECT_TRUE(doc.isDocumentEdited());
-    EXPECT_EQ(doc.statusText(), controller().localizedString("Status Idle"));
+    EXPECT_EQ(doc.status().text(), controller().localizedString("Status Idle"));
 
     // Into a result pane the text goes into that pane only.
     ZETextView* result = focus(0, 0, 0, ZEPane::Result);
@@ -336,7 +336,7 @@ TEST_F(EditorEditingTest, ATextFromAnotherApplicationBecomesATranslatedDocument)
     auto translated = [&] {
         const QList<MyDocument*> documents = controller().documentController().documents();
         doc = documents.isEmpty() ? nullptr : documents.back();
-        if (!doc || doc->threadFlag() || doc->translationWorkerRunning()) return false;
+        if (!doc || doc->threadFlag() || doc->runs().workerRunning()) return false;
         const SentenceArray& rows = doc->sentenceArray();
         for (unsigned r = 0; r < rows.count(); ++r)
             if (!rows.statusAtIndex(r)) return false;

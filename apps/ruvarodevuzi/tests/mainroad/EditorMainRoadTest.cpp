@@ -69,7 +69,7 @@ TEST_F(EditorMainRoadTest, TheSampleIsImportedTranslatedSavedAndReopened) {
     for (unsigned i = 0; i + 1 < rows.count(); ++i) EXPECT_TRUE(rows.judgeAtIndex(i)) << i;
 
     doc->allTranslation(0);
-    ASSERT_TRUE(doc->waitForTranslation(600000));
+    ASSERT_TRUE(doc->runs().waitFor(600000));
     for (unsigned i = 0; i < rows.count(); ++i) {
         if (rows.srcStorageAtIndex(i)->isEmpty()) continue;
         EXPECT_TRUE(rows.statusAtIndex(i)) << i;
@@ -77,7 +77,7 @@ TEST_F(EditorMainRoadTest, TheSampleIsImportedTranslatedSavedAndReopened) {
         EXPECT_NE(rows.dstStorageAtIndex(i)->toPlainText(), rows.srcStorageAtIndex(i)->toPlainText()) << i;
         EXPECT_FALSE(rows.conStorageAtIndex(i)->isEmpty()) << i;
     }
-    auto* window = dynamic_cast<DocumentWindow*>(doc->rowArea());
+    auto* window = dynamic_cast<DocumentWindow*>(doc->rows().rowArea());
     ASSERT_NE(window, nullptr);
     window->windowDidResize();
     QCoreApplication::processEvents();

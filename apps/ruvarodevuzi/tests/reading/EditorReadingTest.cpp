@@ -450,7 +450,7 @@ TEST_F(EditorReadingTest, ColumnsAreCopiedInRowOrderOrSelectionOrder) {
     MyDocument& doc = document(3);
     doc.perform(QStringLiteral("doDstCopy:"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "訳1\n訳2\n訳3\n");
-    doc.setLineSelection(true, {2, 0});
+    doc.rows().setLineSelection(true, {2, 0});
     doc.perform(QStringLiteral("doSrcCopy:"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Row3 text.\nRow1 text.\n");
     doc.perform(QStringLiteral("doConCopy:"));

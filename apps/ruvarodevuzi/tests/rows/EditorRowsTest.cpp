@@ -72,8 +72,8 @@ TEST_F(EditorRowsTest, ANewRowGoesAfterItsRowAndTakesTheFocus) {
     EXPECT_EQ(doc.preResponder(), window_->viewAt(1, ZEPane::Source));
     EXPECT_TRUE(doc.isDocumentEdited());
     // Three lines high, below the first row; all three panes shown.
-    EXPECT_DOUBLE_EQ(window_->headerAt(1)->frame().height(), doc.initialRowHeight(3));
-    EXPECT_GT(doc.initialRowHeight(3), doc.initialRowHeight(1));
+    EXPECT_DOUBLE_EQ(window_->headerAt(1)->frame().height(), doc.rows().initialRowHeight(3));
+    EXPECT_GT(doc.rows().initialRowHeight(3), doc.rows().initialRowHeight(1));
     for (int pane = 0; pane < 3; ++pane) EXPECT_TRUE(window_->viewAt(1, ZEPane(pane))->isVisible());
     doc.resizeView();
     EXPECT_DOUBLE_EQ(window_->headerAt(1)->frame().y(), window_->headerAt(0)->frame().height() + 1);
@@ -191,7 +191,7 @@ TEST_F(EditorRowsTest, DraggingSelectsFromTheAnchorToThePointer) {
         for (unsigned row = 0; row < 8; ++row) EXPECT_EQ(paneSelected(row), step.selected.contains(row)) << row;
     }
     EXPECT_EQ(doc.currentLine(), 5u);
-    EXPECT_FALSE(doc.scrollDown());
+    EXPECT_FALSE(doc.rows().scrollDown());
 }
 
 TEST_F(EditorRowsTest, TheLockBoxLocksTheRowAndMarksTheWindowEdited) {

@@ -78,7 +78,7 @@ TEST_F(EditorRunsTest, AWholeRunSplitsTheRowAndTranslatesEachSentenceAsTextengin
     doc.allTranslation(210);
     EXPECT_TRUE(doc.threadFlag());
     doc.allTranslation(210);  // a second start while one runs does nothing
-    ASSERT_TRUE(doc.waitForTranslation(240000));
+    ASSERT_TRUE(doc.runs().waitFor(240000));
 
     SentenceArray& rows = doc.sentenceArray();
     ASSERT_EQ(rows.count(), 4u);
@@ -124,7 +124,7 @@ TEST_F(EditorRunsTest, StopFinishesTheCurrentRowOnly) {
         if (edited) doc.stopTranslation();
     });
     doc.allTranslation(211);
-    ASSERT_TRUE(doc.waitForTranslation(240000));
+    ASSERT_TRUE(doc.runs().waitFor(240000));
     EXPECT_TRUE(doc.sentenceArray().statusAtIndex(0));
     EXPECT_FALSE(text(doc, 0, ZEPane::Result).isEmpty());
     EXPECT_FALSE(doc.sentenceArray().statusAtIndex(1));
@@ -140,9 +140,9 @@ TEST_F(EditorRunsTest, ASelectionRunMovesItsLaterRowsDownPastInsertedSentences) 
     DocumentWindow& w = open({"Fever. Chills.", "Rest.", "Fluids."});
     MyDocument& doc = w.document();
     doc.sentenceArray().setJudgeAtIndex(2, true);
-    doc.setLineSelection(true, {0, 2});
+    doc.rows().setLineSelection(true, {0, 2});
     doc.selTranslation(213);
-    ASSERT_TRUE(doc.waitForTranslation(240000));
+    ASSERT_TRUE(doc.runs().waitFor(240000));
     ASSERT_EQ(doc.sentenceArray().count(), 4u);
     EXPECT_EQ(text(doc, 1, ZEPane::Source), "Chills.");
     EXPECT_FALSE(text(doc, 0, ZEPane::Result).isEmpty());
@@ -152,10 +152,10 @@ TEST_F(EditorRunsTest, ASelectionRunMovesItsLaterRowsDownPastInsertedSentences) 
     EXPECT_EQ(doc.lineSelectArray(), QList<unsigned>({0, 3}));
 
     // No selection: the current row, and the selection stays empty.
-    doc.setLineSelection(false, {});
+    doc.rows().setLineSelection(false, {});
     doc.setCurrentLine(1);
     doc.selTranslation(214);
-    ASSERT_TRUE(doc.waitForTranslation(240000));
+    ASSERT_TRUE(doc.runs().waitFor(240000));
     EXPECT_FALSE(text(doc, 1, ZEPane::Result).isEmpty());
     EXPECT_TRUE(doc.lineSelectArray().isEmpty());
 }
@@ -167,7 +167,7 @@ TEST_F(EditorRunsTest, JapaneseRowsGoToTheService) {
     DocumentWindow& w = open({QStringLiteral("患者は発熱を訴えた。")});
     MyDocument& doc = w.document();
     doc.allTranslation(210);
-    ASSERT_TRUE(doc.waitForTranslation(60000));
+    ASSERT_TRUE(doc.runs().waitFor(60000));
     EXPECT_EQ(text(doc, 0, ZEPane::Result), "The patient complained of fever.");
     EXPECT_FALSE(doc.sentenceArray().directionAtIndex(0));
     EXPECT_TRUE(doc.sentenceArray().statusAtIndex(0));
@@ -209,7 +209,7 @@ TEST_F(EditorRunsTest, AModuleThatCannotStartEndsTheRunWithRowsUnchanged) {
     MyDocument& doc = w.document();
     doc.updateChangeCount(false);
     doc.allTranslation(210);
-    ASSERT_TRUE(doc.waitForTranslation(60000));
+    ASSERT_TRUE(doc.runs().waitFor(60000));
     ZETextServer::shared().setPath(path);
     ASSERT_EQ(doc.sentenceArray().count(), 1u);
     EXPECT_EQ(text(doc, 0, ZEPane::Source), "The patient complained of fever. His blood pressure remained stable.");
@@ -268,8 +268,8 @@ TEST_F(EditorRunsTest, TwoDocumentsRunningAtOnceEachKeepTheirStyle) {
     b.zeStyle()->setCurrentIndex(1);
     a.document().allTranslation(210);
     b.document().allTranslation(210);
-    ASSERT_TRUE(a.document().waitForTranslation(240000));
-    ASSERT_TRUE(b.document().waitForTranslation(240000));
+    ASSERT_TRUE(a.document().runs().waitFor(240000));
+    ASSERT_TRUE(b.document().runs().waitFor(240000));
     for (unsigned row = 0; row < 3; ++row) {
         EXPECT_TRUE(a.document().sentenceArray().statusAtIndex(row));
         EXPECT_TRUE(b.document().sentenceArray().statusAtIndex(row));

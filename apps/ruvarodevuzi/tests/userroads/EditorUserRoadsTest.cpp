@@ -116,7 +116,7 @@ protected:
         });
     }
     static DocumentWindow* windowOf(MyDocument* doc) {
-        return doc ? dynamic_cast<DocumentWindow*>(doc->rowArea()) : nullptr;
+        return doc ? dynamic_cast<DocumentWindow*>(doc->rows().rowArea()) : nullptr;
     }
     // Saves the document as a document file at `path`, as Save As with its sheet would.
     static bool saveAs(MyDocument& doc, const QString& path) {
@@ -149,7 +149,7 @@ protected:
     // Translates every untranslated row and waits for the run.
     static void translateAll(MyDocument& doc) {
         doc.allTranslation(0);
-        ASSERT_TRUE(doc.waitForTranslation(300000));
+        ASSERT_TRUE(doc.runs().waitFor(300000));
     }
 };
 
@@ -317,7 +317,7 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     const QString back = confirmationOf(doc, 0);
     EXPECT_TRUE(back.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << back.toStdString();
     EXPECT_TRUE(w.viewAt(0, ZEPane::Confirmation)->placeholderText().isEmpty());
-    EXPECT_EQ(doc.statusText(), localized("Status Idle"));
+    EXPECT_EQ(doc.status().text(), localized("Status Idle"));
     w.windowDidResize();
     testsupport::saveWindowPicture(w, "editor_user_roads_confirmation");
 
@@ -333,10 +333,10 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     EXPECT_EQ(w.viewAt(1, ZEPane::Confirmation)->placeholderText(), localized("Note ConfirmFailed"));
     const QString tip = w.viewAt(1, ZEPane::Confirmation)->toolTip();
     EXPECT_TRUE(tip.contains(address)) << tip.toStdString();
-    QString status = doc.statusText();
+    QString status = doc.status().text();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
     doc.validateToolbarItem(QStringLiteral("zeAllTransId"));
-    EXPECT_EQ(doc.statusText(), status);
+    EXPECT_EQ(doc.status().text(), status);
     EXPECT_EQ(w.zeStatusText()->text(), status);
 
     // A Japanese sentence cannot be translated at all.
@@ -345,13 +345,13 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     doc.resizeView();
     doc.setCurrentLine(2);
     doc.selTranslation(215);
-    ASSERT_TRUE(doc.waitForTranslation(300000));
+    ASSERT_TRUE(doc.runs().waitFor(300000));
     EXPECT_TRUE(resultOf(doc, 2).isEmpty());
     EXPECT_EQ(w.viewAt(2, ZEPane::Result)->placeholderText(), localized("Note TranslateFailed"));
     EXPECT_TRUE(w.viewAt(2, ZEPane::Result)->toolTip().contains(address));
-    status = doc.statusText();
+    status = doc.status().text();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
-    EXPECT_TRUE(doc.failureShown());
+    EXPECT_TRUE(doc.status().failureShown());
     w.windowDidResize();
     testsupport::saveWindowPicture(w, "editor_user_roads_service_down");
 }
@@ -373,8 +373,8 @@ TEST_F(EditorUserRoads, AWord2007DocumentIsReadAndAnotherPackageIsRefusedInWords
     ASSERT_TRUE(refused.documentImport().wait(120000));
     EXPECT_EQ(refused.sentenceArray().count(), 1u);
     EXPECT_TRUE(sourceOf(refused, 0).isEmpty());
-    EXPECT_TRUE(refused.statusText().contains(QStringLiteral("archive.docx"))) << refused.statusText().toStdString();
-    EXPECT_TRUE(refused.failureShown());
+    EXPECT_TRUE(refused.status().text().contains(QStringLiteral("archive.docx"))) << refused.status().text().toStdString();
+    EXPECT_TRUE(refused.status().failureShown());
 }
 
 // --- user dictionaries ---------------------------------------------------------------------------

@@ -502,7 +502,7 @@ TEST_F(EditorStyleCheck, OkPutsTheEditedProposalIntoTheRowAndTranslatesItAgain) 
     EXPECT_TRUE(doc.isDocumentEdited());
     EXPECT_TRUE(doc.sentenceArray().hasCaseTrans(0));
     EXPECT_FALSE(doc.sentenceArray().caseTransAtIndex(0));
-    ASSERT_TRUE(doc.waitForTranslation(120000));
+    ASSERT_TRUE(doc.runs().waitFor(120000));
     EXPECT_EQ(text(doc, 0, ZEPane::Result), "The patient complained of fever.");
     EXPECT_TRUE(doc.sentenceArray().statusAtIndex(0));
     // Only the current row was translated.

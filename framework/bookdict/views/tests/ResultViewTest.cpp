@@ -220,6 +220,21 @@ TEST(ResultView, PictureWindowsCascadeAndCanBeHiddenAndShownAgain) {
     EXPECT_EQ(view.pictTable()[0].view->window()->pos(), corner);
 }
 
+TEST(ResultView, EachViewDrawsInItsOwnColours) {
+    app();
+    const std::string body = writer::keyText("本文");
+    const auto textColour = [&](ZelkoResultView& view) {
+        view.showDetailColor(nullptr, reinterpret_cast<const uint8_t*>(body.data()), body.size(), {}, nullptr, 14);
+        QTextCursor cursor(view.document());
+        cursor.setPosition(1);
+        return cursor.charFormat().foreground().color();
+    };
+    ZelkoResultView browser, panel;
+    panel.setDisplayColors({{0, 0, 1, 1}, {0.5, 0, 0, 1}, {0, 1, 0, 1}});
+    EXPECT_EQ(textColour(panel), QColor::fromRgbF(0.5f, 0, 0, 1));
+    EXPECT_EQ(textColour(browser), QColor::fromRgbF(0, 0, 0, 1)) << "another view keeps its own";
+}
+
 TEST(ResultView, ALinkThatWrapsGetsOneHandRectanglePerLine) {
     app();
     // Plain text, then a long reference, then plain text again.

@@ -1,3 +1,4 @@
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/S_Controller.h"
 #include "framework/panels/ZFWDictTabModel.h"
@@ -64,13 +65,9 @@ protected:
         QObject::connect(panel_, &S_Controller::progressStarted, [this] { ++started_; });
         QObject::connect(panel_, &S_Controller::progressStopped, [this] { ++stopped_; });
         QObject::connect(panel_, &S_Controller::listReloaded, [this] { ++reloads_; });
-        savedEngine_ = gEJEnginePath;
-        savedJEEngine_ = gJEEnginePath;
     }
     void TearDown() override {
         controller_.reset();
-        gEJEnginePath = savedEngine_;
-        gJEEnginePath = savedJEEngine_;
         gZelkoType = savedType_;
         ownedApplet = savedApplet_;
         S_Controller::setEngineTimeout(std::chrono::milliseconds(60000));
@@ -103,7 +100,7 @@ protected:
         engineEnv_.reset();  // a later one restores what the earlier one found
         engineEnv_ = std::make_unique<testsupport::ScopedEnv>("FAKEENGINE_SCRIPT",
                                                               homePath("engine-script.plist").toStdString());
-        (japanese ? gJEEnginePath : gEJEnginePath) = testpeers::fakeEngineProgram();
+        (japanese ? paths().jeEnginePath : paths().ejEnginePath) = testpeers::fakeEngineProgram();
         return script.arguments;
     }
     static platform::PlistValue searchResult(platform::PlistArray search, platform::PlistDict dictionaries = {}) {
@@ -125,8 +122,9 @@ protected:
     int document_ = 0;
     std::unique_ptr<testsupport::ScopedEnv> tmpEnv_, engineEnv_;
     std::unique_ptr<ZelkoEiwaController> controller_;
+    // The engine files the panel uses: the controller's set keeps them.
+    PanelEnginePaths& paths() { return controller_->enginePaths(); }
     S_Controller* panel_ = nullptr;
-    QString savedEngine_, savedJEEngine_;
     ZELKO_TYPE savedType_ = ZELKO_TYPE_GENERAL;
     std::int32_t savedApplet_ = 0;
     int started_ = 0, stopped_ = 0, reloads_ = 0;
@@ -136,7 +134,7 @@ protected:
 
 TEST_F(LookupPanel, FeverThroughTheTranslationDictionaryAloneListsOneEntry) {
     gZelkoType = ZELKO_TYPE_MEDICAL;
-    gEJEnginePath = QStringLiteral(TEXTENGINE_PATH);
+    paths().ejEnginePath = QStringLiteral(TEXTENGINE_PATH);
     record_.selectedDict = 4;
     record_.dictionaries = {item(ZFWTransType, "Translation")};
     zelkoPostNotification(ZFDictLookupNotification,
@@ -157,7 +155,7 @@ TEST_F(LookupPanel, BooksAreSearchedForwardAndCutAtTheBrowsersLimit) {
     record_.dictionaries = {item(ZFWSsType, "WORDBOOK"), item(ZFWTransType, "Translation")};
 
     writeBrowserList(std::nullopt);
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 400) << "no FindMax keeps the usual limit";
+    EXPECT_EQ(panel_->referenceMaxCount(), 400) << "no FindMax keeps the usual limit";
     panel_->clear();
     EXPECT_EQ(panel_->lookup("ap", record_.dictionaries[0], true, 0), 0);
     EXPECT_EQ(titles(), QStringList({"apple", "apricot"}));
@@ -241,7 +239,7 @@ TEST_F(LookupPanel, ALookupOfSeveralLinesSearchesBlanks) {
     record_.dictionaries = {item(ZFWTransType, "T")};
     controller_->setSearchText("heart\tfailure\nacute");
     controller_->lookupButton();
-    QFile source(gSourcePath);
+    QFile source(paths().sourcePath);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     EXPECT_EQ(source.readAll(), QByteArray("heart failure acute"));
     ASSERT_EQ(panel_->results().size(), 1u);
@@ -275,7 +273,7 @@ TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {
         std::function<int()> run;
         int expected;
     };
-    const QString goodSource = gSourcePath;
+    const QString goodSource = paths().sourcePath;
     const Case cases[] = {
         {"hits", [this] {
              writeBrowserList(std::nullopt);
@@ -303,9 +301,9 @@ TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {
              return code;
          }, 3},
         {"source", [&goodSource, this] {
-             gSourcePath = homePath("no/such/folder/SourceFile.txt");
+             paths().sourcePath = homePath("no/such/folder/SourceFile.txt");
              const int code = panel_->lookup("fever", item(ZFWTransType, "T"), true, 0);
-             gSourcePath = goodSource;
+             paths().sourcePath = goodSource;
              return code;
          }, 4},
         {"unknown book", [this] { return panel_->lookup("ap", item(ZFWSsType, "NONE"), true, 0); }, 6},
@@ -320,9 +318,9 @@ TEST_F(LookupPanel, TheSpinnerStopsWhateverTheResult) {
 
 TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
     writeBrowserList(2);
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 2);
+    EXPECT_EQ(panel_->referenceMaxCount(), 2);
     EXPECT_EQ(panel_->qkedDictList().size(), 7u);  // the sample list, PELMARK6 included
-    EXPECT_EQ(S_Controller::headColor(), (bookdict::RGBA{0, 0, 0.6, 1}));
+    EXPECT_EQ(panel_->headColor(), (bookdict::RGBA{0, 0, 0.6, 1}));
 
     QFile file(QString::fromStdString(bookdict::browserPreferencesPath().string()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -330,16 +328,16 @@ TEST_F(LookupPanel, BrowserListWithoutALimitOrUnreadableKeepsFourHundred) {
     file.close();
     panel_->readQKEDplist();
     EXPECT_TRUE(panel_->qkedDictionaryArray().empty());
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 400);
-    EXPECT_EQ(S_Controller::headColor(), (bookdict::RGBA{0, 0, 1, 1}));
-    EXPECT_EQ(S_Controller::refColor(), (bookdict::RGBA{0, 1, 0, 1}));
+    EXPECT_EQ(panel_->referenceMaxCount(), 400);
+    EXPECT_EQ(panel_->headColor(), (bookdict::RGBA{0, 0, 1, 1}));
+    EXPECT_EQ(panel_->refColor(), (bookdict::RGBA{0, 1, 0, 1}));
 
     // No file: no books, the limit as it was.
     writeBrowserList(7);
     QFile::remove(file.fileName());
     panel_->readQKEDplist();
     EXPECT_TRUE(panel_->qkedDictionaryArray().empty());
-    EXPECT_EQ(S_Controller::referenceMaxCount(), 7);
+    EXPECT_EQ(panel_->referenceMaxCount(), 7);
 }
 
 TEST_F(LookupPanel, CheckedBooksAreListedForThePreparationTool) {
@@ -433,20 +431,20 @@ TEST_F(LookupPanel, InTheBrowserModeTheQueryGoesToTheRunningDictionaryViewer) {
 TEST_F(LookupPanel, TheGeneralEditionHandsTheEngineItsDictionaryList) {
     gZelkoType = ZELKO_TYPE_GENERAL;
     const QString runs = fakeEngine(searchResult({"熱"}));
-    QFile::remove(gDictPath);
+    QFile::remove(paths().dictPath);
     ASSERT_EQ(panel_->lookup("fever", item(ZFWTransType, "T"), true, 0), 0);
-    EXPECT_TRUE(QFileInfo::exists(gDictPath));
+    EXPECT_TRUE(QFileInfo::exists(paths().dictPath));
     const platform::PlistValue recorded = platform::readPlistFile(runs.toStdString());
     const platform::PlistArray& run = recorded.array().at(0).array();
     ASSERT_GE(run.size(), 2u);
     EXPECT_EQ(run[0].string(), "-d");
-    EXPECT_EQ(QString::fromStdString(run[1].string()), gDictPath);
+    EXPECT_EQ(QString::fromStdString(run[1].string()), paths().dictPath);
     EXPECT_EQ(run.back().string(), "-w");
 }
 
 TEST_F(LookupPanel, AJapaneseWordThroughTheJapaneseToEnglishEngine) {
     gZelkoType = ZELKO_TYPE_MEDICAL;
-    ASSERT_TRUE(QFileInfo::exists(gJEEnginePath)) << gJEEnginePath.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(paths().jeEnginePath)) << paths().jeEnginePath.toStdString();
     EXPECT_EQ(panel_->lookup("\x94\x4d", item(ZFWTransType, "T"), false, 0), 0);  // 熱
     ASSERT_EQ(panel_->results().size(), 1u);
     const QString detail = transData(0)->detailString();

@@ -2,6 +2,7 @@
 // what they receive, and the engine dictionary list.
 #include "framework/panels/tests/messages/MessagesTestSupport.h"
 
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/services/FrameworkResources.h"
@@ -169,15 +170,11 @@ class EngineDictionaryList : public MessagesTest {
 protected:
     void SetUp() override {
         MessagesTest::SetUp();
-        savedStyle_ = gStylePath;
-        savedDict_ = gDictPath;
-        gStylePath = scratch("Style.plist");
-        gDictPath = scratch("ZP.plist");
+        paths_.stylePath = scratch("Style.plist");
+        paths_.dictPath = scratch("ZP.plist");
     }
     void TearDown() override {
         root_.reset();
-        gStylePath = savedStyle_;
-        gDictPath = savedDict_;
         MessagesTest::TearDown();
     }
     void writeStyles(const std::vector<std::vector<std::string>>& technical) {
@@ -191,7 +188,7 @@ protected:
         }
         platform::PlistValue plist;
         plist["Style"] = std::move(styles);
-        platform::writePlistFile(gStylePath.toStdString(), plist);
+        platform::writePlistFile(paths_.stylePath.toStdString(), plist);
     }
     // Paths as loaded stay; the registered list is then looked for under an installation
     // root of the test's own.
@@ -210,12 +207,13 @@ protected:
     // "Path" of every technical entry, and the learning file's name of each.
     std::vector<std::string> technicalPaths() const {
         std::vector<std::string> paths;
-        const auto list = platform::readPlistFile(gDictPath.toStdString());
+        const auto list = platform::readPlistFile(paths_.dictPath.toStdString());
         for (const auto& entry : *list.arrayAt("TechnicalDictionaryEJ")) paths.push_back(*entry.stringAt("Path"));
         return paths;
     }
 
-    QString savedStyle_, savedDict_, trInfo_;
+    PanelEnginePaths paths_;
+    QString trInfo_;
     std::unique_ptr<testsupport::ScopedEnv> root_;
 };
 
@@ -228,9 +226,9 @@ TEST_F(EngineDictionaryList, TechnicalDictionariesComeFromTheFolderOrTheRegister
     writeStyles({{"Clinical.ZRet", "Cardio.SDEJ"}, {}});
 
     // No registered list: every name from the technical folder, "sdej" ones too.
-    ASSERT_TRUE(ZelkoEiwaController::saveZP(0));
+    ASSERT_TRUE(ZelkoEiwaController::saveZP(0, paths_));
     EXPECT_EQ(technicalPaths(), (std::vector<std::string>{technical + "/Clinical.ZRet", technical + "/Cardio.SDEJ"}));
-    const auto list = platform::readPlistFile(gDictPath.toStdString());
+    const auto list = platform::readPlistFile(paths_.dictPath.toStdString());
     EXPECT_EQ(list.dict().size(), 3u);
     EXPECT_EQ(list.arrayAt("TechnicalDictionaryEJ")->at(1).stringAt("Learning"), learning + "/Cardio.SDEJ");
     EXPECT_TRUE(list.arrayAt("EnhancedDictionaryEJ")->empty());
@@ -244,17 +242,17 @@ TEST_F(EngineDictionaryList, TechnicalDictionariesComeFromTheFolderOrTheRegister
 
     // A registered list: the first path holding the name; a name it lacks is left out.
     writeRegistered({"/Volumes/Books/Other.sdej", "/Volumes/Books/Cardio.SDEJ.d/Cardio.SDEJ"});
-    ASSERT_TRUE(ZelkoEiwaController::saveZP(0));
+    ASSERT_TRUE(ZelkoEiwaController::saveZP(0, paths_));
     EXPECT_EQ(technicalPaths(),
               (std::vector<std::string>{technical + "/Clinical.ZRet", "/Volumes/Books/Cardio.SDEJ.d/Cardio.SDEJ"}));
     writeRegistered({"/Volumes/Books/Other.sdej"});
-    ASSERT_TRUE(ZelkoEiwaController::saveZP(0));
+    ASSERT_TRUE(ZelkoEiwaController::saveZP(0, paths_));
     EXPECT_EQ(technicalPaths(), std::vector<std::string>{technical + "/Clinical.ZRet"});
 
     // An empty "TD": no technical entry, the system ones all the same.
-    ASSERT_TRUE(ZelkoEiwaController::saveZP(1));
+    ASSERT_TRUE(ZelkoEiwaController::saveZP(1, paths_));
     EXPECT_TRUE(technicalPaths().empty());
-    EXPECT_EQ(platform::readPlistFile(gDictPath.toStdString()).arrayAt("SystemDictionaryEJ")->size(), 3u);
+    EXPECT_EQ(platform::readPlistFile(paths_.dictPath.toStdString()).arrayAt("SystemDictionaryEJ")->size(), 3u);
 }
 
 TEST_F(EngineDictionaryList, NothingIsWrittenWithoutAStyle) {
@@ -265,22 +263,22 @@ TEST_F(EngineDictionaryList, NothingIsWrittenWithoutAStyle) {
         bool written;
     } cases[] = {{1, false}, {-1, false}, {0, true}};
     for (const Case& c : cases) {
-        QFile::remove(gDictPath);
+        QFile::remove(paths_.dictPath);
         LogCapture log;
-        EXPECT_EQ(ZelkoEiwaController::saveZP(c.style), c.written) << c.style;
-        EXPECT_EQ(QFileInfo::exists(gDictPath), c.written) << c.style;
+        EXPECT_EQ(ZelkoEiwaController::saveZP(c.style, paths_), c.written) << c.style;
+        EXPECT_EQ(QFileInfo::exists(paths_.dictPath), c.written) << c.style;
         EXPECT_EQ(log.lines().isEmpty(), c.written) << c.style;
     }
     // Without a proper-noun dictionary its entry is an empty dictionary.
-    const auto list = platform::readPlistFile(gDictPath.toStdString());
+    const auto list = platform::readPlistFile(paths_.dictPath.toStdString());
     EXPECT_EQ(list.arrayAt("SystemDictionaryEJ")->at(0), platform::PlistValue(platform::PlistDict{}));
 
-    gStylePath = scratch("Missing.plist");
+    paths_.stylePath = scratch("Missing.plist");
     LogCapture log;
-    EXPECT_FALSE(ZelkoEiwaController::saveZP(0));
-    EXPECT_EQ(log.lines(), QStringList{"Error [" + gStylePath + "]"});
+    EXPECT_FALSE(ZelkoEiwaController::saveZP(0, paths_));
+    EXPECT_EQ(log.lines(), QStringList{"Error [" + paths_.stylePath + "]"});
 
-    gStylePath = scratch("Style.plist");
-    gDictPath = scratch("no/such/folder/ZP.plist");
-    EXPECT_FALSE(ZelkoEiwaController::saveZP(0));
+    paths_.stylePath = scratch("Style.plist");
+    paths_.dictPath = scratch("no/such/folder/ZP.plist");
+    EXPECT_FALSE(ZelkoEiwaController::saveZP(0, paths_));
 }

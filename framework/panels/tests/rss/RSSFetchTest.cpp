@@ -85,7 +85,6 @@ protected:
     }
     void TearDown() override {
         setRSSCoreFactory({});
-        QKDownloadFile::setTimeout(30000);
     }
     QString cache() const { return QString::fromStdString((dir / "cache").string()); }
     QString rss() const { return QString::fromStdString((dir / "rss").string()); }
@@ -235,11 +234,11 @@ TEST_F(RSSFetchTest, TwoRefreshesAtOnceKeepTheirOwnStoresAndEndWithTheirParse) {
 
 TEST_F(RSSFetchTest, ADownloadThatNeverAnswersGivesUp) {
     server.hold("/silent");
-    QKDownloadFile::setTimeout(200);
     Notes notes;
     std::weak_ptr<QKRSSControllerBase> gone;
     {
         auto core = controller();
+        core->setDownloadTimeout(200);
         gone = core;
         core->doParse(server.url("/silent"), 9, true);
     }

@@ -66,6 +66,7 @@ QString readText(const QString& path) {
 // The look-up panel, noting the body links it is asked to follow.
 class SpyPanel : public S_ControllerView {
 public:
+    using S_ControllerView::S_ControllerView;
     void jumpHonbun(const bookdict::LinkData& link) override {
         followed.emplace_back(link.block(), link.offset());
         S_ControllerView::jumpHonbun(link);
@@ -95,7 +96,7 @@ protected:
         installPanelViews();
         PanelFactories& factories = panelFactories();
         factories.panel = [previous = factories.panel](PanelTab tab, ZelkoEiwaController& c) -> std::unique_ptr<ZelkoPanel> {
-            if (tab == PanelTab::Dict) return std::make_unique<SpyPanel>();
+            if (tab == PanelTab::Dict) return std::make_unique<SpyPanel>(c.lookupShare());
             return previous(tab, c);
         };
     }

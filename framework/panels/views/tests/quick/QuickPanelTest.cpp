@@ -1,6 +1,7 @@
 // The quick-translation panel: runs of the real engines and of the fake one, the progress it
 // counts, the correspondence of selections and the alternative words; and the window of the
 // add-to-user-dictionary sheet. Windows are saved as pictures.
+#include "framework/panels/PanelEnginePaths.h"
 #include "framework/panels/tests/PanelsTestSupport.h"
 
 #include "framework/panels/AddUDController.h"
@@ -77,6 +78,8 @@ protected:
     }
 
     QuickTranslation& model() { return *quick_->model(); }
+    // The engine files of the controller's panel set, which the panel uses.
+    PanelEnginePaths& paths() { return controller_->enginePaths(); }
     void post(const char* request, const QString& text) {
         zelkoPostNotification(request, QVariantMap{{ZFParentKey, zfParent(&document_)}, {ZFTextKey, text}});
     }
@@ -89,7 +92,7 @@ protected:
         script.arguments = scratch_.path() + "/arguments.plist";
         script.processes = scratch_.path() + "/processes.plist";
         testpeers::writeFakeEngineScript(scratch_.path() + "/script.plist", script);
-        gEJEnginePath = gJEEnginePath = testpeers::fakeEngineProgram();
+        paths().ejEnginePath = paths().jeEnginePath = testpeers::fakeEngineProgram();
     }
     QString writeResult(const platform::PlistArray& sentences) {
         const QString file = scratch_.path() + "/result.plist";
@@ -143,8 +146,8 @@ TEST_F(QuickPanel, EnglishGoesThroughTextengineAndTheHostHearsOfIt) {
     EXPECT_FALSE(quick_->isTranslation());
     EXPECT_TRUE(quick_->progressText()->isHidden());
     EXPECT_FALSE(quick_->srcView()->isReadOnly());
-    EXPECT_FALSE(QFileInfo::exists(QuickTranslation::sourcePath()));
-    EXPECT_FALSE(QFileInfo::exists(QuickTranslation::resultPath()));
+    EXPECT_FALSE(QFileInfo::exists(model().sourcePath()));
+    EXPECT_FALSE(QFileInfo::exists(model().resultPath()));
     ASSERT_TRUE(model().sentenceArray());
     EXPECT_EQ(model().sentenceArray()->size(), 1u);
 }
@@ -185,11 +188,11 @@ TEST_F(QuickPanel, ProgressIsCountedByWholeLines) {
         for (const auto& a : run.array()) list << QString::fromStdString(a.string());
         return list;
     };
-    const QStringList tail{"-i", gStylePath, "-s", "0", "-e", QuickTranslation::sourcePath(), "-r",
-                           QuickTranslation::resultPath()};
+    const QStringList tail{"-i", paths().stylePath, "-s", "0", "-e", model().sourcePath(), "-r",
+                           model().resultPath()};
     EXPECT_EQ(args(runs[0]), QStringList{"-m"} + tail);
-    EXPECT_EQ(args(runs[1]), (QStringList{"-d", gDictPath} + tail));
-    EXPECT_TRUE(QFileInfo::exists(gDictPath));
+    EXPECT_EQ(args(runs[1]), (QStringList{"-d", paths().dictPath} + tail));
+    EXPECT_TRUE(QFileInfo::exists(paths().dictPath));
 }
 
 TEST_F(QuickPanel, ARequestDuringARunEndsItWithoutItsNotificationAndStopWaitsHalfASecond) {
@@ -245,7 +248,7 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     EXPECT_TRUE(quick_->dstView()->toPlainText().isEmpty());
 
     // An engine that cannot be started ends the same way.
-    gEJEnginePath = scratch_.path() + "/missing-engine";
+    paths().ejEnginePath = scratch_.path() + "/missing-engine";
     post(ZFEtoJQuickTranslationNotification, QStringLiteral("heart"));
     ASSERT_TRUE(waitForResult(2));
     EXPECT_EQ(panelBeepCount(), beeps + 2);
@@ -254,8 +257,8 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     // A source file that cannot be written: logged, and no run at all.
     const QString blocked = scratch_.path() + "/blocked";
     QFile(blocked).open(QIODevice::WriteOnly);
-    const QString sourcePath = gSourcePath;
-    gSourcePath = blocked + "/SourceFile.txt";
+    const QString sourcePath = paths().sourcePath;
+    paths().sourcePath = blocked + "/SourceFile.txt";
     static QStringList lines;
     lines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
@@ -265,7 +268,7 @@ TEST_F(QuickPanel, AnUnreadableResultBeepsAndStillNotifies) {
     EXPECT_EQ(lines, QStringList{"Source weite error"});
     EXPECT_FALSE(quick_->isTranslation());
     // A run after it is the second run of an engine, and brings the third result.
-    gSourcePath = sourcePath;
+    paths().sourcePath = sourcePath;
     fakeEngine({"1\nC\n"});
     post(ZFEtoJQuickTranslationNotification, QStringLiteral("heart"));
     ASSERT_TRUE(waitForResult(3));

@@ -161,6 +161,6 @@ TEST_F(TextTranslation, TheEnginesPageShowsInThePanelWhoseIdItCarries) {
     ASSERT_TRUE(view);
     view->resize(420, 460);
     view->show();
-    testsupport::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(testsupport::waitUntilDrawn(*shown->transView()));
     EXPECT_FALSE(testsupport::saveWindowPicture(*view, "text-translation-panel").empty());
 }

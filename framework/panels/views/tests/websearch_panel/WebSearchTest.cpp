@@ -186,6 +186,6 @@ TEST_F(WebSearch, AutomaticTranslationShowsTheTranslatedPageOfThisPanelOnly) {
     ASSERT_TRUE(view);
     view->resize(420, 520);
     view->show();
-    testsupport::spinUntil([] { return false; }, 300);
+    EXPECT_TRUE(testsupport::waitUntilDrawn(*panel_->webResultView()));
     EXPECT_FALSE(testsupport::saveWindowPicture(*view, "web-search-panel").empty());
 }
