@@ -1025,6 +1025,15 @@ def add_authored_forms(lemma, authored_entry, exceptions, shadowing, add_form):
                 add_form(form, (line, feature or derived_grade(form, entry.headword) if copied else feature, copied))
 
 
+def write_dictionary_source(output, authored, lines):
+    """Writes the hand-written entries followed by the imported ones, replacing the file only once
+    it is whole, so that an interrupted build never leaves half a dictionary behind."""
+    tmp = output + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(authored.rstrip("\n") + "\n" + "\n".join(lines) + "\n")
+    os.replace(tmp, output)
+
+
 def main(argv):
     if len(argv) < 6:
         sys.exit(__doc__)
@@ -1041,10 +1050,7 @@ def main(argv):
         sys.exit(f"gen_general_dictionary: {e}")
     if len(lines) < 2:
         sys.exit("gen_general_dictionary: the import found no words: check the EDICT and WordNet files")
-    tmp = output + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(system.rstrip("\n") + "\n" + "\n".join(lines) + "\n")
-    os.replace(tmp, output)
+    write_dictionary_source(output, system, lines)
 
 
 if __name__ == "__main__":

@@ -25,7 +25,8 @@ import sys
 from collections import defaultdict
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_general_dictionary import ImportDataError, read_authored, shift_jis_safe, wordnet_file  # noqa: E402
+from gen_general_dictionary import (  # noqa: E402
+    ImportDataError, read_authored, shift_jis_safe, wordnet_file, write_dictionary_source)
 
 # Name kinds of ENAMDICT that are people's names, best first: a given name (male, female or
 # either), a surname, a name of either kind.
@@ -171,10 +172,7 @@ def main(argv):
     except ImportDataError as e:
         sys.exit(f"gen_proper_names: {e}")
     lines = generate(names, lemmas, words, others, authored)
-    tmp = output + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(own.rstrip("\n") + "\n" + "\n".join(lines) + "\n")
-    os.replace(tmp, output)
+    write_dictionary_source(output, own, lines)
 
 
 if __name__ == "__main__":
