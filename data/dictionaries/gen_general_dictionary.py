@@ -603,6 +603,11 @@ split spread thrust upset
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 # Verbs whose participle is the base form: their one exception form is the past only.
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
+# Verbs whose regular past in -ed is as usual as the one the exception lists give ("dreamed"
+# beside "dreamt", "learned" beside "learnt"), and "lie", whose regular "lied" is the past of
+# telling a lie: the regular form is made too.
+REGULAR_PAST_TOO = {"burn", "dream", "dwell", "kneel", "lean", "leap", "learn", "lie", "smell", "spell",
+                    "spill", "spoil"}
 
 
 # The forms of "be" in a unit ("is afraid of", "'m proud of"), with their features.
@@ -641,7 +646,7 @@ def verb_forms(verb, exceptions):
         forms.append((f + tail, ["E0M"]))
     if not any(f.endswith("ing") for f in irregular):
         forms.append((present_participle(head) + tail, None))
-    if not pasts and not participles and not unchanged:
+    if (not pasts and not participles and not unchanged) or head in REGULAR_PAST_TOO:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
     if head in PARTICIPLE_IS_BASE:

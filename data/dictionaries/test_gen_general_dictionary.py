@@ -277,6 +277,25 @@ class Forms(unittest.TestCase):
                 self.assertIn(block, "\n".join(blocks[form]))
         self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
 
+    def test_regular_past_beside_the_exception_list(self):
+        # verb, its exception forms, forms that must be made, forms that must not
+        cases = [
+            ("dream", ["dreamt"], ["dreamt", "dreamed", "dreaming", "dreams"], []),
+            ("learn", ["learnt"], ["learnt", "learned"], []),
+            ("lie", ["lay", "lain"], ["lay", "lain", "lied", "lying"], []),
+            ("lie to", ["lay", "lain"], ["lied to", "lay to"], []),
+            ("send", ["sent"], ["sent"], ["sended"]),
+            ("spend", ["spent"], ["spent"], ["spended"]),
+            ("mean", ["meant"], ["meant"], ["meaned"]),
+        ]
+        for verb, irregular, made, not_made in cases:
+            with self.subTest(verb):
+                forms = [f for f, _ in gen.verb_forms(verb, {verb.split(" ")[0]: irregular})]
+                for form in made:
+                    self.assertIn(form, forms)
+                for form in not_made:
+                    self.assertNotIn(form, forms)
+
     def test_forms_spelt_as_other_words(self):
         _, blocks = imported()
         cases = [
