@@ -603,6 +603,11 @@ split spread thrust upset
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 # Verbs whose participle is the base form: their one exception form is the past only.
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
+# Verbs whose regular past in -ed is as usual as the one the exception lists give ("dreamed"
+# beside "dreamt", "learned" beside "learnt"), and "lie", whose regular "lied" is the past of
+# telling a lie: the regular form is made too.
+REGULAR_PAST_TOO = {"burn", "dream", "dwell", "kneel", "lean", "leap", "learn", "lie", "smell", "spell",
+                    "spill", "spoil"}
 
 
 # The forms of "be" in a unit ("is afraid of", "'m proud of"), with their features.
@@ -641,7 +646,7 @@ def verb_forms(verb, exceptions):
         forms.append((f + tail, ["E0M"]))
     if not any(f.endswith("ing") for f in irregular):
         forms.append((present_participle(head) + tail, None))
-    if not pasts and not participles and not unchanged:
+    if (not pasts and not participles and not unchanged) or head in REGULAR_PAST_TOO:
         forms.append((past(head) + tail, None))
     forms.append((third_person(head) + tail, None))
     if head in PARTICIPLE_IS_BASE:
@@ -801,6 +806,44 @@ def choose(index, overrides, text, pos):
     return chosen, None
 
 
+def adjective_of_adverb(adverb):
+    """The adjectives an adverb in -ly may be made from, likeliest first: "poorly" poor,
+    "happily" happy, "basically" basic, "specifically" specific, "possibly" possible, "fully"
+    full."""
+    word = adverb.lower()
+    if not word.endswith("ly") or len(word) < 5 or " " in word:
+        return []
+    stem = word[:-2]
+    out = [stem]
+    if stem.endswith("i"):
+        out.append(stem[:-1] + "y")
+    if stem.endswith("al"):
+        out.append(stem[:-2])
+    if word.endswith("bly") or word.endswith("ply") or word.endswith("tly") and stem.endswith("t"):
+        out.append(word[:-1] + "e")
+    if stem.endswith("l"):
+        out.append(stem + "l")
+    return out
+
+
+def adverb_from_adjective(index, overrides, lemmas, adverb):
+    """An adverb in -ly that EDICT does not gloss says its adjective's Japanese in the adverbial
+    form: an i-adjective in く (悪く), a na- or no-adjective with に (効果的に, 異常に)."""
+    for adjective in adjective_of_adverb(adverb):
+        if (adjective, "a") not in lemmas:
+            continue
+        choices, _ = choose(index, overrides, adjective, "a")
+        out = []
+        for japanese, klass, medical in choices:
+            if klass == "adj-i" and japanese.endswith("い"):
+                out.append((japanese[:-1] + "く", "adv", medical))
+            elif klass in ("adj-na", "adj-no"):
+                out.append((japanese + "に", "adv", medical))
+        if out:
+            return out[:1]
+    return []
+
+
 def acceptable_headword(text):
     return re.fullmatch(r"[A-Za-z][A-Za-z0-9'\-. ]*", text) is not None and len(text) < 60
 
@@ -924,6 +967,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         if pos == "v" and text.lower().startswith("be ") and not confirmed:
             continue
         choices, override = choose(index, overrides, text, pos)
+        if not choices and pos == "r" and (text.lower(), "r") not in overrides:
+            choices = adverb_from_adjective(index, overrides, lemmas, text)
         if not choices:
             continue
         sem = (override.sem if override and override.sem else lemma.semantic or SEM.get(lemma.lexfile)) \

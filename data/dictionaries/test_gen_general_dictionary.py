@@ -76,8 +76,9 @@ INDEX = {
              "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
              "compensate v 1 0 1 1 00000054"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
-            "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024"],
-    "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032"],
+            "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025"],
+    "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
+            "quickly r 1 0 1 0 00000033", "suddenly r 1 0 1 0 00000034", "warmly r 1 0 1 0 00000035"],
 }
 DATA = {
     "noun": ["00000001 06 n 01 key 0 000 | a key", "00000002 05 n 01 mouse 0 000 | a mouse",
@@ -107,9 +108,10 @@ DATA = {
              "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
-            "00000024 00 a 01 own 0 000 | own"],
+            "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast", "00000031 02 r 01 early 0 000 | early",
-            "00000032 02 r 01 later 0 000 | later"],
+            "00000032 02 r 01 later 0 000 | later", "00000033 02 r 01 quickly 0 000 | quickly",
+            "00000034 02 r 01 suddenly 0 000 | suddenly", "00000035 02 r 01 warmly 0 000 | warmly"],
 }
 EXC = {"noun": ["mice mouse", "brethren brother"],
        "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
@@ -220,6 +222,27 @@ class Choice(unittest.TestCase):
         self.assertIn('tr {歩}k- jpos=VCk transplant="(NP* : +to:PostP)"', blocks["walk"][0])
 
 
+class AdverbsFromAdjectives(unittest.TestCase):
+    def test_adjective_an_adverb_is_made_from(self):
+        cases = [("quickly", "quick"), ("happily", "happy"), ("basically", "basic"),
+                 ("possibly", "possible"), ("simply", "simple"), ("fully", "full"), ("gently", "gentle")]
+        for adverb, adjective in cases:
+            with self.subTest(adverb):
+                self.assertIn(adjective, gen.adjective_of_adverb(adverb))
+        self.assertEqual(gen.adjective_of_adverb("fly"), [])  # too short to be made so
+        self.assertEqual(gen.adjective_of_adverb("often"), [])
+
+    def test_adverb_edict_does_not_gloss_takes_its_adjective(self):
+        _, blocks = imported(overrides="warmly | r | -\n")
+        # An i-adjective in く, a na-adjective with に.
+        self.assertIn("pos ADV\ntr {素早く} jpos=ADV", blocks["quickly"][0])
+        self.assertIn("pos ADV\ntr {急に} jpos=ADV", blocks["suddenly"][0])
+        # The override table still wins, and "-" keeps the word out.
+        self.assertNotIn("warmly", blocks)
+        _, blocks = imported(overrides="quickly | r | 速く adv\n")
+        self.assertIn("pos ADV\ntr {速く} jpos=ADV", blocks["quickly"][0])
+
+
 class Skipped(unittest.TestCase):
     def test_authored_and_closed_class_words(self):
         text, blocks = imported()
@@ -253,6 +276,25 @@ class Forms(unittest.TestCase):
                 self.assertIn(form, blocks)
                 self.assertIn(block, "\n".join(blocks[form]))
         self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
+
+    def test_regular_past_beside_the_exception_list(self):
+        # verb, its exception forms, forms that must be made, forms that must not
+        cases = [
+            ("dream", ["dreamt"], ["dreamt", "dreamed", "dreaming", "dreams"], []),
+            ("learn", ["learnt"], ["learnt", "learned"], []),
+            ("lie", ["lay", "lain"], ["lay", "lain", "lied", "lying"], []),
+            ("lie to", ["lay", "lain"], ["lied to", "lay to"], []),
+            ("send", ["sent"], ["sent"], ["sended"]),
+            ("spend", ["spent"], ["spent"], ["spended"]),
+            ("mean", ["meant"], ["meant"], ["meaned"]),
+        ]
+        for verb, irregular, made, not_made in cases:
+            with self.subTest(verb):
+                forms = [f for f, _ in gen.verb_forms(verb, {verb.split(" ")[0]: irregular})]
+                for form in made:
+                    self.assertIn(form, forms)
+                for form in not_made:
+                    self.assertNotIn(form, forms)
 
     def test_forms_spelt_as_other_words(self):
         _, blocks = imported()

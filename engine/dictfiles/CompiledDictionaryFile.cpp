@@ -304,7 +304,7 @@ std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view 
 template <class Format>
 const std::uint64_t* CompiledDictionaryFile<Format>::Prefixes(std::uint32_t searches) const {
     if (const std::uint64_t* taken = fPrefixesTaken.load(std::memory_order_acquire)) return taken;
-    if (searches <= kSearchesBeforePrefixes) return nullptr;
+    if (searches <= SearchesBeforePrefixes()) return nullptr;
     TakePrefixes();
     return fPrefixesTaken.load(std::memory_order_acquire);
 }

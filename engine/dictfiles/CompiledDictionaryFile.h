@@ -233,14 +233,18 @@ private:
     mutable Openings fOpenings;
 
     // The folded first eight bytes of every headword, gathered once the file has been searched
-    // kSearchesBeforePrefixes times (the samples serve until then): a search narrows to the
+    // SearchesBeforePrefixes() times (the samples serve until then): a search narrows to the
     // headwords that share a key's first eight bytes without reading any, and a key shorter
     // than that is answered from them alone. Gathering them costs a walk over every headword
-    // and eight bytes of new memory for each, whose pages cost more to fault in than tens of
-    // thousands of searches save: only a long stream of searches repays them, and a translation
-    // job of a few thousand words makes fewer. An index whose headwords are out of order, or
-    // damaged, has none and is searched as it is.
+    // and eight bytes of new memory for each, so the searches that must come first grow with
+    // the headwords: a large index's pages cost more to fault in than tens of thousands of
+    // searches save, and a translation job of a few thousand words makes fewer, while the few
+    // thousand headwords of a mid-sized one (the proper names) are repaid by as many searches.
+    // An index whose headwords are out of order, or damaged, has none and is searched as it is.
     static constexpr std::uint32_t kSearchesBeforePrefixes = 65536;
+    std::uint32_t SearchesBeforePrefixes() const {
+        return std::min(kSearchesBeforePrefixes, std::max(kSearchesBeforeSamples, fSlots));
+    }
     const std::uint64_t* Prefixes(std::uint32_t searches) const;
     void TakePrefixes() const;
     mutable std::atomic<const std::uint64_t*> fPrefixesTaken{nullptr};
