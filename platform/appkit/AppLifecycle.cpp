@@ -16,6 +16,15 @@ namespace appkit {
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
+// Set once a quit has been asked for. A request handled in an event loop that runs before the
+// application's own (a launch that waits, say) ends only that loop: the application's loop
+// must still end as soon as it starts.
+bool gQuitAsked = false;
+
+void askToQuit() {
+    gQuitAsked = true;
+    QCoreApplication::quit();
+}
 
 // Only async-signal-safe calls here: the event loop does the rest.
 void onTerminationSignal(int) {
@@ -55,7 +64,7 @@ void quitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        askToQuit();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -68,8 +77,14 @@ void quitOnTerminationSignals() {
 void handleQuitEvent(messaging::EventPort& port) {
     port.setHandler(kCoreEventClass, kQuitEvent, [](const messaging::AppleEvent&, messaging::AppleEvent&) {
         // Later, so that the reply still goes out to a sender who waits for it.
-        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &askToQuit);
     });
+}
+
+int execUntilQuit() {
+    if (gQuitAsked)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return QCoreApplication::exec();
 }
 
 }  // namespace appkit

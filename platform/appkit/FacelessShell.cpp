@@ -95,7 +95,7 @@ AppDefaults& FacelessShell::defaults() {
 
 int FacelessShell::exec() {
     if (finished_) return exitCode_;
-    const int status = application_->exec();
+    const int status = execUntilQuit();
     if (defaults_ && defaults_->isModified() && !defaults_->save())
         std::fprintf(stderr, "%s\n", qPrintable(defaults_->errorString()));
     // Leave the registry now: nobody should send to an application that is ending.

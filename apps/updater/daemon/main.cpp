@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     QObject::connect(&companion, &updater::UpdaterCompanion::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!companion.start()) return 0;
-    return application.exec();
+    return appkit::execUntilQuit();
 }

@@ -4,6 +4,8 @@
 #include "platform/appkit/AppLifecycle.h"
 #include "platform/messaging/EventPort.h"
 
+#include <QTimer>
+
 #include <csignal>
 #include <filesystem>
 
@@ -102,4 +104,18 @@ TEST(AppLifecycle, LaunchPollingText) {
     EXPECT_EQ(polling->looks, 4);
     for (const char* bad : {"", "50", "50:", ":4", "a:4", "50:b", "0:4", "50:0", "-5:4", "50:4:1", "50,4"})
         EXPECT_FALSE(appkit::parseLaunchPolling(bad)) << bad;
+}
+
+// A SIGTERM handled while events are served before the application's own loop has started (a
+// launch that waits, say) still ends that loop as soon as it starts, instead of being lost.
+TEST(AppLifecycle, ATerminationBeforeTheLoopEndsItWhenItStarts) {
+    testsupport::testApplication<QCoreApplication>();
+    appkit::quitOnTerminationSignals();
+    ::raise(SIGTERM);
+    // The signal's byte is read here, outside the application's loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Were the request lost, only this would end the loop.
+    QTimer::singleShot(10000, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(appkit::execUntilQuit(), 0);
 }

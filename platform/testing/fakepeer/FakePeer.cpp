@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         if (!port->isOpen()) fail(port->errorString());
         port->setFallbackHandler([&peer](const AppleEvent& e, AppleEvent& reply) { peer.answer(e, reply); });
     });
-    const int status = app.exec();
+    const int status = appkit::execUntilQuit();
     port.reset();
     return status;
 }
