@@ -461,7 +461,7 @@ def classes_for(pos, sense_pos, verb_gloss):
             out.append("n")
     elif pos == "v":
         if verb_gloss:
-            out += [t for t in sense_pos if t in VERB_CLASSES]
+            out += [t for t in VERB_CLASSES if t in sense_pos]  # in a fixed order, never the set's
         if "vs" in sense_pos and "n" in sense_pos:
             out.append("vs")
     elif pos == "a":
@@ -819,7 +819,7 @@ def adjective_of_adverb(adverb):
         out.append(stem[:-1] + "y")
     if stem.endswith("al"):
         out.append(stem[:-2])
-    if word.endswith("bly") or word.endswith("ply") or word.endswith("tly") and stem.endswith("t"):
+    if word.endswith(("bly", "ply", "tly")):
         out.append(word[:-1] + "e")
     if stem.endswith("l"):
         out.append(stem + "l")

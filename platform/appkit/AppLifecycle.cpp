@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace appkit {
 
 namespace {
@@ -82,9 +84,11 @@ void handleQuitEvent(messaging::EventPort& port) {
 }
 
 int execUntilQuit() {
-    if (gQuitAsked)
+    if (std::exchange(gQuitAsked, false))
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    gQuitAsked = false;  // the quit of the loop that has just ended
+    return status;
 }
 
 }  // namespace appkit
