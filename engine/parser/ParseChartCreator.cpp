@@ -268,6 +268,8 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
             bool commaSpaced = false;
             bool tooLong = false;
             bool noLonger = false;
+            bool lookedUp = false;
+            bool mayBeginLonger = false;
             for (int pass = 0; pass < 2; ++pass) {
                 ReasonForFurtherLookupsHelper reason(speed);
                 text.clear();
@@ -296,6 +298,7 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                     break;
                 }
                 if (k <= kMaxWordsAtHighSpeed || speed <= kLastSlowSpeed) {
+                    lookedUp = true;
                     for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
                         Entry_EX entry = *it;
                         std::string entryText = EntryText(entry);
@@ -312,8 +315,15 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                         }
                     }
                 }
+                mayBeginLonger = mayBeginLonger || reason.Found();
                 if (!(pass == 0 && reason.Found() && commaSpaced)) break;
             }
+            // No headword of any member, in any rewritten form, begins with this span: a longer
+            // one from the same start can only be found where a hyphen or a placeholder word
+            // still to come lets a rewrite join words.
+            if (lookedUp && !mayBeginLonger && !mayJoinFrom[v + 1] && text.find('-') == std::string::npos &&
+                text.find("zxj") == std::string::npos)
+                noLonger = true;
             if (tooLong || noLonger) break;
         }
     }

@@ -93,6 +93,30 @@ TEST(SampleDictionaryChart, SpansReachTheLongestHeadword) {
     }
 }
 
+// A start's spans end once no headword begins with the last one looked up, in any form the
+// rewrites give it: phrases whose first word is capitalized or inflected are still found.
+TEST(SampleDictionaryChart, SpansGoOnWhileAHeadwordMayBeginWithThem) {
+    SampleDictionaries samples;
+    const Dictionary_EX rewriting = mkRewritingCompositeDictionary(samples.dictionaries());
+    struct Case {
+        const char* text;
+        std::size_t row, last;  // the cell of the phrase: its words less one, and its last word
+    };
+    const Case cases[] = {
+        {"As soon as the nurse came , she had to go .", 2, 2},
+        {"As soon as the nurse came , she had to go .", 1, 9},
+        {"The nurse has to check the dose per kilogram of body weight .", 1, 3},
+        {"The nurse has to check the dose per kilogram of body weight .", 4, 11},
+    };
+    for (const Case& c : cases) {
+        Sentence sentence(samples.options);
+        auto words = makeWords(c.text);
+        loadWords(sentence, words);
+        CBeforeParse(&sentence, nullptr, nullptr, false, rewriting);
+        EXPECT_TRUE(sentence.Cell(c.row, c.last).HasEntries()) << c.text << " " << c.row << "," << c.last;
+    }
+}
+
 // Parsing over the sample grammar and the installed sample dictionaries, as the translator does.
 TEST(SampleDictionaryChart, SentencesParseIntoGraphs) {
     SampleDictionaries samples;
