@@ -605,9 +605,12 @@ PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
 # Verbs whose regular past in -ed is as usual as the one the exception lists give ("dreamed"
 # beside "dreamt", "learned" beside "learnt"), and "lie", whose regular "lied" is the past of
-# telling a lie: the regular form is made too.
+# telling a lie: the regular form is made too. So is it for the verbs whose one exception is
+# their participle in -n ("shown", "sewn", "proven", "swollen"): their past is regular ("showed
+# off", "swelled up"), which the exception list does not say.
 REGULAR_PAST_TOO = {"burn", "dream", "dwell", "kneel", "lean", "leap", "learn", "lie", "smell", "spell",
-                    "spill", "spoil"}
+                    "spill", "spoil", "show", "sew", "mow", "sow", "saw", "hew", "strew", "prove", "shave",
+                    "swell", "melt", "overflow"}
 
 
 # The forms of "be" in a unit ("is afraid of", "'m proud of"), with their features.

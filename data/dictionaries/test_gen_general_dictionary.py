@@ -287,6 +287,9 @@ class Forms(unittest.TestCase):
             ("send", ["sent"], ["sent"], ["sended"]),
             ("spend", ["spent"], ["spent"], ["spended"]),
             ("mean", ["meant"], ["meant"], ["meaned"]),
+            ("show off", ["shown"], ["showed off", "shown off"], []),
+            ("swell", ["swollen"], ["swelled", "swollen"], []),
+            ("hang", ["hung"], ["hung"], ["hanged"]),
         ]
         for verb, irregular, made, not_made in cases:
             with self.subTest(verb):
