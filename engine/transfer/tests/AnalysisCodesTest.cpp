@@ -237,6 +237,30 @@ TEST(AnalysisCodes, IdiomsAndCounters) {
     EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
 }
 
+// "take" arrives as the medical 服用 whenever the medical dictionary is on; only a medicine or a
+// dose keeps it, an everyday thing is simply taken.
+TEST(AnalysisCodes, TakeSwallowsOnlyMedicinesAndDoses) {
+    Dictionary_EX_Temporary dictionary;
+    RunOptions run;
+    run.level = 22;
+    const struct {
+        const char* object;
+        const char* expected;
+    } cases[] = {
+        {"(N:{手紙}#N@letter)", "患者は手紙を取ります。"},
+        {"(N:{カップ}#N@cup)", "患者はカップを取ります。"},
+        {"(N:{薬}#N@medicine)", "患者は薬を服用します。"},
+        {"(N:{ピル}#N@pills/pill)", "患者はピルを服用します。"},
+        {"(N1 (N:{錠剤}#N@tablets/tablet) (NUMBER:２#N))", "患者は錠剤２錠を服用します。"},
+    };
+    for (const auto& c : cases) {
+        const std::string takes = std::string("(VP (NP (NP ") + c.object + ") (Acc:-wo#PostP)) (VT01:{服用}s-#Vsus@takes/take))";
+        EXPECT_EQ(Translate(SentenceTree(Clause(takes, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+                  c.expected)
+            << c.object;
+    }
+}
+
 TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
     RunOptions run;
     run.level = 22;
