@@ -255,11 +255,16 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
     std::vector<bool> mayJoinFrom(static_cast<std::size_t>(n) + 1, false);
     for (int w = n - 1; w >= 0; --w)
         mayJoinFrom[w] = mayJoinFrom[w + 1] || words[w].text.find_first_of("-j") != std::string::npos;
-    auto beyondEveryHeadword = [most](const std::string& span) {
-        if (most < 0) return false;
-        const std::string_view key(span.c_str(), ::strnlen(span.c_str(), span.size()));
-        if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos) return false;
-        return std::count(key.begin(), key.end(), ' ') > most;
+    auto keyOf = [](const std::string& span) {
+        return std::string_view(span.c_str(), ::strnlen(span.c_str(), span.size()));
+    };
+    // A hyphen or a placeholder word in the span itself may let a rewrite join words.
+    auto mayJoinWithin = [](std::string_view key) {
+        return key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos;
+    };
+    auto beyondEveryHeadword = [&](const std::string& span) {
+        const std::string_view key = keyOf(span);
+        return most >= 0 && !mayJoinWithin(key) && std::count(key.begin(), key.end(), ' ') > most;
     };
     std::string text;
     for (int t = 0; t < n; ++t) {
@@ -267,8 +272,6 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
             const int k = v - t + 1;
             bool commaSpaced = false;
             bool tooLong = false;
-            bool noLonger = false;
-            bool lookedUp = false;
             bool mayBeginLonger = false;
             for (int pass = 0; pass < 2; ++pass) {
                 ReasonForFurtherLookupsHelper reason(speed);
@@ -292,13 +295,8 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                     tooLong = true;
                     break;
                 }
-                if (beyondEveryHeadword(text)) {
-                    // A longer span of two words or more begins with this one's text.
-                    noLonger = pass == 0 && k >= 2 && !mayJoinFrom[v + 1];
-                    break;
-                }
+                if (beyondEveryHeadword(text)) break;
                 if (k <= kMaxWordsAtHighSpeed || speed <= kLastSlowSpeed) {
-                    lookedUp = true;
                     for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
                         Entry_EX entry = *it;
                         std::string entryText = EntryText(entry);
@@ -318,13 +316,11 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                 mayBeginLonger = mayBeginLonger || reason.Found();
                 if (!(pass == 0 && reason.Found() && commaSpaced)) break;
             }
-            // No headword of any member, in any rewritten form, begins with this span: a longer
-            // one from the same start can only be found where a hyphen or a placeholder word
-            // still to come lets a rewrite join words.
-            if (lookedUp && !mayBeginLonger && !mayJoinFrom[v + 1] && text.find('-') == std::string::npos &&
-                text.find("zxj") == std::string::npos)
-                noLonger = true;
-            if (tooLong || noLonger) break;
+            if (tooLong) break;
+            // No headword of any member, in any rewritten form, begins with this span (or it was
+            // not looked up, and no longer one would be): a longer one from the same start can
+            // only be found where a hyphen or a placeholder word lets a rewrite join words.
+            if (!mayBeginLonger && !mayJoinFrom[v + 1] && !mayJoinWithin(keyOf(text))) break;
         }
     }
 }
