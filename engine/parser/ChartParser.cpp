@@ -246,13 +246,13 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     }
     if (key <= kMaxUnaryKey && fPruneActive) AddToPruneList(fine, key, false);
     if (fInUnaryPass) fPending.push_back({key, fine.serial});
-    // The key's union: the first vector whole, the later ones OR'ed in past word 0.
+    // The key's union: the first vector whole, the later ones OR'ed in past word 0. An entry
+    // without features may come first; the union then starts at the first one that has them, or a
+    // rule that tests the key's features would never see the key's later entries.
     if (!fine.vector.empty()) {
         if (!consp.unionOffset) {
-            if (consp.fines.size() == 1) {
-                consp.unionOffset = AllocInCellHeap(fine.vector.data(), fCell);
-                consp.unionWords = static_cast<std::uint16_t>(fine.vector.size());
-            }
+            consp.unionOffset = AllocInCellHeap(fine.vector.data(), fCell);
+            consp.unionWords = static_cast<std::uint16_t>(fine.vector.size());
         } else {
             auto* words = reinterpret_cast<std::uint16_t*>(fCell->featureHeap.buffer + consp.unionOffset);
             for (std::size_t w = 1; w < fine.vector.size() && w < consp.unionWords; ++w) words[w] |= fine.vector[w];

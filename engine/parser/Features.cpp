@@ -132,6 +132,9 @@ bool Match(const std::uint16_t* test, const std::uint16_t* block) {
         FeatureBitItem item(test[k]);
         unsigned set = FeaturePartSet(block, k);
         const std::uint16_t* part = FeaturePart(block, k);
+        // A word is tested only where the entry has one: a preposition with features but no word
+        // is not "to".
+        if (item.Set() == kFreeFeatureSet && set != kFreeFeatureSet) return false;
         if (set == kFreeFeatureSet) {
             std::uint16_t want = item.FirstWord();
             std::uint16_t have = part[0];

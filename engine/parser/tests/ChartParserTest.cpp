@@ -18,7 +18,17 @@ struct Lexicon {
         for (const char* noun : {"nurse", "patient", "tablet", "man", "telescope", "doctor", "dose", "ward", "nurse"})
             word(noun, "N", "S3");
         word("tablets", "N", "P3");
+        word("doctors", "N", "P3");
         word("I", "PRN", "S1N");
+        // A personal pronoun carries np3_2 in its third set.
+        FeatureSets_E_Source him;
+        him.Set(0, "S3A");
+        him.Set(1, "-");
+        him.Set(2, "----+");
+        addFinePOS(dictionary, "him", "PRN").SetFeatureSets(him);
+        // "one" is a number (a noun phrase without features) and a noun.
+        word("one", "NUMBER", "");
+        word("one", "N", "S3");
         word("gives", "VT02", "R3S");
         word("saw", "VT01", "P0M");
         word("sees", "VT01", "R3S");
@@ -107,6 +117,28 @@ TEST(ChartParser, PrepositionalAttachmentIsAmbiguous) {
     auto s = chart("I saw the man with the telescope .");
     Parser(s.get()).Parse();
     EXPECT_GE(rootReadings(*s, "S"), 2.0);
+}
+
+// A phrase after a personal pronoun can only belong to the verb; after a noun it may belong to
+// either.
+TEST(ChartParser, APhraseAfterAPersonalPronounBelongsToTheVerb) {
+    auto pronoun = chart("I saw him with the telescope .");
+    Parser(pronoun.get()).Parse();
+    EXPECT_EQ(rootReadings(*pronoun, "S"), 1.0);
+    EXPECT_FALSE(categoriesOf(*pronoun, 3, 5).count("NP"));
+    auto noun = chart("I saw the man with the telescope .");
+    Parser(noun.get()).Parse();
+    EXPECT_TRUE(categoriesOf(*noun, 4, 6).count("NP"));  // "the man with the telescope"
+}
+
+// The first noun phrase of "one" comes from the number and has no features; a rule that tests
+// its child's features must still see the noun's noun phrase after it ("one of the doctors" as
+// a singular subject).
+TEST(ChartParser, AFeatureTestSeesEntriesAfterOneWithoutFeatures) {
+    auto s = chart("one of the doctors sees the nurse .");
+    Parser(s.get()).Parse();
+    EXPECT_TRUE(categoriesOf(*s, 3, 3).count("NP"));  // "one of the doctors"
+    EXPECT_TRUE(categoriesOf(*s, 7, 7).count("S"));
 }
 
 TEST(ChartParser, SubjectAndVerbMustAgree) {

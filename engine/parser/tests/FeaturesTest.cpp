@@ -97,6 +97,10 @@ TEST(FeatureMatch, FreeFeatureOfAPreposition) {
     Block to("PP", "---", "to"), of("PP", "---", "of");
     EXPECT_TRUE(FeatureMatch_Exact(toRule->child2Test, to.get()));
     EXPECT_FALSE(FeatureMatch_Exact(toRule->child2Test, of.get()));
+    // A preposition with features of its own but no word ("on", a phrase of place) is not "to".
+    Block on("PP", "+");
+    EXPECT_FALSE(FeatureMatch_Exact(toRule->child2Test, on.get()));
+    EXPECT_FALSE(FeatureMatch_Fuzzy(toRule->child2Test, on.get()));
 }
 
 TEST(FeatureCopyAndMatch, ArticleAndNounAgreeInNumber) {
