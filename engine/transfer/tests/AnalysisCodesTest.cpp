@@ -261,6 +261,60 @@ TEST(AnalysisCodes, TakeSwallowsOnlyMedicinesAndDoses) {
     }
 }
 
+// A verb's everyday sense follows its object: a person one knows called is telephoned, a bus
+// missed is not caught, time spent is passed, a coat lost is mislaid; "anything" denied is nothing.
+TEST(AnalysisCodes, EverydaySenseFollowsTheObject) {
+    Dictionary_EX_Temporary dictionary;
+    RunOptions run;
+    run.level = PolitenessLevelUserOption::kInformal;
+    const std::string kNurse = "(NP (ART:xxNOTRANS#N) (N:{看護師}#N@nurse~human))";
+    const struct {
+        const char* name;
+        std::string object;
+        const char* verb;
+        bool negated;
+        std::string subject;
+        const char* expected;
+    } cases[] = {
+        {"mother called", "(N:{母}#N@mother~human)", "(VT01:{呼}b-#VCb@called/call)", false, kChild, "子供は母に電話した。"},
+        {"him not called", "(PRN:{彼}#N@him~human)", "(VT01:{呼}b-#VCb@call)", true, kChild, "子供は彼に電話しなかった。"},
+        {"a nurse calls him in", "(PRN:{彼}#N@him~human)", "(VT01:{呼}b-#VCb@called/call)", false, kNurse, "看護師は彼を呼んだ。"},
+        {"an ambulance called", "(N:{救急車}#N@ambulance)", "(VT01:{呼}b-#VCb@called/call)", false, kChild, "子供は救急車を呼んだ。"},
+        {"bus missed", "(N:{バス}#N@bus)", "(VT01:{逃}s-#VCs@missed/miss)", false, kChild, "子供はバスに乗り遅れた。"},
+        {"chance missed", "(N:{機会}#N@chance)", "(VT01:{逃}s-#VCs@missed/miss)", false, kChild, "子供は機会を逃した。"},
+        {"weekend spent", "(N:{週末}#N@weekend)", "(VT01:{費や}s-#VCs@spent/spend)", false, kChild, "子供は週末を過ごした。"},
+        {"money spent", "(N:{お金}#N@money)", "(VT01:{費や}s-#VCs@spent/spend)", false, kChild, "子供はお金を使った。"},
+        {"coat lost", "(N:{コート}#N@coat~artifact)", "(VT01:{失}w-#VCw@lost/lose)", false, kChild, "子供はコートをなくした。"},
+        {"hope lost", "(N:{希望}#N@hope)", "(VT01:{失}w-#VCw@lost/lose)", false, kChild, "子供は希望を失った。"},
+        {"record broken", "(N:{記録}#N@record)", "(VT01:{壊}s-#VCs@broke/break)", false, kChild, "子供は記録を破った。"},
+        {"anything denied", "(PRN:{何か}#N@anything)", "(VT01:{買}w-#VCw@buy)", true, kChild, "子供は何も買わなかった。"},
+        {"anything asked for", "(PRN:{何か}#N@anything)", "(VT01:{買}w-#VCw@bought/buy)", false, kChild, "子供は何かを買った。"},
+    };
+    for (const auto& c : cases) {
+        std::string verbPhrase = "(VP (NP (NP " + c.object + ") (Acc:-wo#PostP)) " + c.verb + ")";
+        if (c.negated) verbPhrase = Negated(verbPhrase);
+        EXPECT_EQ(Translate(SentenceTree(Clause(verbPhrase, "Past", c.subject)), run, &dictionary), c.expected) << c.name;
+    }
+}
+
+// "cold" and "hot" of the weather, a day or a room are felt; of a thing touched they stay as they are.
+TEST(AnalysisCodes, ColdAndHotFollowWhatTheyAreSaidOf) {
+    Dictionary_EX_Temporary dictionary;
+    RunOptions run;
+    run.level = PolitenessLevelUserOption::kInformal;
+    const struct {
+        const char* tree;
+        const char* expected;
+    } cases[] = {
+        {"(NP (ADJP (ADJ:{冷た}-#ADJ@cold)) (N:{日}#N@day))", "寒い日"},
+        {"(NP (ADJP (ADJ:{熱}-#ADJ@hot)) (N:{夏}#N@summer))", "暑い夏"},
+        {"(NP (ADJP (ADJ:{冷た}-#ADJ@cold)) (N:{飲み物}#N@drink))", "冷たい飲み物"},
+        {"(NP (ADJP (ADJ:{背が高}-#ADJ@tall)) (N:{建物}#N@building~building))", "高い建物"},
+        {"(NP (ADJP (ADJ:{背が高}-#ADJ@tall)) (N:{女の子}#N@girl~human))", "背が高い女の子"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Translate(c.tree, run, &dictionary), c.expected) << c.tree;
+}
+
 TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
     RunOptions run;
     run.level = 22;
