@@ -288,6 +288,14 @@ TEST(AnalysisCodes, ParticleAfterTheObjectJoinsItsVerb) {
         // A place: the preposition has its noun.
         {std::string("(VP (PP (NP (N:{テーブル}#N@table)) ") + on + ") " + object("(N:{本}#N@book)") + " " + put + ")",
          "患者はテーブルの上に本を置きます。"},
+        // Someone shown around a place is shown the place, whether the parse gave the place to the
+        // verb or to the person.
+        {"(VP (PP (NP (N:{学校}#N@school)) (PREP:{の周りに}#PostP@around)) " + object("(PRN:{私}#N@me/I)") +
+             " (VT01:{示}s-#VCs@shows/show))",
+         "患者は学校を私に案内します。"},
+        {"(VP (NP (NP (PP (NP (N:{学校}#N@school)) (PREP:{の周り}#PostP@around)) (5Gen:no#Gen) (NP (PRN:{私}#N@me/I))) "
+         "(Acc:-wo#PostP)) (VT01:{示}s-#VCs@shows/show))",
+         "患者は学校を私に案内します。"},
         // No object: "up" is a direction, not the particle of a verb that takes one.
         {"(VP (ADV:{上へ}#ADV@up) (VI01:{回}s-#VCs@turns/turn))", "患者は上へ回します。"},
     };
