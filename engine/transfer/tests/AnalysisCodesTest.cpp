@@ -313,6 +313,48 @@ TEST(AnalysisCodes, ColdAndHotFollowWhatTheyAreSaidOf) {
         {"(NP (ADJP (ADJ:{背が高}-#ADJ@tall)) (N:{女の子}#N@girl~human))", "背が高い女の子"},
     };
     for (const auto& c : cases) EXPECT_EQ(Translate(c.tree, run, &dictionary), c.expected) << c.tree;
+// A particle after the object, an adverb or a preposition the verb phrase holds with nothing after
+// it, joins its verb; one inside a phrase of its own is a place, and a verb without an object keeps
+// its own sense.
+TEST(AnalysisCodes, ParticleAfterTheObjectJoinsItsVerb) {
+    Dictionary_EX_Temporary dictionary;
+    RunOptions run;
+    run.level = 22;
+    const char* put = "(VT01:{置}k-#VCk@puts/put)";
+    const char* turn = "(VT01:{回}s-#VCs@turns/turn)";
+    const char* on = "(PREP:{の上に}#PostP@on)";
+    const auto object = [](const char* noun) { return std::string("(NP (NP ") + noun + ") (Acc:-wo#PostP))"; };
+    const struct {
+        std::string verbPhrase;
+        const char* expected;
+    } cases[] = {
+        {std::string("(VP ") + on + " " + object("(N:{コート}#N@coat)") + " " + put + ")", "患者はコートを着ます。"},
+        {std::string("(VP ") + on + " " + object("(N:{靴}#N@shoes/shoe)") + " " + put + ")", "患者は靴を履きます。"},
+        {std::string("(VP ") + on + " " + object("(N:{テレビ}#N@TV)") + " " + turn + ")", "患者はテレビをつけます。"},
+        {"(VP (PREP:{で}#PostP@in) " + object("(N:{犬}#N@dog)") + " (VT01:{許}s-#VCs@lets/let))", "患者は犬を入れます。"},
+        {"(VP (PREP:{の周りに}#PostP@around) " + object("(PRN:{彼女}#N@her/she)") + " (VT01:{示}s-#VCs@shows/show))",
+         "患者は彼女を案内します。"},
+        {"(VP (ADV:{上へ}#ADV@up) " + object("(N:{コート}#N@coat)") + " (VT01:{掛け}-#VV@hangs/hang))", "患者はコートを掛けます。"},
+        // A preposition no verb of the table owns is left out rather than said on its own.
+        {"(VP (PREP:{に}#PostP@to) " + object("(N:{コート}#N@coat)") + " " + put + ")", "患者はコートを置きます。"},
+        // A place: the preposition has its noun.
+        {std::string("(VP (PP (NP (N:{テーブル}#N@table)) ") + on + ") " + object("(N:{本}#N@book)") + " " + put + ")",
+         "患者はテーブルの上に本を置きます。"},
+        // Someone shown around a place is shown the place, whether the parse gave the place to the
+        // verb or to the person.
+        {"(VP (PP (NP (N:{学校}#N@school)) (PREP:{の周りに}#PostP@around)) " + object("(PRN:{私}#N@me/I)") +
+             " (VT01:{示}s-#VCs@shows/show))",
+         "患者は学校を私に案内します。"},
+        {"(VP (NP (NP (PP (NP (N:{学校}#N@school)) (PREP:{の周り}#PostP@around)) (5Gen:no#Gen) (NP (PRN:{私}#N@me/I))) "
+         "(Acc:-wo#PostP)) (VT01:{示}s-#VCs@shows/show))",
+         "患者は学校を私に案内します。"},
+        // No object: "up" is a direction, not the particle of a verb that takes one.
+        {"(VP (ADV:{上へ}#ADV@up) (VI01:{回}s-#VCs@turns/turn))", "患者は上へ回します。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Translate(SentenceTree(Clause(c.verbPhrase, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
+                  c.expected)
+            << c.verbPhrase;
 }
 
 TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
