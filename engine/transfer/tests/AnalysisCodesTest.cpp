@@ -313,6 +313,8 @@ TEST(AnalysisCodes, ColdAndHotFollowWhatTheyAreSaidOf) {
         {"(NP (ADJP (ADJ:{背が高}-#ADJ@tall)) (N:{女の子}#N@girl~human))", "背が高い女の子"},
     };
     for (const auto& c : cases) EXPECT_EQ(Translate(c.tree, run, &dictionary), c.expected) << c.tree;
+}
+
 // A particle after the object, an adverb or a preposition the verb phrase holds with nothing after
 // it, joins its verb; one inside a phrase of its own is a place, and a verb without an object keeps
 // its own sense.
