@@ -191,3 +191,44 @@ TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
     std::cout << "corpus: " << passed << " of " << run << " sentences as expected; " << (run ? seconds * 1000 / run : 0)
               << " ms a sentence\n";
 }
+
+// A contraction is read as the words it stands for: each comes out as its full form does. "'s" is
+// "is" or "has" where a verb or an adjective must follow, the possessive before a noun; "'d" is
+// "had" before a participle and "would" before a bare verb.
+TEST(CorpusTranslation, AContractionReadsAsTheWordsItStandsFor) {
+    const struct {
+        const char* contracted;
+        const char* full;
+    } pairs[] = {
+        {"It's raining.", "It is raining."},
+        {"There's a cat on the roof.", "There is a cat on the roof."},
+        {"Here's your key.", "Here is your key."},
+        {"What's your name?", "What is your name?"},
+        {"Where's the station?", "Where is the station?"},
+        {"Who's that man?", "Who is that man?"},
+        {"How's your mother?", "How is your mother?"},
+        {"That's my bag.", "That is my bag."},
+        {"Tom's late.", "Tom is late."},
+        {"He's been ill for a week.", "He has been ill for a week."},
+        {"She'd already left.", "She had already left."},
+        {"I'd like some tea.", "I would like some tea."},
+        {"We'll come tomorrow.", "We will come tomorrow."},
+        {"I've lost my key.", "I have lost my key."},
+        {"They're late.", "They are late."},
+        {"He won't come.", "He will not come."},
+        {"I can't swim.", "I cannot swim."},
+        {"We shan't wait.", "We shall not wait."},
+        {"She isn't here.", "She is not here."},
+        {"You didn't call me.", "You did not call me."},
+        {"The shop opens at nine o'clock.", "The shop opens at nine."},
+    };
+    for (const auto& p : pairs) {
+        const Translation contracted = TranslateCorpusLine(p.contracted, PolitenessLevelUserOption::kPolite);
+        EXPECT_FALSE(contracted.japanese.empty()) << p.contracted;
+        EXPECT_EQ(contracted.japanese, TranslateCorpusLine(p.full, PolitenessLevelUserOption::kPolite).japanese)
+            << p.contracted;
+    }
+    // The possessive stays a possessive, and "let's" is a suggestion, not "let us".
+    EXPECT_EQ(TranslateCorpusLine("Tom's bag is red.", PolitenessLevelUserOption::kPolite).japanese, "トムのかばんは赤いです。");
+    EXPECT_EQ(TranslateCorpusLine("Let's go home.", PolitenessLevelUserOption::kPolite).japanese, "帰宅しましょう。");
+}
