@@ -573,18 +573,32 @@ def encode(text, where):
         raise RuleError(f"{where}: {text!r} has a character Shift-JIS cannot hold")
 
 
+# How few trees hold a text of each kind, best first: the engine indexes a rule by the last of its
+# bitmap ids and tries it only on trees that hold that one, so the rarest goes last. An English
+# word or a whole Japanese text is in few trees, a semantic class in more, part of a text in more
+# again; a category or a Japanese part of speech is in almost every tree.
+RARITY = {("kAOESurface", "whole"): 0, ("kAOEBase", "whole"): 0, ("kAOJStr", "whole"): 1, ("kAOSemant", "whole"): 2,
+          ("kAOESurface", "prefix"): 3, ("kAOESurface", "suffix"): 3, ("kAOEBase", "prefix"): 3,
+          ("kAOEBase", "suffix"): 3, ("kAOJStr", "prefix"): 4, ("kAOJStr", "suffix"): 4}
+
+
+def by_rarity(keys):
+    """The keys, the rarest first (a stable sort: keys of one kind keep the rule's order)."""
+    return sorted(keys, key=lambda k: RARITY.get((k[0], k[1][0]), 5 if k[0] == "kAOConstit" else 6))
+
+
 def build(rules):
     tries = {name: (TrieBuilder(), TrieBuilder()) for name in TRIES}
     for rule in rules:
         ids = []
-        for trie, (kind, text) in keys_of(rule):
+        for trie, (kind, text) in by_rarity(keys_of(rule))[:MAX_BITMAP_IDS]:
             data = encode(text, rule.where)
             builder = tries[trie][1] if kind == "suffix" else tries[trie][0]
             if kind == "suffix":
                 data = data[::-1]
             bit = builder.bit_for(kind, data)
             ids.append((trie, kind == "suffix", bit))
-        rule.bitmap_keys = ids[:MAX_BITMAP_IDS]
+        rule.bitmap_keys = ids[::-1]
     # First words: each trie direction in turn.
     first_word = {}
     word = 0

@@ -93,6 +93,21 @@ class Compiles(unittest.TestCase):
         ids = [int(x) for x in row.group(1).split(",") if int(x)]
         self.assertEqual(len(ids), 3)
 
+    def test_the_rarest_text_is_the_last_id(self):
+        # The engine indexes a rule by its last id: an English word, not the category after it
+        # that nearly every tree holds.
+        rules, out = compile_text(
+            "rule 1\n"
+            "  cat VP e have\n"
+            "  cat NP\n")
+        self.assertEqual(gen.keys_of(rules[0])[-1], ("kAOConstit", ("whole", "NP")))
+        self.assertEqual(gen.by_rarity(gen.keys_of(rules[0]))[0], ("kAOESurface", ("whole", "have")))
+        row = re.search(r"const AnalysisRule kAnalysisRules\[\] = \{\n    \{[^}]*\}, 0x0, \{([^}]*)\}", out)
+        ids = [int(x) for x in row.group(1).split(",") if int(x)]
+        # The English words' bits lie after the categories' in the bitmap.
+        self.assertEqual(len(ids), 3)
+        self.assertEqual(ids[-1], max(ids))
+
 
 if __name__ == "__main__":
     unittest.main()
