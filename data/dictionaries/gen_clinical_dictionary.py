@@ -16,6 +16,7 @@ MeCab (PROGRAM, "mecab" by default, with the ipadic dictionary) tells ichidan fr
 import os
 import re
 import subprocess
+import unicodedata
 import sys
 from collections import defaultdict
 
@@ -81,6 +82,10 @@ def parse_line(text, where):
         raise ClinicalError(f"{where}: {len(fields)} tab-separated fields; a term is "
                             "english, pos, class, japanese and optionally options")
     english, pos, klass, japanese = (f.strip() for f in fields[:4])
+    # Eponyms keep their accents in the files (Sjögren, Behçet); running text in Shift-JIS has
+    # none, so the headword is written without them.
+    english = unicodedata.normalize("NFKD", english).encode("ascii", "ignore").decode() \
+        if not english.isascii() and unicodedata.normalize("NFKD", english).encode("ascii", "ignore") else english
     if not HEADWORD.fullmatch(english) or "  " in english or english.endswith(" "):
         raise ClinicalError(f"{where}: \"{english}\" is no English headword (letters, digits, "
                             "single blanks, - ' . / & + ,)")
@@ -136,10 +141,20 @@ def parse_line(text, where):
     return Term(english, pos, klass, choices, options, where, domains)
 
 
+MAX_REPORTED = 60
+
+
+def stop_on(errors):
+    """Stops with every error found (the first MAX_REPORTED), so that a file is mended in one go."""
+    if errors:
+        more = f"\n... and {len(errors) - MAX_REPORTED} more" if len(errors) > MAX_REPORTED else ""
+        raise ClinicalError("\n".join(errors[:MAX_REPORTED]) + more)
+
+
 def read_terms(paths):
     """The terms of the clinical files, in file and line order; a duplicate headword (the same
     English as the same kind of word: noun, verb, adjective, adverb) stops the build."""
-    terms, seen = [], {}
+    terms, seen, errors = [], {}, []
     for path in paths:
         try:
             with open(path, encoding="utf-8") as f:
@@ -148,17 +163,25 @@ def read_terms(paths):
             raise ClinicalError(f"{path}: cannot be read ({e.strerror})")
         except UnicodeDecodeError:
             raise ClinicalError(f"{path}: not UTF-8")
-        name = os.path.relpath(path) if not os.path.isabs(path) else path
+        name = os.path.relpath(path) if os.path.abspath(path).startswith(os.getcwd() + os.sep) else path
         for number, line in enumerate(lines, 1):
-            term = parse_line(line.rstrip("\r"), f"{name}:{number}")
+            try:
+                term = parse_line(line.rstrip("\r"), f"{name}:{number}")
+            except ClinicalError as e:
+                errors.append(str(e))
+                continue
             if term is None:
                 continue
             key = (term.english, KIND[term.pos])
+            accented = not line.split("\t")[0].isascii()
+            if key in seen and seen[key][1] == (term.pos, term.japanese) and (accented or seen[key][2]):
+                continue  # the same term spelt with accents beside its plain spelling
             if key in seen:
-                raise ClinicalError(f"{term.where}: \"{term.english}\" is already a {KIND[term.pos]} "
-                                    f"at {seen[key]}")
-            seen[key] = term.where
+                errors.append(f"{term.where}: \"{term.english}\" is already a {KIND[term.pos]} at {seen[key][0]}")
+                continue
+            seen[key] = (term.where, (term.pos, term.japanese), accented)
             terms.append(term)
+    stop_on(errors)
     return terms
 
 
@@ -408,8 +431,13 @@ def generate(terms, exceptions, counts, ichidan):
         table[headword].append(fine)
         return len(table[headword])
 
+    errors = []
     for term in terms:
-        trs = tr_lines(term, ichidan)
+        try:
+            trs = tr_lines(term, ichidan)
+        except ClinicalError as e:
+            errors.append(str(e))
+            continue
         kind = FINE_POS[term.pos]
         weight = domain_weight(term, counts)
         weights = " ".join(f"{d}:{weight}" for d in term.domains)
@@ -435,6 +463,7 @@ def generate(terms, exceptions, counts, ichidan):
                     continue
                 for feat in feats or [None]:
                     block(forms, form_order, form, (f'pos {kind}{p} base="{headword}#{number}"', feat, [], None))
+    stop_on(errors)
     lines = []
     for table, seq in ((entries, order), (forms, form_order)):
         for headword in seq:

@@ -151,6 +151,13 @@ class Readings(Fixture):
             with self.subTest(american=american):
                 self.assertEqual(gen.british(american), british)
 
+    def test_an_eponym_loses_its_accents(self):
+        b = self.generate("Sj\u00f6gren's syndrome\tNU\tdisease\tシェーグレン症候群\n"
+                          "Guillain-Barre syndrome\tNU\tdisease\tギラン・バレー症候群\n"
+                          "Guillain-Barr\u00e9 syndrome\tNU\tdisease\tギラン・バレー症候群\n")
+        self.assertIn("Sjogren's syndrome", b)
+        self.assertEqual(len(b["Guillain-Barre syndrome"]), 1)
+
     def test_a_british_spelling_that_is_a_headword_stays_that_headword(self):
         b = self.generate("tumor\tN\tdisease\t腫瘍\ntumour\tN\tdisease\t腫瘤\n")
         self.assertEqual(len(b["tumour"]), 1)
@@ -181,7 +188,7 @@ class Refusals(Fixture):
                 ("fever\tN\tsymptom\t発熱||熱\n", "a.txt:1: an empty Japanese term"),
                 ("fever\tN\tsymptom\t発熱|発熱\n", "a.txt:1: the same Japanese twice"),
                 ("fever\tN\tsymptom\t発\u71b1\u2764\n", "a.txt:1: \"発熱❤\" has a character without a Shift-JIS form"),
-                ("fe\u00e9ver\tN\tsymptom\t発熱\n", "is no English headword"),
+                ("fever (high)\tN\tsymptom\t発熱\n", "is no English headword"),
                 ("fever\tN\tsymptom\t発熱\tplural=fevers\n", "a.txt:1: unknown option \"plural=fevers\""),
                 ("renal\tADJ\t-\t腎臓の\tpl=renals\n", "a.txt:1: pl= is for nouns"),
                 ("blood\tNU\tbody_part\t血液\tpl=bloods\n", "a.txt:1: a mass noun (NU) has no plural"),
