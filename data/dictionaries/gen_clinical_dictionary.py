@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the source of the clinical technical dictionary from the readable clinical files.
 
-    gen_clinical_dictionary.py WORDNET_DIR OUTPUT CLINICAL.txt... [--mecab PROGRAM] [--stats]
+    gen_clinical_dictionary.py WORDNET_DIR OUTPUT CLINICAL.txt... [--mecab PROGRAM]
+                               [--everyday AUTHORED.dict]... [--stats]
 
 Each CLINICAL file holds one term a line, tab-separated (see clinical/README.md):
 
@@ -12,6 +13,8 @@ inflected forms (regular rules, WordNet's exception lists in WORDNET_DIR, the pl
 options), its British spellings, its semantic class, its Japanese part of speech read from the
 Japanese, and the medical domain. A line that does not read stops the build with its file and line.
 MeCab (PROGRAM, "mecab" by default, with the ipadic dictionary) tells ichidan from godan verbs in る.
+The AUTHORED sources of the system dictionaries name the everyday words and units, which make no
+sentence medical by themselves.
 """
 import os
 import re
@@ -25,7 +28,9 @@ sys.path.insert(0, HERE)
 import gen_general_dictionary as general  # noqa: E402
 
 DICTIONARY_ID = 100
-DICTIONARY_DOMAINS = "medical,biology"
+# The dictionary's subject: a system entry weighted for exactly these domains (the sample medical
+# dictionary's words) makes the clinical entry of the same words give way to it.
+DICTIONARY_DOMAINS = "medical"
 
 POS = {"N", "NU", "ADJ", "V", "VI", "ADV"}
 # The classes the files name, and the semantic atom each stands for in the hierarchy
@@ -47,10 +52,12 @@ MULTIWORD_P, MULTIWORD_P_MAX = general.MULTIWORD_P, general.MULTIWORD_P_MAX
 # main one when the medical domain lets both into the chart.
 ALTERNATIVE_P = -512
 # Domain weights: a term that is plainly clinical activates the medical domain by itself (a count
-# of 3); a word of everyday English ("pain", "chest") counts 1, so that three such words make a
-# sentence medical, and one alone leaves everyday text to the general vocabulary.
+# of 3); a term of everyday English ("pain", "chest", "every other day") counts 1, so that three
+# such words make a sentence medical, and one alone leaves everyday text to the general
+# vocabulary. A word is everyday English when WordNet's tagged senses use it this often, or when
+# the system dictionaries' authors wrote it.
 CLINICAL_WEIGHT, EVERYDAY_WEIGHT = 3, 1
-EVERYDAY_COUNT = 8  # WordNet sense-tag uses from which a one-word term is everyday English
+EVERYDAY_COUNT = 5
 
 
 class ClinicalError(Exception):
@@ -70,7 +77,17 @@ KANA_OR_KANJI = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff10-\uff5a]")
 
 
 def shift_jis_safe(text):
-    return general.shift_jis_safe(text)
+    """Whether the engine can store the text: JIS X 0208, and the row of special characters
+    (Ⅰ, ①, ㎎) that its Shift-JIS table holds beside it."""
+    for ch in text:
+        if general.shift_jis_safe(ch):
+            continue
+        try:
+            if ch.encode("cp932")[0] != 0x87:
+                return False
+        except UnicodeEncodeError:
+            return False
+    return True
 
 
 def parse_line(text, where):
@@ -102,8 +119,9 @@ def parse_line(text, where):
             raise ClinicalError(f"{where}: an empty Japanese term")
         if not shift_jis_safe(choice):
             raise ClinicalError(f"{where}: \"{choice}\" has a character without a Shift-JIS form")
-        if re.search(r"[{}\"\s]", choice):
-            raise ClinicalError(f"{where}: \"{choice}\" holds a brace, a quote or a blank")
+        if re.search(r"[{}\"\t]|  |^ | $", choice):
+            raise ClinicalError(f"{where}: \"{choice}\" holds a brace, a quote, a tab or a doubled, leading or "
+                                "trailing blank")
     if len(set(choices)) != len(choices):
         raise ClinicalError(f"{where}: the same Japanese twice in \"{japanese}\"")
     options, domains = {}, ["medical"]
@@ -126,7 +144,7 @@ def parse_line(text, where):
         options[key] = value
     if "pl" in options and not noun:
         raise ClinicalError(f"{where}: pl= is for nouns")
-    if "pl" in options and pos == "NU":
+    if options.get("pl", "-") != "-" and pos == "NU":
         raise ClinicalError(f"{where}: a mass noun (NU) has no plural")
     if ("past" in options or "pp" in options) and pos not in ("V", "VI"):
         raise ClinicalError(f"{where}: past= and pp= are for verbs")
@@ -190,6 +208,7 @@ KIND = {"N": "noun", "NU": "noun", "V": "verb", "VI": "verb", "ADJ": "adjective"
 
 # ---- The Japanese part of speech --------------------------------------------------------------
 
+FULL_WIDTH_DIGITS = str.maketrans("0123456789", "０１２３４５６７８９")
 GODAN = {"く": ("k", "VCk"), "ぐ": ("g", "VCg"), "す": ("s", "VCs"), "つ": ("t", "VCt"), "ぬ": ("n", "VCn"),
          "ぶ": ("b", "VCb"), "む": ("m", "VCm"), "う": ("w", "VCw"), "る": ("r", "VCr")}
 
@@ -223,11 +242,18 @@ def ichidan_verbs(verbs, mecab):
 
 def cooked(japanese, pos, ichidan, where):
     """The cooked translation and Japanese part of speech of a term's Japanese."""
+    # Digits among Japanese are full-width, as the engine writes numbers (1日4回 １日４回); beside
+    # Latin letters they stay (HbA1c).
+    japanese = re.sub(r"(?<![A-Za-z0-9])[0-9]+(?![A-Za-z0-9])",
+                      lambda m: m.group(0).translate(FULL_WIDTH_DIGITS), japanese)
     if pos in ("N", "NU"):
         return "{" + japanese + "}", "N"
     if pos == "ADV":
         return "{" + japanese + "}", "ADV"
     if pos == "ADJ":
+        # A past form before a noun (やせ衰えた, 拡張した) is the state it leaves: やせ衰えている.
+        if japanese.endswith(("た", "だ")) and len(japanese) > 1:
+            japanese = japanese[:-1] + ("ている" if japanese.endswith("た") else "でいる")
         if japanese.endswith(("ている", "でいる")):  # a state: 腫れている
             return "{" + japanese[:-1] + "}-", "VV"
         if japanese.endswith("の") and len(japanese) > 1:
@@ -236,7 +262,8 @@ def cooked(japanese, pos, ichidan, where):
             return "{" + japanese[:-1] + "}", "NAna"
         if japanese.endswith("い") and len(japanese) > 1:
             return "{" + japanese[:-1] + "}-", "ADJ"
-        raise ClinicalError(f"{where}: an adjective's Japanese ends in の, な or い (\"{japanese}\")")
+        raise ClinicalError(f"{where}: an adjective's Japanese ends in の, な, い, or た for a state "
+                            f"(\"{japanese}\")")
     # Verbs.
     if japanese.endswith("する") and len(japanese) > 2:
         return "{" + japanese[:-2] + "}s-", "Vsus"
@@ -384,10 +411,52 @@ def verb_forms(term, exceptions):
     return general.verb_forms(term.english, exceptions["v"])
 
 
-def domain_weight(term, counts):
-    if " " in term.english or "-" in term.english:
-        return CLINICAL_WEIGHT
-    return EVERYDAY_WEIGHT if counts.get(term.english.lower(), 0) >= EVERYDAY_COUNT else CLINICAL_WEIGHT
+def domain_weight(term, counts, everyday=None):
+    text, everyday = term.english.lower(), everyday or {}
+    if text in everyday:
+        return EVERYDAY_WEIGHT
+    words = [w for w in re.split(r"[ \-/]", text) if len(w) > 2 and w.isalpha()]
+    if words and all(w in everyday or counts.get(w, 0) >= EVERYDAY_COUNT for w in words):
+        return EVERYDAY_WEIGHT
+    return CLINICAL_WEIGHT
+
+
+KIND_OF_FINE_POS = {"N": "noun", "VT01": "verb", "VI01": "verb", "VT02": "verb", "ADJ": "adjective",
+                    "ADV": "adverb"}
+# The medical domain is active in every sentence of the medical edition (its dictionaries declare
+# it), and every clinical entry takes its weight in the parse: about this much (in 1/2048).
+DOMAIN_P = 1331
+
+
+def read_everyday(paths):
+    """The authored sources' words: lower-case headword -> {kind of word: its translations ("tr"
+    lines of its first fine POS of that kind)}."""
+    everyday = defaultdict(dict)
+    for path in paths:
+        for e in general.read_authored(path):
+            for pos, inflected, trs in e.finepos:
+                kind = KIND_OF_FINE_POS.get(pos)
+                if not inflected and trs and kind and kind not in everyday[e.headword.lower()]:
+                    everyday[e.headword.lower()][kind] = trs
+    return everyday
+
+
+def authored_reading(term, everyday):
+    """The translations the system dictionaries' authors wrote for the same word as the same kind of
+    word (熱 for "fever", 一日おきに for "every other day"), or []: theirs is the reading chosen for
+    patients' and everyday English, and the clinical one follows it as an alternative."""
+    return everyday.get(term.english.lower(), {}).get(KIND[term.pos], [])
+
+
+def term_p(term, weighted):
+    """A term's p-value. A unit weighs more than its words read one by one, and as much more again
+    for each of its words beyond the first that takes the domain's weight on its own (a reading
+    of "chronic kidney disease" word by word would take it three times, the unit once)."""
+    extra = term.english.count(" ")
+    p = min(MULTIWORD_P * extra, MULTIWORD_P_MAX)
+    carriers = sum(1 for w in term.english.split(" ") if w.lower() in weighted)
+    p += DOMAIN_P * max(0, carriers - 1)
+    return max(-32768, min(32767, p))
 
 
 # ---- Writing -----------------------------------------------------------------------------------
@@ -395,15 +464,29 @@ def domain_weight(term, counts):
 FINE_POS = {"N": "N", "NU": "N", "ADJ": "ADJ", "V": "VT01", "VI": "VI01", "ADV": "ADV"}
 
 
-def tr_lines(term, ichidan):
-    out = []
+def tr_lines(term, ichidan, authored=()):
+    out, seen = [], set()
     domains = ",".join(term.domains)
-    for i, japanese in enumerate(term.japanese):
+    noun_sem = f' sem="N {CLASS_ATOMS[term.klass]}"' if term.pos in ("N", "NU") else ""
+    for line in authored:
+        # The authored reading as its authors wrote it (its restrictions, its particle), in the
+        # medical domain; its own alternatives stay alternatives.
+        words = [w for w in re.findall(r'\S+="[^"]*"|\S+', line[3:]) if not w.startswith(("domains=", "p="))]
+        text, rest = words[0], [w for w in words[1:] if w != "altonly"]
+        if text in seen:
+            continue
+        sem = "" if any(w.startswith("sem=") for w in rest) else noun_sem
+        alternative = bool(out) or "altonly" in words
+        out.append(f"tr {text} {' '.join(rest)}{sem} domains={domains}" + (f" p={ALTERNATIVE_P} altonly" if alternative else ""))
+        seen.add(text)
+    for japanese in term.japanese:
         text, jpos = cooked(japanese, term.pos, ichidan, term.where)
-        extra = f' sem="N {CLASS_ATOMS[term.klass]}"' if term.pos in ("N", "NU") else ""
-        extra += f" domains={domains}"
-        extra += f" p={ALTERNATIVE_P} altonly" if i else ""
-        out.append(f"tr {text} jpos={jpos}{extra}")
+        if text in seen or f'"{text}"' in seen:
+            continue
+        seen.add(text)
+        # A blank inside an approved name (インスリン グラルギン) stays: the source quotes the text.
+        quoted = f'"{text}"' if " " in text else text
+        out.append(f"tr {quoted} jpos={jpos}{noun_sem} domains={domains}" + (f" p={ALTERNATIVE_P} altonly" if out else ""))
     return out
 
 
@@ -417,9 +500,11 @@ def base_features(term):
     return None
 
 
-def generate(terms, exceptions, counts, ichidan):
+def generate(terms, exceptions, counts, ichidan, everyday=None):
     """The dictionary source lines of the terms (their own entries, then their forms) and the
-    number of headwords with their British spellings."""
+    number of headwords with their British spellings. EVERYDAY maps the lower-case headwords of
+    the system dictionaries' authored sources to the kinds of word they are there."""
+    everyday = everyday or {}
     entries, order = {}, []   # headword -> [(pos line, feat, trs)], in first-seen order
     forms, form_order = defaultdict(list), []
     own = {t.english for t in terms}
@@ -431,18 +516,13 @@ def generate(terms, exceptions, counts, ichidan):
         table[headword].append(fine)
         return len(table[headword])
 
-    errors = []
+    errors, made = [], []
     for term in terms:
         try:
-            trs = tr_lines(term, ichidan)
+            trs = tr_lines(term, ichidan, authored_reading(term, everyday))
         except ClinicalError as e:
             errors.append(str(e))
             continue
-        kind = FINE_POS[term.pos]
-        weight = domain_weight(term, counts)
-        weights = " ".join(f"{d}:{weight}" for d in term.domains)
-        extra = term.english.count(" ")
-        p = f" p={min(MULTIWORD_P * extra, MULTIWORD_P_MAX)}" if extra else ""
         if term.pos in ("N", "NU"):
             # A capitalised noun's plural says its features: the compiler would take it for a name.
             feats = ["P3"] if term.english[:1].isupper() else None
@@ -451,6 +531,21 @@ def generate(terms, exceptions, counts, ichidan):
             inflected = [(f, feats) for f, feats in verb_forms(term, exceptions)]
         else:
             inflected = []
+        made.append((term, trs, inflected))
+    stop_on(errors)
+    # The words that take the medical domain's weight wherever they stand: every form and spelling
+    # of a one-word term.
+    weighted = set()
+    for term, _, inflected in made:
+        if " " not in term.english:
+            for form in [term.english] + [f for f, _ in inflected]:
+                weighted |= {form.lower(), british(form).lower()}
+    for term, trs, inflected in made:
+        kind = FINE_POS[term.pos]
+        weight = domain_weight(term, counts, everyday)
+        weights = " ".join(f"{d}:{weight}" for d in term.domains)
+        p = term_p(term, weighted)
+        p = f" p={p}" if p else ""
         variants = [(term.english, lambda s: s)]
         uk = british(term.english)
         if uk != term.english and uk not in own:
@@ -463,7 +558,6 @@ def generate(terms, exceptions, counts, ichidan):
                     continue
                 for feat in feats or [None]:
                     block(forms, form_order, form, (f'pos {kind}{p} base="{headword}#{number}"', feat, [], None))
-    stop_on(errors)
     lines = []
     for table, seq in ((entries, order), (forms, form_order)):
         for headword in seq:
@@ -479,11 +573,14 @@ def generate(terms, exceptions, counts, ichidan):
 
 
 def main(argv):
-    args, mecab, stats = [], "mecab", False
+    args, mecab, stats, authored = [], "mecab", False, []
     i = 1
     while i < len(argv):
         if argv[i] == "--mecab" and i + 1 < len(argv):
             mecab, i = argv[i + 1], i + 2
+        elif argv[i] == "--everyday" and i + 1 < len(argv):
+            authored.append(argv[i + 1])
+            i += 2
         elif argv[i] == "--stats":
             stats, i = True, i + 1
         else:
@@ -500,7 +597,8 @@ def main(argv):
         counts = read_counts(wordnet)
         verbs = [j for t in terms if t.pos in ("V", "VI") for j in t.japanese]
         ichidan = ichidan_verbs(verbs, mecab)
-        lines, headwords = generate(terms, exceptions, counts, ichidan)
+        everyday = read_everyday(authored)
+        lines, headwords = generate(terms, exceptions, counts, ichidan, everyday)
     except (ClinicalError, general.ImportDataError) as e:
         sys.exit(f"gen_clinical_dictionary: {e}")
     head = ["# The clinical technical dictionary, made by gen_clinical_dictionary.py from "

@@ -35,6 +35,7 @@ renal	ADJ	-	腎臓の
 abnormal	ADJ	-	異常な
 painful	ADJ	-	痛い
 swollen	ADJ	-	腫れている
+emaciated	ADJ	-	やせ衰えた
 administer	V	-	投与する
 swell	VI	-	腫れる
 decrease	VI	-	減る
@@ -42,6 +43,8 @@ bleed	VI	-	出血する
 hospitalize	V	-	入院させる
 stridor	N	symptom	喘鳴	pl=- note=heard on breathing in
 intravenously	ADV	-	静脈内に
+insulin glargine	NU	drug	インスリン グラルギン
+pharmacokinetics	NU	abstract	薬物動態	pl=-
 """
 
 
@@ -109,6 +112,7 @@ class Readings(Fixture):
             ("abnormal", 0, "pos ADJ\nweights medical:3\ntr {異常} jpos=NAna domains=medical"),
             ("painful", 0, "pos ADJ\nweights medical:3\ntr {痛}- jpos=ADJ domains=medical"),
             ("swollen", 0, "pos ADJ\nweights medical:3\ntr {腫れてい}- jpos=VV domains=medical"),
+            ("emaciated", 0, "pos ADJ\nweights medical:3\ntr {やせ衰えてい}- jpos=VV domains=medical"),
             # Verbs: する verbs, ichidan and godan in る, all their forms.
             ("administer", 0, "pos VT01\nweights medical:3\ntr {投与}s- jpos=Vsus domains=medical"),
             ("administered", 0, "pos VT01 base=\"administer#1\""),
@@ -119,6 +123,8 @@ class Readings(Fixture):
             ("bled", 0, "pos VI01 base=\"bleed#1\"\nfeat P0M\npos VI01 base=\"bleed#1\"\nfeat E0M"),
             ("hospitalise", 0, "pos VT01\nweights medical:3\ntr {入院させ}- jpos=VV domains=medical"),
             ("hospitalised", 0, "pos VT01 base=\"hospitalise#1\""),
+            ("insulin glargine", 0, "pos N p=384\nfeat S3 | +\nweights medical:3\n"
+                                    "tr \"{インスリン グラルギン}\" jpos=N sem=\"N drug\" domains=medical"),
             ("intravenously", 0, "pos ADV\nweights medical:3\ntr {静脈内に} jpos=ADV domains=medical"),
         ]
         for headword, index, text in cases:
@@ -150,6 +156,52 @@ class Readings(Fixture):
                 ("thermometer", "thermometer"), ("HIV", "HIV"), ("emphysema", "emphysema")]:
             with self.subTest(american=american):
                 self.assertEqual(gen.british(american), british)
+
+    def test_everyday_words_and_units(self):
+        terms = gen.read_terms([self.write("w.txt", "every other day\tADV\t-\t隔日\n"
+                                                     "fever\tN\tsymptom\t発熱\n"
+                                                     "rest\tVI\t-\t安静にする\n"
+                                                     "chest pain\tNU\tsymptom\t胸痛\n"
+                                                     "chest wall\tN\tbody_part\t胸壁\n"
+                                                     "kidney\tN\tbody_part\t腎臓\n"
+                                                     "disease\tN\tdisease\t疾患\n"
+                                                     "chronic\tADJ\t-\t慢性の\n"
+                                                     "chronic kidney disease\tN\tdisease\t慢性腎臓病\n"
+                                                     "chronic fever\tN\tsymptom\t慢性発熱\n"
+                                                     "fever of unknown origin\tNU\tdisease\t不明熱\n"
+                                                     "four times a day\tADV\t-\t1日4回\n"
+                                                     "HbA1c\tNU\texam\tHbA1c\n")])
+        authored = self.write("system.dict", "dictionary id=1 features=derived\n"
+                              "@ every other day\npos ADV p=1024\ntr {一日おきに} jpos=ADV\n"
+                              "@ fever\npos N\ntr {熱} jpos=N\ntr {発熱} jpos=N altonly\n"
+                              "@ rest\npos N\ntr {安静} jpos=N\n@ pain\npos N\ntr {痛み} jpos=N\n"
+                              "@ wall\npos N\ntr {壁} jpos=N\n@ unknown\npos ADJ\ntr {不明} jpos=NAno\n"
+                              "@ origin\npos N\ntr {起源} jpos=N\n")
+        lines, _ = gen.generate(terms, gen.read_exceptions(self.dir), gen.read_counts(self.dir), set(),
+                                everyday=gen.read_everyday([authored]))
+        b = blocks(lines)
+        for headword, weight, p in [
+                ("every other day", 1, 768), ("fever", 1, 0), ("rest", 1, 0), ("chest pain", 1, 384),
+                ("chest wall", 1, 384), ("fever of unknown origin", 1, 1024), ("four times a day", 3, 1024),
+                ("HbA1c", 3, 0),
+                # A unit weighs as much more as its words would weigh alone.
+                ("chronic kidney disease", 3, 768 + 2 * 1331), ("chronic fever", 3, 384 + 1331)]:
+            with self.subTest(headword=headword):
+                self.assertIn(f"weights medical:{weight}", b[headword][0])
+                self.assertTrue(b[headword][0].startswith(f"pos {'ADV' if 'day' in headword else 'N' if headword != 'rest' else 'VI01'}"
+                                                          + (f" p={p}" if p else "") + "\n"), b[headword][0])
+        # The system dictionaries' word as the same kind of word: their reading comes first, the
+        # clinical one is an alternative; as another kind of word the clinical reading stands.
+        self.assertTrue(b["every other day"][0].endswith("tr {一日おきに} jpos=ADV domains=medical\n"
+                                                        "tr {隔日} jpos=ADV domains=medical p=-512 altonly"))
+        self.assertTrue(b["fever"][0].endswith("tr {熱} jpos=N sem=\"N medical_condition\" domains=medical\n"
+                                               "tr {発熱} jpos=N sem=\"N medical_condition\" domains=medical p=-512 altonly"))
+        self.assertTrue(b["rest"][0].endswith("tr {安静に}s- jpos=Vsus domains=medical"))
+        self.assertIn("pos VI01 base=\"rest#1\"", b["rested"][0])
+        # Digits among Japanese are full-width as the engine writes numbers; beside Latin letters
+        # they stay.
+        self.assertIn("tr {１日４回} jpos=ADV", b["four times a day"][0])
+        self.assertIn("tr {HbA1c} jpos=N", b["HbA1c"][0])
 
     def test_an_eponym_loses_its_accents(self):
         b = self.generate("Sj\u00f6gren's syndrome\tNU\tdisease\tシェーグレン症候群\n"
@@ -207,7 +259,7 @@ class Refusals(Fixture):
         self.assertEqual(len(terms), 2)
 
     def test_japanese_that_is_no_form_of_the_part_of_speech_is_refused(self):
-        for text, said in [("renal\tADJ\t-\t腎臓\n", "an adjective's Japanese ends in の, な or い"),
+        for text, said in [("renal\tADJ\t-\t腎臓\n", "an adjective's Japanese ends in の, な, い, or た"),
                            ("inject\tV\t-\t注射\n", "a verb's Japanese is its dictionary form")]:
             with self.subTest(text=text):
                 terms = gen.read_terms([self.write("d.txt", text)])
