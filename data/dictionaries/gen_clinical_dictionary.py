@@ -45,9 +45,12 @@ CLASS_ATOMS = {
 OPTIONS = {"pl", "past", "pp", "note", "domains"}
 KNOWN_DOMAINS = {"medical", "biology", "chemistry", "statistics", "pharmacology"}
 
-# A multiword term weighs this much more (in 1/2048) for each word beyond the first, as the
-# general vocabulary's units do, so that the parser weighs the unit against the literal reading.
-MULTIWORD_P, MULTIWORD_P_MAX = general.MULTIWORD_P, general.MULTIWORD_P_MAX
+# A multiword term weighs this much more (in 1/2048) for each word beyond the first. A clinical
+# term is the name of one thing, and the grammar makes a noun of several words pay more than an
+# adjective and a noun ("chronic" "pancreatitis"): the general vocabulary's units weigh 384 a word
+# and lose to that reading, a clinical unit outweighs it (measured on sentences holding clinical
+# units of every field: 143 of 150 came out as units at 384 or 1024 a word, 148 from 1536).
+MULTIWORD_P, MULTIWORD_P_MAX = 1536, 3072
 # An alternative translation is chosen only where the user asks for it: it weighs less than the
 # main one when the medical domain lets both into the chart.
 ALTERNATIVE_P = -512
@@ -262,6 +265,11 @@ def cooked(japanese, pos, ichidan, where):
             return "{" + japanese[:-1] + "}", "NAna"
         if japanese.endswith("い") and len(japanese) > 1:
             return "{" + japanese[:-1] + "}-", "ADJ"
+        if len(japanese) > 1 and japanese[-1] in GODAN and not japanese.endswith("する"):
+            # A verb before its noun (スピキュラを伴う, spiculated) conjugates as the verb.
+            return cooked(japanese, "V", ichidan, where)
+        if japanese.endswith("する") and len(japanese) > 2:
+            return cooked(japanese, "V", ichidan, where)
         raise ClinicalError(f"{where}: an adjective's Japanese ends in の, な, い, or た for a state "
                             f"(\"{japanese}\")")
     # Verbs.
@@ -595,7 +603,7 @@ def main(argv):
             raise ClinicalError("no clinical terms in " + (", ".join(sources) or "no files"))
         exceptions = read_exceptions(wordnet)
         counts = read_counts(wordnet)
-        verbs = [j for t in terms if t.pos in ("V", "VI") for j in t.japanese]
+        verbs = [j for t in terms if t.pos in ("V", "VI", "ADJ") for j in t.japanese]
         ichidan = ichidan_verbs(verbs, mecab)
         everyday = read_everyday(authored)
         lines, headwords = generate(terms, exceptions, counts, ichidan, everyday)

@@ -36,6 +36,7 @@ abnormal	ADJ	-	異常な
 painful	ADJ	-	痛い
 swollen	ADJ	-	腫れている
 emaciated	ADJ	-	やせ衰えた
+spiculated	ADJ	-	スピキュラを伴う
 administer	V	-	投与する
 swell	VI	-	腫れる
 decrease	VI	-	減る
@@ -91,13 +92,13 @@ class Readings(Fixture):
             ("bacteria", 0, "pos N base=\"bacterium#1\""),
             ("emboli", 0, "pos N base=\"embolus#1\""),
             ("diagnoses", 0, "pos N base=\"diagnosis#1\""),
-            ("lymph nodes", 0, "pos N p=384 base=\"lymph node#1\""),
-            ("lymph node", 0, "pos N p=384\nweights medical:3\ntr {リンパ節} jpos=N sem=\"N body_part\" domains=medical"),
+            ("lymph nodes", 0, "pos N p=1536 base=\"lymph node#1\""),
+            ("lymph node", 0, "pos N p=1536\nweights medical:3\ntr {リンパ節} jpos=N sem=\"N body_part\" domains=medical"),
             # An abbreviation is a common noun, its plural adds s; alternatives weigh less.
             ("ECG", 0, "pos N\nfeat S3\nweights medical:3\ntr {心電図} jpos=N sem=\"N exam\" domains=medical\n"
                        "tr {ECG} jpos=N sem=\"N exam\" domains=medical p=-512 altonly"),
             ("ECGs", 0, "pos N base=\"ECG#1\"\nfeat P3"),
-            ("Crohn's disease", 0, "pos N p=384\nfeat S3 | +\nweights medical:3\n"
+            ("Crohn's disease", 0, "pos N p=1536\nfeat S3 | +\nweights medical:3\n"
                                    "tr {クローン病} jpos=N sem=\"N disease\" domains=medical"),
             ("esophagi", 0, "pos N base=\"esophagus#1\""),
             ("oesophagi", 0, "pos N base=\"oesophagus#1\""),
@@ -105,13 +106,14 @@ class Readings(Fixture):
             ("haemoptysis", 0, "pos N\nfeat S3 | +\nweights medical:3\ntr {喀血} jpos=N sem=\"N medical_condition\" domains=medical"),
             ("tumours", 0, "pos N base=\"tumour#1\""),
             ("anaemia", 0, "pos N\nfeat S3 | +\nweights medical:3\ntr {貧血} jpos=N sem=\"N disease\" domains=medical"),
-            ("gastro-oesophageal reflux disease", 0, "pos N p=768\nfeat S3 | +\nweights medical:3\n"
+            ("gastro-oesophageal reflux disease", 0, "pos N p=3072\nfeat S3 | +\nweights medical:3\n"
                                                      "tr {胃食道逆流症} jpos=N sem=\"N disease\" domains=medical"),
             # Adjectives by the Japanese ending.
             ("renal", 0, "pos ADJ\nweights medical:3\ntr {腎臓} jpos=NAno domains=medical"),
             ("abnormal", 0, "pos ADJ\nweights medical:3\ntr {異常} jpos=NAna domains=medical"),
             ("painful", 0, "pos ADJ\nweights medical:3\ntr {痛}- jpos=ADJ domains=medical"),
             ("swollen", 0, "pos ADJ\nweights medical:3\ntr {腫れてい}- jpos=VV domains=medical"),
+            ("spiculated", 0, "pos ADJ\nweights medical:3\ntr {スピキュラを伴}w- jpos=VCw domains=medical"),
             ("emaciated", 0, "pos ADJ\nweights medical:3\ntr {やせ衰えてい}- jpos=VV domains=medical"),
             # Verbs: する verbs, ichidan and godan in る, all their forms.
             ("administer", 0, "pos VT01\nweights medical:3\ntr {投与}s- jpos=Vsus domains=medical"),
@@ -123,7 +125,7 @@ class Readings(Fixture):
             ("bled", 0, "pos VI01 base=\"bleed#1\"\nfeat P0M\npos VI01 base=\"bleed#1\"\nfeat E0M"),
             ("hospitalise", 0, "pos VT01\nweights medical:3\ntr {入院させ}- jpos=VV domains=medical"),
             ("hospitalised", 0, "pos VT01 base=\"hospitalise#1\""),
-            ("insulin glargine", 0, "pos N p=384\nfeat S3 | +\nweights medical:3\n"
+            ("insulin glargine", 0, "pos N p=1536\nfeat S3 | +\nweights medical:3\n"
                                     "tr \"{インスリン グラルギン}\" jpos=N sem=\"N drug\" domains=medical"),
             ("intravenously", 0, "pos ADV\nweights medical:3\ntr {静脈内に} jpos=ADV domains=medical"),
         ]
@@ -181,11 +183,11 @@ class Readings(Fixture):
                                 everyday=gen.read_everyday([authored]))
         b = blocks(lines)
         for headword, weight, p in [
-                ("every other day", 1, 768), ("fever", 1, 0), ("rest", 1, 0), ("chest pain", 1, 384),
-                ("chest wall", 1, 384), ("fever of unknown origin", 1, 1024), ("four times a day", 3, 1024),
+                ("every other day", 1, 3072), ("fever", 1, 0), ("rest", 1, 0), ("chest pain", 1, 1536),
+                ("chest wall", 1, 1536), ("fever of unknown origin", 1, 3072), ("four times a day", 3, 3072),
                 ("HbA1c", 3, 0),
                 # A unit weighs as much more as its words would weigh alone.
-                ("chronic kidney disease", 3, 768 + 2 * 1331), ("chronic fever", 3, 384 + 1331)]:
+                ("chronic kidney disease", 3, 3072 + 2 * 1331), ("chronic fever", 3, 1536 + 1331)]:
             with self.subTest(headword=headword):
                 self.assertIn(f"weights medical:{weight}", b[headword][0])
                 self.assertTrue(b[headword][0].startswith(f"pos {'ADV' if 'day' in headword else 'N' if headword != 'rest' else 'VI01'}"
