@@ -32,6 +32,7 @@ bool ZEBufferProducer::ConvertNextPiece() {
         const char c = fSource[fNext];
         if (c == '\r' || c == '\n') {
             fText.push_back(static_cast<wchar_t>(c));
+            fOffsets.push_back(static_cast<std::uint32_t>(fNext));
             ++fNext;
             return true;
         }
@@ -41,27 +42,44 @@ bool ZEBufferProducer::ConvertNextPiece() {
         std::size_t to = fNext;
         while (to < reach && fSource[to] != '\r' && fSource[to] != '\n') ++to;
         if (to - fNext > kPieceBytes) {
-            // A piece that stops inside a line stops between two characters.
-            std::size_t at = fNext, cut = fNext + kPieceBytes;
+            // A piece that stops inside a line stops between two characters, and before a run
+            // of characters that are read together (unless the run fills the piece).
+            std::size_t at = fNext, cut = fNext + kPieceBytes, run = fNext;
+            bool inRun = false;
             while (at < cut) {
                 const bool pair = TakesNextByte(static_cast<unsigned char>(fSource[at])) && at + 1 < to;
                 if (pair && at + 2 > cut) break;
+                const bool readInRun = IsReadInRuns(CharacterAt(at, to));
+                if (readInRun && !inRun) run = at;
+                inRun = readInRun;
                 at += pair ? 2 : 1;
             }
+            if (inRun && run > fNext && IsReadInRuns(CharacterAt(at, to))) at = run;
             to = at;
         }
-        const std::size_t length = to - fNext;
-        // Four bytes of room per input byte: every byte is at most one character.
-        const std::string run = fSource.substr(fNext, length);
-        fText.assign(length + 1, L'\0');
-        unsigned long room = (length + 1) * sizeof(wchar_t);
-        mapSJISToUnicode(run.c_str(), length + 1, fText.data(), &room);
-        fText.resize(room / sizeof(wchar_t));
-        // The terminator is not part of the text: a span must not count it.
-        if (!fText.empty() && fText.back() == L'\0') fText.pop_back();
+        const std::string run = fSource.substr(fNext, to - fNext);
+        const wchar_t before = fOffsets.empty() || fSource[fNext - 1] == '\r' || fSource[fNext - 1] == '\n'
+                                   ? 0
+                                   : fLastCharacter;
+        SourceCharacters read = ReadSourceCharacters(run.data(), run.size(), static_cast<std::uint32_t>(fNext),
+                                                     before, CharacterAt(to, fSource.size()));
+        fText = std::move(read.text);
+        fOffsets.insert(fOffsets.end(), read.offsets.begin(), read.offsets.end() - 1);
+        if (!fText.empty()) fLastCharacter = fText.back();
         fNext = to;
     }
     return true;
+}
+
+wchar_t ZEBufferProducer::CharacterAt(std::size_t at, std::size_t end) const {
+    if (at >= end || fSource[at] == '\r' || fSource[at] == '\n') return 0;
+    const std::size_t length = TakesNextByte(static_cast<unsigned char>(fSource[at])) && at + 1 < end ? 2 : 1;
+    const std::wstring read = SJISToWide(fSource.substr(at, length));
+    return read.empty() ? 0 : read.front();
+}
+
+std::uint32_t ZEBufferProducer::ByteOffsetOfCharacter(std::uint64_t index) const {
+    return index < fOffsets.size() ? fOffsets[index] : static_cast<std::uint32_t>(fNext);
 }
 
 Token ZEBufferProducer::Produce() {
@@ -82,11 +100,13 @@ Token ZEBufferProducer::Produce() {
 
 ZETerminalConsumer::ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings,
                                        SentenceTokensDatabase* sentences, SentenceSpans* spans,
-                                       const SourceText* text, std::uint32_t from, std::uint32_t pauseAfter)
+                                       const SourceText* text, std::uint32_t from, std::uint32_t pauseAfter,
+                                       const ZEBufferProducer* characters)
     : fSentences(sentences),
       fSpans(spans),
       fText(text),
-      fOffset(from),
+      fCharacters(characters),
+      fFrom(from),
       fEnd(from),
       fPauseAt(pauseAfter > UINT32_MAX - from ? UINT32_MAX : from + pauseAfter) {
     SetUpstreamProducer(upstream);
@@ -124,8 +144,7 @@ bool ZETerminalConsumer::ConsumeSentence(SentenceSpans::Span* span, bool* skippe
         }
     }
     if (!GetSentenceEnd(t, &span->end)) return false;
-    fOffset = span->end;
-    span->end = PastCharacter(span->start, std::max(span->end, span->start));
+    span->end = std::max(span->end, span->start);
     fEnd = span->end;
     return true;
 }
@@ -151,35 +170,17 @@ bool ZETerminalConsumer::AtPlainBreak() const {
     return true;
 }
 
-std::uint32_t ZETerminalConsumer::PastCharacter(std::uint32_t from, std::uint32_t end) const {
-    if (!fText || end >= fText->size()) return end;
-    // Walks the characters as the producer reads them: a lead byte pairs with the next byte
-    // unless a line end or the end of the text comes first.
-    std::uint32_t at = from;
-    while (at < end) {
-        const bool pair = TakesNextByte(static_cast<unsigned char>((*fText)[at])) && at + 1 < fText->size() &&
-                          (*fText)[at + 1] != '\r' && (*fText)[at + 1] != '\n';
-        at += pair ? 2 : 1;
-    }
-    return at;
-}
-
 bool ZETerminalConsumer::GetSentenceEnd(Token end, std::uint32_t* out) {
     *out = 0;
     TokenList tokens;
     if (!fSentences || !fSentences->Find(end, &tokens) || tokens.empty()) return false;
-    std::uint32_t sum = fOffset;
     for (Token t : tokens) {
-        const wchar_t* text = nullptr;
         unsigned long length = 0;
-        if (!fTokenStringDatabase->Find(t, &text) || !fTokenStringDatabase->FindLength(t, &length)) continue;
-        // A character is at most two bytes in Shift-JIS.
-        std::string bytes(length * 2 + 2, '\0');
-        unsigned long room = bytes.size();
-        mapUnicodeToSJIS(text, length * sizeof(wchar_t), bytes.data(), &room);
-        sum += static_cast<std::uint32_t>(room);
+        if (fTokenStringDatabase->FindLength(t, &length)) fCharactersMeasured += length;
     }
-    if (sum > *out) *out = sum;
+    const std::uint64_t bytes = fCharacters ? fCharacters->ByteOffsetOfCharacter(fCharactersMeasured)
+                                            : fFrom + fCharactersMeasured;
+    *out = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX));
     return true;
 }
 
@@ -189,7 +190,7 @@ ZEJudgeTranslator::ZEJudgeTranslator(const SourceText& text, SentenceSpans* span
     : BasicTranslator(&fBuffer, &fTerminal, options),
       fBuffer(&fTokenCreator, text, from),
       fScanner(fSentenceRetriever, &fTokenCreator),
-      fTerminal(&fScanner, &fTokenStrings, &fSentenceTokens, spans, &text, from, pauseAfter) {
+      fTerminal(&fScanner, &fTokenStrings, &fSentenceTokens, spans, &text, from, pauseAfter, &fBuffer) {
     EtoJTranslator* translator = AssureTranslator();
     translator->SetMissingWordSet(&fMissingWords);
     translator->SetAnalysisOnly(false);
@@ -201,7 +202,6 @@ void ZEJudgeTranslator::LinkTogetherChainOnce() {
     translator->SetMissingWordSet(&fMissingWords);
     translator->SetAnalysisOnly(true);
     fSentenceEndFinder->SetAtLineStart(fAtLineStart);
-    fTerminal.SetEnder(fSentenceEndFinder);
 }
 
 bool ZEJudgeTranslator::AtLineStart() const { return fSentenceEndFinder->AtLineStart(); }

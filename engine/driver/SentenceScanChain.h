@@ -20,7 +20,8 @@
 
 // Hands out the text from byte `from` on one character at a time, each as a Word token, then
 // EOF tokens for ever. The text is converted a piece at a time, so a long text costs no wide
-// copy of itself; the text must outlive the producer.
+// copy of itself; the text must outlive the producer. It keeps the byte offset of every
+// character it converted, for the consumer to measure sentences by.
 class ZEBufferProducer : public Producer {
 public:
     ZEBufferProducer(TokenCreator* creator, const SourceText& text, std::size_t from = 0);
@@ -29,26 +30,37 @@ public:
     // Bytes converted in one piece at most (less at a line end or before a two-byte character).
     static constexpr std::size_t kPieceBytes = 8192;
 
+    // The byte at which the character with this number (0 for the first one handed out) was
+    // read; for a number past the characters converted so far, the first byte not converted.
+    std::uint32_t ByteOffsetOfCharacter(std::uint64_t index) const;
+
 private:
     bool ConvertNextPiece();
+    // The character at byte `at` of the text as converted, before any reading of its run; 0 at
+    // `end` or at a line end.
+    wchar_t CharacterAt(std::size_t at, std::size_t end) const;
 
     const SourceText& fSource;
     std::size_t fNext;  // the first byte not yet converted
     std::wstring fText;  // the piece being handed out
     std::size_t fIndex = 0;
+    std::vector<std::uint32_t> fOffsets;  // every character converted so far, from the first
+    wchar_t fLastCharacter = 0;
     std::deque<Token> fQueue;
 };
 
-// Turns every sentence into a span: its start is where the previous sentence ended, its end adds
-// the Shift-JIS length of the sentence's token texts. Given the text, an end that falls inside a
-// two-byte character (a typographic quote is read as two characters) moves past it.
+// Turns every sentence into a span: its start is where the previous sentence ended, its end is
+// the byte of the character that follows the sentence's characters. The stages before keep one
+// character in the token texts for each one the producer handed out, so the sentence's
+// characters are counted in its token texts and the producer says where that count ends.
 class ZETerminalConsumer : public TerminalConsumer {
 public:
     // The spans start at byte `from`; at the first plain break between sentences `pauseAfter`
-    // bytes or more past it the consumer stops, and Paused() is set.
+    // bytes or more past it the consumer stops, and Paused() is set. Without `characters` a
+    // character counts one byte.
     ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings, SentenceTokensDatabase* sentences,
                        SentenceSpans* spans, const SourceText* text = nullptr, std::uint32_t from = 0,
-                       std::uint32_t pauseAfter = UINT32_MAX);
+                       std::uint32_t pauseAfter = UINT32_MAX, const ZEBufferProducer* characters = nullptr);
     bool ConsumeSome() override;
     virtual bool ConsumeSentence(SentenceSpans::Span* span, bool* skipped);
     virtual bool GetSentenceEnd(Token end, std::uint32_t* out);
@@ -57,20 +69,18 @@ public:
     bool Paused() const { return fPaused; }
     // Where the last span ended.
     std::uint32_t Offset() const { return fEnd; }
-    // The chain's sentence ender, whose read-ahead tells where the consumer may pause.
-    void SetEnder(const EnglishSentenceEnder* ender) { fEnder = ender; }
 
 private:
-    std::uint32_t PastCharacter(std::uint32_t from, std::uint32_t end) const;
     // Whether the last span ends where a fresh chain can take the text up as this one would.
     bool AtPlainBreak() const;
 
     SentenceTokensDatabase* fSentences;
     SentenceSpans* fSpans;
     const SourceText* fText;
-    const EnglishSentenceEnder* fEnder = nullptr;
-    // fOffset adds up the sentences' lengths; fEnd is where the last span ended, at or past it.
-    std::uint32_t fOffset, fEnd, fPauseAt;
+    const ZEBufferProducer* fCharacters;
+    std::uint32_t fFrom;
+    std::uint64_t fCharactersMeasured = 0;  // the characters of the sentences so far
+    std::uint32_t fEnd, fPauseAt;           // where the last span ended
     bool fFailed = false, fPaused = false;
 };
 

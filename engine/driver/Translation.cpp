@@ -191,22 +191,27 @@ MyProducer::MyProducer(MemoryTranslationSource* source, TokenCreator* creator) :
 
 void MyProducer::FillQueue() {
     if (fTerminated) throw UserCanceledException{};
-    if (fIndex >= fText.size()) {
+    if (fIndex >= fCharacters.text.size()) {
         std::string bytes;
         fSource->ReadCharacters(&bytes);
-        // Four bytes of room per input byte: every byte is at most one character.
-        fText.assign(bytes.size() + 1, L'\0');
-        unsigned long room = (bytes.size() + 1) * sizeof(wchar_t);
-        mapSJISToUnicode(bytes.c_str(), bytes.size() + 1, fText.data(), &room);
-        fText.resize(room / sizeof(wchar_t));
-        fIndex = 0;
+        if (!bytes.empty()) {
+            SourceCharacters read =
+                ReadSourceCharacters(bytes.data(), bytes.size(), static_cast<std::uint32_t>(fBytes.size()));
+            fBytes += bytes;
+            fCharacters.text += read.text;
+            fCharacters.offsets.pop_back();
+            fCharacters.offsets.insert(fCharacters.offsets.end(), read.offsets.begin(), read.offsets.end());
+        }
     }
-    InjectSpecialTokensAtPosition(fReadOffset);
-    if (fIndex < fText.size()) {
+    // The periods an ellipsis reads as are one character of the source: the read offset counts
+    // characters of the source, and the positions handed in count them too.
+    const bool startsCharacter = fIndex >= fCharacters.text.size() || fCharacters.StartsCharacter(fIndex);
+    if (startsCharacter) InjectSpecialTokensAtPosition(fReadOffset);
+    if (fIndex < fCharacters.text.size()) {
         Token t = fTokenCreator->NewToken(kWord);
-        fTokenStringDatabase->Insert(t, &fText[fIndex], 1);
+        fTokenStringDatabase->Insert(t, &fCharacters.text[fIndex], 1);
         ++fIndex;
-        ++fReadOffset;
+        if (startsCharacter) ++fReadOffset;
         fQueue.push_back(t);
     } else {
         fQueue.push_back(fTokenCreator->NewToken(kEOF));
@@ -237,6 +242,8 @@ bool SentenceTerminalConsumer::ConsumeSome() {
         tokens.push_back(t);
         if (TokenType(t) == kEndOfSentence) {
             WriteSentence(tokens);
+            TokenList sourceTokens;
+            if (fSentences && fSentences->Find(t, &sourceTokens)) fCharactersWritten += CharactersOf(sourceTokens);
             tokens.clear();
         } else if (TokenType(t) == kEOF) {
             return false;
@@ -251,8 +258,37 @@ SentenceTerminalConsumer::SentenceTexts SentenceTerminalConsumer::TextsOf(const 
     TokensToStringNMap(*fTokenStringDatabase, tokens, &texts.target, &texts.targetMap);
     TokenList sourceTokens;
     if (fSentences && fSentences->Find(tokens.back(), &sourceTokens))
-        TokensToStringNMap(*fTokenStringDatabase, sourceTokens, &texts.source, &texts.sourceMap);
+        SourceExtentsOf(sourceTokens, &texts.source, &texts.sourceMap);
     return texts;
+}
+
+std::uint64_t SentenceTerminalConsumer::CharactersOf(const TokenList& sourceTokens) const {
+    std::uint64_t count = 0;
+    for (Token t : sourceTokens) {
+        unsigned long length = 0;
+        if (fTokenStringDatabase->FindLength(t, &length)) count += length;
+    }
+    return count;
+}
+
+void SentenceTerminalConsumer::SourceExtentsOf(const TokenList& sourceTokens, std::string* text,
+                                               TokenExtentMap* map) const {
+    const SourceCharacters& characters = fProducer->Characters();
+    // Tokens the producer never handed out (a chain fed otherwise) are measured by their texts.
+    if (fCharactersWritten + CharactersOf(sourceTokens) > characters.text.size()) {
+        TokensToStringNMap(*fTokenStringDatabase, sourceTokens, text, map);
+        return;
+    }
+    std::uint64_t at = fCharactersWritten;
+    const std::uint32_t begin = characters.ByteOffsetOf(at);
+    for (Token t : sourceTokens) {
+        unsigned long length = 0;
+        if (!fTokenStringDatabase->FindLength(t, &length)) continue;
+        const std::uint32_t start = characters.ByteOffsetOf(at) - begin;
+        at += length;
+        map->emplace(TokenSerial(t), std::make_pair(start, characters.ByteOffsetOf(at) - begin - start));
+    }
+    *text = fProducer->SourceBytes().substr(begin, characters.ByteOffsetOf(at) - begin);
 }
 
 void SentenceTerminalConsumer::FillPostEditOf(CPostEdit* postEdit, const TokenList& tokens,

@@ -135,6 +135,10 @@ public:
     virtual void InjectSpecialTokensAtPosition(unsigned long position) { (void)position; }
     void Terminate() { fTerminated = true; }
     std::uint32_t GetReadOffset() const { return fReadOffset; }
+    // What has been read of the source: its bytes, and the characters handed out from them with
+    // the offset of each in the bytes.
+    const std::string& SourceBytes() const { return fBytes; }
+    const SourceCharacters& Characters() const { return fCharacters; }
 
 protected:
     void QueueToken(Token t) { fQueue.push_back(t); }
@@ -144,7 +148,8 @@ private:
 
     MemoryTranslationSource* fSource;
     std::deque<Token> fQueue;
-    std::wstring fText;
+    std::string fBytes;
+    SourceCharacters fCharacters{{}, {0}};
     std::size_t fIndex = 0;
     std::uint32_t fReadOffset = 0;
     bool fTerminated = false;
@@ -193,6 +198,7 @@ protected:
         std::string target, source;
         TokenExtentMap targetMap, sourceMap;
     };
+    // The source side holds the sentence's own bytes, and every token's place in them.
     SentenceTexts TextsOf(const TokenList& tokens) const;
     // Fills the post-edit words of the sentence from its dictionary sources.
     void FillPostEditOf(CPostEdit* postEdit, const TokenList& tokens, const SentenceTexts& texts) const;
@@ -202,7 +208,13 @@ protected:
     MemoryTranslationSink* fSink;
 
 private:
+    // Finds where the sentence's tokens were read, from the number of characters their texts
+    // hold: the sentences before it took fCharactersWritten characters.
+    void SourceExtentsOf(const TokenList& sourceTokens, std::string* text, TokenExtentMap* map) const;
+    std::uint64_t CharactersOf(const TokenList& sourceTokens) const;
+
     std::uint32_t fTranslated = 0;
+    std::uint64_t fCharactersWritten = 0;
     MyProducer* fProducer;
     DictSourceDatabase* fDictSources = nullptr;
     SentenceTokensDatabase* fSentences = nullptr;

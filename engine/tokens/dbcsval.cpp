@@ -3,6 +3,7 @@
 #include "platform/MacJapanese.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace mj = platform::macjapanese;
@@ -137,6 +138,92 @@ void cleanSJISText(char* text, unsigned long length) {
     mapUnicodeToSJIS(wide.data(), wideBytes, narrow.data(), &narrowBytes);
     narrow[narrowBytes] = 0;
     std::memcpy(text, narrow.data(), std::min<unsigned long>(narrowBytes + 1, length));
+}
+
+namespace {
+
+bool IsJapaneseLetter(wchar_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF66 && c <= 0xFF9F) || (c >= 0x3005 && c <= 0x3007);
+}
+
+bool IsFullWidthAscii(wchar_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
+
+// Full-width letters and marks typed among English words, and ellipses there, read as their
+// ASCII forms; beside kana or kanji they stay as they are, part of the Japanese.
+void ReadEnglishRuns(SourceCharacters& in, wchar_t before, wchar_t after) {
+    const std::wstring& t = in.text;
+    std::size_t k = 0;
+    while (k < t.size() && !IsReadInRuns(t[k])) ++k;
+    if (k == t.size()) return;
+    SourceCharacters out;
+    out.text.reserve(t.size() + 8);
+    out.offsets.reserve(t.size() + 9);
+    out.text.assign(t, 0, k);
+    out.offsets.assign(in.offsets.begin(), in.offsets.begin() + static_cast<std::ptrdiff_t>(k));
+    while (k < t.size()) {
+        if (!IsReadInRuns(t[k])) {
+            out.text.push_back(t[k]);
+            out.offsets.push_back(in.offsets[k]);
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < t.size() && IsReadInRuns(t[end])) ++end;
+        const bool english = !IsJapaneseLetter(k == 0 ? before : t[k - 1]) && !IsJapaneseLetter(end == t.size() ? after : t[end]);
+        for (; k < end; ++k) {
+            wchar_t c = t[k];
+            int copies = 1;
+            if (english && IsFullWidthAscii(c)) c = c - 0xFF01 + 0x21;
+            else if (english) copies = c == 0x2026 ? 3 : 2, c = L'.';
+            for (int n = 0; n < copies; ++n) {
+                if (n > 0) out.continuations.push_back(static_cast<std::uint32_t>(out.text.size()));
+                out.text.push_back(c);
+                out.offsets.push_back(in.offsets[k]);
+            }
+        }
+    }
+    out.offsets.push_back(in.offsets.back());
+    in = std::move(out);
+}
+
+}  // namespace
+
+SourceCharacters ReadSourceCharacters(const char* src, std::size_t length, std::uint32_t base, wchar_t before,
+                                      wchar_t after) {
+    SourceCharacters out;
+    const std::vector<char> clean = cleanForConversion(src, length);
+    // The cleaning keeps every byte in its place up to the first zero byte, so each character
+    // read from it stands at the offset of the bytes it was read from.
+    const std::size_t n = strnlen(clean.data(), clean.size());
+    out.text.reserve(n);
+    out.offsets.reserve(n + 1);
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = UByte(clean[i]);
+        std::optional<char32_t> c;
+        std::size_t len = 1;
+        if (IsSJISLeadByte(b) && i + 1 < n) {
+            c = mj::decodePair(b, UByte(clean[i + 1]));
+            len = 2;
+        } else {
+            c = mj::decodeByte(b);
+        }
+        std::uint32_t at = base + static_cast<std::uint32_t>(i);
+        // The second character read from a typographic quotation mark: a boundary before it is
+        // one before an opening mark, or after a closing one.
+        if (i > 0 && UByte(src[i - 1]) == 0x81 && clean[i - 1] != src[i - 1]) {
+            if (UByte(src[i]) == 0x67) at -= 1;
+            else if (UByte(src[i]) == 0x68) at += 1;
+        }
+        // The hyphen of the Japanese character set is the one of English words.
+        const wchar_t w = !c ? L' ' : *c == 0x2010 ? L'-' : static_cast<wchar_t>(*c);
+        out.text.push_back(w);
+        out.offsets.push_back(at);
+        i += len;
+    }
+    out.offsets.push_back(base + static_cast<std::uint32_t>(n));
+    ReadEnglishRuns(out, before, after);
+    return out;
 }
 
 std::wstring SJISToWide(const std::string& sjis) {

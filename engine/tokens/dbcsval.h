@@ -7,7 +7,10 @@
 
 #include "engine/tokens/ModuleInit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 inline bool IsSJISLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool IsSJISTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
@@ -34,6 +37,39 @@ static JDigits sJDigits;
 void mapSJISToUnicode(const char* src, unsigned long srcLen, wchar_t* dst, unsigned long* dstBytes);
 void mapUnicodeToSJIS(const wchar_t* src, unsigned long srcBytes, char* dst, unsigned long* dstBytes);
 void cleanSJISText(char* text, unsigned long length);
+
+// The characters of Shift-JIS text as the source producers hand them to the tokenizer, each with
+// the offset of the byte it was read from. Sentence spans and word positions are measured on
+// these offsets, never by converting token texts back: the stages after the producer rewrite
+// texts (an apostrophe becomes ASCII, a period joins the word after it) but keep one character
+// for each one they were given, so a count of characters finds the byte it stands for.
+//
+// Besides the conversion of mapSJISToUnicode, the reading is the one a reader of English makes
+// of typed text: a run of full-width letters, digits and marks that no Japanese character
+// touches reads as ASCII, and an ellipsis there as three periods (each of the three carries the
+// ellipsis's offset); the hyphen U+2010 reads as "-".
+struct SourceCharacters {
+    std::wstring text;
+    std::vector<std::uint32_t> offsets;  // offsets[k]: first byte of text[k]; one more entry, the end
+    std::vector<std::uint32_t> continuations;  // the second and third periods of ellipses, in order
+    // The byte where the character at `index` starts; the end of the text for the index past
+    // the last character. A typographic quotation mark is read as a mark and a blank: the
+    // boundary between the two lies before an opening mark and after a closing one, so that
+    // the mark goes whole with the words it quotes.
+    std::uint32_t ByteOffsetOf(std::size_t index) const { return offsets[std::min(index, text.size())]; }
+    // Whether text[index] begins the reading of a character of the source (it is not the second
+    // or third period of an ellipsis).
+    bool StartsCharacter(std::size_t index) const {
+        return !std::binary_search(continuations.begin(), continuations.end(), static_cast<std::uint32_t>(index));
+    }
+};
+// `base` is added to every offset (the position of `src` in a longer text); `before` and `after`
+// are the characters next to the text on its line, 0 for none.
+SourceCharacters ReadSourceCharacters(const char* src, std::size_t length, std::uint32_t base = 0, wchar_t before = 0,
+                                      wchar_t after = 0);
+// The characters whose reading depends on the run of them they stand in: full-width ASCII
+// and the two- and three-dot leaders.
+inline bool IsReadInRuns(wchar_t c) { return (c >= 0xFF01 && c <= 0xFF5E) || c == 0x2025 || c == 0x2026; }
 
 // Convenience forms over whole strings, on the same conversions.
 std::wstring SJISToWide(const std::string& sjis);

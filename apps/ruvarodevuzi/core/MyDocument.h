@@ -247,6 +247,11 @@ public:
     virtual void doDocuSearch();
     virtual void doArchives();
     virtual void doZelkoNavi();
+    // Copy while rows are selected: the selected rows, one line each with their shown panes
+    // separated by tabs; while a column is selected, that column. False when neither is
+    // selected (the focused pane copies its own selection then).
+    bool copySelectedRows();
+    QString selectedRowsText() const;
     virtual void doSrcCopy();
     virtual void doDstCopy();
     virtual void doConCopy();

@@ -214,6 +214,8 @@ void ZETextView::keyPressEvent(QKeyEvent* event) {
         pasteFromPasteboard();
         return;
     }
+    // Selected rows (or a selected column) are what Copy takes, not the pane's own selection.
+    if (event->matches(QKeySequence::Copy) && parentDocument_ && parentDocument_->copySelectedRows()) return;
     if (event->matches(QKeySequence::SelectAll)) {
         selectAllRows();
         return;
@@ -271,15 +273,21 @@ bool ZETextView::handOver(QKeyEvent* event) {
 }
 
 void ZETextView::pasteFromPasteboard() {
-    if (viewMode_ != 0) {
-        paste();
-        return;
-    }
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;
+    if (viewMode_ != 0) {
+        if (!isReadOnly()) insertPlainText(data->text());
+        return;
+    }
     post(ZEViewPasteNotification, {{QString::fromLatin1(ZEPasteStringKey), data->text()},
                                    {QString::fromLatin1(ZESelectLocationKey), selectionStart()},
                                    {QString::fromLatin1(ZESelectLengthKey), selectionLength()}});
+}
+
+bool ZETextView::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+
+void ZETextView::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText() && !isReadOnly()) insertPlainText(source->text());
 }
 
 void ZETextView::selectAllRows() { post(ZEViewSelectAllNotification); }

@@ -96,6 +96,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Panes hold plain text: what is pasted, dropped or middle-clicked in is its text, and
+    // data without text (an empty clipboard) inserts nothing.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void setEditing(bool on);

@@ -101,18 +101,13 @@ std::wstring Produced(const std::string& text) {
     return out;
 }
 
-// The text converted line by line in one piece each, the line ends kept.
+// The text read line by line in one piece each, the line ends kept.
 std::wstring ConvertedWhole(const std::string& text) {
     std::wstring out;
     std::size_t from = 0;
     while (from < text.size()) {
         std::size_t to = std::min(text.find_first_of("\r\n", from), text.size());
-        std::wstring wide(to - from + 1, L'\0');
-        unsigned long room = wide.size() * sizeof(wchar_t);
-        mapSJISToUnicode(text.substr(from, to - from).c_str(), to - from + 1, wide.data(), &room);
-        wide.resize(room / sizeof(wchar_t));
-        if (!wide.empty() && wide.back() == L'\0') wide.pop_back();
-        out += wide;
+        out += ReadSourceCharacters(text.data() + from, to - from).text;
         if (to < text.size()) out += static_cast<wchar_t>(text[to]);
         from = to + 1;
     }

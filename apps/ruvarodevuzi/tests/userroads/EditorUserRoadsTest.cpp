@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -609,6 +610,47 @@ TEST_F(EditorUserRoads, UpAndDownKeepTheColumnAcrossRowsOfSeveralLines) {
     key(w.viewAt(1, ZEPane::Source), Qt::Key_Down);
     ASSERT_EQ(focused(), w.viewAt(2, ZEPane::Source));
     EXPECT_EQ(focused()->textCursor().position(), 9);
+}
+
+// --- the clipboard -------------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, PastingFromAnEmptyClipboardChangesNothingAndCopyTakesTheSelectedRows) {
+    DocumentWindow& w = openWindow({"The first row.", "The second row."});
+    MyDocument& doc = w.document();
+    doc.sentenceArray().dstStorageAtIndex(0)->setPlainText(QString::fromUtf8("最初の行。"));
+    doc.sentenceArray().dstStorageAtIndex(1)->setPlainText(QString::fromUtf8("二番目の行。"));
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // Nothing on the clipboard: Ctrl+V in every pane leaves the rows as they were.
+    clipboard->clear();
+    for (ZEPane pane : {ZEPane::Result, ZEPane::Confirmation, ZEPane::Source}) {
+        ZETextView* v = focus(w, 1, 0, pane);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(v, &paste);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doc.sentenceArray().count(), 2u);
+        EXPECT_EQ(sourceOf(doc, 1), "The second row.");
+        EXPECT_EQ(resultOf(doc, 1), QString::fromUtf8("二番目の行。"));
+        EXPECT_TRUE(confirmationOf(doc, 1).isEmpty());
+    }
+    testsupport::saveWindowPicture(w, "editor_user_roads_empty_clipboard_paste");
+
+    // Ctrl+A selects the rows; Ctrl+C puts them on the clipboard, a line each, panes by tabs.
+    ZETextView* v = focus(w, 0, 3);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(v, &selectAll);
+    ASSERT_EQ(doc.lineSelectArray(), (QList<unsigned>{0, 1}));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(v, &copy);
+    ASSERT_TRUE(doc.threeSeparate());
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("The first row.\t最初の行。\t\nThe second row.\t二番目の行。\t\n"));
+
+    // A translation pane takes the clipboard's text as text.
+    clipboard->setText(QStringLiteral("pasted"));
+    v = focus(w, 0, 0, ZEPane::Result);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(v, &paste);
+    EXPECT_EQ(resultOf(doc, 0), QString::fromUtf8("pasted最初の行。"));
 }
 
 // --- two editors --------------------------------------------------------------------------------

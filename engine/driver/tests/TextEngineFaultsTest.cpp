@@ -1,0 +1,110 @@
+// Real text as users paste it: typographic characters, and characters Shift-JIS lacks folded
+// on the way in, translate as their plain forms do, and every sentence after them stays
+// aligned with its own translation.
+#include "TextEngineRun.h"
+
+#include "platform/MacJapaneseFolding.h"
+#include "platform/PropertyList.h"
+#include "platform/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using platform::PlistValue;
+namespace mj = platform::macjapanese;
+
+namespace {
+
+struct TranslatedSentence {
+    std::string src, rst;
+    std::vector<std::u32string> words;  // the source words the post-edit records point at
+};
+
+std::vector<TranslatedSentence> Translate(const ScratchDir& dir, const std::string& name, const std::string& sjis) {
+    const std::string result = dir / (name + ".plist");
+    EngineRun run = runTextEngine({"-m", "-i", sampleStylePlist(), "-e", dir.file(name + ".txt", sjis), "-r", result});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<TranslatedSentence> out;
+    const PlistValue plist = platform::readPlistFile(result);
+    for (const PlistValue& s : *plist.arrayAt("Sentence")) {
+        TranslatedSentence sentence{s.stringAt("Src").value_or(""), s.stringAt("Rst").value_or(""), {}};
+        const std::u16string src = platform::utf8ToUtf16(sentence.src);
+        for (const PlistValue& w : *s.arrayAt("PosInf")) {
+            const auto at = static_cast<std::size_t>(w.integerAt("sPtr").value_or(0));
+            const auto length = static_cast<std::size_t>(w.integerAt("sLen").value_or(0));
+            sentence.words.push_back(platform::utf16ToUtf32(src.substr(std::min(at, src.size()), length)));
+        }
+        out.push_back(std::move(sentence));
+    }
+    return out;
+}
+
+// What a reader takes typographic characters for: the text the plain form would have.
+std::u32string Plain(std::u32string text) {
+    std::u32string out;
+    for (char32_t c : text) {
+        if (c == U'\u2018' || c == U'\u2019') c = U'\'';
+        else if (c == U'\u201C' || c == U'\u201D') c = U'"';
+        else if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+        if (c == U'\u2026') out += U"...";
+        else if (c == U'\r' || c == U'\n' || c == U'\t' || c == U' ') {
+            if (!out.empty() && out.back() != U' ') out += U' ';
+        } else out += c;
+    }
+    while (!out.empty() && out.back() == U' ') out.pop_back();
+    return out;
+}
+std::u32string Plain(const std::string& utf8) { return Plain(platform::utf8ToUtf32(utf8)); }
+
+}  // namespace
+
+TEST(TextEngineFaults, TypographicTextTranslatesAsItsPlainFormSentenceBySentence) {
+    struct Case {
+        const char* typographic;
+        const char* plain;
+    } cases[] = {
+        {"Don\u2019t take two doses at once. Take the tablet with water.",
+         "Don't take two doses at once. Take the tablet with water."},
+        {"Keep the patient\u2019s chart. He said \u2018no\u2019 to the test.",
+         "Keep the patient's chart. He said 'no' to the test."},
+        {"The nurse said \u201Cwait here\u201D. Then she left.", "The nurse said \"wait here\". Then she left."},
+        {"Take \uFF12 tablets daily. An \uFF2D\uFF32\uFF29 scan was done.", "Take 2 tablets daily. An MRI scan was done."},
+        {"The pain came back\u2026 It was worse.", "The pain came back... It was worse."},
+        {"The dose is 5\u201310 mg. Open from 8 a.m.\u20135 p.m.", "The dose is 5-10 mg. Open from 8 a.m.-5 p.m."},
+        {"Her blood pressure was 120/80 mmHg \u2013 normal. Call us.",
+         "Her blood pressure was 120/80 mmHg - normal. Call us."},
+        {"Give it if the count is \u2265 5. Give 5 \u00B5g daily.", "Give it if the count is \u2267 5. Give 5 \u03BCg daily."},
+        {"Rest\u00A0now. Drink\u202Fwater.", "Rest now. Drink water."},
+        {"Take the \uFB01rst dose. The caf\u00E9 was closed. She felt na\u00EFve.",
+         "Take the first dose. The cafe was closed. She felt naive."},
+        {"The area is 2 m\u00B2. The count was 4 x 10\u2079/L.", "The area is 2 m2. The count was 4 x 10^9/L."},
+        {"\uFEFFRest in bed. Use co\u00ADoperation and zero\u200Bwidth care.",
+         "Rest in bed. Use cooperation and zerowidth care."},
+        {"Take\tthe tablet. Rest well \U0001F600 today.", "Take the tablet. Rest well today."},
+    };
+    std::string typographic, plain;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        typographic += mj::engineBytesFromUtf8(cases[i].typographic) + "\n\n";
+        plain += mj::engineBytesFromUtf8(cases[i].plain) + "\n\n";
+    }
+    ScratchDir dir;
+    const std::vector<TranslatedSentence> got = Translate(dir, "typographic", typographic);
+    const std::vector<TranslatedSentence> want = Translate(dir, "plain", plain);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(Plain(got[i].src), Plain(want[i].src)) << "sentence " << i << ": " << want[i].src;
+        EXPECT_EQ(got[i].rst, want[i].rst) << "sentence " << i << ": " << want[i].src;
+        ASSERT_EQ(got[i].words.size(), want[i].words.size()) << want[i].src;
+        for (std::size_t w = 0; w < got[i].words.size(); ++w)
+            EXPECT_EQ(Plain(got[i].words[w]), Plain(want[i].words[w])) << want[i].src;
+    }
+
+    // Windows line ends and a byte-order mark at the start of the file change nothing.
+    std::string crlf = "\xEF\xBB\xBF";
+    crlf = mj::engineBytesFromUtf8(crlf);
+    for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<TranslatedSentence> windows = Translate(dir, "crlf", crlf);
+    ASSERT_EQ(windows.size(), want.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(windows[i].rst, want[i].rst) << want[i].src;
+}
