@@ -416,6 +416,17 @@ TEST_F(EditorUserRoads, AWord2007DocumentIsReadAndAnotherPackageIsRefusedInWords
     EXPECT_EQ(sourceOf(doc, 0), "The wound was dressed.");
     EXPECT_EQ(sourceOf(doc, 1), "The patient went home on the fifth day.");
 
+    // Paragraphs written without attributes, as many writers do, are paragraphs too.
+    DocumentWindow& bareWindow = openWindow({});
+    MyDocument& bare = bareWindow.document();
+    bare.documentImport().doOpenText(QStringLiteral(EDITOR_FIXTURES "/bare.docx"));
+    ASSERT_TRUE(bare.documentImport().wait(120000));
+    ASSERT_EQ(bare.sentenceArray().count(), 2u);
+    EXPECT_EQ(sourceOf(bare, 0), "The drain was removed.");
+    EXPECT_EQ(sourceOf(bare, 1), "She walked without help.");
+    bareWindow.windowDidResize();
+    testsupport::saveWindowPicture(bareWindow, "editor_user_roads_bare_word_2007");
+
     DocumentWindow& other = openWindow({});
     MyDocument& refused = other.document();
     refused.documentImport().doOpenText(QStringLiteral(EDITOR_FIXTURES "/archive.docx"));
