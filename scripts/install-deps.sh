@@ -13,13 +13,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-image-formats-plugins
   qt6-translations-l10n
   libcurl4-openssl-dev
-  libxml2-dev
+  libxml2-dev libzip-dev
   fonts-ipafont-gothic
   libssl-dev
   libpoppler-cpp-dev
   file
   xdg-utils
-  antiword docx2txt
+  antiword
   alsa-utils
   edict enamdict wordnet-base
 )

@@ -244,9 +244,3 @@ std::string wordToText(const std::string& path) {
     const char* argv[] = {"antiword", "-m", "UTF-8.txt", "-w", "0", path.c_str(), nullptr};
     return utf8ToSjis(toolOutput(argv, path, "not a readable Word document"));
 }
-
-std::string wordXmlToText(const std::string& path) {
-    // "-" makes the tool write the text on standard output.
-    const char* argv[] = {"docx2txt", path.c_str(), "-", nullptr};
-    return utf8ToSjis(toolOutput(argv, path, "not a readable Word 2007 document"));
-}

@@ -23,7 +23,7 @@ std::string pdfToText(const std::string& path);
 // naming the file when the tool cannot read it.
 std::string wordToText(const std::string& path);
 
-// The text of a Word 2007 (".docx") document through the docx2txt tool. Throws
-// std::runtime_error naming the file when the tool cannot read it (a ZIP package that is no
-// such document, among others).
+// The text of a Word 2007 (".docx") document, a paragraph a line, read from the package's
+// document part as the format lays it out (WordXmlText.cpp). Throws std::runtime_error naming
+// the file when it is no such document (a ZIP package without a document part, among others).
 std::string wordXmlToText(const std::string& path);

@@ -63,6 +63,7 @@ void MyDocument::changeAltTrans(const ZelkoNotification& note) {
     SentenceArray& rows = sentenceArray();
     if (row >= rows.count()) return;
     const PlistValue alternative = choice.value(QString::fromLatin1(ZEAktTransItemKey)).value<PlistValue>();
+    rememberRows();
     const ZEPrefController& prefs = app_.prefController();
     QTextCharFormat format;
     format.setFont(prefs.sentenceFont());
@@ -75,6 +76,8 @@ void MyDocument::changeAltTrans(const ZelkoNotification& note) {
     PlistArray& post = rows.postInfoAtIndex(row);
     post.clear();
     if (const PlistArray* words = alternative.arrayAt("PosInf")) post = *words;
+    // The user chose it: a run asks before it replaces it.
+    rows.setHandAtIndex(row, true);
     // The row's translation changed: the document must be saved again.
     updateChangeCount();
 }

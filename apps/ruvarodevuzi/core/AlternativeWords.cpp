@@ -77,6 +77,7 @@ void MyDocument::replaceAltWord(const QString& word, int tag) {
     // The learning call may have run the event loop: the word is looked up again.
     record = currentWordRecord();
     if (!record) return;
+    rememberRows();
     const qint64 length = result->characterCount() - 1;
     const qint64 ptr = std::clamp<qint64>(record->integerAt("rPtr").value_or(0), 0, length);
     const qint64 oldLength = std::clamp<qint64>(record->integerAt("rLen").value_or(0), 0, length - ptr);
@@ -94,6 +95,8 @@ void MyDocument::replaceAltWord(const QString& word, int tag) {
         const std::int64_t at = other.integerAt("rPtr").value_or(0);
         if (std::uint64_t(at) > from) other["rPtr"] = at + delta;
     }
+    // The user chose the word: a run asks before it replaces the translation.
+    rows.setHandAtIndex(currentLine(), true);
     updateChangeCount();
 }
 

@@ -46,6 +46,9 @@ constexpr const char* kPosInf = "PosInf";
 constexpr const char* kLck = "Lck";
 constexpr const char* kCase = "Case";
 constexpr const char* kTma = "Tma";
+// A translation made or chosen by hand; written only when so, and unknown to older editors,
+// which read such a row as any other.
+constexpr const char* kHand = "Hand";
 
 // The registry holds at most 30 styles; larger numbers in a file read as the first.
 constexpr std::int64_t kLastStyleNumber = 30;
@@ -200,6 +203,7 @@ bool ZEDocumentFile::doOpenZelko8() {
         rows.setDirectionAtIndex(row, s.booleanAt(ZFEngineDirectionKey).value_or(true));
         // A row without lock entry was written before rows could be unlocked: it is locked.
         rows.setLockAtIndex(row, s.booleanAt(kLck).value_or(true));
+        rows.setHandAtIndex(row, s.booleanAt(kHand).value_or(false));
         if (ZERowHeader* header = rows.headerAtIndex(row)) header->setLock(rows.lockAtIndex(row));
     }
     doc_.resizeView();
@@ -292,6 +296,7 @@ PlistValue ZEDocumentFile::documentDictionary() const {
         s[kLck] = rows.lockAtIndex(i);
         if (rows.caseTransAtIndex(i)) s[kCase] = true;
         if (const auto tma = rows.tmaTransAtIndex(i)) s[kTma] = *tma;
+        if (rows.handAtIndex(i)) s[kHand] = true;
         sentences.push_back(std::move(s));
     }
     PlistValue root;

@@ -189,12 +189,27 @@ MyDocument::StyleMenu MyDocument::makeStyle() {
 
 void MyDocument::textDidChange(ZEPane pane) {
     if (applyingRun_) return;
+    // The row as it was before this edit began can be had back.
+    if (pendingEdit_) {
+        ZEUndoEntry entry;
+        entry.wholeDocument = false;
+        entry.pane = pendingEdit_->pane;
+        entry.currentLine = pendingEdit_->line;
+        entry.rows.push_back(std::move(pendingEdit_->row));
+        if (entry.rows.front().identity && pendingEdit_->line < sentenceArray().count())
+            editing_ = sentenceArray().storageAtIndex(pendingEdit_->line, ZEPane(pendingEdit_->pane));
+        history_.push(std::move(entry));
+        pendingEdit_.reset();
+    }
     updateChangeCount();
     clearAltWord();
     if (currentLine() >= sentenceArray().count()) return;
     sentenceArray().postInfoAtIndex(currentLine()).clear();
     if (pane == ZEPane::Result) {
-        sentenceArray().setStatusAtIndex(currentLine(), !sentenceArray().dstStorageAtIndex(currentLine())->isEmpty());
+        const bool empty = sentenceArray().dstStorageAtIndex(currentLine())->isEmpty();
+        sentenceArray().setStatusAtIndex(currentLine(), !empty);
+        // What the user wrote is theirs: a run asks before it replaces it.
+        sentenceArray().setHandAtIndex(currentLine(), !empty);
         return;
     }
     sentenceArray().setStatusAtIndex(currentLine(), false);

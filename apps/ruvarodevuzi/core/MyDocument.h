@@ -25,9 +25,11 @@
 #include "apps/ruvarodevuzi/core/RunWorker.h"
 #include "apps/ruvarodevuzi/core/StatusLine.h"
 #include "apps/ruvarodevuzi/core/SentenceArray.h"
+#include "apps/ruvarodevuzi/core/UndoHistory.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -247,6 +249,28 @@ public:
     virtual void doDocuSearch();
     virtual void doArchives();
     virtual void doZelkoNavi();
+    // --- undo (core/EditCommands.cpp)
+
+    // Whether there is a change to take back (and no run going, which changes rows itself).
+    bool canUndo() const;
+    // Takes back the last edit typed into a row, or the last change to the rows: a run, a
+    // paste, a row split, merged or deleted, an alternative chosen.
+    void undo();
+    // The rows as they are now go into the history: the next undo brings them back.
+    void rememberRows();
+    // The user is about to edit a row's pane (`view`): the row as it is now goes into the
+    // history when the edit changes its text; further edits of the same pane join that entry.
+    void aboutToEditPane(QObject* view);
+    // Cut while rows are selected: they are copied, then deleted (false without a selection).
+    bool cutSelectedRows();
+
+    // What the user wants when a run would replace translations made or chosen by hand.
+    enum class HandWork { Replace, Keep, Cancel };
+    // Asks the user about `rows` such rows and hands the answer on (the window shows the
+    // question); without one, the hand-made translations are kept.
+    using HandWorkQuestion = std::function<void(int rows, std::function<void(HandWork)> answer)>;
+    void setHandWorkQuestion(HandWorkQuestion question) { handWorkQuestion_ = std::move(question); }
+
     // Copy while rows are selected: the selected rows, one line each with their shown panes
     // separated by tabs; while a column is selected, that column. False when neither is
     // selected (the focused pane copies its own selection then).
@@ -425,6 +449,12 @@ private:
     void procAllTranslation(int tag, int style, const RunTexts& texts);
     void procSelTranslation(int tag, int style, const RunTexts& texts);
     void startWorker(void (MyDocument::*body)(int, int, const RunTexts&), int tag);
+    // Starts the worker once the user said what becomes of the hand-made translations.
+    void startWorkerKeeping(void (MyDocument::*body)(int, int, const RunTexts&), int tag, HandWork choice);
+    // The rows a run would give a new translation in place of one made or chosen by hand.
+    QList<unsigned> handRowsReplacedBy(bool selectionRun) const;
+    // Whether a run passes row `row` by, its hand-made translation kept (main thread).
+    bool keptByHand(unsigned row) const;
     // Runs `work` on the main thread and waits for it; false when the document closed first.
     bool performOnMainThread(const std::function<void()>& work) { return runs_.performOnMainThread(work); }
     void postStatusText(const QString& text);
@@ -455,6 +485,8 @@ private:
     void learn(const platform::PlistValue& request, bool clear, const char* writeError);
     // Splits a text into sentences through the bridge; nothing on failure (logged).
     std::optional<QStringList> splitForRows(const QString& text, const char* readError);
+    // Splits a pasted text: each of its paragraphs and lines of a letter on its own.
+    std::optional<QStringList> splitBlocksForRows(const QString& text, const char* readError);
     // The current row takes the first sentence, new rows below it the others (marked split);
     // answers the row of the last sentence.
     unsigned fillRows(const QStringList& sentences);
@@ -466,6 +498,10 @@ private:
     void notePane(unsigned row, ZEPane pane, const QString& note, const QString& reason = {});
     // The status line at the end of a run: idle, or what failed in it.
     void endRunStatus();
+
+    // A row as the undo history keeps it, and a row set back to such a state.
+    ZERowState rowState(unsigned row);
+    void applyRowState(unsigned row, const ZERowState& state);
 
     // The tool commands: the row pane that had the focus last takes it back when the focus is
     // elsewhere; the text selected there.
@@ -506,6 +542,19 @@ private:
     // While a run changes a row's texts, they are not the user's edits.
     bool applyingRun_ = false;
     ZEDictionaryInfo dictInfo_;
+    ZEUndoHistory history_;
+    // A row as it was before the user began to edit one of its panes, and the pane whose edits
+    // have an entry in the history already (edits that follow join it).
+    struct PendingEdit {
+        ZERowState row;
+        int pane = 0;
+        unsigned line = 0;
+    };
+    std::optional<PendingEdit> pendingEdit_;
+    QPointer<QTextDocument> editing_;
+    HandWorkQuestion handWorkQuestion_;
+    // The source texts of the rows the running run passes by, their hand-made translations kept.
+    QList<QPointer<QTextDocument>> keptRows_;
     int postInfoCurrentNumber_ = -1;
     ZEDocumentDrawers drawers_{app_, *this};
     QString findQuery_;

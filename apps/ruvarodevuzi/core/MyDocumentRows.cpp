@@ -67,4 +67,7 @@ void MyDocument::lockClick(const ZelkoNotification& note) {
     updateChangeCount();
 }
 
-void MyDocument::doLineDelete() { rows_.deleteSelectedRows(); }
+void MyDocument::doLineDelete() {
+    rememberRows();
+    rows_.deleteSelectedRows();
+}

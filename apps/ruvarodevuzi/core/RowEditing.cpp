@@ -8,6 +8,7 @@
 
 #include "apps/ruvarodevuzi/core/EditorNotifications.h"
 #include "apps/ruvarodevuzi/core/LineBreaks.h"
+#include "apps/ruvarodevuzi/core/PastedText.h"
 #include "apps/ruvarodevuzi/core/RowTextView.h"
 #include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -71,6 +72,7 @@ void MyDocument::keyDown(const ZelkoNotification& note) {
         if (r == kZENotFound) return;
         setCurrentLine(r);
         if (r == 0) return;
+        rememberRows();
         delSentence(info(note, ZECurrentStringKey).toString(), r);
         return;
     }
@@ -244,6 +246,18 @@ void MyDocument::selectAll(const ZelkoNotification&) { selectAllSentence(); }
 
 // --- paste and text from another application
 
+std::optional<QStringList> MyDocument::splitBlocksForRows(const QString& text, const char* readError) {
+    // Each paragraph or line of a letter is split on its own, so that its last sentence ends a
+    // row; the line breaks inside a paragraph only wrapped it.
+    QStringList sentences;
+    for (const QString& block : pastedBlocks(text)) {
+        const std::optional<QStringList> split = splitForRows(block, readError);
+        if (!split) return std::nullopt;
+        sentences += *split;
+    }
+    return sentences;
+}
+
 std::optional<QStringList> MyDocument::splitForRows(const QString& text, const char* readError) {
     ZEEngineBridge& engines = bridge();
     auto lock = engines.lockResultFile();
@@ -292,17 +306,15 @@ void MyDocument::paste(const ZelkoNotification& note) {
     const qsizetype at = std::clamp<qsizetype>(info(note, ZESelectLocationKey).toLongLong(), 0, text.size());
     const qsizetype length = std::clamp<qsizetype>(info(note, ZESelectLengthKey).toLongLong(), 0, text.size() - at);
     text.replace(at, length, info(note, ZEPasteStringKey).toString());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 
     const bool wasApplying = std::exchange(applyingRun_, true);
-    const std::optional<QStringList> sentences = splitForRows(text, "read error 1:%1");
+    const std::optional<QStringList> sentences = splitBlocksForRows(text, "read error 1:%1");
     if (!sentences) {
         applyingRun_ = wasApplying;
         status_.set(app_.localizedString(QStringLiteral("Status Idle")));
         return;
     }
+    rememberRows();
     const unsigned last = fillRows(*sentences);
     emit windowResizeRequested();
     // The trailing empty row takes the insertion point.
@@ -329,7 +341,7 @@ void MyDocument::cachePaste() {
         return;
     }
     const bool wasApplying = std::exchange(applyingRun_, true);
-    const std::optional<QStringList> sentences = splitForRows(text, "read error 13:%1");
+    const std::optional<QStringList> sentences = splitBlocksForRows(text, "read error 13:%1");
     if (sentences) {
         fillRows(*sentences);
         resizeView();

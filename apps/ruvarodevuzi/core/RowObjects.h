@@ -39,6 +39,9 @@ public:
     virtual void placeRow(unsigned row, double y, double h) = 0;
     // Stacks every row from the top at its height and enlarges the rows' view when needed.
     virtual void resizeView() = 0;
+    // Gives rows `first` to `last` the heights their texts need at the present columns (also
+    // less than they have: a row whose text was split or taken back shrinks), then stacks them.
+    virtual void fitRowHeights(unsigned /*first*/, unsigned /*last*/) { resizeView(); }
     // Shrinks the rows' view by `height`, never below the scroll view's height - 2.
     virtual void shrinkDocumentView(double height) = 0;
     // A pane's background: the selected-control colour, or the text background.

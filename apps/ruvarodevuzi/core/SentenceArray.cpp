@@ -29,6 +29,9 @@ std::unique_ptr<SentenceArray::Row> SentenceArray::makeRow(const QString& text) 
     for (QTextDocument*& storage : row->storages) {
         storage = new QTextDocument(this);
         storage->setDocumentMargin(0);
+        // The document keeps the one undo history of its rows (runs and row edits together);
+        // a text's own history would undo behind its back.
+        storage->setUndoRedoEnabled(false);
         if (style_.font) storage->setDefaultFont(style_.font());
     }
     // The source carries the sentence font and colour; the other two get theirs when a caller

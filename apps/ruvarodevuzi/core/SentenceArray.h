@@ -79,6 +79,9 @@ public:
     // None when absent or 0, else the number stored.
     std::optional<platform::PlistValue> tmaTransAtIndex(unsigned index) const;
     bool jjCheckerAtIndex(unsigned index) const { return rows_[index]->checker.value_or(false); }
+    // The translation is the user's: typed or changed by hand, or an alternative the user chose.
+    // A run asks before it replaces it.
+    bool handAtIndex(unsigned index) const { return rows_[index]->hand; }
     // Whether the optional flags were ever set.
     bool hasCaseTrans(unsigned index) const { return rows_[index]->caseTrans.has_value(); }
     bool hasTmaTrans(unsigned index) const { return rows_[index]->tma.has_value(); }
@@ -90,6 +93,7 @@ public:
     void setLockAtIndex(unsigned index, bool lock) { rows_[index]->lock = lock; }
     void setCaseTransAtIndex(unsigned index, bool caseTrans) { rows_[index]->caseTrans = caseTrans; }
     void setJJCheckerAtIndex(unsigned index, bool jjCaution) { rows_[index]->checker = jjCaution; }
+    void setHandAtIndex(unsigned index, bool hand) { rows_[index]->hand = hand; }
     // Keeps the value as given (a caller may pass what it read from a file).
     void setTMATransAtIndex(unsigned index, platform::PlistValue tmaNumber) { rows_[index]->tma = std::move(tmaNumber); }
 
@@ -111,6 +115,7 @@ private:
         bool direction = true;
         bool judge = false;
         bool lock = false;
+        bool hand = false;
         std::optional<bool> caseTrans;
         std::optional<platform::PlistValue> tma;
         std::optional<bool> checker;

@@ -31,6 +31,7 @@ void MyDocument::sheetDidEnd(int returnCode, const QString& proposal) {
     if (returnCode != 1) return;
     SentenceArray& rows = sentenceArray();
     if (currentLine() >= rows.count()) return;
+    rememberRows();
     const ZEPrefController& prefs = app_.prefController();
     const bool wasApplying = std::exchange(applyingRun_, true);
     rowtext::replaceText(rows.srcStorageAtIndex(currentLine()), proposal, prefs.sentenceFont(), prefs.normalColor());

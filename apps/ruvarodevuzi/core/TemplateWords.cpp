@@ -30,6 +30,7 @@ void MyDocument::doTemplateWord(const ZelkoNotification& note) {
         translation.replace(original, choice.value(QString::fromLatin1(ZETemplateWordTargetKey)).toString(),
                             Qt::CaseInsensitive);
     }
+    rememberRows();
     const ZEPrefController& prefs = app_.prefController();
     const bool wasApplying = std::exchange(applyingRun_, true);
     rowtext::replaceText(rows.srcStorageAtIndex(currentLine()), source, prefs.sentenceFont(), prefs.normalColor());
@@ -41,6 +42,7 @@ void MyDocument::doTemplateWord(const ZelkoNotification& note) {
     rows.setStatusAtIndex(currentLine(), true);
     rows.setDirectionAtIndex(currentLine(), false);
     rows.setLockAtIndex(currentLine(), true);
+    rows.setHandAtIndex(currentLine(), true);
     if (ZERowHeader* header = rows.headerAtIndex(currentLine())) header->setLock(true);
     updateChangeCount();
 }

@@ -30,6 +30,7 @@ constexpr int kAllEnglish = 211, kAllJapanese = 212, kSelEnglish = 214, kSelJapa
 struct RowState {
     bool exists = false;
     bool lock = false, status = false, judge = false;
+    bool kept = false;  // passed by, its hand-made translation kept
     QString source;
     bool resultEmpty = true;
 };
@@ -67,8 +68,54 @@ void MyDocument::allTranslation(int tag) { startWorker(&MyDocument::procAllTrans
 
 void MyDocument::selTranslation(int tag) { startWorker(&MyDocument::procSelTranslation, tag); }
 
+QList<unsigned> MyDocument::handRowsReplacedBy(bool selectionRun) const {
+    const SentenceArray& rows = sentenceArray();
+    QList<unsigned> candidates;
+    if (!selectionRun) {
+        // A whole run passes translated rows by: only a row whose source changed since it was
+        // translated by hand is translated again.
+        for (unsigned row = 0; row < rows.count(); ++row)
+            if (!rows.statusAtIndex(row)) candidates << row;
+    } else {
+        candidates = lineSelectArray();
+        if (candidates.isEmpty()) candidates << currentLine();
+    }
+    QList<unsigned> hand;
+    for (unsigned row : candidates)
+        if (row < rows.count() && !rows.lockAtIndex(row) && rows.handAtIndex(row) && !rows.dstStorageAtIndex(row)->isEmpty())
+            hand << row;
+    return hand;
+}
+
+bool MyDocument::keptByHand(unsigned row) const {
+    if (row >= sentenceArray().count()) return false;
+    const QTextDocument* source = sentenceArray().srcStorageAtIndex(row);
+    for (const QPointer<QTextDocument>& kept : keptRows_)
+        if (kept == source) return true;
+    return false;
+}
+
 void MyDocument::startWorker(void (MyDocument::*body)(int, int, const RunTexts&), int tag) {
     if (threadFlag() || runs_.workerRunning()) return;
+    const QList<unsigned> hand = handRowsReplacedBy(body == &MyDocument::procSelTranslation);
+    if (hand.isEmpty()) return startWorkerKeeping(body, tag, HandWork::Replace);
+    // Translations the user made or chose are not replaced without asking; without anyone to
+    // ask, they stay.
+    if (!handWorkQuestion_) return startWorkerKeeping(body, tag, HandWork::Keep);
+    QPointer<MyDocument> self(this);
+    handWorkQuestion_(int(hand.size()), [self, body, tag](HandWork choice) {
+        if (self && choice != HandWork::Cancel) self->startWorkerKeeping(body, tag, choice);
+    });
+}
+
+void MyDocument::startWorkerKeeping(void (MyDocument::*body)(int, int, const RunTexts&), int tag, HandWork choice) {
+    if (threadFlag() || runs_.workerRunning()) return;
+    keptRows_.clear();
+    if (choice == HandWork::Keep)
+        for (unsigned row : handRowsReplacedBy(body == &MyDocument::procSelTranslation))
+            keptRows_ << sentenceArray().srcStorageAtIndex(row);
+    // The run can be taken back as a whole.
+    rememberRows();
     bridge();
     const RunTexts texts{app_.localizedString(QStringLiteral("Status Translate")),
                          app_.localizedString(QStringLiteral("Status Translation %d/%d"))};
@@ -141,7 +188,9 @@ bool MyDocument::splitRow(unsigned row, int& direction, unsigned& inserted) {
             sentenceArray().setJudgeAtIndex(row + unsigned(k), true);
             ++inserted;
         }
-        resizeView();
+        // The row held the whole text: it and the new rows take the height of their sentences.
+        if (rows_.rowArea()) rows_.rowArea()->fitRowHeights(row, row + inserted);
+        else resizeView();
         applyingRun_ = wasApplying;
     });
 }
@@ -201,7 +250,8 @@ bool MyDocument::translateRow(unsigned row, int& direction, int style, bool& tra
 void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
     postStatusText(texts.translate);
     bridge_->setEnvironment(style);
-    int direction = tag == kAllEnglish ? ZEEngineBridge::English : tag == kAllJapanese ? ZEEngineBridge::Japanese : 0;
+    const int forced = tag == kAllEnglish ? ZEEngineBridge::English : tag == kAllJapanese ? ZEEngineBridge::Japanese : 0;
+    int direction = forced;
 
     unsigned count = 0;
     auto readRow = [&](unsigned i, RowState& state) {
@@ -210,6 +260,7 @@ void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
             if (i >= count) return;
             state.exists = true;
             state.lock = sentenceArray().lockAtIndex(i);
+            state.kept = keptByHand(i);
             state.status = sentenceArray().statusAtIndex(i);
             state.judge = sentenceArray().judgeAtIndex(i);
             state.source = sentenceArray().srcStorageAtIndex(i)->toPlainText();
@@ -219,6 +270,13 @@ void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
     for (unsigned i = 0; threadFlag();) {
         RowState row;
         if (!readRow(i, row) || !row.exists) break;
+        // Unless the command says which language the rows are in, each row is judged for
+        // itself: a document of English and Japanese rows sends each to its own engine.
+        if (forced == 0) direction = 0;
+        if (row.kept) {
+            ++i;
+            continue;
+        }
         if (row.lock) {
             // A locked row is never sent to the engines; an untranslated one keeps its source.
             if (!row.status && !row.source.isEmpty() && row.resultEmpty) {
@@ -262,6 +320,7 @@ void MyDocument::procAllTranslation(int tag, int style, const RunTexts& texts) {
         postStatusText(progressText(texts.progress, int(i + 1), int(count)));
         ++i;
     }
+    performOnMainThread([this] { keptRows_.clear(); });
     passDictInfo();
 }
 
@@ -273,7 +332,8 @@ void MyDocument::passDictInfo() {
 void MyDocument::procSelTranslation(int tag, int style, const RunTexts& texts) {
     postStatusText(texts.translate);
     bridge_->setEnvironment(style);
-    int direction = tag == kSelEnglish ? ZEEngineBridge::English : tag == kSelJapanese ? ZEEngineBridge::Japanese : 0;
+    const int forced = tag == kSelEnglish ? ZEEngineBridge::English : tag == kSelJapanese ? ZEEngineBridge::Japanese : 0;
+    int direction = forced;
 
     QList<unsigned> selected;
     bool addedCurrent = false;
@@ -299,12 +359,14 @@ void MyDocument::procSelTranslation(int tag, int style, const RunTexts& texts) {
                 if (i >= sentenceArray().count()) return;
                 row.exists = true;
                 row.lock = sentenceArray().lockAtIndex(i);
+                row.kept = keptByHand(i);
                 row.judge = sentenceArray().judgeAtIndex(i);
                 row.source = sentenceArray().srcStorageAtIndex(i)->toPlainText();
             }) ||
             !row.exists)
             break;
-        if (row.lock) continue;
+        if (row.lock || row.kept) continue;
+        if (forced == 0) direction = 0;
         if (!row.judge) {
             if (row.source.isEmpty()) {
                 performOnMainThread([&] { sentenceArray().setJudgeAtIndex(i, true); });
@@ -325,6 +387,7 @@ void MyDocument::procSelTranslation(int tag, int style, const RunTexts& texts) {
         postStatusText(progressText(texts.progress, done, total));
     }
     if (addedCurrent) performOnMainThread([&] { rows_.setLineSelection(rows_.lineSelectFlag(), {}); });
+    performOnMainThread([this] { keptRows_.clear(); });
     passDictInfo();
 }
 
@@ -370,6 +433,7 @@ void MyDocument::updateRow(const PlistValue& result, unsigned row, bool checker)
         if (prefs.sourceType() == 1) colorStorage(row);
     }
     rows.setStatusAtIndex(row, true);
+    rows.setHandAtIndex(row, false);
     rows.setJJCheckerAtIndex(row, checker);
     if (rows_.rowArea()) rows_.rowArea()->showCaution(row, checker);
     notePane(row, ZEPane::Result, QString());

@@ -26,6 +26,7 @@ void MyDocument::actionSelectText(const QString& selected) {
         return;
     }
     if (!sentences->isEmpty()) {
+        rememberRows();
         SentenceArray& rows = sentenceArray();
         const ZEPrefController& prefs = app_.prefController();
         const bool wasApplying = std::exchange(applyingRun_, true);

@@ -72,6 +72,82 @@ void addFindMenu(DocumentWindow& window, QMenu& edit) {
     }
 }
 
+// What every text editor's Edit menu has, at its top: Undo, Cut, Copy, Paste, Select All. They
+// act on the selected rows or column when there is one, else on the focused pane.
+void addEditItems(DocumentWindow& window, QMenu& edit) {
+    MyDocument& doc = window.document();
+    auto focused = [&window, &doc]() -> ZETextView* {
+        auto* view = qobject_cast<ZETextView*>(window.focusWidget());
+        return view && view->parentDocument() == &doc ? view : nullptr;
+    };
+    struct Item {
+        const char* key;
+        const char* name;
+        QKeySequence::StandardKey shortcut;
+        std::function<void()> run;
+        std::function<bool()> enabled;
+    };
+    const auto rowsOrColumn = [&doc] {
+        return (doc.lineSelectFlag() && !doc.lineSelectArray().isEmpty()) || doc.srcSelectFlag() || doc.dstSelectFlag() ||
+               doc.conSelectFlag();
+    };
+    const Item items[] = {
+        {"MenuUndo", "editUndo", QKeySequence::Undo, [&doc] { doc.undo(); }, [&doc] { return doc.canUndo(); }},
+        {"MenuCut", "editCut", QKeySequence::Cut,
+         [&doc, focused] {
+             if (doc.cutSelectedRows()) return;
+             if (ZETextView* view = focused(); view && !view->isReadOnly()) {
+                 doc.aboutToEditPane(view);
+                 view->cut();
+             }
+         },
+         [&doc, focused] {
+             ZETextView* view = focused();
+             return (doc.lineSelectFlag() && !doc.lineSelectArray().isEmpty()) ||
+                    (view && !view->isReadOnly() && view->textCursor().hasSelection());
+         }},
+        {"MenuCopy", "editCopy", QKeySequence::Copy,
+         [&doc, focused] {
+             if (doc.copySelectedRows()) return;
+             if (ZETextView* view = focused()) view->copy();
+         },
+         [focused, rowsOrColumn] {
+             ZETextView* view = focused();
+             return rowsOrColumn() || (view && view->textCursor().hasSelection());
+         }},
+        {"MenuPaste", "editPaste", QKeySequence::Paste,
+         [focused] {
+             if (ZETextView* view = focused()) view->pasteFromPasteboard();
+         },
+         [focused] {
+             ZETextView* view = focused();
+             return view && view->pasteEnabled();
+         }},
+        {"MenuSelectAll", "editSelectAll", QKeySequence::SelectAll, [&doc] { doc.selectAllSentence(); },
+         [] { return true; }},
+    };
+    QAction* before = edit.actions().value(0);
+    QList<QPair<QAction*, std::function<bool()>>> rules;
+    for (const Item& item : items) {
+        auto* entry = new QAction(doc.app().localizedString(QString::fromLatin1(item.key)), &edit);
+        entry->setObjectName(QString::fromLatin1(item.name));
+        entry->setShortcut(item.shortcut);
+        QObject::connect(entry, &QAction::triggered, &doc, item.run);
+        edit.insertAction(before, entry);
+        if (item.shortcut == QKeySequence::Undo) edit.insertSeparator(before);
+        rules.append({entry, item.enabled});
+    }
+    edit.insertSeparator(before);
+    // Greyed while the menu shows what does not apply; enabled again when it closes, so that
+    // the shortcuts reach the commands, which do nothing where nothing applies.
+    QObject::connect(&edit, &QMenu::aboutToShow, &doc, [rules] {
+        for (const auto& rule : rules) rule.first->setEnabled(rule.second());
+    });
+    QObject::connect(&edit, &QMenu::aboutToHide, &doc, [rules] {
+        for (const auto& rule : rules) rule.first->setEnabled(true);
+    });
+}
+
 }  // namespace
 
 void addDocumentCommandMenus(DocumentWindow& window) {
@@ -86,6 +162,7 @@ void addDocumentCommandMenus(DocumentWindow& window) {
                            {"Context SelConfirmCopy", "callConCopy:", 243},
                            {"Context LineDelete", "callLineDel:", 242},
                            {nullptr, nullptr, 0}});
+    addEditItems(window, *edit);
     addFindMenu(window, *edit);
     addMenu(window, "MenuTools", "toolsMenu",
             {{"Context Lookup", "callLookup:", 220},

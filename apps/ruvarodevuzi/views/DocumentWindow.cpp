@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -164,6 +166,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
         return view && view->window() == this ? view->selectedText() : QString();
     });
     doc.setStyleIndexSource([this] { return zeStyle_->currentIndex(); });
+    doc.setHandWorkQuestion([this](int rows, std::function<void(MyDocument::HandWork)> answer) { askAboutHandWork(rows, std::move(answer)); });
     doc.setFirstResponderSource([this]() -> QObject* {
         QWidget* focus = QApplication::focusWidget();
         return focus && focus->window() == this ? focus : nullptr;
@@ -476,6 +479,29 @@ void DocumentWindow::buildDocumentMenus() {
     addDocumentCommandMenus(*this);
 }
 
+void DocumentWindow::askAboutHandWork(int rows, std::function<void(MyDocument::HandWork)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Question, windowTitle().remove(QStringLiteral("[*]")),
+                                app_.localizedString(QStringLiteral("HandWorkQuestion")).arg(rows), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("handWorkQuestion"));
+    QPushButton* replace = box->addButton(app_.localizedString(QStringLiteral("HandWorkReplace")), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("handWorkReplace"));
+    QPushButton* keep = box->addButton(app_.localizedString(QStringLiteral("HandWorkKeep")), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("handWorkKeep"));
+    QPushButton* cancel = box->addButton(app_.localizedString(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("handWorkCancel"));
+    // Keeping is what a return or a slip of the hand does; nothing is lost either way.
+    box->setDefaultButton(keep);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [replace, keep, answer](QAbstractButton* button) {
+        answer(button == replace ? MyDocument::HandWork::Replace
+               : button == keep  ? MyDocument::HandWork::Keep
+                                 : MyDocument::HandWork::Cancel);
+    });
+    box->open();
+}
+
 // --- enabling
 
 void DocumentWindow::validateToolbar() {
@@ -582,6 +608,41 @@ void DocumentWindow::resizeView() {
     if (std::ceil(y) > documentView_->height()) documentView_->resize(documentView_->width(), int(std::ceil(y)));
     layingOut_ = wasLayingOut;
     documentView_->update();
+}
+
+void DocumentWindow::fitRowHeights(unsigned first, unsigned last) {
+    MyDocument& doc = *document_;
+    SentenceArray& rows = doc.sentenceArray();
+    if (rows.count() == 0 || first >= rows.count()) return resizeView();
+    last = std::min(last, rows.count() - 1);
+    const QFont font = app_.prefController().sentenceFont();
+    auto lines = [&font](ZETextView* view) -> unsigned {
+        if (!view) return 0;
+        QTextDocument measuring;
+        measuring.setDocumentMargin(0);
+        measuring.setDefaultFont(font);
+        measuring.setTextWidth(view->frame().width());
+        measuring.setPlainText(view->document()->toPlainText());
+        return countLineBreaks(measuring);
+    };
+    const bool wasLayingOut = std::exchange(layingOut_, true);
+    for (unsigned row = first; row <= last; ++row) {
+        const double h = rowHeight(lines(viewAt(row, ZEPane::Source)), lines(viewAt(row, ZEPane::Result)), lineUnit_,
+                                   doc.minLineHeight());
+        if (ZEHeaderView* header = headerAt(row)) {
+            const QRectF f = header->frame();
+            header->setFrame(QRectF(f.x(), f.y(), f.width(), h));
+        }
+        for (int pane = 0; pane < 3; ++pane) {
+            if (ZETextView* v = viewAt(row, ZEPane(pane))) {
+                const QRectF f = v->frame();
+                v->setFrame(QRectF(f.x(), f.y(), f.width(), h));
+                v->resetNumberOfLineBreak();
+            }
+        }
+    }
+    layingOut_ = wasLayingOut;
+    resizeView();
 }
 
 // --- full layouts

@@ -5,6 +5,7 @@
 // document decides what its menus and toolbar offer.
 #pragma once
 
+#include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/RowLayout.h"
 #include "apps/ruvarodevuzi/core/SentenceArray.h"
 
@@ -79,6 +80,7 @@ public:
     // Stacks the rows again from the top at their present heights; the rows' view grows when
     // they need more room and never shrinks here.
     void resizeView() override;
+    void fitRowHeights(unsigned first, unsigned last) override;
     void shrinkDocumentView(double height) override;
     void setPaneSelected(unsigned row, int pane, bool selected) override;
     void makeFirstResponder(QObject* view) override;
@@ -108,6 +110,10 @@ public:
     void showConfirmationColumn(bool shown);
     bool toolsDrawerOpen() const;
     void setToolsDrawerOpen(bool open);
+
+    // Asks whether a run may replace `rows` translations made or chosen by hand (a sheet on the
+    // window); the answer comes when the user gives it.
+    void askAboutHandWork(int rows, std::function<void(MyDocument::HandWork)> answer);
 
     // Layout figures of the window: the line unit and the one-line row height.
     double lineUnit() const { return lineUnit_; }

@@ -201,6 +201,7 @@ void ZETextView::post(const char* name, const QVariantMap& userInfo) {
 }
 
 void ZETextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (parentDocument_ && !isReadOnly()) parentDocument_->aboutToEditPane(this);
     QTextEdit::inputMethodEvent(event);
     composing_ = !event->preeditString().isEmpty();
 }
@@ -214,8 +215,18 @@ void ZETextView::keyPressEvent(QKeyEvent* event) {
         pasteFromPasteboard();
         return;
     }
-    // Selected rows (or a selected column) are what Copy takes, not the pane's own selection.
+    // The document keeps the one history of its rows: Undo takes back the last edit of a row
+    // or the last run, paste, split or merge, whichever came last. There is no redo.
+    if (event->matches(QKeySequence::Undo)) {
+        if (parentDocument_) parentDocument_->undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) return;
+    // Selected rows (or a selected column) are what Copy and Cut take, not the pane's own
+    // selection.
     if (event->matches(QKeySequence::Copy) && parentDocument_ && parentDocument_->copySelectedRows()) return;
+    if (event->matches(QKeySequence::Cut) && parentDocument_ && parentDocument_->cutSelectedRows()) return;
+    if (parentDocument_ && !isReadOnly()) parentDocument_->aboutToEditPane(this);
     if (event->matches(QKeySequence::SelectAll)) {
         selectAllRows();
         return;
@@ -232,6 +243,8 @@ bool ZETextView::handOver(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const int code = event->key() == Qt::Key_Enter ? zekeys::Enter : zekeys::Return;
+        // The split can be taken back: the row as it is before the pane gives up its text.
+        if (parentDocument_) parentDocument_->rememberRows();
         QTextCursor cursor = textCursor();
         cursor.removeSelectedText();
         const int at = cursor.position();
@@ -276,7 +289,7 @@ void ZETextView::pasteFromPasteboard() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;
     if (viewMode_ != 0) {
-        if (!isReadOnly()) insertPlainText(data->text());
+        insertFromMimeData(data);
         return;
     }
     post(ZEViewPasteNotification, {{QString::fromLatin1(ZEPasteStringKey), data->text()},
@@ -287,7 +300,9 @@ void ZETextView::pasteFromPasteboard() {
 bool ZETextView::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
 
 void ZETextView::insertFromMimeData(const QMimeData* source) {
-    if (source && source->hasText() && !isReadOnly()) insertPlainText(source->text());
+    if (!source || !source->hasText() || isReadOnly()) return;
+    if (parentDocument_) parentDocument_->aboutToEditPane(this);
+    insertPlainText(source->text());
 }
 
 void ZETextView::selectAllRows() { post(ZEViewSelectAllNotification); }

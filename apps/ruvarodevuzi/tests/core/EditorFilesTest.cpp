@@ -92,6 +92,7 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     rows.setLockAtIndex(0, true);
     rows.setCaseTransAtIndex(0, true);
     rows.setTMATransAtIndex(0, PlistValue(std::int64_t{7}));
+    rows.setHandAtIndex(0, true);
     rows.setCaseTransAtIndex(1, false);
     rows.setTMATransAtIndex(1, PlistValue(std::int64_t{0}));
     rows.setDirectionAtIndex(1, false);
@@ -114,6 +115,8 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     EXPECT_EQ(sentences[0].integerAt("Tma"), 7);
     EXPECT_EQ(sentences[1].find("Case"), nullptr);
     EXPECT_EQ(sentences[1].find("Tma"), nullptr);
+    EXPECT_EQ(sentences[0].booleanAt("Hand"), true);
+    EXPECT_EQ(sentences[1].find("Hand"), nullptr);
     EXPECT_EQ(stored.integerAt("StyleNumber"), 5);
     EXPECT_EQ(stored.find("DictInfoJE"), nullptr);
     EXPECT_EQ(stored.find("Template"), nullptr);
@@ -133,6 +136,8 @@ TEST_F(EditorFilesTest, ADocumentFileKeepsRowsFlagsAndSettings) {
     EXPECT_TRUE(read.judgeAtIndex(0));
     EXPECT_TRUE(read.caseTransAtIndex(0));
     EXPECT_EQ(read.tmaTransAtIndex(0), PlistValue(std::int64_t{7}));
+    EXPECT_TRUE(read.handAtIndex(0));
+    EXPECT_FALSE(read.handAtIndex(1));
     EXPECT_FALSE(read.statusAtIndex(1));
     EXPECT_FALSE(read.directionAtIndex(1));
     EXPECT_FALSE(read.hasTmaTrans(1));

@@ -14,6 +14,7 @@
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/DocumentImport.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
+#include "apps/ruvarodevuzi/core/ZEAltTransController.h"
 #include "apps/ruvarodevuzi/core/ZEAltWordController.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
 #include "apps/ruvarodevuzi/core/ZEEngineBridge.h"
@@ -44,6 +45,8 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -235,6 +238,51 @@ TEST_F(EditorUserRoads, RowsHoldTheirTextAfterAResize) {
     testsupport::saveWindowPicture(w, "editor_user_roads_rows");
 }
 
+TEST_F(EditorUserRoads, SplitRowsTakeTheirOwnHeightAndAPastedLetterKeepsItsLines) {
+    // A paragraph typed into one row wraps onto several lines; the run splits it into
+    // sentences, and the first row is then as high as its own sentence needs.
+    DocumentWindow& w = openWindow({}, Shown{QSize(700, 560)});
+    MyDocument& doc = w.document();
+    const QString paragraph = QStringLiteral(
+        "The patient was admitted on Monday with a high fever and a cough that had lasted for several days. "
+        "He was given fluids. He went home on Friday.");
+    type(focus(w, 0, 0), paragraph);
+    QCoreApplication::processEvents();
+    const double typedHeight = w.headerAt(0)->frame().height();
+    translateAll(doc);
+    ASSERT_EQ(doc.sentenceArray().count(), 3u);
+    QCoreApplication::processEvents();
+    const double splitHeights[3] = {w.headerAt(0)->frame().height(), w.headerAt(1)->frame().height(),
+                                    w.headerAt(2)->frame().height()};
+    EXPECT_LT(splitHeights[0], typedHeight);
+    w.windowDidResize();  // what a resize would make of them
+    for (unsigned row = 0; row < 3; ++row) EXPECT_EQ(w.headerAt(row)->frame().height(), splitHeights[row]) << row;
+
+    // A letter pasted from mail: the salutation, each paragraph's sentences, the closing and
+    // the signature lines are rows of their own; the lines that only wrapped a paragraph are
+    // joined.
+    DocumentWindow& other = openWindow({});
+    MyDocument& letter = other.document();
+    QApplication::clipboard()->setText(QStringLiteral(
+        "Dear Ken,\n"
+        "\n"
+        "Thank you for seeing my patient last week. Her blood tests\n"
+        "came back this morning and the results look normal to me.\n"
+        "\n"
+        "Best regards,\n"
+        "Mary Clarke\n"
+        "Riverside Clinic\n"));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(focus(other, 0, 0), &paste);
+    QStringList sources;
+    for (unsigned row = 0; row < letter.sentenceArray().count(); ++row) sources << sourceOf(letter, row).trimmed();
+    EXPECT_EQ(sources, (QStringList{"Dear Ken,", "Thank you for seeing my patient last week.",
+                                    "Her blood tests came back this morning and the results look normal to me.",
+                                    "Best regards,", "Mary Clarke", "Riverside Clinic", ""}));
+    other.windowDidResize();
+    testsupport::saveWindowPicture(other, "editor_user_roads_pasted_letter");
+}
+
 // --- what a saved document keeps ----------------------------------------------------------------
 
 TEST_F(EditorUserRoads, ASavedDocumentKeepsItsConfirmationSwitchAndDictionaryInformation) {
@@ -367,6 +415,17 @@ TEST_F(EditorUserRoads, AWord2007DocumentIsReadAndAnotherPackageIsRefusedInWords
     ASSERT_EQ(doc.sentenceArray().count(), 2u);
     EXPECT_EQ(sourceOf(doc, 0), "The wound was dressed.");
     EXPECT_EQ(sourceOf(doc, 1), "The patient went home on the fifth day.");
+
+    // Paragraphs written without attributes, as many writers do, are paragraphs too.
+    DocumentWindow& bareWindow = openWindow({});
+    MyDocument& bare = bareWindow.document();
+    bare.documentImport().doOpenText(QStringLiteral(EDITOR_FIXTURES "/bare.docx"));
+    ASSERT_TRUE(bare.documentImport().wait(120000));
+    ASSERT_EQ(bare.sentenceArray().count(), 2u);
+    EXPECT_EQ(sourceOf(bare, 0), "The drain was removed.");
+    EXPECT_EQ(sourceOf(bare, 1), "She walked without help.");
+    bareWindow.windowDidResize();
+    testsupport::saveWindowPicture(bareWindow, "editor_user_roads_bare_word_2007");
 
     DocumentWindow& other = openWindow({});
     MyDocument& refused = other.document();
@@ -651,6 +710,143 @@ TEST_F(EditorUserRoads, PastingFromAnEmptyClipboardChangesNothingAndCopyTakesThe
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(v, &paste);
     EXPECT_EQ(resultOf(doc, 0), QString::fromUtf8("pasted最初の行。"));
+}
+
+// --- hand work and undo --------------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, ARunAsksBeforeReplacingHandWorkAndUndoTakesBackRunsAndEdits) {
+    DocumentWindow& w = openWindow({"The patient has a fever.", "He must rest.", "She slept well."});
+    MyDocument& doc = w.document();
+    translateAll(doc);
+    const QString machine[3] = {resultOf(doc, 0), resultOf(doc, 1), resultOf(doc, 2)};
+    for (const QString& m : machine) ASSERT_FALSE(m.isEmpty());
+
+    // Row 1 corrected by typing, row 2 given an alternative the user chose; row 3's text is
+    // changed behind the user's back, to see the next run translate it again.
+    ZETextView* typed = focus(w, 0, 0, ZEPane::Result);
+    type(typed, QString::fromUtf8("手"));
+    const QString byHand = QString::fromUtf8("手") + machine[0];
+    ASSERT_EQ(resultOf(doc, 0), byHand);
+    const QString chosen = QString::fromUtf8("彼は休まなければならない。");
+    doc.altTransController().setAltTrans({PlistValue(PlistDict{{"Rst", chosen.toStdString()}})}, 1);
+    doc.altTransController().selectedAltTrans(0);
+    ASSERT_EQ(resultOf(doc, 1), chosen);
+    doc.sentenceArray().dstStorageAtIndex(2)->setPlainText(QStringLiteral("stale"));
+
+    // Select all and translate the selection: asked first; kept, the hand work stays.
+    auto runSelection = [&](const char* button) {
+        ZETextView* v = focus(w, 2, 0);
+        QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(v, &selectAll);
+        doc.selTranslation(213);
+        QMessageBox* box = shownChild<QMessageBox>(w, QStringLiteral("handWorkQuestion"));
+        if (!box) return false;
+        EXPECT_TRUE(box->text().contains(QStringLiteral("2"))) << box->text().toStdString();
+        testsupport::saveWindowPicture(w, "editor_user_roads_hand_work_question");
+        box->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        QCoreApplication::processEvents();
+        return doc.runs().waitFor(300000);
+    };
+    ASSERT_TRUE(runSelection("handWorkKeep"));
+    EXPECT_EQ(resultOf(doc, 0), byHand);
+    EXPECT_EQ(resultOf(doc, 1), chosen);
+    EXPECT_EQ(resultOf(doc, 2), machine[2]);
+
+    // Replaced when the user says so.
+    ASSERT_TRUE(runSelection("handWorkReplace"));
+    EXPECT_EQ(resultOf(doc, 0), machine[0]);
+    EXPECT_EQ(resultOf(doc, 1), machine[1]);
+
+    // Undo, from the Edit menu or with Ctrl+Z in a pane, takes back one change at a time: the
+    // two runs, the chosen alternative, the typing, then the first translation of the rows.
+    QAction* undo = w.menuBar()->findChild<QAction*>(QStringLiteral("editUndo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    undo->trigger();
+    EXPECT_EQ(resultOf(doc, 0), byHand);
+    EXPECT_EQ(resultOf(doc, 1), chosen);
+    w.windowDidResize();
+    testsupport::saveWindowPicture(w, "editor_user_roads_undo_after_run");
+    auto ctrlZ = [&] {
+        QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(focus(w, 2, 0), &z);
+    };
+    ctrlZ();
+    EXPECT_EQ(resultOf(doc, 2), QStringLiteral("stale"));
+    ctrlZ();
+    EXPECT_EQ(resultOf(doc, 1), machine[1]);
+    EXPECT_EQ(resultOf(doc, 0), byHand);
+    ctrlZ();
+    EXPECT_EQ(resultOf(doc, 0), machine[0]);
+    ctrlZ();
+    ASSERT_EQ(doc.sentenceArray().count(), 3u);
+    for (unsigned row = 0; row < 3; ++row) {
+        EXPECT_TRUE(resultOf(doc, row).isEmpty()) << row;
+        EXPECT_FALSE(doc.sentenceArray().statusAtIndex(row)) << row;
+    }
+    EXPECT_FALSE(doc.canUndo());
+}
+
+TEST_F(EditorUserRoads, UndoTakesBackASplitAndAPasteAndTheEditMenuHasTheTextCommands) {
+    DocumentWindow& w = openWindow({"One sentence. Another sentence."});
+    MyDocument& doc = w.document();
+    QMenu* edit = w.menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_NE(edit, nullptr);
+    const QStringList names = {"editUndo", "editCut", "editCopy", "editPaste", "editSelectAll"};
+    const QList<QKeySequence> keys = {QKeySequence::Undo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                      QKeySequence::SelectAll};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QAction* item = edit->findChild<QAction*>(names[i]);
+        ASSERT_NE(item, nullptr) << names[i].toStdString();
+        EXPECT_EQ(item->shortcut(), keys[i]) << names[i].toStdString();
+        EXPECT_FALSE(item->text().isEmpty());
+    }
+
+    // Return splits the row; Ctrl+Z joins it again.
+    ZETextView* v = focus(w, 0, 14);
+    key(v, Qt::Key_Return);
+    ASSERT_EQ(doc.sentenceArray().count(), 2u);
+    QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(focused(), &z);
+    ASSERT_EQ(doc.sentenceArray().count(), 1u);
+    EXPECT_EQ(sourceOf(doc, 0), "One sentence. Another sentence.");
+
+    // Rows cut from the Edit menu go to the clipboard and come back with Undo.
+    doc.selectAllSentence();
+    edit->findChild<QAction*>(QStringLiteral("editCut"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("One sentence. Another sentence.\t\t\n"));
+    EXPECT_TRUE(sourceOf(doc, 0).isEmpty());
+    edit->findChild<QAction*>(QStringLiteral("editUndo"))->trigger();
+    EXPECT_EQ(sourceOf(doc, 0), "One sentence. Another sentence.");
+
+    // Typing in a pane is one edit however many keys it takes.
+    v = focus(w, 0, 0, ZEPane::Result);
+    for (const char* k : {"a", "b", "c"}) type(v, QString::fromLatin1(k));
+    ASSERT_EQ(resultOf(doc, 0), "abc");
+    QApplication::sendEvent(v, &z);
+    EXPECT_TRUE(resultOf(doc, 0).isEmpty());
+}
+
+TEST_F(EditorUserRoads, ASelectionOfEnglishAndJapaneseRowsTranslatesEachRowItsOwnWay) {
+    StandInService service(home() + "/service", {QStringLiteral("--engine"), QStringLiteral(JE_ENGINE)});
+    ASSERT_GT(service.port(), 0);
+    translate::setServiceSettings(service.settings());
+    DocumentWindow& w = openWindow({"The nurse checked his pulse.", QString::fromUtf8("血圧は正常である。"),
+                                    "She wrote it down."});
+    MyDocument& doc = w.document();
+    for (unsigned row = 0; row < 3; ++row) doc.sentenceArray().setJudgeAtIndex(row, true);
+    doc.selectAllSentence();
+    doc.selTranslation(213);
+    ASSERT_TRUE(doc.runs().waitFor(300000));
+    const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]{3}"));
+    EXPECT_TRUE(resultOf(doc, 0).contains(kana)) << resultOf(doc, 0).toStdString();
+    EXPECT_TRUE(resultOf(doc, 2).contains(kana)) << resultOf(doc, 2).toStdString();
+    // The Japanese row went to the Japanese engine: English, not its own source again.
+    EXPECT_NE(resultOf(doc, 1), sourceOf(doc, 1));
+    EXPECT_TRUE(resultOf(doc, 1).contains(latin)) << resultOf(doc, 1).toStdString();
+    EXPECT_FALSE(doc.sentenceArray().directionAtIndex(1));
+    EXPECT_TRUE(doc.sentenceArray().directionAtIndex(2));
 }
 
 // --- two editors --------------------------------------------------------------------------------

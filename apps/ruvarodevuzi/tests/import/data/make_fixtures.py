@@ -178,11 +178,13 @@ def compound(streams):
     return bytes(header) + b"".join(sectors) + entries + fat_bytes
 
 
-def word2007(paragraphs, document=True):
+def word2007(paragraphs, document=True, bare=False):
     """A Word 2007 package holding the paragraphs (as a word processor writes them, each with
-    its revision attribute); without `document` the package lacks the document part."""
+    its revision attribute, or `bare`, as many other writers do, without any); without
+    `document` the package lacks the document part."""
     w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
-    body = "".join('<w:p w:rsidR="00A1"><w:r><w:t>%s</w:t></w:r></w:p>' % p for p in paragraphs)
+    opening = "<w:p>" if bare else '<w:p w:rsidR="00A1">'
+    body = "".join('%s<w:r><w:t>%s</w:t></w:r></w:p>' % (opening, p) for p in paragraphs)
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml",
@@ -216,6 +218,7 @@ def main():
     write("locked.pdf", pdf(pages, security(b"secret", b"owner")))
     write("notes.docx", word2007(["The wound was dressed.", "The patient went home on the fifth day."]))
     write("archive.docx", word2007([], document=False))
+    write("bare.docx", word2007(["The drain was removed.", "She walked without help."], bare=True))
     write("notes.doc", word97("The patient was stable. Fever resolved on the third day. Discharged home.\n"))
     write("notes.rtf", b"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Times;}}{\\info{\\title Notes}}\\f0 "
                        b"The wound healed well.\\par Sutures were removed on day ten.\\par}")
