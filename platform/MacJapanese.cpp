@@ -138,6 +138,20 @@ Encoded encode(std::u32string_view text, OnError onError) {
     return e;
 }
 
+std::string encodeHtml(std::u32string_view text) {
+    const Table& t = table();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char32_t c : text) {
+        // The Mac-only single bytes are no Shift_JIS a browser reads: they are written as
+        // references too.
+        const unsigned f = t.form(c);
+        if (f && !(f >= 0x80 && f <= 0xFF && (f < 0xA1 || f > 0xDF))) appendForm(out, f);
+        else out += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+    }
+    return out;
+}
+
 bool isMostlyJapanese(std::string_view sjis) {
     long doubles = 0, singles = 0;
     for (std::size_t i = 0; i < sjis.size(); ++i) {

@@ -43,6 +43,11 @@ std::optional<std::string> encodeChar(char32_t c);
 Decoded decode(std::string_view bytes, OnError onError = OnError::Replace);
 Encoded encode(std::u32string_view text, OnError onError = OnError::Stop);
 
+// HTML for a page written in Shift_JIS: a character it cannot hold (or holds only in a Mac-only
+// single byte) is written as a numeric character reference, so that the page shows what its
+// text said.
+std::string encodeHtml(std::u32string_view text);
+
 // Whether Shift-JIS text reads as Japanese: more than one double-byte character for every ten
 // single bytes that are not white space, or double-byte characters alone. Empty text is English.
 bool isMostlyJapanese(std::string_view sjis);

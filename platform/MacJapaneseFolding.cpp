@@ -258,6 +258,22 @@ std::string EngineText::bytes() const {
     return out;
 }
 
+std::vector<std::size_t> EngineText::byteOffsets() const {
+    std::vector<std::size_t> offsets;
+    offsets.reserve(text.size() + 1);
+    std::size_t at = 0;
+    for (char32_t c : text) {
+        offsets.push_back(at);
+        if (auto form = engineForm(c)) at += form->size();
+    }
+    offsets.push_back(at);
+    return offsets;
+}
+
+std::size_t EngineText::indexOfOriginal(std::size_t position) const {
+    return static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end() - 1, position) - origin.begin());
+}
+
 std::pair<std::size_t, std::size_t> EngineText::originalRange(std::size_t start, std::size_t length) const {
     const std::size_t n = text.size();
     start = std::min(start, n);

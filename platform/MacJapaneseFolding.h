@@ -36,6 +36,11 @@ struct EngineText {
 
     // The Mac Japanese bytes of the text.
     std::string bytes() const;
+    // Where each character's bytes start in bytes(); one more entry, the length of the bytes.
+    std::vector<std::size_t> byteOffsets() const;
+    // The first character of the text made from the original at or after `position`: a
+    // position of the original taken to the text.
+    std::size_t indexOfOriginal(std::size_t position) const;
     // The original range (start, length) of `length` characters of the text from `start`: a word
     // an engine reports, taken back to what the user wrote. A range that ends inside what one
     // original character became ends after that character.

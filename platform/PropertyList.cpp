@@ -357,62 +357,61 @@ bool binaryStringHoldsNul(std::string_view bytes) {
 // stack and ends the process. Lists are measured here without recursion before the library
 // sees them.
 
-// Whether the elements of an XML document nest deeper than `limit`. Comments, CDATA sections,
-// processing instructions and the DOCTYPE with its internal subset hold no elements.
-bool xmlNestsDeeperThan(std::string_view s, int limit) {
+enum class XmlNesting { Fits, TooDeep, Unclear };
+
+// How deep the elements of an XML document nest, read as the library reads its markup: a tag
+// ends at the first '>' outside double quotes (single quotes mean nothing to it), a processing
+// instruction at the first "?>" outside double quotes, a comment at the first "-->", CDATA at
+// the first "]]>". A reading that followed other rules could be led past a run of opening tags
+// the library then walks into, so wherever the library's reading and a plain one could part -
+// a quote left open inside a tag, a '<' inside one, a DOCTYPE with an internal subset - the
+// answer is Unclear and the list is refused. No list the suite or a Mac writes is either.
+XmlNesting xmlNesting(std::string_view s, int limit) {
     int depth = 0;
     std::size_t i = 0;
-    auto skipPast = [&](std::string_view end) {
+    // The markup from i up to `end`; i moves past it. False when the document ends first.
+    auto region = [&](std::string_view end, std::string_view& inside) {
         const std::size_t at = s.find(end, i);
-        i = at == std::string_view::npos ? s.size() : at + end.size();
+        if (at == std::string_view::npos) return false;
+        inside = s.substr(i, at - i);
+        i = at + end.size();
+        return true;
     };
-    // Up to the '>' that ends a tag, outside quoted attribute values and, for a DOCTYPE,
-    // outside its bracketed internal subset. Answers whether the tag ended in "/>".
-    auto skipTag = [&](bool brackets) {
-        char quote = 0;
-        int open = 0;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (brackets && c == '[') {
-                ++open;
-            } else if (brackets && c == ']') {
-                --open;
-            } else if (c == '>' && open <= 0) {
-                const bool empty = s[i - 1] == '/';
-                ++i;
-                return empty;
-            }
-        }
-        return false;
+    auto evenQuotes = [](std::string_view t, char quote) {
+        return std::count(t.begin(), t.end(), quote) % 2 == 0;
     };
+    std::string_view inside;
     while ((i = s.find('<', i)) != std::string_view::npos) {
         const std::string_view rest = s.substr(i);
         if (rest.starts_with("<!--")) {
             i += 4;
-            skipPast("-->");
+            if (!region("-->", inside)) break;
         } else if (rest.starts_with("<![CDATA[")) {
             i += 9;
-            skipPast("]]>");
+            if (!region("]]>", inside)) break;
         } else if (rest.starts_with("<?")) {
             i += 2;
-            skipPast("?>");
+            if (!region("?>", inside)) break;
+            if (!evenQuotes(inside, '"')) return XmlNesting::Unclear;
+        } else if (rest.starts_with("<!DOCTYPE")) {
+            i += 9;
+            if (!region(">", inside)) break;
+            if (!evenQuotes(inside, '"') || inside.find_first_of("[<") != std::string_view::npos)
+                return XmlNesting::Unclear;
         } else if (rest.starts_with("<!")) {
-            i += 2;
-            skipTag(true);
-        } else if (rest.starts_with("</")) {
-            --depth;
-            i += 2;
-            skipTag(false);
+            return XmlNesting::Unclear;
         } else {
-            ++i;
-            if (!skipTag(false) && ++depth > limit) return true;
+            i += 1;
+            if (!region(">", inside)) break;
+            if (inside.find('<') != std::string_view::npos || !evenQuotes(inside, '"') || !evenQuotes(inside, '\''))
+                return XmlNesting::Unclear;
+            if (inside.starts_with('/'))
+                --depth;
+            else if (!inside.ends_with('/') && ++depth > limit)
+                return XmlNesting::TooDeep;
         }
     }
-    return false;
+    return XmlNesting::Fits;
 }
 
 // Whether the containers of a binary list nest deeper than `limit` below the top object, or
@@ -709,8 +708,18 @@ PlistValue detail::parsePlistWithLibrary(std::string_view bytes) {
         throw PlistError("property list holds a NUL character in a string");
     // In XML the top value sits inside the plist element, and a value's own element holds
     // its children.
-    if (binary ? binaryNestsDeeperThan(bytes, kMaxPlistDepth) : xmlNestsDeeperThan(bytes, kMaxPlistDepth + 2))
-        throw PlistError("property list nested too deeply");
+    if (binary) {
+        if (binaryNestsDeeperThan(bytes, kMaxPlistDepth)) throw PlistError("property list nested too deeply");
+    } else {
+        switch (xmlNesting(bytes, kMaxPlistDepth + 2)) {
+        case XmlNesting::Fits:
+            break;
+        case XmlNesting::TooDeep:
+            throw PlistError("property list nested too deeply");
+        case XmlNesting::Unclear:
+            throw PlistError("not a property list: markup that cannot be read one way only");
+        }
+    }
     plist_t root = nullptr;
     if (binary)
         libplist().from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

@@ -216,25 +216,51 @@ std::uint32_t UD35EntryGroupInterface_EJ::AddNewEntryToFile(const UDEntryGroupIn
     if (info.idiomType == 0) flags = "N";
     // "Y": the past participle is a record of its own, so the past does not double as it.
     if (info.kind == UDEntryGroupInfo_EX::kVerb && !stored.forms[2].empty()) flags += "Y";
+    struct Form {
+        ud_entry_t entry;
+        std::string key;
+        int slot;
+    };
+    std::vector<Form> group;
+    // Room for every block of the group, as if none were reused, and for the map and the
+    // index that grow with them, before anything is written: on a full disk the add is
+    // refused with the file as it was, and an add that was answered is stored whole.
+    std::uint32_t blocks = 0;
+    std::uint64_t indexGrowth = 0;
+    for (int m = 0; m < UDEntryGroupInfo_EX::SlotCount(info.kind); ++m) {
+        const std::string& form = stored.forms[m];
+        if (form.empty()) continue;
+        Form f;
+        f.slot = m;
+        ud_entry_t& entry = f.entry;
+        entry.text[0] = form;
+        entry.text[1] = EncodeUDPos(info.kind, m, info.transitivity, info.prepUse);
+        entry.text[2] = info.translation;
+        entry.text[3] = info.jposAnswer;
+        entry.text[4] = flags;
+        entry.text[5] = stored.postposition;
+        std::size_t area = 1;
+        for (int t = 0; t < kTexts; ++t) {
+            if (entry.text[t].size() > kTextLimits[t]) entry.text[t].resize(kTextLimits[t]);
+            area += entry.text[t].size() + 1;
+        }
+        blocks += 1 + std::uint32_t((std::max<std::size_t>(area, kHeadDataSize) - kHeadDataSize + kContDataSize - 1) /
+                                    kContDataSize);
+        if (!FirstWordKey(form, &f.key)) throw std::uint16_t(kErrTooLong);
+        indexGrowth += f.key.size() + 1 + 8;
+        group.push_back(std::move(f));
+    }
+    fUD->ReserveTo(fUD->EndOfDerived(fUD->blockCount + blocks, fUD->IndexBytes() + indexGrowth));
     try {
-        for (int m = 0; m < UDEntryGroupInfo_EX::SlotCount(info.kind); ++m) {
+        for (Form& f : group) {
+            ud_entry_t& entry = f.entry;
+            const int m = f.slot;
             const std::string& form = stored.forms[m];
-            if (form.empty()) continue;
-            ud_entry_t entry;
-            entry.text[0] = form;
-            entry.text[1] = EncodeUDPos(info.kind, m, info.transitivity, info.prepUse);
-            entry.text[2] = info.translation;
-            entry.text[3] = info.jposAnswer;
-            entry.text[4] = flags;
-            entry.text[5] = stored.postposition;
-            for (int t = 0; t < kTexts; ++t)
-                if (entry.text[t].size() > kTextLimits[t]) entry.text[t].resize(kTextLimits[t]);
+            const std::string& key = f.key;
             entry.batch = info.freq[m].batch;
             entry.interactive = info.freq[m].interactive;
             entry.prev = previous;
             fUD->InvalidateDerived();
-            std::string key;
-            if (!FirstWordKey(form, &key)) throw std::uint16_t(kErrTooLong);
             if (fUD->walkingLookups != 0) fUD->indexChanged = true;
             WriteEntry(entry, *fUD);
             fword_t* record = FindFirstword(*fUD, key, true);

@@ -2,6 +2,7 @@
 
 #include "engine/dictfiles/UserDictRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,7 +38,8 @@ std::uint32_t ByteSum(const unsigned char* p, std::size_t n, std::uint32_t sum =
 // I/O
 
 void ud_t::ThrowIO(bool isRead) {
-    if (!isRead && errno == ENOSPC) throw FileNoSpaceError(name.c_str());
+    // A full disk, a full quota and the limit on a process's file size all mean no room.
+    if (!isRead && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) throw FileNoSpaceError(name.c_str());
     if (errno == 0) errno = EIO;
     FileException::ThrowLastError(name.c_str());
 }
@@ -84,6 +86,39 @@ void ud_t::WriteWord(std::uint32_t pos, std::uint32_t value) {
     unsigned char b[4];
     ULONGToBuf(b, value);
     WriteAt(pos, b, 4);
+}
+
+void ud_t::ReserveTo(std::uint64_t end) {
+    const std::uint64_t length = FileLength();
+    if (end <= length) return;
+    if (end > 0xFFFFFFFFull) throw FileNoSpaceError(name.c_str());
+    static const unsigned char kZeros[4096] = {};
+    try {
+        for (std::uint64_t at = length; at < end;) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(sizeof kZeros, end - at));
+            WriteAt(std::uint32_t(at), kZeros, n);
+            at += n;
+        }
+        Flush();
+    } catch (const FileException&) {
+        // Give back what was had: the file is as it was.
+        std::clearerr(stream);
+        if (::ftruncate(fileno(stream), off_t(length)) != 0) {
+            // The zeros past the end are bytes the format ignores.
+        }
+        throw;
+    }
+}
+
+std::uint64_t ud_t::IndexBytes() const {
+    std::uint64_t bytes = kIndexHeader + 4ull * ((buckets.empty() ? kBucketCount : buckets.size()) + 1);
+    for (const Bucket& bucket : buckets)
+        for (const fword_t& record : bucket) bytes += record.key.size() + 1 + 4 * (record.ids.size() + 1);
+    return bytes;
+}
+
+std::uint64_t ud_t::EndOfDerived(std::uint32_t blocks, std::uint64_t indexBytes) const {
+    return std::uint64_t(blockAreaPos) + std::uint64_t(kBlockSize) * blocks + kMapHeader + MapBytes(blocks) + indexBytes;
 }
 
 void ud_t::Flush() {
@@ -175,6 +210,9 @@ void ud_t::HandleCreate(const char* text) {
     mapPos = indexPos = 0;
     descriptionPos = kNewDescriptionPos;
     blockAreaPos = kNewBlockAreaPos;
+    // Room for the whole new file first: a disk that cannot hold it leaves the file empty, to
+    // be made next time, rather than the start of a dictionary no opener could read.
+    ReserveTo(EndOfDerived(blockCount, IndexBytes()));
     WriteUDSkeleton();
     WriteMap();
     WriteIndex();
@@ -624,13 +662,29 @@ void ud_t::AboutToReleaseWriteLock() {
         return;
     }
     try {
-        if (mapPos == 0) {
-            ++changeCount;
-            WriteMap();
-        }
-        if (indexPos == 0 && mapPos != 0) {
-            ++changeCount;
-            WriteIndex();
+        if (mapPos == 0 || indexPos == 0) {
+            // The writers reserved room for what they add; a rebuild made while the disk is
+            // full may find none. Then map and index stay in memory only, the header still
+            // saying the file holds neither, and every opener rebuilds them from the blocks
+            // until there is room: a full disk never makes the dictionary unreadable.
+            bool room = true;
+            try {
+                ReserveTo(EndOfDerived(blockCount, IndexBytes()));
+            } catch (const FileNoSpaceError&) {
+                room = false;
+            }
+            if (!room) {
+                ++changeCount;
+            } else {
+                if (mapPos == 0) {
+                    ++changeCount;
+                    WriteMap();
+                }
+                if (indexPos == 0 && mapPos != 0) {
+                    ++changeCount;
+                    WriteIndex();
+                }
+            }
         }
         WriteChangeCount();
         Flush();

@@ -74,6 +74,14 @@ public:
     void WriteWord(std::uint32_t pos, std::uint32_t value);
     std::uint64_t FileLength();
     void Flush();
+    // Makes the file at least `end` bytes long, so that what is written below that end later
+    // needs no more room on the disk. Throws FileNoSpaceError, leaving the file as it was,
+    // when the disk (or the process's file-size limit) has no room.
+    void ReserveTo(std::uint64_t end);
+    // Bytes the index takes in the file as it stands in memory.
+    std::uint64_t IndexBytes() const;
+    // Where map and index end for a block area of `blocks` blocks and an index of `indexBytes`.
+    std::uint64_t EndOfDerived(std::uint32_t blocks, std::uint64_t indexBytes) const;
 
     std::uint16_t ReadMap();
     std::uint16_t ReadIndex();

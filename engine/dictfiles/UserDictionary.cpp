@@ -586,14 +586,10 @@ void UDStatisticsInterface::DeleteAllStats() {
 Dictionary_EX OpenUserDictionaryFile(const std::string& path, bool writable) {
     std::FILE* stream = nullptr;
     if (writable) {
-        stream = std::fopen(path.c_str(), "r+");
-        if (!stream) {
-            FFSSpec spec(path.c_str());
-            stream = FOpenAndCreateIfNotThere(spec, "r+");
-        }
+        stream = FOpenRegularFile(path.c_str(), "r+", true);
         if (!stream) writable = false;
     }
-    if (!stream) stream = std::fopen(path.c_str(), "r");
+    if (!stream) stream = FOpenRegularFile(path.c_str(), "r");
     if (!stream) FileException::ThrowLastError(path.c_str());
     try {
         Dictionary_EJ_35UserDict dictionary(stream, writable);

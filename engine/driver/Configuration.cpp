@@ -175,10 +175,12 @@ bool preTranslation(const std::optional<std::string>& stylePlistPath, int styleI
             if (d.medicalPath && userFolder && engine) {
                 for (const std::string& name : namesOf(ej->arrayAt("UD"), kMaxUserDictionaries)) {
                     int id = engine->AddUserDict(onThisMachine(*userFolder + "/" + name), learning);
-                    if (id < 1)
+                    if (id < 1) {
                         printLine("User dictionary load error");
-                    else
+                        reportDictionaryFault(*engine);
+                    } else {
                         record(id, name);
+                    }
                 }
             }
 

@@ -3,9 +3,13 @@
 #include "engine/driver/Configuration.h"
 #include "engine/driver/SjisOffsets.h"
 
+#include "platform/MacJapaneseFolding.h"
+#include "platform/Unicode.h"
+
 namespace {
 
 using platform::PlistValue;
+namespace mj = platform::macjapanese;
 
 // The texts of a learning request fit in buffers of 1024 bytes with their terminator.
 constexpr std::size_t kMaxLearningText = 1023;
@@ -18,20 +22,36 @@ std::optional<std::int64_t> numberAt(const PlistValue& dict, std::string_view ke
 
 std::string itemError(std::string_view key) { return "Learning plist item error (" + std::string(key) + ")"; }
 
+// A request's text as the engine reads it: characters Mac Japanese lacks are folded to their
+// nearest equivalents (the caller sends what the user wrote), and positions the caller counted
+// in the user's text are taken to the folded one.
+mj::EngineText engineTextOf(const std::string& utf8) { return mj::foldForEngine(std::u16string_view(platform::utf8ToUtf16(utf8))); }
+
 // A learning text as Mac Japanese bytes; false with the message why it cannot be one.
-bool learningText(const PlistValue& dict, std::string_view key, std::string& bytes, std::string& error) {
+bool learningText(const PlistValue& dict, std::string_view key, std::string& bytes, std::string& error,
+                  mj::EngineText* folded = nullptr) {
     auto text = dict.stringAt(key);
-    auto encoded = text ? stringToSjis(*text) : std::nullopt;
-    if (!encoded) {
+    if (!text) {
         error = itemError(key);
         return false;
     }
-    if (encoded->size() > kMaxLearningText) {
+    mj::EngineText engineText = engineTextOf(*text);
+    std::string encoded = engineText.bytes();
+    if (encoded.size() > kMaxLearningText) {
         error = "Learning plist item too long (" + std::string(key) + ")";
         return false;
     }
-    bytes = std::move(*encoded);
+    bytes = std::move(encoded);
+    if (folded) *folded = std::move(engineText);
     return true;
+}
+
+// A UTF-16 range of the user's text as one of the folded text.
+std::pair<std::uint32_t, std::uint32_t> foldedRange(const mj::EngineText& text, std::int64_t position, std::int64_t length) {
+    if (position < 0 || length < 0) return {static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(length)};
+    const std::size_t start = text.indexOfOriginal(static_cast<std::size_t>(position));
+    const std::size_t end = text.indexOfOriginal(static_cast<std::size_t>(position + length));
+    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)};
 }
 
 std::string substring(const std::string& text, std::uint32_t offset, std::uint32_t length) {
@@ -46,12 +66,18 @@ std::optional<AlternateRequest> readAlternateRequest(const std::string& path) {
     if (!plist) return std::nullopt;
     auto source = plist->stringAt("Source");
     if (!source) return std::nullopt;
-    auto bytes = stringToSjis(*source);
-    if (!bytes) return std::nullopt;
+    const mj::EngineText text = engineTextOf(*source);
+    if (text.text.empty()) return std::nullopt;  // nothing an engine could read
     AlternateRequest request;
-    request.source = std::move(*bytes);
-    request.start = static_cast<std::int16_t>(numberAt(*plist, "Start").value_or(0));
-    request.end = static_cast<std::int16_t>(numberAt(*plist, "End").value_or(0));
+    request.source = text.bytes();
+    // The selection the caller made in its text, in characters of the text the engine reads.
+    const auto selection = [&](const char* key) -> std::int16_t {
+        const std::int64_t n = numberAt(*plist, key).value_or(0);
+        if (n <= 0) return static_cast<std::int16_t>(n);
+        return static_cast<std::int16_t>(text.indexOfOriginal(static_cast<std::size_t>(static_cast<std::uint16_t>(n))));
+    };
+    request.start = selection("Start");
+    request.end = selection("End");
     if (request.end == 0) request.end = static_cast<std::int16_t>(request.source.size());
     request.number = static_cast<std::int16_t>(numberAt(*plist, "Number").value_or(5));
     return request;
@@ -63,7 +89,9 @@ std::variant<LearningRequest, std::string> readLearningRequest(const std::string
     LearningRequest request;
 
     std::string error;
-    if (!learningText(*plist, "Src", request.source, error) || !learningText(*plist, "Rst", request.target, error))
+    mj::EngineText source, target;
+    if (!learningText(*plist, "Src", request.source, error, &source) ||
+        !learningText(*plist, "Rst", request.target, error, &target))
         return error;
 
     const PlistValue* word = plist->find("PosInf");
@@ -77,13 +105,13 @@ std::variant<LearningRequest, std::string> readLearningRequest(const std::string
     }
     PostIF& r = request.record;
     std::uint32_t offset = 0, length = 0;
-    convertUnicode2Sjis(request.source.c_str(), static_cast<std::uint32_t>(numbers[0]),
-                        static_cast<std::uint32_t>(numbers[1]), &offset, &length);
+    auto [sourceAt, sourceLength] = foldedRange(source, numbers[0], numbers[1]);
+    convertUnicode2Sjis(request.source.c_str(), sourceAt, sourceLength, &offset, &length);
     r.sPtr = static_cast<std::int32_t>(offset);
     r.sLen = static_cast<std::int32_t>(length);
     request.sourceWord = substring(request.source, offset, length);
-    convertUnicode2Sjis(request.target.c_str(), static_cast<std::uint32_t>(numbers[2]),
-                        static_cast<std::uint32_t>(numbers[3]), &offset, &length);
+    auto [targetAt, targetLength] = foldedRange(target, numbers[2], numbers[3]);
+    convertUnicode2Sjis(request.target.c_str(), targetAt, targetLength, &offset, &length);
     r.rPtr = static_cast<std::int32_t>(offset);
     r.rLen = static_cast<std::int32_t>(length);
     request.targetWord = substring(request.target, offset, length);

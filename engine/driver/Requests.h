@@ -17,7 +17,8 @@ struct AlternateRequest {
     std::int16_t number = 5;
 };
 
-// Nothing when the file cannot be read or its "Source" is missing or no Mac Japanese.
+// Nothing when the file cannot be read or its "Source" is missing or folds to nothing (the
+// characters Mac Japanese lacks are folded, and "Start" and "End" follow them).
 std::optional<AlternateRequest> readAlternateRequest(const std::string& path);
 
 struct LearningRequest {

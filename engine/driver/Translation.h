@@ -149,7 +149,7 @@ private:
     MemoryTranslationSource* fSource;
     std::deque<Token> fQueue;
     std::string fBytes;
-    SourceCharacters fCharacters{{}, {0}};
+    SourceCharacters fCharacters{{}, {0}, {}};
     std::size_t fIndex = 0;
     std::uint32_t fReadOffset = 0;
     bool fTerminated = false;

@@ -157,7 +157,7 @@ void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& pat
 std::int16_t VadoreIF::addCompiled(const std::string& path, const std::string* learningFile, bool system) {
     beginCall();
     try {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = OpenRegularFile(path.c_str(), O_RDONLY);
         if (fd < 0) return 0;
         DictionaryHandle dictionary = OpenCompiledDictionaryInAppropriateFormat(fd, path);
         auto id = static_cast<std::int16_t>(dictionary.GetID());
@@ -172,6 +172,9 @@ std::int16_t VadoreIF::addCompiled(const std::string& path, const std::string* l
         return id;
     } catch (const CorruptDictionary& e) {
         if (platform::lastFileDataError().empty()) platform::noteFileDataError(e);
+        return endCall(0);
+    } catch (const NotARegularFile&) {
+        platform::noteFileDataError(path, "not a regular file");
         return endCall(0);
     } catch (...) {
         return endCall(0);
@@ -188,17 +191,27 @@ std::int16_t VadoreIF::AddTechDict(const std::string& path, const std::string& l
 }
 
 std::int16_t VadoreIF::AddUserDict(const std::string& path, bool writable) {
-    std::FILE* file = writable ? std::fopen(path.c_str(), "r+") : nullptr;
-    if (!file) {
-        writable = false;
-        file = std::fopen(path.c_str(), "r");
-        if (!file) return -1;
+    beginCall();
+    std::FILE* file = nullptr;
+    try {
+        file = writable ? FOpenRegularFile(path.c_str(), "r+") : nullptr;
+        if (!file) {
+            writable = false;
+            file = FOpenRegularFile(path.c_str(), "r");
+            if (!file) return -1;
+        }
+    } catch (const NotARegularFile&) {
+        dictionaryFault_ = path + ": not a regular file";
+        return 0;
     }
     try {
         DictionaryHandle dictionary = OpenUserDictionary(file, writable, path);
         auto id = static_cast<std::int16_t>(dictionary.GetID());
         addDictionary(std::move(dictionary), path);
         return id;
+    } catch (const DictionaryOpenError& e) {
+        dictionaryFault_ = e.what();
+        return 0;
     } catch (...) {
         return 0;
     }

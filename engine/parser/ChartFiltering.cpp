@@ -245,6 +245,9 @@ void ParseChartCreator::InheritFromSD() {
                 // A technical entry without paraphrases has nothing to match or carry semantics.
                 if (GetDictType(DictionaryID(finePOS)) == kTechnicalDict && !FirstParaphrase(finePOS).IsNull()) {
                     CanBeNull<Paraphrase_EX> same = FindSDParaphraseWithSameJapanese(cell, &cell->entries[k]);
+                    // A system noun of the same Japanese without semantic codes has none to give:
+                    // the technical entry keeps its own class rather than losing it.
+                    if (!same.IsNull() && same->GetSemantics().IsBlank()) same = CanBeNull<Paraphrase_EX>();
                     if (!same.IsNull()) {
                         FinePOS_EX inherited = AddSemanticsToTD(finePOS, same->GetSemantics(), fSentence);
                         if (fSentence->fFinePOSTable.size() >= 0xFFFF) throw HitLimitException();

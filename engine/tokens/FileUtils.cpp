@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FFSSpec::FFSSpec(const char* p) {
@@ -80,12 +81,31 @@ FILE* FReOpenExisting(FILE* stream, const FFSSpec& path, const char* mode) {
     return std::freopen(path.path, mode, stream);
 }
 
-FILE* FOpenAndCreateIfNotThere(const FFSSpec& path, const char* mode) {
-    if (FILE* f = std::fopen(path.path, mode)) return f;
-    FILE* created = std::fopen(path.path, "w");
-    if (!created) return nullptr;
-    std::fclose(created);
-    return std::fopen(path.path, mode);
+FILE* FOpenAndCreateIfNotThere(const FFSSpec& path, const char* mode) { return FOpenRegularFile(path.path, mode, true); }
+
+int OpenRegularFile(const char* path, int flags, unsigned createMode) {
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode_t(createMode));
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotARegularFile(path);
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* FOpenRegularFile(const char* path, const char* mode, bool create) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int fd = OpenRegularFile(path, (update ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0));
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    return f;
 }
 
 FILE* FCreate(const FFSSpec& path, const char* mode) {
@@ -136,13 +156,13 @@ void CreateUniqueFile(FFSSpec& outPath, FILE*& outStream, const FFSSpec& directo
 int HandleOpenExisting(const FFSSpec& path, int flags) { return ::open(path.path, flags); }
 
 int OpenReadOnly(const FFSSpec& path) {
-    int fd = ::open(path.path, O_RDONLY);
+    int fd = OpenRegularFile(path.path, O_RDONLY);
     if (fd < 0) throw FileException(path.path, 0);
     return fd;
 }
 
 int OpenReadWrite(const FFSSpec& path) {
-    int fd = ::open(path.path, O_RDWR);
+    int fd = OpenRegularFile(path.path, O_RDWR);
     if (fd < 0) throw FileException(path.path, errno);
     return fd;
 }

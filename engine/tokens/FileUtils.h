@@ -62,6 +62,8 @@ ORV_FIXED_FILE_EXCEPTION(FileNotFoundException, FileException, 0)
 ORV_FIXED_FILE_EXCEPTION(HtmlConnotReadException, FileException, 0)
 ORV_FIXED_FILE_EXCEPTION(OfficeConnotReadException, FileException, 0)
 ORV_FIXED_FILE_EXCEPTION(PDFConnotReadException, FileException, 0)
+// A FIFO, a device or a folder named where a file belongs.
+ORV_FIXED_FILE_EXCEPTION(NotARegularFile, FileException, 0)
 
 #undef ORV_FILE_EXCEPTION
 #undef ORV_FIXED_FILE_EXCEPTION
@@ -99,7 +101,14 @@ FFSSpec ConcatDirAndFileName(const FFSSpec& directory, const char* name);
 FILE* FOpenExisting(const FFSSpec& path, const char* mode, bool = false, bool = false, bool = false);
 FILE* FOpenExistingEvenIfInUse(const FFSSpec& path, const char* mode, bool = false, bool = false);
 FILE* FReOpenExisting(FILE* stream, const FFSSpec& path, const char* mode);
+// Creates the file when it is missing (never truncating one another opener made meanwhile).
 FILE* FOpenAndCreateIfNotThere(const FFSSpec& path, const char* mode);
+// Opens a file without waiting on what the path names: a FIFO or a device where a file belongs
+// would hold the open, or the first read, for ever. Throws NotARegularFile for anything but a
+// regular file; otherwise answers what open(2) or fopen(3) answer, blocking as usual from then
+// on. OpenReadOnly, OpenReadWrite and FOpenAndCreateIfNotThere open through them too.
+int OpenRegularFile(const char* path, int flags, unsigned createMode = 0666);
+FILE* FOpenRegularFile(const char* path, const char* mode, bool create = false);
 FILE* FCreate(const FFSSpec& path, const char* mode);
 void CreateUniqueFile(FFSSpec& outPath, FILE*& outStream, const FFSSpec& directory, const char* baseName,
                       const char* extension, unsigned long maxNameLength, const char* mode);

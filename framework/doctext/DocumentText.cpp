@@ -1,6 +1,7 @@
 #include "framework/doctext/DocumentText.h"
 
 #include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
@@ -20,13 +21,9 @@ extern char** environ;
 
 namespace {
 
-std::string toSjis(std::u32string_view text) {
-    return platform::macjapanese::encode(text, platform::macjapanese::OnError::Replace).bytes;
-}
+std::string toSjis(std::u32string_view text) { return platform::macjapanese::foldForEngine(text).bytes(); }
 
-std::string utf8ToSjis(std::string_view utf8) {
-    return platform::macjapanese::fromUtf8(utf8, platform::macjapanese::OnError::Replace).bytes;
-}
+std::string utf8ToSjis(std::string_view utf8) { return platform::macjapanese::engineBytesFromUtf8(utf8); }
 
 // Destinations whose text is not part of the document's body text.
 const std::set<std::string, std::less<>> kSkippedDestinations = {

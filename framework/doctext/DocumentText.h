@@ -1,5 +1,6 @@
 // The text of a document, as the engine reads it: Mac Japanese (Shift-JIS) bytes, lines
-// ending in a line feed. Characters that Mac Japanese cannot hold become "?".
+// ending in a line feed. Characters that Mac Japanese cannot hold are folded to their nearest
+// equivalents (see platform/MacJapaneseFolding.h).
 #pragma once
 
 #include <string>

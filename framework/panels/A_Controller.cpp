@@ -4,6 +4,7 @@
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -15,9 +16,9 @@ namespace {
 
 QString localized(const char* key) { return hesperonLocalizedString(QString::fromUtf8(key)); }
 
+// A word as the dictionary search is given it.
 QByteArray toSjis(const QString& text) {
-    return QByteArray::fromStdString(
-        platform::macjapanese::fromUtf16(text.toStdU16String(), platform::macjapanese::OnError::Replace).bytes);
+    return QByteArray::fromStdString(platform::macjapanese::engineBytes(text.toStdU16String()));
 }
 
 QString fromSjis(const char* text) {

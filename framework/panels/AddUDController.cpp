@@ -7,6 +7,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QFileInfo>
 
@@ -61,7 +62,9 @@ bool AddUDController::addToUD(const QString& word, int style) {
     if (ZelkoCommonModule::launchedApplication(zelkoPathGetAppleyPath(ZELKO_APPLET_UD), psn, true) == -1)
         return false;
     messaging::AppleEvent event{panelevents::kSuiteClass, panelevents::kAddUserWord, {}};
-    event.setParam(panelevents::kUserWord, messaging::Descriptor::textFromString(word));
+    // The word is what the engine will look up: folded as the engine's text is.
+    event.setParam(panelevents::kUserWord,
+                   messaging::Descriptor::text(QByteArray::fromStdString(platform::macjapanese::engineBytes(word.toStdU16String()))));
     event.setParam(panelevents::kUserDictionaryName,
                    messaging::Descriptor::textFromString(QFileInfo(*name).fileName()));
     return panelevents::sendToLaunched(psn.pid(), event) == messaging::kNoErr;

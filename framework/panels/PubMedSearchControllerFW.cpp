@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QFileInfo>
 #include <QVariantMap>
@@ -331,7 +332,7 @@ void PubMedSearchControllerFW::journalSearch(const std::optional<QString>& freeW
 
 QString PubMedSearchControllerFW::escapeMacJapanese(const QString& word) {
     namespace mj = platform::macjapanese;
-    const std::string sjis = mj::fromUtf8(word.toStdString(), mj::OnError::Replace).bytes;
+    const std::string sjis = mj::engineBytes(word.toStdU16String());
     const QByteArray ascii = word.toLatin1();
     if (static_cast<std::size_t>(ascii.size()) == sjis.size()) return word;
     return QString::fromLatin1(QByteArray::fromStdString(sjis).toPercentEncoding());

@@ -3,6 +3,7 @@
 #include "framework/panels/QKRSSFeeder.h"
 #include "framework/services/FeedNetwork.h"
 #include "framework/services/ZelkoPath.h"
+#include "platform/appkit/LimitedReply.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -41,6 +42,9 @@ void QKDownloadFile::start(const QUrl& url, const QString& folder, int timeoutMs
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(timeoutMs);
     m_download = feedNetwork().get(networkRequest);
+    // The connection thread holds no more than this unread: the size is counted as the feed
+    // comes, and nothing much past the limit is read before the abort.
+    m_download->setReadBufferSize(appkit::kLimitedReplyBuffer);
     connect(m_download, &QNetworkReply::readyRead, this, &QKDownloadFile::received);
     connect(m_download, &QNetworkReply::finished, this, &QKDownloadFile::done);
 }

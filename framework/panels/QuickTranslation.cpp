@@ -11,6 +11,8 @@
 #include "framework/services/ZelkoStyle.h"
 #include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
+#include "platform/FoldedAnswers.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QDebug>
 #include <QFile>
@@ -86,8 +88,11 @@ bool QuickTranslation::translation(const QString& source, bool toJapanese) {
     }
     const QString converted = gZelkoCommonModule ? gZelkoCommonModule->convertEntities(source) : source;
     namespace mj = platform::macjapanese;
-    const QByteArray sjis =
-        QByteArray::fromStdString(mj::fromUtf8(converted.toStdString(), mj::OnError::Replace).bytes);
+    mj::EngineText folded = mj::foldForEngine(std::u16string_view(converted.toStdU16String()));
+    const QByteArray sjis = QByteArray::fromStdString(folded.bytes());
+    // textengine answers in the text it read; the panel shows the text the user gave.
+    answers_.reset();
+    if (toJapanese) answers_ = std::make_unique<mj::FoldedAnswers>(converted.toStdU16String(), std::move(folded));
     QSaveFile file(sourcePath());
     if (paths().sourcePath.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(sjis) != sjis.size() ||
         !file.commit()) {
@@ -211,13 +216,14 @@ void QuickTranslation::showResult() {
     }
     std::vector<QuickSentence> sentences;
     QString source, translation;
-    if (const platform::PlistArray* records = result->arrayAt("Sentence"))
-        for (const platform::PlistValue& record : *records) {
-            QuickSentence s = sentenceOf(record);
-            source += s.hd + s.src;
-            translation += s.hd + s.rst;
-            sentences.push_back(std::move(s));
-        }
+    platform::PlistArray records = result->arrayAt("Sentence") ? *result->arrayAt("Sentence") : platform::PlistArray{};
+    if (answers_) answers_->restoreTranslations(records);
+    for (const platform::PlistValue& record : records) {
+        QuickSentence s = sentenceOf(record);
+        source += s.hd + s.src;
+        translation += s.hd + s.rst;
+        sentences.push_back(std::move(s));
+    }
     sentenceArray_ = std::move(sentences);
     sourceText_ = source;
     resultText_ = translation;

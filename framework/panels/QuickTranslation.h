@@ -11,6 +11,7 @@
 
 #include "framework/panels/PanelEnginePaths.h"
 #include "framework/services/QTTaskWrapper.h"
+#include "platform/FoldedAnswers.h"
 
 #include <QObject>
 #include <QString>
@@ -134,6 +135,7 @@ private:
     unsigned countLine_ = 0;
     QByteArray partialLine_;
     std::optional<std::vector<QuickSentence>> sentenceArray_;
+    std::unique_ptr<platform::macjapanese::FoldedAnswers> answers_;  // for the run under way
     QString sourceText_, resultText_;
     bool progressVisible_ = false;
     QString progressText_;

@@ -5,6 +5,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "platform/MacJapanese.h"
 #include "platform/messaging/EventPort.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QDebug>
 
@@ -60,8 +61,7 @@ QByteArray sjisPrefix(const QByteArray& bytes, int maxBytes) {
 }
 
 QByteArray toShiftJIS(const QString& text) {
-    namespace mj = platform::macjapanese;
-    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
+    return QByteArray::fromStdString(platform::macjapanese::engineBytes(text.toStdU16String()));
 }
 
 std::optional<CandidateReply> askCandidates(const QByteArray& query) {

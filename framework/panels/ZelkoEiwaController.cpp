@@ -15,6 +15,7 @@
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
 #include "platform/appkit/AppBundle.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,9 +28,9 @@ namespace {
 int viewID = 0;
 bool rssTimerFlag = false;
 
+// A query as the dictionaries and engines are given it.
 QByteArray toShiftJIS(const QString& text) {
-    namespace mj = platform::macjapanese;
-    return QByteArray::fromStdString(mj::fromUtf8(text.toStdString(), mj::OnError::Replace).bytes);
+    return QByteArray::fromStdString(platform::macjapanese::engineBytes(text.toStdU16String()));
 }
 
 bool isEnglish(const QString& text) {

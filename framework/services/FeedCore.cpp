@@ -5,6 +5,7 @@
 #include "framework/services/TranslationController2.h"
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/appkit/LimitedReply.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -113,16 +114,16 @@ void FeedCore::doParse(const QString& url, int, bool) {
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs_);
     QNetworkReply* reply = feedNetwork().get(request);
-    limitReplySize(reply, kMaxFeedReplyBytes);
+    appkit::limitReply(reply, kMaxFeedReplyBytes);
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, url] {
         reply->deleteLater();
-        if (replyTooLarge(*reply))
+        if (appkit::replyTooLarge(*reply))
             return self->finish(false, url + ": the feed is larger than " +
                                            QString::number(kMaxFeedReplyBytes >> 20) + " MB");
         if (reply->error() != QNetworkReply::NoError)
             return self->finish(false, url + ": " + reply->errorString());
-        self->received(url, reply->readAll());
+        self->received(url, appkit::limitedBody(*reply));
     });
 }
 

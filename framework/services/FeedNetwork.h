@@ -9,13 +9,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // No feed is larger than this (what the panels' reader takes, too): a reply that announces or
-// brings more is ended where it stands rather than held in memory whole.
+// brings more is ended where it stands rather than held in memory whole (appkit::limitReply).
 inline constexpr qint64 kMaxFeedReplyBytes = qint64(16) << 20;
-
-// Ends the reply (with OperationCanceledError) once it announces or has brought more than
-// `maxBytes`; replyTooLarge() then tells it from one cancelled for another reason.
-void limitReplySize(QNetworkReply* reply, qint64 maxBytes);
-bool replyTooLarge(const QNetworkReply& reply);
 
 // Owned by the application, so that its connection thread ends with it instead of running on
 // while the process unloads its libraries (a feed may still be loading when the program quits).

@@ -3,6 +3,7 @@
 #include "framework/services/PanelServices.h"
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/appkit/LimitedReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -68,10 +69,7 @@ void RequestController2::requestURL(const QString& url) {
     current_ = network_->get(request);
     QNetworkReply* reply = current_;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { finished(reply); });
-    const qint64 limit = maxBytes_;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-        if (received > limit || total > limit) reply->abort();
-    });
+    appkit::limitReply(reply, maxBytes_);
 }
 
 void RequestController2::cancel() {
@@ -89,11 +87,11 @@ void RequestController2::finished(QNetworkReply* reply) {
                        {WTBaseURL2, reply->url().toString()},
                        {WTTargetBrowser2, targetOwnser_},
                        {WTSender2, senderObject_}};
-    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes_) {
+    if (reply->error() != QNetworkReply::NoError) {
         if (handler_) {
             result[WTBaseURL2] = url_;
             QString error = reply->errorString();
-            if (reply->error() == QNetworkReply::NoError || reply->error() == QNetworkReply::OperationCanceledError)
+            if (appkit::replyTooLarge(*reply) || reply->error() == QNetworkReply::OperationCanceledError)
                 error = QStringLiteral("the page is too long or took too long to load");
             return handler_(result, error);
         }
@@ -101,7 +99,7 @@ void RequestController2::finished(QNetworkReply* reply) {
                            QStringLiteral("AlertClose"));
         return;
     }
-    const QByteArray data = reply->readAll();
+    const QByteArray data = appkit::limitedBody(*reply);
     if (const std::optional<QString> text = downloadedPageText(data, reply->header(QNetworkRequest::ContentTypeHeader).toString()))
         result.insert(WTDownloadFile2, *text);
     if (handler_) return handler_(result, QString());

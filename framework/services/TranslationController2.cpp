@@ -111,8 +111,9 @@ bool TranslationController2::setTranslationParam(int documentID, const QString& 
         sourcePath_ = QStringLiteral("%1/E_%2.html").arg(translationCachePath_, stamp);
         targetPath_ = QStringLiteral("%1/J_%2.html").arg(translationCachePath_, stamp);
         QFile::remove(sourcePath_);
-        const std::string sjis =
-            platform::macjapanese::fromUtf8(htmlData.toStdString(), platform::macjapanese::OnError::Replace).bytes;
+        // Characters Shift_JIS lacks go as references: the HTML engine reads them back and
+        // folds them only for the engine, so the page it writes keeps them.
+        const std::string sjis = platform::macjapanese::encodeHtml(htmlData.toStdU32String());
         QFile source(sourcePath_);
         if (!source.open(QIODevice::WriteOnly) || source.write(sjis.data(), qint64(sjis.size())) != qint64(sjis.size())) {
             qWarning().noquote() << "cannot write " + sourcePath_;

@@ -6,6 +6,7 @@
 
 #include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
+#include "platform/Unicode.h"
 
 #include <cstdio>
 #include <fstream>
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
         const auto writePage = [&](const std::string& page) {
-            writeFile(target, platform::macjapanese::fromUtf8(page, platform::macjapanese::OnError::Replace).bytes);
+            // What the page keeps of its own text, untranslated, shows as it was.
+            writeFile(target, platform::macjapanese::encodeHtml(platform::utf8ToUtf32(page)));
         };
 
         if (mode == 8 || mode == 9) {

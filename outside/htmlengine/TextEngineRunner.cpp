@@ -1,7 +1,7 @@
 #include "outside/htmlengine/TextEngineRunner.h"
 
 #include "outside/htmlengine/HtmlTranslation.h"
-#include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 
@@ -94,7 +94,7 @@ std::string TextEngineRunner::translate(const std::string& utf8Text) {
     const WorkFile source(setup_.workFolder, ".txt");
     const WorkFile result(setup_.workFolder, ".plist");
     {
-        const std::string sjis = platform::macjapanese::fromUtf8(utf8Text, platform::macjapanese::OnError::Replace).bytes;
+        const std::string sjis = platform::macjapanese::engineBytesFromUtf8(utf8Text);
         std::ofstream out(source.path(), std::ios::binary | std::ios::trunc);
         out.write(sjis.data(), std::streamsize(sjis.size()));
         if (!out) throw EngineError(source.path().string() + ": cannot write");

@@ -4,6 +4,7 @@
 #include "framework/protocols/TextServerEvents.h"
 #include "outside/textserver/TextServerModule.h"
 
+#include "platform/MacJapaneseFolding.h"
 #include "platform/appkit/FacelessShell.h"
 #include "platform/messaging/EventPort.h"
 
@@ -19,6 +20,13 @@ void answer(AppleEvent& reply, const std::optional<platform::PlistValue>& result
     if (!result) return fail(reply);
     const std::string xml = platform::toXmlPlist(*result);
     reply.setParam(keyDirectObject, Descriptor::list({Descriptor::text(QByteArray(xml.data(), qsizetype(xml.size())))}));
+}
+
+// A request's text as the engine is given it: Shift-JIS as it came, UTF-8 text folded.
+QByteArray engineText(const Descriptor& text) {
+    if (text.type() != typeUTF8Text) return text.bytes();
+    const QByteArray utf8 = text.bytes();
+    return QByteArray::fromStdString(platform::macjapanese::engineBytesFromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
 }
 
 void logRequest(const textserver::TextServerModule& module, const char* request, const QByteArray& text) {
@@ -40,14 +48,16 @@ void install(EventPort& port, textserver::TextServerModule& module) {
     port.setHandler(kClass, kSplit, [&module](const AppleEvent& event, AppleEvent& reply) {
         const Descriptor* text = event.param(keyDirectObject);
         if (!text) return fail(reply);
-        logRequest(module, "svEE", text->bytes());
-        answer(reply, module.split(text->bytes()));
+        const QByteArray sjis = engineText(*text);
+        logRequest(module, "svEE", sjis);
+        answer(reply, module.split(sjis));
     });
     port.setHandler(kClass, kTranslate, [&module](const AppleEvent& event, AppleEvent& reply) {
         const Descriptor* text = event.param(keyDirectObject);
         if (!text) return fail(reply);
-        logRequest(module, "svEJ", text->bytes());
-        answer(reply, module.translate(text->bytes()));
+        const QByteArray sjis = engineText(*text);
+        logRequest(module, "svEJ", sjis);
+        answer(reply, module.translate(sjis));
     });
     port.setHandler(kClass, kLearn, [&module](const AppleEvent& event, AppleEvent& reply) {
         const Descriptor* request = event.param(keyDirectObject);

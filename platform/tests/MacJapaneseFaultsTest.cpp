@@ -1,4 +1,5 @@
 // Text handed to an engine: characters Mac Japanese lacks are folded, never made "?".
+#include "platform/FoldedAnswers.h"
 #include "platform/MacJapanese.h"
 #include "platform/MacJapaneseFolding.h"
 #include "platform/Unicode.h"
@@ -104,4 +105,46 @@ TEST(MacJapaneseFaults, PositionsGoBackToTheOriginal) {
         const auto [start, length] = text.originalRange(c.start, c.length);
         EXPECT_EQ(original.substr(start, length), c.word) << c.start;
     }
+}
+
+// textengine answers in the folded text it read; the answers go back to the user's text.
+TEST(MacJapaneseFaults, EngineAnswersGoBackToTheUsersText) {
+    const std::u16string typed = u"\uFEFFRest \u2013 now.\t\U0001F600 Take \uFB01ve.";
+    const mj::EngineText folded = mj::foldForEngine(std::u16string_view(typed));
+    ASSERT_EQ(utf32ToUtf8(folded.text), "Rest - now.\t Take five.");
+    const mj::FoldedAnswers answers(typed, folded);
+
+    // A split: the engine's sentences, without the white space before them.
+    PlistArray split{PlistValue("Rest - now."), PlistValue("Take five.")};
+    answers.restoreSentences(split);
+    EXPECT_EQ(split, (PlistArray{PlistValue("Rest \u2013 now."), PlistValue("Take \uFB01ve.")}));
+
+    // A translation: the sources, the white space between them and the words' places.
+    const auto word = [](std::int64_t at, std::int64_t length) {
+        PlistValue w(PlistDict{});
+        w["sPtr"] = PlistValue(at);
+        w["sLen"] = PlistValue(length);
+        return w;
+    };
+    PlistValue first(PlistDict{}), second(PlistDict{});
+    first["Hd"] = PlistValue("");
+    first["Src"] = PlistValue("Rest - now.");
+    first["PosInf"] = PlistValue(PlistArray{word(0, 4), word(7, 3)});
+    second["Hd"] = PlistValue("\t ");
+    second["Src"] = PlistValue("Take five.");
+    second["PosInf"] = PlistValue(PlistArray{word(5, 4)});
+    PlistArray translated{first, second};
+    answers.restoreTranslations(translated);
+    EXPECT_EQ(translated[0].stringAt("Hd"), "\uFEFF");  // what the engine never read stays between sentences
+    EXPECT_EQ(translated[0].stringAt("Src"), "Rest \u2013 now.");
+    EXPECT_EQ(translated[1].stringAt("Hd"), "\t\U0001F600 ");
+    EXPECT_EQ(translated[1].stringAt("Src"), "Take \uFB01ve.");
+    const auto placed = [&](const PlistValue& sentence, std::size_t k) {
+        const std::u16string src = utf8ToUtf16(*sentence.stringAt("Src"));
+        const PlistValue& w = (*sentence.arrayAt("PosInf"))[k];
+        return utf16ToUtf8(src.substr(std::size_t(*w.integerAt("sPtr")), std::size_t(*w.integerAt("sLen"))));
+    };
+    EXPECT_EQ(placed(translated[0], 0), "Rest");
+    EXPECT_EQ(placed(translated[0], 1), "now");
+    EXPECT_EQ(placed(translated[1], 0), "\uFB01ve");
 }

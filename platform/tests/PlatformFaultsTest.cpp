@@ -32,6 +32,15 @@ std::string nestedXml(int depth, bool real) {
     return text + "</plist>\n";
 }
 
+// `depth` arrays inside one another behind `markup`, which opens the list.
+std::string withFirstTag(const std::string& markup, int depth) {
+    std::string text = "<plist version=\"1.0\">" + markup;
+    text.reserve(std::size_t(depth) * 15 + 100);
+    for (int i = 0; i < depth; ++i) text += "<array>";
+    for (int i = 0; i < depth; ++i) text += "</array>";
+    return text + "</plist>\n";
+}
+
 void putBig(std::string& out, std::uint64_t value, int width) {
     for (int i = width - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -93,6 +102,17 @@ TEST(PropertyListFaults, ListsNestedTooDeeplyAreRefusedNotACrash) {
         {"XML through the library, 512 levels", nestedXml(512, true), 512},
         {"XML with comments and CDATA holding tags",
          "<plist><!-- <array><array> --><array><string><![CDATA[<array>]]></string><real>2</real></array></plist>", 1},
+        // Markup the library reads one way and a careless measure another: a quote it does
+        // not honour, one it does, a '>' hidden in a quoted value.
+        {"an apostrophe in the first tag", withFirstTag("<array x='>", 200000), -1},
+        {"an apostrophe in a closing tag", withFirstTag("<array></array x='>", 200000), -1},
+        {"a quote left open in the first tag", withFirstTag("<array x=\">", 200000), -1},
+        {"a '>' quoted in the first tag", withFirstTag("<array x=\">\">", 200000), -1},
+        {"an apostrophe in the DOCTYPE", withFirstTag("<!DOCTYPE plist '>", 200000), -1},
+        {"a quote left open in a declaration", withFirstTag("<?xml x=\"?>", 200000), -1},
+        {"a DOCTYPE with an internal subset", withFirstTag("<!DOCTYPE plist [ <!ENTITY e 'x'> ]>", 2), -1},
+        {"quoted attributes the library reads alike",
+         "<?xml version='1.0'?><plist version='1.0'><array><real x=\"a\" y='c'>2</real></array></plist>", 1},
         {"binary, 100,000 levels", nestedBinary(100000), -1},
         {"binary, 513 levels", nestedBinary(513), -1},
         {"binary, 512 levels", nestedBinary(512), 512},

@@ -1,6 +1,7 @@
 #include "apps/handkit/views/RateSources.h"
 
 #include "apps/handkit/core/CVTControll.h"
+#include "platform/appkit/LimitedReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +12,8 @@
 namespace handkit {
 
 namespace {
+
+constexpr qint64 kMaxRatePageBytes = qint64(4) << 20;
 
 bool isConnectionFailure(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -39,13 +42,16 @@ void RateSources::fetchPage(const QString& url) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeoutMs_);
     QNetworkReply* reply = network_->get(request);
+    // A page of rates is a few kilobytes: one that brings far more is no such page, and is not
+    // read on into memory.
+    appkit::limitReply(reply, kMaxRatePageBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            controller_.rateFetchFailed(isConnectionFailure(reply->error()));
+            controller_.rateFetchFailed(!appkit::replyTooLarge(*reply) && isConnectionFailure(reply->error()));
             return;
         }
-        controller_.getRateByText(QString::fromUtf8(reply->readAll()));
+        controller_.getRateByText(QString::fromUtf8(appkit::limitedBody(*reply)));
     });
 }
 

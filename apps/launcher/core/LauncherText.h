@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 #include "platform/Paths.h"
 
 #include <QByteArray>
@@ -14,6 +15,11 @@ namespace launcher_text {
 inline QString machinePath(const QString& path) {
     if (path.isEmpty()) return {};
     return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
+}
+
+// Text as the engines and dictionaries are given it: characters Shift-JIS lacks folded.
+inline QByteArray toEngineText(const QString& text) {
+    return QByteArray::fromStdString(platform::macjapanese::engineBytes(text.toStdU16String()));
 }
 
 // Characters without a Shift-JIS form are replaced.

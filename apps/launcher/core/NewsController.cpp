@@ -6,6 +6,7 @@
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/HostsFile.h"
+#include "platform/appkit/LimitedReply.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +97,7 @@ void NewsController::connectURLString(const QString& address) {
     request.setTransferTimeout(30000);
     emit loadingChanged(true);
     QNetworkReply* reply = network_->get(request);
-    limitReplySize(reply, kMaxFeedReplyBytes);
+    appkit::limitReply(reply, kMaxFeedReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { received(reply); });
 }
 
@@ -104,7 +105,7 @@ void NewsController::received(QNetworkReply* reply) {
     reply->deleteLater();
     emit loadingChanged(false);
     const std::function<void(int)> counted = std::exchange(counted_, {});
-    if (replyTooLarge(*reply)) {
+    if (appkit::replyTooLarge(*reply)) {
         // Far more than any news feed: no feed that can be read.
         qWarning("OrvantideMenu: the news feed is larger than %lld MB", kMaxFeedReplyBytes >> 20);
         if (isAlertSkip_)
@@ -121,7 +122,7 @@ void NewsController::received(QNetworkReply* reply) {
     }
     // Only a feed is read; a page of another kind (a maintenance notice, say) is named.
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = appkit::limitedBody(*reply);
     if (!type.isEmpty() && !type.contains(QLatin1String("rss")) && !type.contains(QLatin1String("xml"))) {
         emit alertRequested(QStringLiteral("Display_NotRSS_Site Alert Header"),
                             QStringLiteral("Display_NotRSS_Site Alert Contents"), url_);

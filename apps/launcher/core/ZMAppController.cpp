@@ -422,7 +422,7 @@ void ZMAppController::enter(const QString& rawText, int row, const QVariantMap* 
     if (ZelkoPanel* search = panel(PanelTab::Search)) search->clear();
     const QString text = rawText.trimmed();
     setFieldText(text);
-    const QByteArray sjis = toShiftJIS(text);
+    const QByteArray sjis = launcher_text::toEngineText(text);
     if (text.isEmpty()) {
         springQuickViewHide(true);
     } else {

@@ -200,7 +200,7 @@ void ZMUAssistantController::launchApp(int code) {
         return;
     }
     case 2:
-        ZelkoEiwaController::translateTE(toShiftJIS(trimmed));
+        ZelkoEiwaController::translateTE(launcher_text::toEngineText(trimmed));
         return;
     case 3:
         ZelkoEiwaController::translateTEOfFile(trimmed);
@@ -209,7 +209,7 @@ void ZMUAssistantController::launchApp(int code) {
     case 5: launcher_.forceTranslate(text_); return;
     case 6: launcher_.forceRss(text_); return;
     case 7:
-        ZelkoEiwaController::lookupUD(toShiftJIS(trimmed));
+        ZelkoEiwaController::lookupUD(launcher_text::toEngineText(trimmed));
         return;
     default:
         if (outside_.applet) outside_.applet(code, text_);

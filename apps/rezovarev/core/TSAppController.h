@@ -171,7 +171,8 @@ private:
     bool runEngine(bool englishToJapanese, const QStringList& arguments);
     bool prepareRun(const QByteArray& sjis, const QString& selectionKey, int* style);
 
-    // Shift-JIS with '?' for characters it cannot hold.
+    // Text as the engines are given it: characters Shift-JIS lacks folded to their nearest
+    // equivalents, never "?" (see MacJapaneseFolding.h).
     static QByteArray sjisLossy(const QString& text);
 
     // The sender as a lock holder; nothing when it cannot be told.

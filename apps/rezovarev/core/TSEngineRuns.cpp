@@ -10,6 +10,7 @@
 #include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
 #include "platform/messaging/ProcessRegistry.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -114,10 +115,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QFileDevice::
 }  // namespace
 
 QByteArray TSAppController::sjisLossy(const QString& text) {
-    const auto encoded = platform::macjapanese::fromUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
-        platform::macjapanese::OnError::Replace);
-    return QByteArray(encoded.bytes.data(), qsizetype(encoded.bytes.size()));
+    return QByteArray::fromStdString(platform::macjapanese::engineBytes(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))));
 }
 
 // ---- the style check -------------------------------------------------------------------------

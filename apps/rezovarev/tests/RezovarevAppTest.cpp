@@ -196,7 +196,8 @@ TEST_F(RezovarevApp, LocksOverTwoPeersAndQuitting) {
 
     // Nothing held: 'svQT' ends the server cleanly, its registration and panel frame with it.
     send("svQT");
-    ASSERT_TRUE(server_.waitForFinished(20000));
+    // It may be gone already: sending runs the event loop, which sees the server end.
+    ASSERT_TRUE(server_.state() == QProcess::NotRunning || server_.waitForFinished(20000));
     EXPECT_EQ(server_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server_.exitCode(), 0);
     EXPECT_FALSE(messaging::ProcessRegistry::lookup(pid_));

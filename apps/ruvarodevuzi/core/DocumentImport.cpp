@@ -314,7 +314,7 @@ int ZEDocumentImport::analyzePDFSource(const QString& source, const QString& tar
             const QString characters(reinterpret_cast<const QChar*>(chars.data()), qsizetype(chars.size()));
             const std::optional<QStringList> lines = getStringForNewline(characters);
             if (!lines) continue;
-            for (const QString& line : *lines) text += rowtext::shiftJisLossy(line) + '\n';
+            for (const QString& line : *lines) text += ZEEngineBridge::shiftJis(line) + '\n';
         }
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {

@@ -8,6 +8,7 @@
 #include "apps/ruvarodevuzi/core/ZEPrefController.h"
 
 #include "framework/services/ZelkoCommonModule.h"
+#include "platform/MacJapanese.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -82,7 +83,7 @@ QString textPrint(const SentenceArray& rows, int printType) {
 bool writeHtmlPage(const QString& path, const QString& page) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = ZEEngineBridge::shiftJis(page);
+    const QByteArray bytes = QByteArray::fromStdString(platform::macjapanese::encodeHtml(page.toStdU32String()));
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

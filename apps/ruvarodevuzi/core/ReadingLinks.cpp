@@ -2,6 +2,8 @@
 
 #include "framework/panels/PanelEvents.h"
 #include "framework/services/ZelkoCommonModule.h"
+#include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -46,15 +48,15 @@ std::optional<ZEReadingLinks::Link> ZEReadingLinks::parse(const QString& address
 }
 
 QByteArray ZEReadingLinks::cutShiftJis(const QString& text, int limit) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray bytes = Descriptor::textFromString(text.mid(i, units)).bytes();
-        if (out.size() + bytes.size() > limit) break;
-        out += bytes;
-        i += units;
+    // The dictionaries are given the word folded, as the engines are.
+    const std::string bytes = platform::macjapanese::engineBytes(text.toStdU16String());
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t width = platform::macjapanese::isLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
+        if (end + width > std::size_t(limit)) break;
+        end += width;
     }
-    return out;
+    return QByteArray::fromStdString(bytes.substr(0, end));
 }
 
 ZEReadingLinks::ZEReadingLinks(Localize localize, QObject* parent) : QObject(parent), localize_(std::move(localize)) {

@@ -5,6 +5,8 @@
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
+#include "platform/FoldedAnswers.h"
+#include "platform/MacJapaneseFolding.h"
 #include "platform/messaging/EventPort.h"
 #include "translate/client/QKTEngine.h"
 #include "translate/client/ServiceSettings.h"
@@ -33,6 +35,13 @@ bool writeShiftJisFile(const QString& path, const QByteArray& bytes) {
 }
 
 int styleNumber(const QString& styleID) { return styleID.toInt(); }
+
+namespace mj = platform::macjapanese;
+
+std::u16string utf16Of(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())); }
+
+mj::EngineText engineText(const QString& text) { return mj::foldForEngine(std::u16string_view(utf16Of(text))); }
+
 
 }  // namespace
 
@@ -86,7 +95,7 @@ std::optional<PlistValue> ZEEngineBridge::serviceAnswer(std::optional<PlistValue
     return answer;
 }
 
-QByteArray ZEEngineBridge::shiftJis(const QString& text) { return messaging::Descriptor::textFromString(text).bytes(); }
+QByteArray ZEEngineBridge::shiftJis(const QString& text) { return QByteArray::fromStdString(engineText(text).bytes()); }
 
 int ZEEngineBridge::judge(const QString& text) {
     return ZelkoCommonModule::judgeTextDataEorJ(shiftJis(text)) == ZelkoCommonModule::Japanese ? Japanese : English;
@@ -205,10 +214,16 @@ bool ZEEngineBridge::doLearning(const PlistValue& request) {
 
 bool ZEEngineBridge::judgeEngine(const QString& text, int& direction, const QString&) {
     const QString converted = gZelkoCommonModule ? gZelkoCommonModule->convertEntities(text) : text;
-    const QByteArray data = shiftJis(converted);
+    const mj::EngineText folded = engineText(converted);
+    const QByteArray data = QByteArray::fromStdString(folded.bytes());
     if (direction == Unknown)
         direction = ZelkoCommonModule::judgeTextDataEorJ(data) == ZelkoCommonModule::Japanese ? Japanese : English;
-    if (direction == English) return doJudge(data);
+    if (direction == English) {
+        if (!doJudge(data)) return false;
+        // The rows take the sentences as the user wrote them, not as the engine read them.
+        if (serverArray_) mj::FoldedAnswers(utf16Of(converted), folded).restoreSentences(*serverArray_);
+        return true;
+    }
     // Japanese text is split as it is, without the entity conversion.
     auto lock = lockResultFile();
     return writeAnswer(resultPath_, qktEngine_->separatingSentencesJ(text.toStdString())) || fail(Failure::CacheFile);
@@ -218,7 +233,12 @@ bool ZEEngineBridge::translateEngine(QString& text, int& direction, int style) {
     if (direction == Unknown) direction = judge(text);
     if (direction == English) {
         ZelkoCommonModule::assistEngTranslateSentence(text);
-        return doTranslate(shiftJis(text));
+        const mj::EngineText folded = engineText(text);
+        if (!doTranslate(QByteArray::fromStdString(folded.bytes()))) return false;
+        // Each sentence's words are placed in the user's text (the engine counted them in the
+        // folded one), and its source is what the user wrote.
+        if (serverArray_) mj::FoldedAnswers(utf16Of(text), folded).restoreTranslations(*serverArray_);
+        return true;
     }
     const std::optional<PlistValue> answer = serviceAnswer(qktEngine_->translatingSentencesJ(text.toStdString(), style));
     if (!answer) return false;
@@ -266,7 +286,14 @@ bool ZEEngineBridge::alternateEngine(const QString& text, bool english, int star
                      QStringLiteral("-t"), alternatePath_,     QStringLiteral("-r"), resultPath_};
     if (settings_.useTMA && !settings_.useTMA()) args << QStringLiteral("-a");
     auto lock = lockResultFile();
-    return runTextEngine(args);
+    if (!runTextEngine(args)) return false;
+    // The alternatives' words are placed in the user's text, which the engine read folded.
+    std::optional<PlistValue> answer = platform::tryReadPlistFile(resultPath_.toStdString());
+    PlistValue* alternatives = answer ? answer->find("Alternate") : nullptr;
+    if (!alternatives || !alternatives->isArray()) return true;
+    const QString source = normalisedEnglish(text);
+    mj::FoldedAnswers(utf16Of(source), engineText(source)).restoreAlternatives(alternatives->array());
+    return writeAnswer(resultPath_, answer) || fail(Failure::CacheFile);
 }
 
 void ZEEngineBridge::learningEngine(bool, const QString& styleID, bool clear) {

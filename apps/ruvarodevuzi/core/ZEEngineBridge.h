@@ -99,6 +99,7 @@ public:
 
     // The language of a text: English (1) or Japanese (2).
     static int judge(const QString& text);
+    // Text as an engine is given it: characters Shift-JIS lacks folded (see MacJapaneseFolding.h).
     static QByteArray shiftJis(const QString& text);
 
 private:

@@ -170,7 +170,7 @@ void AppController::versionReplyFinished() {
         fail("AlertTitle2", refused.isEmpty() ? reply->errorString() : text("AlertMessageInsecure", refused.toString()));
         return;
     }
-    const QByteArray updaterInfo = reply->readAll();
+    const QByteArray updaterInfo = UpdateNetwork::body(*reply);
     platform::PlistValue server;
     try {
         server = platform::parsePlist(std::string_view(updaterInfo.constData(), size_t(updaterInfo.size())));

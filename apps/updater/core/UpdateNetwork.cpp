@@ -1,5 +1,7 @@
 #include "apps/updater/core/UpdateNetwork.h"
 
+#include "platform/appkit/LimitedReply.h"
+
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,7 +14,6 @@ namespace updater {
 namespace {
 
 constexpr const char* kRefusedRedirect = "orvantideRefusedRedirect";
-constexpr const char* kTooLarge = "orvantideTooLarge";
 
 }  // namespace
 
@@ -49,25 +50,14 @@ QNetworkReply* UpdateNetwork::get(const QUrl& url, qint64 maxBytes) {
             reply->abort();
         }
     });
-    if (maxBytes >= 0) {
-        auto check = [reply, maxBytes](qint64 received, qint64 total) {
-            if ((received > maxBytes || total > maxBytes) && !reply->property(kTooLarge).toBool()) {
-                reply->setProperty(kTooLarge, true);
-                reply->abort();
-            }
-        };
-        connect(reply, &QNetworkReply::downloadProgress, reply, check);
-        // The announced length comes with the headers, before any of the body.
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid()) check(0, length.toLongLong());
-        });
-    }
+    if (maxBytes >= 0) appkit::limitReply(reply, maxBytes);
     return reply;
 }
 
 QUrl UpdateNetwork::refusedRedirect(const QNetworkReply& reply) { return reply.property(kRefusedRedirect).toUrl(); }
 
-bool UpdateNetwork::tooLarge(const QNetworkReply& reply) { return reply.property(kTooLarge).toBool(); }
+bool UpdateNetwork::tooLarge(const QNetworkReply& reply) { return appkit::replyTooLarge(reply); }
+
+QByteArray UpdateNetwork::body(QNetworkReply& reply) { return appkit::limitedBody(reply); }
 
 }  // namespace updater

@@ -4,6 +4,7 @@
 // sending.
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
@@ -32,6 +33,8 @@ public:
     QNetworkReply* get(const QUrl& url, qint64 maxBytes = -1);
     static QUrl refusedRedirect(const QNetworkReply& reply);
     static bool tooLarge(const QNetworkReply& reply);
+    // The body of a reply started with `maxBytes` (readAll() of any other).
+    static QByteArray body(QNetworkReply& reply);
 
 private:
     QNetworkAccessManager manager_;

@@ -1,6 +1,7 @@
 #include "apps/vizuzuruz/core/UDEItemE.h"
 
 #include "platform/MacJapanese.h"
+#include "platform/MacJapaneseFolding.h"
 
 #include <algorithm>
 
@@ -9,10 +10,8 @@ namespace vizuzuruz {
 namespace mj = platform::macjapanese;
 using namespace ejrecord;
 
-QByteArray ejToSjis(const QString& text) {
-    const auto encoded = mj::fromUtf8(text.toStdString(), mj::OnError::Replace);
-    return QByteArray::fromStdString(encoded.bytes);
-}
+// A dictionary's words are what the engine looks up: folded as the engine's text is.
+QByteArray ejToSjis(const QString& text) { return QByteArray::fromStdString(mj::engineBytes(text.toStdU16String())); }
 
 QString ejFromSjis(std::string_view bytes) { return QString::fromStdString(mj::toUtf8(bytes)); }
 

@@ -347,7 +347,7 @@ TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
     struct Case { const char* source; const char* file; } cases[] = {
         {ORVANTIDE_GENERAL_DICTIONARY_SOURCE, "Dictionaries/SystemEJ.dic"}, {"system2.dict", "Dictionaries/SystemEJ2.dic"},
         {ORVANTIDE_PROPER_NOUN_SOURCE, "Dictionaries/ProperNounEJ.dic"}, {"medical.dict", "Dictionaries/MedicalEJ.dic"},
-        {"technical.dict", "TechnicalDictionary/Clinical Medicine.ZRet"}};
+        {ORVANTIDE_CLINICAL_DICTIONARY_SOURCE, "TechnicalDictionary/Clinical Medicine.ZRet"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.source);
         const std::string path = c.source[0] == '/' ? c.source : sources + c.source;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/wait.h>
@@ -334,6 +336,116 @@ TEST(UserDictConcurrency, AWriterKilledMidAddLeavesEveryEarlierEntry) {
         Groups(dict)->CreateNew(NumberedNoun(2, 0), false);
         EXPECT_EQ(Entries(dict.Lookup(Word(2, 0))).size(), 1u);
     }
+}
+
+// What `body` answers, run in a child process that may write no byte of a file past `limit`
+// (a full disk, portably: the write fails with EFBIG instead of ENOSPC, and no signal ends
+// the child). -1 when the child did not end by itself.
+int WithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap{rlim_t(limit), rlim_t(limit)};
+        if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(250);
+        int answer = 251;
+        try {
+            answer = body();
+        } catch (...) {
+        }
+        _exit(answer);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// On a full disk an add whose blocks were written but whose map and index were not was
+// answered as refused, though stored; and the dictionary could not be opened again until
+// there was room, for the first reading tried to write the rebuilt index back. Adds are now
+// answered exactly as they are stored, and a full disk never keeps a dictionary from reading.
+TEST(UserDictFaults, OnAFullDiskAddsAreAnsweredAsStoredAndTheFileStillOpens) {
+    TempUD file;
+    { file.Open(); }
+    constexpr int kTries = 24;
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    // Room for a few adds past the new file, not for all of them.
+    const int status = WithFileSizeLimit(file.Bytes().size() + 1500, [&] {
+        close(answers[0]);
+        {
+            Dictionary_EX dict = file.Open();
+            for (int i = 0; i < kTries; ++i) {
+                char stored = 1;
+                try {
+                    Groups(dict)->CreateNew(Group(Kind::kNoun, {Word(0, i) + std::string(70, 'x')}, "単語"), false);
+                } catch (...) {
+                    stored = 0;
+                }
+                if (write(answers[1], &stored, 1) != 1) return 1;
+            }
+        }
+        // Opened again and read while the disk is still full.
+        Dictionary_EX again = file.Open();
+        return Entries(again.Lookup(Word(0, 0) + std::string(70, 'x'))).size() == 1 ? 0 : 2;
+    });
+    close(answers[1]);
+    EXPECT_EQ(status, 0) << "the dictionary did not open again on the full disk";
+    std::vector<char> stored(kTries, 0);
+    ASSERT_EQ(read(answers[0], stored.data(), kTries), kTries);
+    close(answers[0]);
+    ASSERT_EQ(stored.front(), 1) << "no add fitted";
+    ASSERT_EQ(stored.back(), 0) << "the disk never filled";
+    Dictionary_EX dict = file.Open();
+    for (int i = 0; i < kTries; ++i)
+        EXPECT_EQ(Entries(dict.Lookup(Word(0, i) + std::string(70, 'x'))).size(), std::size_t(stored[i])) << i;
+}
+
+TEST(UserDictFaults, ADictionaryWhoseIndexIsLostReadsOnAFullDiskAndANewOneIsNotLeftHalfMade) {
+    TempUD file;
+    std::set<std::string> words{"apple", "banana", "a headword long enough for a continuation block"};
+    std::uint32_t blocksEnd = 0;
+    {
+        Dictionary_EX dict = file.Open();
+        for (const std::string& w : words) Groups(dict)->CreateNew(Group(Kind::kNoun, {w}, "果物"), false);
+    }
+    // A writer stopped after its blocks: no map, no index, and the file ends with the blocks.
+    blocksEnd = file.Word(8) + 64 * file.Word(file.Word(8));
+    file.SetWord(12, 0);
+    file.SetWord(16, 0);
+    ASSERT_EQ(truncate(file.path.c_str(), off_t(blocksEnd)), 0);
+    EXPECT_EQ(WithFileSizeLimit(blocksEnd, [&] {
+                  Dictionary_EX dict = file.Open();
+                  for (const std::string& w : words)
+                      if (Entries(dict.Lookup(w)).size() != 1) return 1;
+                  // An add finds no room and leaves no trace.
+                  try {
+                      Groups(dict)->CreateNew(Group(Kind::kNoun, {"cherry"}, "果物"), false);
+                      return 2;
+                  } catch (const FileNoSpaceError&) {
+                  }
+                  return Entries(dict.Lookup("cherry")).empty() ? 0 : 3;
+              }),
+              0);
+    EXPECT_EQ(file.Bytes().size(), blocksEnd);
+    // With room again the next opener writes map and index back.
+    ExpectWords(file, words);
+    EXPECT_NE(file.Word(12), 0u);
+    EXPECT_NE(file.Word(16), 0u);
+
+    // A new dictionary the disk cannot hold whole stays an empty file, to be made next time.
+    TempUD fresh;
+    EXPECT_EQ(WithFileSizeLimit(4096, [&] {
+                  try {
+                      fresh.Open();
+                  } catch (const FileNoSpaceError&) {
+                      return 0;
+                  }
+                  return 1;
+              }),
+              0);
+    EXPECT_EQ(fresh.Bytes().size(), 0u);
+    EXPECT_NO_THROW(fresh.Open());
+    EXPECT_EQ(fresh.Bytes().size(), std::size_t(ud35::kNewFileSize));
 }
 
 }  // namespace

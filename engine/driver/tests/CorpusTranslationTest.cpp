@@ -27,16 +27,18 @@ using namespace sample_pipeline;
 using test_trees::Show;
 using test_trees::Tree;
 
-// The dictionaries of the medical edition's sample installation, composed and rewritten as the
-// translator composes them, with their priorities; the options textengine starts with (speed
-// 50, names in Japanese only).
+// The dictionaries of the medical edition's sample installation with the technical dictionary its
+// sample style uses, composed and rewritten as the translator composes them, with their
+// priorities; the options textengine starts with (speed 50, names in Japanese only).
 struct SampleInstallation {
-    std::vector<Dictionary_EX> dictionaries{openSample("MedicalEJ.dic"), openSample("ProperNounEJ.dic"),
+    std::vector<Dictionary_EX> dictionaries{openSample("Clinical Medicine.ZRet", "TechnicalDictionary"),
+                                            openSample("MedicalEJ.dic"), openSample("ProperNounEJ.dic"),
                                             openSample("SystemEJ2.dic"), openSample("SystemEJ.dic")};
     Dictionary_EX lookup = mkRewritingCompositeDictionary(dictionaries);
     SentenceUserOptions options;
     SampleInstallation() {
-        for (const Dictionary_EX& d : dictionaries) options.fPriorityMap.Set(d.GetID(), 2.0);
+        for (const Dictionary_EX& d : dictionaries)
+            options.fPriorityMap.Set(d.GetID(), GetDictType(d.GetID()) == kTechnicalDict ? 3.0 : 2.0);
         options.fPriorityMap.Normalize();
         options.fSpeedLevel = 50;
         options.fStyleCode = 12;

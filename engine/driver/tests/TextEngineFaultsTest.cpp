@@ -3,6 +3,8 @@
 // aligned with its own translation.
 #include "TextEngineRun.h"
 
+#include "engine/driver/Requests.h"
+
 #include "platform/MacJapaneseFolding.h"
 #include "platform/PropertyList.h"
 #include "platform/Unicode.h"
@@ -107,4 +109,35 @@ TEST(TextEngineFaults, TypographicTextTranslatesAsItsPlainFormSentenceBySentence
     const std::vector<TranslatedSentence> windows = Translate(dir, "crlf", crlf);
     ASSERT_EQ(windows.size(), want.size());
     for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(windows[i].rst, want[i].rst) << want[i].src;
+}
+
+// The alternate and learning requests carry what the user wrote: their texts are folded as the
+// engine reads them, and the positions counted in the user's text follow the folding.
+TEST(TextEngineFaults, RequestsWithCharactersShiftJisLacksAreFoldedAndTheirPositionsFollow) {
+    ScratchDir dir;
+    PlistValue alternate(platform::PlistDict{});
+    alternate["Source"] = PlistValue("The \uFB01rst dose \u2013 5\u00A0mg.");  // the ligature is one unit
+    alternate["Start"] = PlistValue(std::int64_t(16));  // "5\u00A0mg" in the user's text
+    alternate["End"] = PlistValue(std::int64_t(20));
+    platform::writePlistFile(dir / "alt.plist", alternate);
+    const std::optional<AlternateRequest> alt = readAlternateRequest(dir / "alt.plist");
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(alt->source, "The first dose - 5 mg.");
+    EXPECT_EQ(alt->source.substr(std::size_t(alt->start), std::size_t(alt->end - alt->start)), "5 mg");
+
+    PlistValue learning(platform::PlistDict{});
+    learning["Src"] = PlistValue("Avoid \U0001F600 caf\u00E9 food \u2264 2 h.");
+    learning["Rst"] = PlistValue("\u98DF\u3079\u7269");
+    learning["AltIdx"] = PlistValue(std::int64_t(0));
+    PlistValue word(platform::PlistDict{});
+    const std::pair<const char*, std::int64_t> numbers[] = {{"sPtr", 14}, {"sLen", 4}, {"rPtr", 0}, {"rLen", 3}, {"sPOS", 1},
+                                                            {"sGPOS", 1}, {"rPOS", 1}, {"dID", 1}, {"bLen", 4}};
+    for (const auto& [key, value] : numbers) word[key] = PlistValue(value);
+    learning["PosInf"] = word;
+    platform::writePlistFile(dir / "learn.plist", learning);
+    const auto read = readLearningRequest(dir / "learn.plist");
+    ASSERT_TRUE(std::holds_alternative<LearningRequest>(read)) << std::get<std::string>(read);
+    const LearningRequest& request = std::get<LearningRequest>(read);
+    EXPECT_EQ(request.source, "Avoid  cafe food \x81\x85 2 h.");
+    EXPECT_EQ(request.sourceWord, "food");
 }

@@ -1,6 +1,9 @@
 #include "TextEngineRun.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <poll.h>
 #include <cstdlib>
 #include <fstream>
 #include <spawn.h>
@@ -18,7 +21,8 @@ std::vector<std::string> EngineRun::lines() const {
     return result;
 }
 
-EngineRun runTextEngine(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment) {
+EngineRun runTextEngine(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment,
+                        int secondsAllowed) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -51,7 +55,18 @@ EngineRun runTextEngine(const std::vector<std::string>& args, const std::map<std
     if (rc != 0) throw std::runtime_error("cannot start textengine");
     EngineRun run;
     char buffer[4096];
+    // A job that waits for ever (on a FIFO named for a file, say) fails its test instead of
+    // holding the whole run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fds[0], POLLIN, 0};
+        const int waited = left.count() > 0 ? ::poll(&ready, 1, int(left.count())) : 0;
+        if (waited < 0 && errno == EINTR) continue;
+        if (waited == 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
         ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;

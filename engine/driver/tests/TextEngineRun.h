@@ -13,9 +13,10 @@ struct EngineRun {
     std::vector<std::string> lines() const;
 };
 
-// `environment` entries replace or add to the test's own environment.
+// `environment` entries replace or add to the test's own environment. A job still running
+// after `secondsAllowed` is killed (status -1).
 EngineRun runTextEngine(const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& environment = {});
+                        const std::map<std::string, std::string>& environment = {}, int secondsAllowed = 300);
 
 // A fresh directory for one test's files, removed with the object.
 class ScratchDir {

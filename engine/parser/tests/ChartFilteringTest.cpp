@@ -166,6 +166,19 @@ TEST_F(Filtering, TechnicalNounsInheritTheSemanticsOfSameJapaneseSystemNouns) {
     EXPECT_TRUE(firstSlotCodes(tech).empty());
 }
 
+TEST_F(Filtering, ASameJapaneseSystemNounWithoutSemanticsLeavesTheTechnicalClass) {
+    prepare("cell");
+    FinePOS_EX sys = addFinePOS(system, "cell", "N", "saibou");
+    FinePOS_EX tech = addFinePOS(technical, "cell", "N", "saibou");
+    setSemantics(tech, {12});
+    put(sys, 0);
+    put(tech, 0);
+    creator.InheritFromSD();
+    ASSERT_EQ(sentence.Cell(0, 0).count, 2);
+    EXPECT_TRUE(entryFinePOS(0, 0, 1) == tech);
+    EXPECT_EQ(firstSlotCodes(entryFinePOS(0, 0, 1)), (std::vector<std::uint16_t>{12}));
+}
+
 TEST_F(Filtering, TechnicalEntriesSplitTheSystemNounCodesTenAtATime) {
     prepare("big cell");
     FinePOS_EX a = addFinePOS(system, "cell", "N", "one"), b = addFinePOS(system, "cell", "N", "two");

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-// An installed sample dictionary, by its file name.
-inline Dictionary_EX openSample(const std::string& file) {
+// An installed sample dictionary, by its file name (a technical one in the technical folder).
+inline Dictionary_EX openSample(const std::string& file, const std::string& folder = "Dictionaries") {
     std::string path =
-        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/Dictionaries/" + file).string();
+        platform::resolveInstallPath("/Library/Application Support/Orvantide/Hesperon/" + folder + "/" + file).string();
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
     return OpenCompiledDictionaryInAppropriateFormat(fd);

@@ -37,7 +37,7 @@ TEST(DocumentText, RtfKeepsTheBodyTextOnly) {
          "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt link}}}", "link"},
         {"quotes, dashes and tabs", "{\\rtf1 \\ldblquote a\\rdblquote\\tab b\\emdash c\\lquote}", "\"a\"\tb-c'"},
         {"unicode with its fallback skipped", "{\\rtf1 \\uc1\\u-31316?\\u21092?}", sjis(U"\u85AC\u5264")},
-        {"Latin-1 escape", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}", "caf?"},  // no Mac Japanese e-acute
+        {"Latin-1 escape", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}", "cafe"},  // no Mac Japanese e-acute: folded
         {"Shift-JIS escapes pass through", "{\\rtf1\\ansi\\ansicpg932 \\'96\\'f2}", "\x96\xf2"},
         {"source line breaks are not text", "{\\rtf1 one\ntwo\r\nthree}", "onetwothree"},
         // A damaged escape ended the converter (found by the fuzz target).

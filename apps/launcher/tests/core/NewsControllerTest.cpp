@@ -8,10 +8,15 @@
 #include "framework/services/FeedNetwork.h"
 #include "framework/services/RSSFeedParser.h"
 #include "framework/services/tests/LocalHttpServer.h"
+#include "platform/testing/support/EndlessHttpServer.h"
 #include "platform/testing/support/FileBytes.h"
 
 #include <QFile>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -126,6 +131,33 @@ TEST_F(NewsFaults, ANewsFeedLargerThanTheLimitIsEndedWhereItStands) {
         EXPECT_EQ(alerts, std::vector<QString>{"Display_RSS Parse Error Alert Header"});
         EXPECT_LT(server.streamed("/rss/qkNews.rss"), 2 * kMaxFeedReplyBytes);
     }
+}
+
+// And the limit was checked as the launcher heard of progress while the connection thread read
+// on: with the launcher busy for a moment (as under load) the feed ran on far past it. The
+// transfer now stops reading at the limit however long the launcher takes to look.
+TEST_F(NewsFaults, ANewsFeedReadsNoFurtherThanTheLimitWhileTheLauncherIsBusy) {
+    testsupport::EndlessHttpServer server(qint64(2) << 30, "application/rss+xml");
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.path() + "/hosts", server.url("").toUtf8() + "\n");
+    NewsController news;
+    news.setBundlePath(dir.path() + "/OrvantideMenu.app");
+    std::vector<QString> alerts;
+    QObject::connect(&news, &NewsController::alertRequested,
+                     [&](const QString& title, const QString&, const QString&) { alerts.push_back(title); });
+    // Once the feed is coming, the launcher is busy with something else for two seconds.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        if (server.sent() == 0) return;
+        busy.stop();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    });
+    busy.start(1);
+    news.startProc(nullptr, {});
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.empty(); }, 60000));
+    EXPECT_FALSE(busy.isActive());
+    EXPECT_EQ(alerts, std::vector<QString>{"Display_RSS Parse Error Alert Header"});
+    EXPECT_LT(server.sent(), kMaxFeedReplyBytes + (qint64(16) << 20));
 }
 
 }  // namespace

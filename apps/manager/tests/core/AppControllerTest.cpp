@@ -611,4 +611,22 @@ TEST_F(ManagerFaults, ADamagedStyleFileIsKeptAsideAndNamed) {
     EXPECT_EQ(folder.entryList({base + "*"}, QDir::Files).size(), 3);
 }
 
+// A style file nested some hundred thousand levels behind a tag whose quote the property list
+// library does not honour ended the manager at every start, before it could keep the file
+// aside: the user had to find and delete it by hand.
+TEST_F(ManagerFaults, ADeeplyNestedStyleFileIsKeptAsideNotACrash) {
+    QDir().mkpath(QFileInfo(files.userPlist).absolutePath());
+    QByteArray deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array x='>";
+    for (int i = 0; i < 200000; ++i) deep += "<array>";
+    for (int i = 0; i < 200000; ++i) deep += "</array>";
+    deep += "</array></plist>";
+    writeAll(files.userPlist, deep);
+
+    start();
+    const QString kept = QFileInfo(files.userPlist).absoluteDir().filePath(
+        QFileInfo(files.userPlist).completeBaseName() + " (damaged).plist");
+    EXPECT_EQ(readAll(kept), deep);
+    EXPECT_EQ(*userFile().find("Style"), *seed().find("Style"));
+}
+
 }  // namespace

@@ -472,3 +472,17 @@ TEST_F(ServerTest, RequestsDuringARunAreAnsweredAtOnce) {
     EXPECT_EQ(quits_, 0);
     EXPECT_FALSE(controller_->translateLock());
 }
+
+// Text from other applications holds characters Shift-JIS lacks: the engine is given them
+// folded to their nearest equivalents, never as "?", whichever way the request came.
+class ServerFaults : public ServerTest {};
+
+TEST_F(ServerFaults, TextShiftJisLacksReachesTheEngineFolded) {
+    start();
+    giveResult(sentences({{"", "訳"}}));
+    const std::u16string typed = u"120/80 mmHg \u2013 normal, \u2265 5 \u00B5g, \uFB01ne \U0001F600 caf\u00E9.";
+    const auto reply = request("svUE", Descriptor::raw(fourCC("utxt"), utf16le(typed)));
+    EXPECT_EQ(status(reply), 1);
+    EXPECT_EQ(engineSource(), sjis("120/80 mmHg - normal, \u2267 5 \u03BCg, fine  cafe."));
+    EXPECT_FALSE(engineSource().contains('?'));
+}

@@ -285,3 +285,55 @@ TEST_F(EditorBridgeTest, JapaneseTextGoesToTheServiceAndItsRefusalIsAFailure) {
 }
 
 }  // namespace
+
+// Rows pasted from web pages hold characters Shift-JIS lacks: the engine reads them folded
+// (never as "?"), and the rows keep what the user wrote, with the words placed in it.
+class EditorBridgeFaults : public EditorBridgeTest {};
+
+TEST_F(EditorBridgeFaults, TextShiftJisLacksIsFoldedForTheEngineAndKeptInTheRows) {
+    controller();
+    MyDocument doc(controller());
+    ZEEngineBridge& bridge = doc.bridge();
+    ASSERT_TRUE(bridge.setEnvironment(0));
+
+    const QString row = QString::fromUtf8("Her blood pressure was 120/80 mmHg \u2013 normal. Take the \uFB01rst dose \U0001F600 now.");
+    int direction = 0;
+    ASSERT_TRUE(bridge.judgeEngine(row, direction, "0"));
+    ASSERT_TRUE(bridge.serverArray());
+    EXPECT_EQ(*bridge.serverArray(), PlistArray({"Her blood pressure was 120/80 mmHg \u2013 normal.",
+                                                 "Take the \uFB01rst dose \U0001F600 now."}));
+
+    struct Translated {
+        std::string src, rst;
+        std::vector<QString> words;  // the source words the records point at, in the row
+    };
+    const auto translate = [&](const QString& text) {
+        QString sentence = text;
+        bridge.clearServerArray();
+        EXPECT_TRUE(bridge.translateEngine(sentence, direction, 0));
+        Translated t;
+        if (!bridge.serverArray() || bridge.serverArray()->empty()) return t;
+        const PlistValue& result = bridge.serverArray()->front();
+        t.src = result.stringAt("Src").value_or("");
+        t.rst = result.stringAt("Rst").value_or("");
+        if (const PlistArray* words = result.arrayAt("PosInf"))
+            for (const PlistValue& w : *words)
+                t.words.push_back(text.mid(w.integerAt("sPtr").value_or(0), w.integerAt("sLen").value_or(0)));
+        return t;
+    };
+    const char* sentences[][2] = {{"Her blood pressure was 120/80 mmHg \u2013 normal.", "Her blood pressure was 120/80 mmHg - normal."},
+                                  {"Take the \uFB01rst dose \U0001F600 now.", "Take the first dose now."}};
+    for (const auto& [typed, folded] : sentences) {
+        const Translated got = translate(QString::fromUtf8(typed)), want = translate(QString::fromUtf8(folded));
+        EXPECT_EQ(got.src, typed);
+        EXPECT_EQ(got.rst, want.rst) << typed;
+        EXPECT_EQ(got.rst.find('?'), std::string::npos) << typed;
+        ASSERT_FALSE(want.words.empty()) << typed;
+        ASSERT_EQ(got.words.size(), want.words.size()) << typed;
+        for (std::size_t i = 0; i < got.words.size(); ++i) {
+            QString word = got.words[i];
+            word.replace(QChar(0x2013), u'-').replace(QString::fromUtf8("\uFB01"), QStringLiteral("fi"));
+            EXPECT_EQ(word.trimmed(), want.words[i].trimmed()) << typed;
+        }
+    }
+}

@@ -1,10 +1,16 @@
 #include "apps/updater/tests/UpdaterTestSupport.h"
 
 #include "apps/updater/core/UpdateNetwork.h"
+#include "platform/testing/support/EndlessHttpServer.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QFileInfo>
+#include <QNetworkReply>
 
 #include <sys/stat.h>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 using namespace updatertest;
 using updater::AppController;
@@ -371,6 +377,28 @@ TEST_F(UpdaterTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
 }
 
 class UpdaterFaults : public UpdaterTest {};
+
+// The limit was checked as the application heard of progress, while the connection thread read
+// on without one: with the window busy for a moment (as under load), 35 MB to 2.2 GB more came
+// in after the limit had passed. The transfer now stops reading at the limit however long the
+// application takes to look.
+TEST(UpdaterTransferFaults, ALimitedTransferReadsNoFurtherWhileTheApplicationIsBusy) {
+    application();
+    testsupport::EndlessHttpServer server(qint64(1) << 30);
+    updater::UpdateNetwork network;
+    QNetworkReply* reply = network.get(server.url("/online/versions.plist"), updater::kMaxVersionListBytes);
+    bool blocked = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&blocked] {
+        if (std::exchange(blocked, true)) return;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    });
+    ASSERT_TRUE(testsupport::spinUntil([reply] { return reply->isFinished(); }, 60000));
+    EXPECT_TRUE(blocked);
+    EXPECT_TRUE(updater::UpdateNetwork::tooLarge(*reply));
+    // What the sockets' buffers took in besides the limit, no more.
+    EXPECT_LT(server.sent(), updater::kMaxVersionListBytes + (qint64(16) << 20));
+    delete reply;
+}
 
 // The version list was read whole whatever its size (a reply of 3 GB took 3.4 GB). It is ended
 // at a megabyte, or at once when it announces more, as a list that cannot be read.

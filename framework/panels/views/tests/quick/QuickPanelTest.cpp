@@ -359,6 +359,25 @@ TEST_F(QuickPanel, SelectionsMatchWordsAndAnAlternativeMovesTheLaterWords) {
     EXPECT_EQ(appended[0].toMap().value(ZFTextKey).toString(), result.toPlainText());
 }
 
+// Text pasted into the panel holds characters Shift-JIS lacks: it translates as its folded
+// form does (no "?" reaches the engine), and the source pane keeps what was pasted.
+class QuickPanelFaults : public QuickPanel {};
+
+TEST_F(QuickPanelFaults, TextShiftJisLacksTranslatesAsItsFoldedForm) {
+    const QString plain = QStringLiteral("Her blood pressure was 120/80 mmHg - normal.");
+    post(ZFEtoJQuickTranslationNotification, plain);
+    ASSERT_TRUE(waitForResult());
+    const QString want = quick_->dstView()->toPlainText();
+    ASSERT_FALSE(want.isEmpty());
+
+    const QString typed = QString::fromUtf8("Her blood pressure was 120/80\u202FmmHg \u2013 normal.");
+    post(ZFEtoJQuickTranslationNotification, typed);
+    ASSERT_TRUE(waitForResult(2));
+    EXPECT_EQ(quick_->srcView()->toPlainText(), typed);
+    EXPECT_EQ(quick_->dstView()->toPlainText(), want);
+    EXPECT_FALSE(quick_->dstView()->toPlainText().contains(u'?'));
+}
+
 TEST(AddUDSheet, TheCandidateWindowListsTheFileNamesWithTheFirstChosen) {
     testsupport::testApplication<QApplication>();
     AddUDWindow window({"Cardio.udic", "General.udic", "Nihongo.udic"});
