@@ -241,9 +241,14 @@ bool SentenceTerminalConsumer::ConsumeSome() {
         Token t = GetUpstreamProducer()->Produce();
         tokens.push_back(t);
         if (TokenType(t) == kEndOfSentence) {
+            // The alternative chain ends every alternative of a sentence with the sentence's
+            // own end: they all stand where that sentence was read.
+            const bool again = TokenSerial(t) == fLastEnd;
+            if (!again) fSentenceStart = fCharactersRead;
             WriteSentence(tokens);
             TokenList sourceTokens;
-            if (fSentences && fSentences->Find(t, &sourceTokens)) fCharactersWritten += CharactersOf(sourceTokens);
+            if (!again && fSentences && fSentences->Find(t, &sourceTokens)) fCharactersRead += CharactersOf(sourceTokens);
+            fLastEnd = TokenSerial(t);
             tokens.clear();
         } else if (TokenType(t) == kEOF) {
             return false;
@@ -275,11 +280,11 @@ void SentenceTerminalConsumer::SourceExtentsOf(const TokenList& sourceTokens, st
                                                TokenExtentMap* map) const {
     const SourceCharacters& characters = fProducer->Characters();
     // Tokens the producer never handed out (a chain fed otherwise) are measured by their texts.
-    if (fCharactersWritten + CharactersOf(sourceTokens) > characters.text.size()) {
+    if (fSentenceStart + CharactersOf(sourceTokens) > characters.text.size()) {
         TokensToStringNMap(*fTokenStringDatabase, sourceTokens, text, map);
         return;
     }
-    std::uint64_t at = fCharactersWritten;
+    std::uint64_t at = fSentenceStart;
     const std::uint32_t begin = characters.ByteOffsetOf(at);
     for (Token t : sourceTokens) {
         unsigned long length = 0;

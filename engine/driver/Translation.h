@@ -209,12 +209,14 @@ protected:
 
 private:
     // Finds where the sentence's tokens were read, from the number of characters their texts
-    // hold: the sentences before it took fCharactersWritten characters.
+    // hold: the sentences before it took fSentenceStart characters.
     void SourceExtentsOf(const TokenList& sourceTokens, std::string* text, TokenExtentMap* map) const;
     std::uint64_t CharactersOf(const TokenList& sourceTokens) const;
 
     std::uint32_t fTranslated = 0;
-    std::uint64_t fCharactersWritten = 0;
+    std::uint64_t fCharactersRead = 0;   // the characters of the sentences ended so far
+    std::uint64_t fSentenceStart = 0;    // ... before the sentence being written
+    std::uint32_t fLastEnd = 0xFFFFFF;   // the serial of that sentence's end
     MyProducer* fProducer;
     DictSourceDatabase* fDictSources = nullptr;
     SentenceTokensDatabase* fSentences = nullptr;

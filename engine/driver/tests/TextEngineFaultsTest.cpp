@@ -141,3 +141,41 @@ TEST(TextEngineFaults, RequestsWithCharactersShiftJisLacksAreFoldedAndTheirPosit
     EXPECT_EQ(request.source, "Avoid  cafe food \x81\x85 2 h.");
     EXPECT_EQ(request.sourceWord, "food");
 }
+
+// Every alternative of a sentence with typographic characters has its words where the plain
+// sentence's alternative has them.
+TEST(TextEngineFaults, AlternativesOfTypographicTextPlaceTheirWordsAsThePlainFormsDo) {
+    ScratchDir dir;
+    const auto alternatives = [&](const std::string& name, const char* source) {
+        PlistValue request(platform::PlistDict{});
+        request["Source"] = PlistValue(source);
+        request["Number"] = PlistValue(std::int64_t(5));
+        platform::writePlistFile(dir / (name + ".plist"), request);
+        const std::string result = dir / (name + "-result.plist");
+        EngineRun run = runTextEngine({"-m", "-i", sampleStylePlist(), "-t", dir / (name + ".plist"), "-r", result});
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::vector<TranslatedSentence> out;
+        const PlistValue plist = platform::readPlistFile(result);
+        if (!plist.arrayAt("Alternate")) return out;
+        for (const PlistValue& a : *plist.arrayAt("Alternate")) {
+            TranslatedSentence t{a.stringAt("Src").value_or(""), a.stringAt("Rst").value_or(""), {}};
+            const std::u16string src = platform::utf8ToUtf16(t.src);
+            for (const PlistValue& w : *a.arrayAt("PosInf"))
+                t.words.push_back(Plain(platform::utf16ToUtf32(src.substr(
+                    std::min(std::size_t(w.integerAt("sPtr").value_or(0)), src.size()), std::size_t(w.integerAt("sLen").value_or(0))))));
+            out.push_back(std::move(t));
+        }
+        return out;
+    };
+    const auto got = alternatives("typographic", "Don\u2019t take the \uFB01rst dose with milk.");
+    const auto want = alternatives("plain", "Don't take the first dose with milk.");
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].rst, want[i].rst) << i;
+        std::vector<std::u32string> words = got[i].words;
+        for (std::u32string& w : words)
+            if (auto at = w.find(U'\uFB01'); at != std::u32string::npos) w.replace(at, 1, U"fi");
+        EXPECT_EQ(words, want[i].words) << i;
+    }
+}
