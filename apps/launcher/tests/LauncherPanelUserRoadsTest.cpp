@@ -14,6 +14,7 @@
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/E_Controller.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/R_ControllerView.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/bookdict/views/ZelkoResultView.h"
 #include "framework/services/FrameworkResources.h"
@@ -54,7 +55,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWebEngineView>
 #include <QWindow>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -294,6 +297,91 @@ TEST_F(LauncherPanelUserRoads, ALookUpWithoutHitsSaysSoInThePanel) {
     EXPECT_EQ(c.currentTab(), ZMQuickDictSSIdentifier);
     EXPECT_EQ(lookup->ssResultView()->toPlainText(), hesperonLocalizedString(QStringLiteral("No entries")));
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-lookup-nothing-found").empty());
+}
+
+// While the user types in another window, the launcher going to the background and coming
+// back leaves the keyboard where it is: the panel floats above other windows from its start and
+// its window is never made again, so the window system has nothing new to give the focus to.
+TEST_F(LauncherPanelUserRoads, TextTypedInAnotherWindowStaysThereWhileThePanelFloats) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    panel.show();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.isVisible() && panel.windowHandle(); }, 5000));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The editor of another program, in front with its field focused.
+    QWidget editor;
+    editor.setWindowTitle(QStringLiteral("editor"));
+    auto* text = new QLineEdit(&editor);
+    editor.resize(400, 100);
+    editor.show();
+    editor.activateWindow();
+    text->setFocus();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }, 5000));
+
+    struct Watch : QObject {
+        int hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++hidden;
+            return false;
+        }
+    } watch;
+    panel.installEventFilter(&watch);
+    QWindow* const window = panel.windowHandle();
+    const WId id = panel.winId();
+    // The launcher leaves the front and comes back, as the window system reports it.
+    for (int round = 0; round < 3; ++round) {
+        c.applicationWillResignActive();
+        c.handleApplicationDidResignActive();
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        c.applicationDidBecomeActive();
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+    }
+    panel.removeEventFilter(&watch);
+    EXPECT_EQ(watch.hidden, 0);
+    EXPECT_EQ(panel.windowHandle(), window);
+    EXPECT_EQ(panel.winId(), id);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(QGuiApplication::focusWindow(), editor.windowHandle());
+    EXPECT_EQ(text->text(), QStringLiteral("ababab"));
+    EXPECT_TRUE(panel.field()->text().isEmpty()) << panel.field()->text().toStdString();
+}
+
+// An idle panel carries no web page: look-ups, which empty the web-search panel, and the modes
+// whose panels have nothing to show yet make no web view (each starts the web engine's helper
+// programs and composes every repaint of the panel, a blinking caret's included, with its
+// page). The first page to show makes one.
+TEST_F(LauncherPanelUserRoads, AnIdlePanelHasNoWebViewUntilAPageIsShown) {
+    ZMAppController& c = app_->controller();
+    ZMPanel& panel = app_->panel();
+    panel.show();
+    NotificationLog log;
+    c.changeMode(ZMToolbarDictIdentifier);
+    c.setFieldText(QStringLiteral("fever"));
+    c.enteredText();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFDictResultNotification).empty(); }, 60000));
+    for (const char* mode : {ZMToolbarAlternateIdentifier, ZMToolbarDocuIdentifier, ZMToolbarArchIdentifier,
+                             ZMToolbarRssIdentifier, ZMToolbarDictIdentifier}) {
+        c.changeMode(mode);
+        c.springQuickViewHide(false);
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+        EXPECT_TRUE(panel.findChildren<QWebEngineView*>().isEmpty()) << mode;
+    }
+    EXPECT_TRUE(panel.findChildren<QWebEngineView*>().isEmpty());
+
+    // A feed to read: its page is shown in a view made for it.
+    server.serve("/ward.rss",
+                 "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Ward</title><link>http://ward.example/</link>"
+                 "<item><title>Visiting hours</title><link>http://ward.example/1</link></item></channel></rss>",
+                 "application/rss+xml");
+    c.changeMode(ZMToolbarRssIdentifier);
+    auto* rss = dynamic_cast<R_ControllerView*>(c.panel(PanelTab::Rss));
+    ASSERT_TRUE(rss);
+    rss->connectURLString(server.url("/ward.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return rss->isRDF() && !rss->loading(); }, 60000));
+    EXPECT_EQ(panel.findChildren<QWebEngineView*>().size(), 1);
 }
 
 // An alert of the launcher stays in view over the panel that floats above other windows.

@@ -151,16 +151,3 @@ void PrefController::handlePref(const QString& identifier) {
     setMinimumSize(sizes.minimum);
     if (!sizes.maximum.isEmpty()) setMaximumSize(sizes.maximum);
 }
-
-void PrefController::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange) return;
-    // Above other windows while it is the key window, an ordinary window otherwise.
-    const bool floating = isActiveWindow();
-    if (floating == floating_ || !isVisible()) return;
-    floating_ = floating;
-    setAttribute(Qt::WA_ShowWithoutActivating, !floating);
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-}

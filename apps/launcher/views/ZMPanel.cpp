@@ -66,6 +66,11 @@ ZMPanel::ZMPanel(ZMAppController& controller, const ZMImages& images) : controll
     setObjectName(QStringLiteral("zelkoPanel"));
     setWindowTitle(QStringLiteral("OrvantideMenu"));
     setAcceptDrops(true);
+    // Above other applications' windows from the start, and so for good: switching the flag
+    // makes the window anew, and the window system gives a new window the keyboard, taking it
+    // from the program the user is typing in every time the launcher leaves the front. Its own
+    // windows (alerts, the preferences, the drawer) belong to it and stay above it.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -236,7 +241,6 @@ void ZMPanel::bind() {
                 setMaximumSize(maximum);
             });
     connect(&controller_, &ZMAppController::resultAreaAttached, superView_, &QWidget::setVisible);
-    connect(&controller_, &ZMAppController::levelChanged, this, &ZMPanel::applyLevel);
     connect(&controller_, &ZMAppController::orderFront, this, [this] {
         // After a close from the window system Qt may count the panel as neither shown nor
         // hidden, and show() then does nothing: hidden first, it comes back.
@@ -271,19 +275,6 @@ void ZMPanel::applyFrame(const QRect& frame) {
     // The window system may place the window otherwise (off its edges, say): the controller
     // keeps what it did.
     if (geometry() != frame) controller_.windowDidResize(geometry());
-}
-
-void ZMPanel::applyLevel(ZMAppController::Level level) {
-    const bool floating = level == ZMAppController::Level::Status;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    if (!shown) return;
-    show();
-    // Shown again, the panel comes up over everything of its level, its own alerts included:
-    // they go back on top.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible() && window->parentWidget() == this) window->raise();
 }
 
 void ZMPanel::moveEvent(QMoveEvent* event) {

@@ -82,7 +82,6 @@ private:
     QToolButton* pullDown(const QString& identifier, QMenu* menu);
     void bind();
     void applyFrame(const QRect& frame);
-    void applyLevel(ZMAppController::Level level);
     void showFieldAppearance();
 
     ZMAppController& controller_;

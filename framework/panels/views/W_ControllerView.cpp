@@ -148,12 +148,9 @@ void W_ControllerView::buildView(const QRect& frame) {
     progressSpinning_->hide();
     row->addStretch();
     row->addWidget(progressSpinning_);
-    webResultViewFrame_ = new QWidget;
-    webResultViewFrame_->setObjectName(QStringLiteral("webResultViewFrame"));
-    (new QVBoxLayout(webResultViewFrame_))->setContentsMargins(0, 0, 0, 0);
+    webResultViewFrame_ = makePageHolder(QStringLiteral("webResultViewFrame"));
     pageArea.column->addWidget(webResultViewFrame_, 1);
     webSplit_->addWidget(pageArea.view);
-    onFirstShow(webResultViewFrame_, [this] { webResultView(); });
 
     // The list takes half the panel, 50 points less in a panel taller than 100.
     const int height = frame.height();
@@ -170,7 +167,10 @@ void W_ControllerView::buildView(const QRect& frame) {
         wordListView_->setCurrentIndex(candidates_->index(row));
         selecting_ = false;
     });
-    QObject::connect(this, &W_Controller::loadPage, this, [this](const QString& url) { webResultView()->setUrl(QUrl(url)); });
+    // Emptied (as every text the launcher is given empties it) before any page: nothing to do.
+    QObject::connect(this, &W_Controller::loadPage, this, [this](const QString& url) {
+        if (webResultView_ || !isClearPage(url)) webResultView()->setUrl(QUrl(url));
+    });
 }
 
 ZEFWebView* W_ControllerView::webResultView() const {
