@@ -87,9 +87,13 @@ PrefController::PrefController(ZMAppController& parentController, PrefGeneral& g
     connect(clear, &QPushButton::clicked, this, [] { clearLauncherWebCache(); });
     column->addSpacing(8);
     column->addWidget(clear, 0, Qt::AlignLeft);
+    auto* customize = new QPushButton(parent_.localized(QStringLiteral("CustomizeToolbar")), generalPane_);
+    customize->setObjectName(QStringLiteral("customizeToolbar"));
+    connect(customize, &QPushButton::clicked, this, &PrefController::customizeToolbarRequested);
+    column->addWidget(customize, 0, Qt::AlignLeft);
     column->addStretch();
     showStates();
-    setPane(QString::fromLatin1(ZMPrefToolbarGeneralIdentifier), generalPane_, QSize(440, 190));
+    setPane(QString::fromLatin1(ZMPrefToolbarGeneralIdentifier), generalPane_, QSize(440, 220));
     for (const char* identifier : {ZMPrefToolbarDictIdentifier, ZMPrefToolbarTransIdentifier,
                                    ZMPrefToolbarSearchIdentifier, ZMPrefToolbarRssIdentifier})
         setPane(QString::fromLatin1(identifier), new QWidget, QSize(440, 300));

@@ -46,6 +46,10 @@ public:
     void showStates();
     int toolbarHeight() const;
 
+signals:
+    // The general pane's button: the panel's toolbar is to be customised.
+    void customizeToolbarRequested();
+
 private:
     void setPane(const QString& identifier, QWidget* view, QSize base);
 

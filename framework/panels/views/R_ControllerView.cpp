@@ -116,7 +116,7 @@ void R_ControllerView::buildView(const QRect& frame) {
     transportButton_->setObjectName(QStringLiteral("transportButton"));
     transportButton_->setToolTip(localized("BrowserTip"));
     transportButton_->setIconSize(QSize(16, 16));
-    transportButton_->addItem(panelImage("SB16"), localized("UseSB"), BrowserApplet);
+    if (browserAppletInstalled()) transportButton_->addItem(panelImage("SB16"), localized("UseSB"), BrowserApplet);
     transportButton_->addItem(panelImage("SafariIcon"), localized("UseSafari"), BrowserSafari);
     transportButton_->setMinimumWidth(56);
     const auto showTag = [this](int tag) {

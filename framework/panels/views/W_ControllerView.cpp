@@ -6,6 +6,8 @@
 #include "framework/panels/views/ZEFCell.h"
 #include "framework/panels/views/ZEFWebView.h"
 #include "framework/services/FrameworkResources.h"
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoPath.h"
 #include "framework/services/views/WebActionMenuControllerFW.h"
 
 #include <QHBoxLayout>
@@ -130,6 +132,8 @@ void W_ControllerView::buildView(const QRect& frame) {
         int tag;
     } targets[] = {{"TransportSB", "SB16", TransportBrowserApplet}, {"TransportSafari", "SafariIcon", TransportSafari}};
     for (const auto& target : targets) {
+        // The suite's browser only where it is installed.
+        if (target.tag == TransportBrowserApplet && !zelkoAppletInstalled(ZELKO_APPLET_SB)) continue;
         QAction* item = transportMenu->addAction(panelImage(target.image), localized(target.title));
         item->setData(target.tag);
         QObject::connect(item, &QAction::triggered, this, [this, tag = target.tag] {
