@@ -509,6 +509,8 @@ private:
     // A row as the undo history keeps it, and a row set back to such a state.
     ZERowState rowState(unsigned row);
     void applyRowState(unsigned row, const ZERowState& state);
+    // Whether row `row` is the same row as `state` keeps, and still as it was then.
+    bool rowIs(unsigned row, const ZERowState& state) const;
 
     // The tool commands: the row pane that had the focus last takes it back when the focus is
     // elsewhere; the text selected there.

@@ -12,6 +12,7 @@
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
+#include "platform/FileAccess.h"
 #include "platform/PropertyList.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/messaging/AppleEvent.h"
@@ -131,6 +132,7 @@ QString ZEAppController::localizedString(const QString& key) const {
 
 void ZEAppController::applicationDidFinishLaunching() {
     removeFoldersOfEndedEditors();
+    removeTemporariesOfKilledSaves();
     launchTextServer();
     if (auto bookmarks = makeBookmarkMenu()) emit bookmarksRead(*bookmarks);
     const std::filesystem::path temporary = FileAccess::filePathTemporaryQKED().toStdString();
@@ -146,6 +148,11 @@ void ZEAppController::applicationWillTerminate() {
     // The folder is this process's alone (named by its id); nothing of it is kept.
     if (!cachePath_.isEmpty() && QFileInfo(cachePath_).fileName() == QString::number(QCoreApplication::applicationPid()))
         QDir(cachePath_).removeRecursively();
+}
+
+void ZEAppController::removeTemporariesOfKilledSaves() const {
+    platform::removeStaleTemporaries({setup_.defaults.file(),
+                                      QFile::encodeName(zelkoPathTranslationStylePathURL() + QStringLiteral(".plist")).toStdString()});
 }
 
 void ZEAppController::removeFoldersOfEndedEditors() const {

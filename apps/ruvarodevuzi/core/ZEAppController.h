@@ -103,6 +103,9 @@ public:
     // in the cache folder: those named by the id of a process that no longer exists. Done at
     // start, so that no document text outlives its editor for long.
     void removeFoldersOfEndedEditors() const;
+    // Removes the temporary files that saves of the editor's settings and of the user's styles
+    // left when the editor was killed on the way (a document's go when it is opened). At start.
+    void removeTemporariesOfKilledSaves() const;
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
     // The translation-style file the engines are to use: the user's own once the suite
