@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +17,13 @@ enum class FileAccess { Shared, Private };
 
 // writePlistFile (PropertyList.h) for a file of the given access; the other writes a shared one.
 void writePlistFile(const std::filesystem::path& file, const PlistValue& value, FileAccess access);
+
+// A save killed on its way leaves its temporary file beside the target: "<target name>."
+// followed by six letters or digits (the suite's writers and Qt's saving files alike; six
+// small letters, which may be a word the user chose, are left alone). Removes those of each
+// target that are regular files of this user and that no live process holds open (a save
+// under way holds its file until it has its name); answers how many went. Applications call
+// it at start for the files they save, and the editor for a document it opens.
+int removeStaleTemporaries(const std::vector<std::filesystem::path>& targets);
 
 }  // namespace platform

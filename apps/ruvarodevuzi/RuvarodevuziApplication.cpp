@@ -177,10 +177,7 @@ void RuvarodevuziApplication::addApplicationMenus(DocumentWindow& window) {
     auto* file = new QMenu(text("MenuFile"), bar);
     file->addAction(text("MenuNew"), QKeySequence::New, this, [&app] { app.documentController().openUntitledDocument(); });
     file->addAction(text("MenuOpen"), QKeySequence::Open, this, [this, &window, &app] {
-        // The panel starts where the window's own file lies.
-        const QString current = window.document().documentFile().path();
-        showOpenPanel(&window, app, [this](const QString& path) { openFiles({path}); },
-                      current.isEmpty() ? QString() : QFileInfo(current).absolutePath());
+        showOpenPanel(&window, app, [this](const QString& path) { openFiles({path}); });
     });
     file->addAction(text("MenuOpenURL"), this, &RuvarodevuziApplication::showURLPanel);
     file->addAction(text("MenuOpenTemplate"), this, [&app] { app.actionOpenTemplate(); });

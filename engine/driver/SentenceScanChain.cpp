@@ -119,7 +119,7 @@ bool ZETerminalConsumer::ConsumeSome() {
         bool skipped = false;
         if (!ConsumeSentence(&span, &skipped)) return false;
         if (!skipped && span.start != span.end) fSpans->push_back(span);
-        if (fEnd >= fPauseAt && AtPlainBreak()) {
+        if (fEnd >= fPauseAt && (AtPlainBreak() || fEnd - fFrom >= std::max(fPauseAt - fFrom, kLongestChainBytes))) {
             fPaused = true;
             return false;
         }
@@ -153,10 +153,16 @@ bool ZETerminalConsumer::AtPlainBreak() const {
     if (!fText) return true;
     const SourceText& text = *fText;
     // Blanks, then a letter or a digit: the next chain's first tokens are decided without
-    // looking back at this sentence (a quote, a dash or a bullet would be).
+    // looking back at this sentence (a quote, a dash or a bullet would be). The blanks may
+    // close this sentence instead: a run of words without punctuation is cut into sentences
+    // after a number of words, each ending on the blank after its last word, and the chain
+    // must stop there too, or it would hold the whole run (a line of a million words).
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t at = fEnd;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
-    if (at == fEnd || at >= text.size() || !std::isalnum(static_cast<unsigned char>(text[at]))) return false;
+    while (at < text.size() && blank(text[at])) ++at;
+    const bool blankBefore = fEnd > 0 && fEnd <= text.size() && blank(text[fEnd - 1]);
+    if ((at == fEnd && !blankBefore) || at >= text.size() || !std::isalnum(static_cast<unsigned char>(text[at])))
+        return false;
     // Whether a quotation mark opens or closes depends on the marks before it; a fresh chain
     // knows none, so no mark may follow on the line.
     for (std::size_t k = at; k < text.size() && k < at + 1024 && text[k] != '\r' && text[k] != '\n'; ++k) {

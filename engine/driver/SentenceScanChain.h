@@ -56,11 +56,14 @@ private:
 class ZETerminalConsumer : public TerminalConsumer {
 public:
     // The spans start at byte `from`; at the first plain break between sentences `pauseAfter`
-    // bytes or more past it the consumer stops, and Paused() is set. Without `characters` a
+    // bytes or more past it the consumer stops, and Paused() is set; and at any break between
+    // sentences kLongestChainBytes past it, where no plain break came (a run of hyphened or
+    // slashed words, say), so that what a chain holds stays bounded. Without `characters` a
     // character counts one byte.
     ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings, SentenceTokensDatabase* sentences,
                        SentenceSpans* spans, const SourceText* text = nullptr, std::uint32_t from = 0,
                        std::uint32_t pauseAfter = UINT32_MAX, const ZEBufferProducer* characters = nullptr);
+    static constexpr std::uint32_t kLongestChainBytes = 1u << 18;
     bool ConsumeSome() override;
     virtual bool ConsumeSentence(SentenceSpans::Span* span, bool* skipped);
     virtual bool GetSentenceEnd(Token end, std::uint32_t* out);

@@ -7,6 +7,8 @@
 #include "engine/parser/sentence.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -227,6 +229,44 @@ void ParseChartCreator::EliminateEntriesWithNoEnabledParaphrases() {
             if (!enabled) cell.RemoveEntry(static_cast<std::uint16_t>(k));
         }
     }
+}
+
+// A word the user wrote in a user dictionary is the user's translation of those words: the system
+// and technical entries of the same span and part of speech go, whatever domains or learning
+// speak for them, so that no bonus of theirs can outweigh the user's choice; other parts of speech
+// stay for the grammar to choose among. A user's entry of several words ("abdominal pain") is
+// read as one: the system and technical entries of the words inside it go too.
+void ParseChartCreator::EliminateEntriesOutrankedByUserEntries() {
+    const std::uint16_t n = fSentence->fNumWords;
+    auto isUser = [this](const ParseChartEntry& entry) {
+        return entry.kind == kDictionaryEntry && GetDictType(DictionaryID(EntryFinePOS(entry))) == kUserDict;
+    };
+    auto outranked = [this](const ParseChartEntry& entry) {
+        if (entry.kind != kDictionaryEntry) return false;
+        const DictType type = GetDictType(DictionaryID(EntryFinePOS(entry)));
+        return type == kSystemDict || type == kTechnicalDict;
+    };
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> units;  // (first word, last word) of user entries
+    for (std::uint16_t L = 0; L < n; ++L)
+        for (std::uint16_t e = L; e < n; ++e) {
+            PCHART_CELL& cell = fSentence->Cell(L, e);
+            std::set<POS_E_Source> users;
+            for (std::uint16_t k = 0; k < cell.count; ++k)
+                if (isUser(cell.entries[k])) users.insert(EntryFinePOS(cell.entries[k]).GetFinePOS());
+            if (users.empty()) continue;
+            if (L > 0) units.emplace_back(static_cast<std::uint16_t>(e - L), e);
+            for (int k = cell.count - 1; k >= 0; --k)
+                if (outranked(cell.entries[k]) && users.count(EntryFinePOS(cell.entries[k]).GetFinePOS()))
+                    cell.RemoveEntry(static_cast<std::uint16_t>(k));
+        }
+    for (auto [first, last] : units)
+        for (std::uint16_t e = first; e <= last; ++e)
+            for (std::uint16_t L = 0; L < e - first + 1 && e - L >= first; ++L) {
+                if (L == last - first) continue;  // the unit's own span
+                PCHART_CELL& cell = fSentence->Cell(L, e);
+                for (int k = cell.count - 1; k >= 0; --k)
+                    if (outranked(cell.entries[k])) cell.RemoveEntry(static_cast<std::uint16_t>(k));
+            }
 }
 
 void ParseChartCreator::InheritFromSD() {

@@ -229,6 +229,7 @@ short ParseChartCreator::FillChart(std::vector<PreparsedWord>* words, const Dict
     LoadExtraChartWords(fSentence, lookup);
     EliminateEntriesWithAbsentParticles();
     EliminateEntriesWithNoEnabledParaphrases();
+    EliminateEntriesOutrankedByUserEntries();
     fSentence->fSWords.RegisterAllSWord(fSentence);
     FindAUFinePOSForEachCell();
     CreateAllCapWordEntries(words, special);

@@ -104,6 +104,7 @@ public:
     void FindAUFinePOSForEachCell();
     void EliminateEntriesWithAbsentParticles();
     void EliminateEntriesWithNoEnabledParaphrases();
+    void EliminateEntriesOutrankedByUserEntries();
     void InheritFromSD();
     bool EntryIsObsolete(const PCHART_CELL* cell, const ParseChartEntry* entry) const;
     CanBeNull<Paraphrase_EX> FindSDParaphraseWithSameJapanese(PCHART_CELL* cell, ParseChartEntry* entry) const;

@@ -6,6 +6,17 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// A dictionary of the look-up as the user knows it: the library's own by its name in the
+// framework's language, any other by its file's name.
+QString dictionaryName(const QString& path) {
+    if (path.startsWith(QLatin1String("builtin://"))) return hesperonLocalizedString(QStringLiteral("BuiltinDictionaryJE"));
+    return QFileInfo(path).completeBaseName();
+}
+
+}  // namespace
+
 TransData::TransData(const QByteArray& query, const QString& resultPath, bool english)
     : indexTitle_(ZelkoCommonModule::sjisDataToNSString(query)), english_(english) {
     const auto result = platform::tryReadPlistFile(resultPath.toStdString());
@@ -31,7 +42,7 @@ TransData::TransData(const QByteArray& query, const QString& resultPath, bool en
                 if (it != dictionaries->end() && it->second.isString())
                     path = QString::fromStdString(it->second.string());
             }
-            detailString_ += QFileInfo(path).completeBaseName() + QLatin1Char('\n');
+            detailString_ += dictionaryName(path) + QLatin1Char('\n');
         }
     }
 }

@@ -509,10 +509,24 @@ platform::PlistValue sentenceRecord(const Sentence& s, const Rendering& renderin
     return record;
 }
 
-platform::PlistValue dictionaryInfo(const JapaneseDictionary& dictionary, const UserDictionaries& user) {
+// A file's path as the suite names its files, so that it means the same on another machine
+// (the information travels with the user's documents): under the installation, from its root
+// ("/Library/..."); under the user's home, from "~/"; any other as it stands.
+std::string portablePath(const std::filesystem::path& file) {
+    const std::filesystem::path absolute = file.lexically_normal();
+    for (const auto& [base, prefix] : {std::pair{platform::installationRoot(), std::string("/")},
+                                       std::pair{platform::homeDirectory(), std::string("~/")}}) {
+        const std::filesystem::path relative = absolute.lexically_relative(base.lexically_normal());
+        if (!base.empty() && !relative.empty() && *relative.begin() != "..") return prefix + relative.generic_string();
+    }
+    return absolute.generic_string();
+}
+
+platform::PlistValue dictionaryInfo(const JapaneseDictionary&, const UserDictionaries& user) {
     platform::PlistValue info(platform::PlistDict{});
-    info[std::to_string(kJapaneseSideID)] = dictionary.file().string();
-    for (const auto& [id, file] : user.files()) info[std::to_string(id)] = file.string();
+    // The library's own dictionary is named as the service names its built-in ones.
+    info[std::to_string(kJapaneseSideID)] = std::string(kJapaneseSideName);
+    for (const auto& [id, file] : user.files()) info[std::to_string(id)] = portablePath(file);
     return info;
 }
 

@@ -41,6 +41,8 @@ constexpr int kExitResultFile = -4;
 // Dictionary numbers of the result: the library's Japanese side, the user dictionaries (from
 // 10000, in the style's order) and a word found nowhere.
 constexpr int kJapaneseSideID = 1;
+// How the dictionary information names the library's Japanese side: a built-in dictionary.
+constexpr const char* kJapaneseSideName = "builtin://je/base";
 constexpr int kFirstUserDictionaryID = 10000;
 constexpr int kMissingWordID = 99999;
 // Alternatives kept per word, as textengine's.

@@ -2,13 +2,18 @@
 #include "platform/FileAccess.h"
 #include "platform/PlistStreamWriter.h"
 #include "platform/PropertyList.h"
+#include "platform/ReplacingFile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -219,4 +224,62 @@ TEST(ReplacingFileFaults, PrivateFilesAreTheUsersAlone) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename().string().starts_with("private.plist")) ++names;
     EXPECT_EQ(names, 1);
+}
+
+// A process killed while it saved left "<name>.XXXXXX" beside the file, and nothing ever
+// removed it. A save now writes a file without a name until it is whole, and what an older
+// save (or a file system without such files) left behind goes at the next start: only
+// temporaries of the named files, only those no live process holds, never a word the user
+// chose.
+TEST(ReplacingFileFaults, AKilledSaveLeavesNothingAndStaleTemporariesGoAtTheNextStart) {
+    const auto folder = scratchFolder() / "saves";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto document = folder / "notes.zrd";
+    writePlistFile(document, PlistValue("kept"));
+
+    // Killed with its temporary file half written.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        detail::ReplacingFile file(document);
+        file.write("<?xml version=\"1.0\"?><plist><string>half");
+        ::kill(::getpid(), SIGKILL);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    int beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) beside += entry.path() != document;
+    EXPECT_EQ(beside, 0);
+    EXPECT_EQ(readPlistFile(document).string(), "kept");
+
+    auto put = [&](const std::string& name) {
+        std::FILE* f = std::fopen((folder / name).c_str(), "w");
+        std::fputs("half", f);
+        std::fclose(f);
+    };
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"notes.zrd.Ab12Cd", true},   // left by a killed save
+        {"notes.zrd.q7RtZz", true},
+        {"notes.zrd.Xy34Zw", false},  // held open below: a save under way
+        {"notes.zrd.backup", false},  // six small letters: the user's own name
+        {"notes.zrd.Ab12Cd7", false}, // not the pattern
+        {"notes.zrd.Ab-2Cd", false},
+        {"other.zrd.Ab12Cd", false},  // not a file that was asked for
+    };
+    for (const auto& c : cases) put(c.name);
+    std::filesystem::create_directory(folder / "notes.zrd.Qw12Er");
+    std::filesystem::create_symlink(document, folder / "notes.zrd.Zx98Cv");
+    const int held = ::open((folder / "notes.zrd.Xy34Zw").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+
+    EXPECT_EQ(removeStaleTemporaries({document}), 2);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "notes.zrd.Qw12Er"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "notes.zrd.Zx98Cv"));
+    ::close(held);
+    EXPECT_EQ(removeStaleTemporaries({document}), 1);
+    EXPECT_EQ(readPlistFile(document).string(), "kept");
 }

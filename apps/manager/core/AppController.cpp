@@ -1,15 +1,18 @@
 #include "apps/manager/core/AppController.h"
 
+#include "apps/manager/core/AddinInstaller.h"
 #include "apps/manager/core/ManagerNotifications.h"
 #include "apps/manager/core/StyleOptions.h"
 #include "apps/manager/core/techDicController.h"
 
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/FileAccess.h"
 #include "platform/MacJapanese.h"
 #include "platform/appkit/AppDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -90,6 +93,9 @@ AppController::AppController(StyleStorage& storage, appkit::AppDefaults& default
 AppController::~AppController() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
 
 bool AppController::awakeFromNib() {
+    // What a save killed on its way left beside the styles, the settings and the tool settings.
+    platform::removeStaleTemporaries({QFile::encodeName(storage_.files().userPlist).toStdString(), defaults_.file(),
+                                      QFile::encodeName(AddinFiles::ofInstallation(resources_).toolSettings).toStdString()});
     storage_.setAwakeFlag(true);
     if (storage_.loadUserInfor() == StyleStorage::LoadResult::Failed) return false;
     const StyleFiles& files = storage_.files();

@@ -1,6 +1,7 @@
 // Start-up, the locks and the request handlers of the translation server. The engine runs
 // behind the requests are in TSEngineRuns.cpp.
 #include "apps/rezovarev/core/TSAppController.h"
+#include "apps/rezovarev/core/TSCacheFiles.h"
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
@@ -200,16 +201,6 @@ void TSAppController::handleAppleEventsTJ(const AppleEvent& e, AppleEvent& r) {
 
 // ---- files -----------------------------------------------------------------------------------
 
-namespace {
-
-std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-}
-
-}  // namespace
-
 void TSAppController::translateFile(const AppleEvent& event, AppleEvent& reply, int direction) {
     if (mTranslateLock || officeLockHeld()) {
         replyStatus(reply, 0);
@@ -220,7 +211,7 @@ void TSAppController::translateFile(const AppleEvent& event, AppleEvent& reply, 
         replyStatus(reply, 0);
         return;
     }
-    const auto source = readWholeFile(*name);
+    const auto source = rezovarev::readCacheFile(*name);
     qInfo("cache file size = %d", source ? int(source->size()) : 0);
     if (!loadTSM(event)) {
         replyStatus(reply, 0);
@@ -263,7 +254,7 @@ void TSAppController::translateOfficeFile(const AppleEvent& event, AppleEvent& r
         return;
     }
     std::optional<QByteArray> converted;
-    if (const auto bytes = readWholeFile(*name)) {
+    if (const auto bytes = rezovarev::readCacheFile(*name)) {
         const QString text = convertEntities(ZelkoCommonModule::sjisDataToNSString(*bytes));
         if (!text.isNull()) converted = sjisLossy(text);
     }

@@ -2,6 +2,7 @@
 // judge of the direction, the request text, ZP.plist, the engine runs with their source and
 // result files, the result text, file translation in place and the names of request files.
 #include "apps/rezovarev/core/TSAppController.h"
+#include "apps/rezovarev/core/TSCacheFiles.h"
 
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <array>
@@ -99,17 +99,6 @@ std::uint16_t unitAt(const QByteArray& data, qsizetype at) {
 void setUnit(QByteArray& data, qsizetype at, std::uint16_t unit) {
     data[at] = char(unit & 0xFF);
     data[at + 1] = char(unit >> 8);
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {}) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (permissions) file.setPermissions(permissions);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -213,7 +202,7 @@ int TSAppController::translateDirect(int direction, const QByteArray& payload, i
                 }
             }
             // A private copy of the request as it went to the engine.
-            if (!writeAtomically(utf16CopyPath(), units, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            if (!rezovarev::writeCacheFile(utf16CopyPath(), units))
                 qInfo("Error [%s]", qUtf8Printable(utf16CopyPath()));
             qInfo("u   utfData  length = %d", int(units.size()));
             const QString decoded = decodeMarkedUtf16(units);
@@ -252,7 +241,7 @@ int TSAppController::translateDirect(int direction, const QByteArray& payload, i
 bool TSAppController::prepareRun(const QByteArray& sjis, const QString& selectionKey, int* style) {
     *style = saveZP(selectionKey);
     if (*style < 0) return false;
-    if (!writeAtomically(sourcePath_, sjis)) {
+    if (!rezovarev::writeCacheFile(sourcePath_, sjis)) {
         qInfo("Source write error");
         return false;
     }
@@ -399,7 +388,7 @@ int TSAppController::translateCache(int direction, const std::optional<QByteArra
         qInfo("Translate error");
     }
     // Nothing to write back when the request file could not even be read.
-    if (!data || !writeAtomically(file, *data)) {
+    if (!data || !rezovarev::writeCacheFile(file, *data)) {
         qInfo("Cache write error");
         status = -2;
     }

@@ -1,6 +1,7 @@
 // Lays out a document of a thousand rows in its window and prints how long placing them one by
 // one (then stacking them once), filling their translations (rows grow as their text needs),
-// the full layout (window resize) and a preference relayout take. A benchmark, not a test:
+// the full layout (window resize), a preference relayout, keeping the rows for undo (the first
+// time, and again with nothing changed) and an undo take. A benchmark, not a test:
 //   ruvarodevuzi_layout_bench [rows]
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/core/ZEAppController.h"
@@ -51,10 +52,17 @@ int main(int argc, char** argv) {
     const qint64 layout = t.restart();
     window->doWindowResize();
     const qint64 relayout = t.restart();
+    doc.rememberRows();
+    const qint64 remember = t.restart();
+    doc.rememberRows();
+    const qint64 rememberAgain = t.restart();
+    doc.undo();
+    const qint64 undo = t.restart();
     std::printf("%u rows: placed in %lld ms, translations filled in %lld ms, full layout %lld ms, preference relayout "
-                "%lld ms\n",
+                "%lld ms, kept for undo in %lld ms (again, unchanged: %lld ms), undone in %lld ms\n",
                 count, static_cast<long long>(build), static_cast<long long>(fill), static_cast<long long>(layout),
-                static_cast<long long>(relayout));
+                static_cast<long long>(relayout), static_cast<long long>(remember), static_cast<long long>(rememberAgain),
+                static_cast<long long>(undo));
     delete window;
     return 0;
 }

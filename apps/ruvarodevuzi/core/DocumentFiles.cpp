@@ -11,6 +11,7 @@
 #include "framework/services/ZFEngineKeys.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoNotificationCenter.h"
+#include "platform/FileAccess.h"
 #include "platform/ByteCursor.h"
 #include "platform/MacJapanese.h"
 
@@ -108,6 +109,8 @@ bool ZEDocumentFile::readFromFile(const QString& path, const QString& typeName, 
 
 void ZEDocumentFile::doOpen() {
     if (path_.isEmpty()) return;
+    // What a save of this document killed on its way left beside it.
+    if (openType_ == Zelko8 || openType_ == Zelko6) platform::removeStaleTemporaries({QFile::encodeName(path_).toStdString()});
     switch (openType_) {
         case Zelko8: doOpenZelko8(); break;
         case Zelko6: doOpenZelko6(); break;

@@ -93,6 +93,19 @@ void MyDocument::applyRowState(unsigned row, const ZERowState& state) {
     if (ZERowHeader* header = rows.headerAtIndex(row)) header->setLock(state.lock);
 }
 
+bool MyDocument::rowIs(unsigned row, const ZERowState& state) const {
+    const SentenceArray& rows = sentenceArray();
+    if (rows.srcStorageAtIndex(row) != state.identity) return false;
+    for (int pane = 0; pane < 3; ++pane)
+        if (rows.storageAtIndex(row, ZEPane(pane))->toPlainText() != state.texts[pane]) return false;
+    const std::optional<platform::PlistValue> tma = rows.tmaTransAtIndex(row);
+    return rows.statusAtIndex(row) == state.status && rows.directionAtIndex(row) == state.direction &&
+           rows.judgeAtIndex(row) == state.judge && rows.lockAtIndex(row) == state.lock &&
+           rows.handAtIndex(row) == state.hand && rows.caseTransAtIndex(row) == state.caseTrans.value_or(false) &&
+           rows.jjCheckerAtIndex(row) == state.checker.value_or(false) && tma == state.tma &&
+           state.postInfo && rows.postInfoAtIndex(row) == *state.postInfo;
+}
+
 void MyDocument::rememberRows() {
     pendingEdit_.reset();
     editing_.clear();
@@ -146,7 +159,9 @@ void MyDocument::undo() {
     while (rows.count() > n) rows_.removeRowAndViews(rows.count() - 1, removed);
     if (removed > 0 && rows_.rowArea()) rows_.rowArea()->shrinkDocumentView(removed);
     while (rows.count() < n) newSentence(QString(), rows.count() - 1, 0);
-    for (unsigned row = 0; row < entry->rows.size(); ++row) applyRowState(row, entry->rows[row]);
+    // Rows the change did not touch stay as they are.
+    for (unsigned row = 0; row < entry->rows.size(); ++row)
+        if (!rowIs(row, entry->rows[row])) applyRowState(row, entry->rows[row]);
     setCurrentLine(std::min(entry->currentLine, rows.count() - 1));
     emit windowResizeRequested();
     resizeView();

@@ -55,6 +55,15 @@ void MyDocument::updateChangeCount(bool edited) {
     emit editedChanged(edited);
 }
 
+bool MyDocument::isUntitled() { return documentFile().path().isEmpty(); }
+
+bool MyDocument::isUntouched() {
+    if (edited_ || !isUntitled() || !documentFile().loadingURL().isEmpty() || sentenceArray().count() != 1) return false;
+    for (ZEPane pane : {ZEPane::Source, ZEPane::Result, ZEPane::Confirmation})
+        if (!sentenceArray().storageAtIndex(0, pane)->isEmpty()) return false;
+    return !threadFlag() && !(import_ && import_->running());
+}
+
 void MyDocument::takeDocumentNumber() {
     if (documentNumber_ == 0) documentNumber_ = app_.getDocumentNumber();
 }

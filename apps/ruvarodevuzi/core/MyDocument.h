@@ -102,6 +102,13 @@ public:
     // The number the application gave the document, 0 until the window was set up.
     unsigned documentNumber() const { return documentNumber_; }
     void takeDocumentNumber();
+    // The number in an untitled document's name (0: none given).
+    unsigned untitledNumber() const { return untitledNumber_; }
+    void setUntitledNumber(unsigned n) { untitledNumber_ = n; }
+    // Without a file of its own.
+    bool isUntitled();
+    // As it was made: untitled, unchanged, one empty row, no page in its web pane.
+    bool isUntouched();
 
     // The embedded dictionary panels, made for the tools drawer with the tabs look-up,
     // literature search and example archives.
@@ -502,6 +509,8 @@ private:
     // A row as the undo history keeps it, and a row set back to such a state.
     ZERowState rowState(unsigned row);
     void applyRowState(unsigned row, const ZERowState& state);
+    // Whether row `row` is the same row as `state` keeps, and still as it was then.
+    bool rowIs(unsigned row, const ZERowState& state) const;
 
     // The tool commands: the row pane that had the focus last takes it back when the focus is
     // elsewhere; the text selected there.
@@ -535,6 +544,7 @@ private:
     bool edited_ = false;
     bool observing_ = false;
     unsigned documentNumber_ = 0;
+    unsigned untitledNumber_ = 0;
 
     std::unique_ptr<ZEEngineBridge> bridge_;
     std::unique_ptr<ZEDocumentFile> file_;

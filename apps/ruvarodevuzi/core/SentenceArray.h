@@ -70,6 +70,7 @@ public:
 
     // The per-word records of the last translation; callers change them in place.
     platform::PlistArray& postInfoAtIndex(unsigned index) { return rows_[index]->postInfo; }
+    const platform::PlistArray& postInfoAtIndex(unsigned index) const { return rows_[index]->postInfo; }
 
     bool statusAtIndex(unsigned index) const { return rows_[index]->status; }
     bool directionAtIndex(unsigned index) const { return rows_[index]->direction; }

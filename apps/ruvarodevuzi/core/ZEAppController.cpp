@@ -12,6 +12,7 @@
 #include "framework/services/ZelkoNotificationCenter.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
+#include "platform/FileAccess.h"
 #include "platform/PropertyList.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/messaging/AppleEvent.h"
@@ -131,6 +132,7 @@ QString ZEAppController::localizedString(const QString& key) const {
 
 void ZEAppController::applicationDidFinishLaunching() {
     removeFoldersOfEndedEditors();
+    removeTemporariesOfKilledSaves();
     launchTextServer();
     if (auto bookmarks = makeBookmarkMenu()) emit bookmarksRead(*bookmarks);
     const std::filesystem::path temporary = FileAccess::filePathTemporaryQKED().toStdString();
@@ -146,6 +148,11 @@ void ZEAppController::applicationWillTerminate() {
     // The folder is this process's alone (named by its id); nothing of it is kept.
     if (!cachePath_.isEmpty() && QFileInfo(cachePath_).fileName() == QString::number(QCoreApplication::applicationPid()))
         QDir(cachePath_).removeRecursively();
+}
+
+void ZEAppController::removeTemporariesOfKilledSaves() const {
+    platform::removeStaleTemporaries({setup_.defaults.file(),
+                                      QFile::encodeName(zelkoPathTranslationStylePathURL() + QStringLiteral(".plist")).toStdString()});
 }
 
 void ZEAppController::removeFoldersOfEndedEditors() const {
@@ -340,4 +347,52 @@ void ZEAppController::handleAllClose() {
     for (qsizetype i = 0; i < documents.size(); ++i) {
         if (documents[i]) documents[i]->performCloseFromAllClose(i == documents.size() - 1);
     }
+}
+
+// --- where the user left things
+
+namespace {
+
+// The keys the platform's own panels and windows use for the same.
+constexpr const char* kLastFolderKey = "NSNavLastRootDirectory";
+constexpr const char* kWindowFrameKey = "NSWindow Frame MyDocument";
+
+}  // namespace
+
+QString ZEAppController::lastFolder() const {
+    QString folder = setup_.defaults.string(kLastFolderKey);
+    if (folder.startsWith(QLatin1String("~/")) || folder == QLatin1String("~")) folder.replace(0, 1, QDir::homePath());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void ZEAppController::rememberFolder(const QString& path) {
+    const QFileInfo info(path);
+    QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (folder.isEmpty()) return;
+    // Kept as the user's folder names it, so that it survives a moved home.
+    const QString home = QDir::homePath();
+    if (folder == home || folder.startsWith(home + QLatin1Char('/'))) folder = QLatin1Char('~') + folder.mid(home.size());
+    if (setup_.defaults.string(kLastFolderKey) == folder) return;
+    setup_.defaults.set(kLastFolderKey, folder);
+    setup_.defaults.save();
+}
+
+std::optional<QRect> ZEAppController::documentWindowFrame() const {
+    const QStringList fields = setup_.defaults.string(kWindowFrameKey).split(u' ', Qt::SkipEmptyParts);
+    if (fields.size() != 4) return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = fields[i].toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
+void ZEAppController::setDocumentWindowFrame(const QRect& frame) {
+    const QString text = QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    if (setup_.defaults.string(kWindowFrameKey) == text) return;
+    setup_.defaults.set(kWindowFrameKey, text);
+    setup_.defaults.save();
 }

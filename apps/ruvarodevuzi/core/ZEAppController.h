@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -86,6 +87,15 @@ public:
 
     // Documents.
     std::uint32_t getDocumentNumber() { return ++documentNumber_; }
+    // The folder the open and save panels start in: the last one a file was opened from or
+    // saved to (kept in the defaults), the home folder before the first.
+    QString lastFolder() const;
+    // `path` (a file or a folder) was opened from or saved to: its folder is the next start.
+    void rememberFolder(const QString& path);
+    // Where the last document window was and how large, as the user left it (none before the
+    // first); in screen coordinates, the frame's top left and the content's size.
+    std::optional<QRect> documentWindowFrame() const;
+    void setDocumentWindowFrame(const QRect& frame);
     // The folder of this process's document files, in the editor's cache folder (removed at
     // the end of the process).
     const QString& cachePath() const { return cachePath_; }
@@ -93,6 +103,9 @@ public:
     // in the cache folder: those named by the id of a process that no longer exists. Done at
     // start, so that no document text outlives its editor for long.
     void removeFoldersOfEndedEditors() const;
+    // Removes the temporary files that saves of the editor's settings and of the user's styles
+    // left when the editor was killed on the way (a document's go when it is opened). At start.
+    void removeTemporariesOfKilledSaves() const;
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
     // The translation-style file the engines are to use: the user's own once the suite

@@ -35,3 +35,17 @@ void ZEDocumentController::documentClosed(MyDocument* document) {
                                          [](const QPointer<MyDocument>& d) { return d && d->isDocumentEdited(); });
     if (terminate && documents_.size() < 2 && !changedLeft && terminate_) terminate_();
 }
+
+unsigned ZEDocumentController::nextUntitledNumber(const MyDocument* document) const {
+    QList<unsigned> taken;
+    for (const QPointer<MyDocument>& d : documents_)
+        if (d && d.data() != document && d->untitledNumber() > 0 && d->isUntitled()) taken << d->untitledNumber();
+    unsigned n = 1;
+    while (taken.contains(n)) ++n;
+    return n;
+}
+
+MyDocument* ZEDocumentController::untouchedOnlyDocument() const {
+    const QList<MyDocument*> open = documents();
+    return open.size() == 1 && open.front()->isUntouched() ? open.front() : nullptr;
+}

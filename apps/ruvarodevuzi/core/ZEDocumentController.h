@@ -28,6 +28,12 @@ public:
     QList<MyDocument*> documents() const;
     // The window of `document` closed (the document goes after this).
     void documentClosed(MyDocument* document);
+    // The number of the untitled document `document`: the smallest that no other open untitled
+    // document has (the first is 1).
+    unsigned nextUntitledNumber(const MyDocument* document) const;
+    // The one open document when it is untitled and untouched (a document opened from a file
+    // takes its window's place), else null.
+    MyDocument* untouchedOnlyDocument() const;
 
 private:
     Maker maker_;

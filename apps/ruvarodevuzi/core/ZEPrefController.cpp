@@ -63,12 +63,19 @@ ZEFontMetrics ZEPrefController::metricsOf(const QFont& font) {
     return metricsFunction() ? metricsFunction()(font) : fontMetrics(font);
 }
 
+QString ZEPrefController::defaultFontName() {
+    const QString original = QString::fromLatin1(kZEDefaultFontName);
+    if (QFontDatabase::hasFamily(original)) return original;
+    const QString installed = installedJapaneseFamily();
+    return installed.isEmpty() ? original : installed;
+}
+
 QFont ZEPrefController::fontNamed(const QString& name, double size) {
     QFont font;
-    QStringList families{name};
+    // A face that is not installed here (a name from another system, a font removed since) is
+    // drawn, and named, as an installed one that has Japanese.
     const QString fallback = installedJapaneseFamily();
-    if (!fallback.isEmpty() && fallback != name && !QFontDatabase::hasFamily(name)) families << fallback;
-    font.setFamilies(families);
+    font.setFamilies({QFontDatabase::hasFamily(name) || fallback.isEmpty() ? name : fallback});
     font.setPointSizeF(size > 0 ? size : kZEDefaultFontSize);
     return font;
 }
@@ -79,10 +86,10 @@ QString ZEPrefController::fontDescription(const QFont& font) {
 
 ZEPrefController::ZEPrefController(appkit::AppDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {
-    numberFont_ = fontNamed(QString::fromLatin1(kZEDefaultFontName), kNumberFontSize);
-    sentenceFont_ = fontNamed(defaults_.string(ZEPSentenceFontName, QString::fromLatin1(kZEDefaultFontName)),
+    numberFont_ = fontNamed(defaultFontName(), kNumberFontSize);
+    sentenceFont_ = fontNamed(defaults_.string(ZEPSentenceFontName, defaultFontName()),
                               defaults_.real(ZEPSentenceFontSize, kZEDefaultFontSize));
-    printFont_ = fontNamed(defaults_.string(ZEPPrintFontName, QString::fromLatin1(kZEDefaultFontName)),
+    printFont_ = fontNamed(defaults_.string(ZEPPrintFontName, defaultFontName()),
                            defaults_.real(ZEPPrintFontSize, kZEDefaultFontSize));
     normalColor_ = readColor(ZEPSentenceFontColor, kBlack);
     alternateColor_ = readColor(ZEPAlternateFontColor, kRed);
@@ -213,7 +220,7 @@ void ZEPrefController::targetSourceSelect(int tag) {
 }
 
 void ZEPrefController::resetPreferences() {
-    const QString name = QString::fromLatin1(kZEDefaultFontName);
+    const QString name = defaultFontName();
     sentenceFont_ = fontNamed(name, kZEDefaultFontSize);
     printFont_ = fontNamed(name, kZEDefaultFontSize);
     defaults_.set(ZEPSentenceFontName, name);

@@ -5,7 +5,7 @@
 // calls the actions below and shows the values.
 //
 //   ZEPrefController prefs(shell.defaults());
-//   prefs.sentenceFont();            // "HiraKakuPro-W3" 12.0 unless the user chose another
+//   prefs.sentenceFont();            // defaultFontName() 12.0 unless the user chose another
 //   prefs.changedColor(15, Qt::blue); // the user-dictionary well: stored, one notification
 #pragma once
 
@@ -74,9 +74,12 @@ public:
     static void setMetricsFunction(MetricsFunction function);
     static ZEFontMetrics metricsOf(const QFont& font);
 
-    // A font by its stored name and size; a name that is not installed is drawn with an
-    // installed Japanese font, the name being kept as the first family.
+    // A font by its stored name and size; a name that is not installed is drawn with, and
+    // named as, an installed Japanese font (the stored name stays until the user chooses).
     static QFont fontNamed(const QString& name, double size);
+    // The face the fonts start from and a reset returns to: "HiraKakuPro-W3" where it is
+    // installed, else an installed face that draws Japanese.
+    static QString defaultFontName();
 
     QFont numberFont() const { return numberFont_; }
     QFont sentenceFont() const { return sentenceFont_; }

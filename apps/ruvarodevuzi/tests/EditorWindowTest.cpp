@@ -357,7 +357,8 @@ TEST_F(EditorWindowTest, PreferencesWindowShowsItsValues) {
     prefs.setSourceSwitch(false);
     EXPECT_FALSE(window.sourceSwitch()->isChecked());
     EXPECT_FALSE(window.sourceTarget()->isEnabled());
-    EXPECT_TRUE(window.displayFont()->text().startsWith("HiraKakuPro-W3 - 12.0"));
+    EXPECT_TRUE(window.displayFont()->text().startsWith(ZEPrefController::defaultFontName() + " - 12.0"))
+        << window.displayFont()->text().toStdString();
     QCoreApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWindowPicture(window, "editor_preferences").empty());
 }

@@ -76,8 +76,8 @@ ZEBarberPanel::ZEBarberPanel(const QString& text, QWidget* parent) : QDialog(par
 
 QString saveFormatExtension(int tag) { return tag == ZEDocumentFile::Document ? QStringLiteral("zrd") : QStringLiteral("txt"); }
 
-QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed) {
-    auto* sheet = new QFileDialog(parent);
+QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed, const QString& folder) {
+    auto* sheet = new QFileDialog(parent, QString(), folder.isEmpty() ? app.lastFolder() : folder);
     sheet->setObjectName(QStringLiteral("saveSheet"));
     sheet->setOption(QFileDialog::DontUseNativeDialog);
     sheet->setAcceptMode(QFileDialog::AcceptSave);
@@ -98,7 +98,7 @@ QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString&
 
 QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open,
                            const QString& folder) {
-    auto* panel = new QFileDialog(parent, QString(), folder.isEmpty() ? QDir::homePath() : folder);
+    auto* panel = new QFileDialog(parent, QString(), folder.isEmpty() ? app.lastFolder() : folder);
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -120,7 +120,8 @@ QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<
     }
     filters.prepend(QStringLiteral("%1 (%2)").arg(app.localizedString(QStringLiteral("OpenFormatAll")), all.join(u' ')));
     panel->setNameFilters(filters);
-    QObject::connect(panel, &QFileDialog::filesSelected, panel, [open = std::move(open)](const QStringList& files) {
+    QObject::connect(panel, &QFileDialog::filesSelected, panel, [&app, open = std::move(open)](const QStringList& files) {
+        if (!files.isEmpty()) app.rememberFolder(files.front());
         for (const QString& file : files) open(file);
     });
     panel->open();
@@ -210,10 +211,13 @@ void attachDocumentFileViews(QMainWindow& window, MyDocument& document) {
         if (type == ZEDocumentFile::Pdf) document.documentImport().doOpenPdf(path);
         else document.documentImport().doOpenText(path);
     };
-    hooks.askSaveName = [target, &app](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
+    hooks.askSaveName = [target, &app, &document](const QString& proposed) -> std::optional<ZEDocumentFile::SaveChoice> {
         if (!target) return std::nullopt;
-        std::unique_ptr<QFileDialog> sheet(makeSaveSheet(target, app, proposed));
+        // A document read from a file is saved beside it; any other where the user last was.
+        const QString path = document.documentFile().path();
+        std::unique_ptr<QFileDialog> sheet(makeSaveSheet(target, app, proposed, path.isEmpty() ? QString() : QFileInfo(path).absolutePath()));
         if (sheet->exec() != QDialog::Accepted || sheet->selectedFiles().isEmpty()) return std::nullopt;
+        app.rememberFolder(sheet->selectedFiles().front());
         QStringList formats;
         for (const char* key : kSaveFormats) formats << app.localizedString(QString::fromLatin1(key));
         const int type = std::max(0, int(formats.indexOf(sheet->selectedNameFilter())));
@@ -240,10 +244,17 @@ MyDocument* openDocumentAtPath(ZEAppController& app, const QString& path) {
         qWarning("unsupported format");
         return nullptr;
     }
+    // An untitled window nothing was done in, the only one open, gives its place to the file.
+    MyDocument* untouched = app.documentController().untouchedOnlyDocument();
+    QPointer<QMainWindow> replaced = untouched ? dynamic_cast<QMainWindow*>(untouched->rows().rowArea()) : nullptr;
     MyDocument* document = app.documentController().openUntitledDocument();
     if (!document) return nullptr;
-    if (auto* window = dynamic_cast<QMainWindow*>(document->rows().rowArea()))
-        window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+    auto* window = dynamic_cast<QMainWindow*>(document->rows().rowArea());
+    if (window) window->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+    if (replaced && window && replaced != window) {
+        window->setGeometry(replaced->geometry());
+        replaced->close();
+    }
     ZEDocumentFile& file = document->documentFile();
     file.readFromFile(path, type, te8);
     file.doOpen();

@@ -34,8 +34,9 @@ void attachDocumentFileViews(QMainWindow& window, MyDocument& document);
 ZEBarberPanel* barberPanelOf(QMainWindow& window);
 
 // The save sheet: a file panel with the four formats (the document file first); choosing a
-// format makes its extension the one the name gets ("zrd" or "txt").
-QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed);
+// format makes its extension the one the name gets ("zrd" or "txt"). It starts in `folder`, or
+// in the folder a file was last opened from or saved to.
+QFileDialog* makeSaveSheet(QWidget* parent, ZEAppController& app, const QString& proposed, const QString& folder = {});
 // The extension required by a save format's tag.
 QString saveFormatExtension(int tag);
 
@@ -49,13 +50,15 @@ void askToClose(QMainWindow& window, MyDocument& document, bool closeAll);
 
 // The open panel of File > Open: a file panel (window-modal on `parent`) for the editor's own
 // documents and the files it imports, the kinds listed by extension; `open` gets each file
-// chosen once the panel is accepted. It starts in `folder` (the user's home folder when empty).
-// The panel deletes itself when it closes.
+// chosen once the panel is accepted. It starts in `folder`, or in the folder a file was last
+// opened from or saved to (the home folder before the first); the folder of the file chosen is
+// the next start. The panel deletes itself when it closes.
 QFileDialog* showOpenPanel(QWidget* parent, ZEAppController& app, std::function<void(const QString& path)> open,
                            const QString& folder = {});
 
 // Opens the file at `path` as a new document (its reader by its extension); null for a file
-// of no known kind ("unsupported format").
+// of no known kind ("unsupported format"). An untitled document nothing was done in, when it is
+// the only one open, closes: the new document takes its window's place.
 MyDocument* openDocumentAtPath(ZEAppController& app, const QString& path);
 
 // Opens what is pending for a new document without file: the text another application sent,

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -46,8 +47,13 @@ namespace {
 
 constexpr double kBottomBarHeight = 26;
 constexpr int kDrawerWidth = 380;
-constexpr int kDrawerMinimumHeight = 320;
+// Low enough that the selection drawer keeps its buttons beside the tools drawer in a window
+// of the default height.
+constexpr int kDrawerMinimumHeight = 160;
 constexpr int kGrowthLimit = 10000;  // lines one row may grow to in one go
+constexpr QSize kDefaultWindowSize(900, 560);
+// A new window over another at the same place moves this much down and right.
+constexpr int kCascade = 22;
 
 ZERowViewFactory rowViewFactory(ZEAppController& app) {
     ZEPrefController* prefs = &app.prefController();
@@ -78,7 +84,7 @@ void applyTextLook(ZETextView& view, const QFont& font, const QColor& color) {
 DocumentWindow::DocumentWindow(ZEAppController& app, const MenuBuilder& menus, QWidget* parent)
     : QMainWindow(parent), app_(app), document_(std::make_unique<MyDocument>(app, rowViewFactory(app))) {
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 560);
+    resize(kDefaultWindowSize);
     app.documentController().addDocument(document_.get());
     windowControllerDidLoadNib(menus);
 }
@@ -113,10 +119,17 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
     doc.embedPanels(QRect(0, 0, kDrawerWidth, height()));
     auto* panels = qobject_cast<QWidget*>(doc.zec() ? doc.zec()->mainView() : nullptr);
     if (!panels) panels = new QWidget;
-    // The panels place their views by hand and so give no size hint: without a minimum height
-    // the drawer would have none either and could be squeezed to nothing beside another one.
-    panels->setMinimumSize(kDrawerWidth, kDrawerMinimumHeight);
-    zeToolsDrawer_->setWidget(panels);
+    panels->setMinimumWidth(kDrawerWidth);
+    // The panels' forms keep the size they need: where the drawer has less room (a low window,
+    // or the selection drawer beside it), it scrolls rather than squeeze the forms' fields.
+    auto* scroller = new QScrollArea(zeToolsDrawer_);
+    scroller->setObjectName(QStringLiteral("zeToolsScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(panels);
+    scroller->setMinimumSize(kDrawerWidth + scroller->verticalScrollBar()->sizeHint().width(), kDrawerMinimumHeight);
+    zeToolsDrawer_->setWidget(scroller);
     addDockWidget(Qt::RightDockWidgetArea, zeToolsDrawer_);
     zeToolsDrawer_->hide();
     attachEditorDrawers(*this, doc);
@@ -171,7 +184,9 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
         QWidget* focus = QApplication::focusWidget();
         return focus && focus->window() == this ? focus : nullptr;
     });
-    setWindowTitle(QStringLiteral("%1 %2[*]").arg(app_.localizedString(QStringLiteral("Untitled"))).arg(doc.documentNumber()));
+    doc.setUntitledNumber(app_.documentController().nextUntitledNumber(&doc));
+    setWindowTitle(QStringLiteral("%1 %2[*]").arg(app_.localizedString(QStringLiteral("Untitled"))).arg(doc.untitledNumber()));
+    placeAsTheUserLeftIt();
 
     // The enabling rules run while the window is up, as a menu or toolbar would ask them.
     validation_ = new QTimer(this);
@@ -187,6 +202,7 @@ void DocumentWindow::windowControllerDidLoadNib(const MenuBuilder& menus) {
 void DocumentWindow::buildContent() {
     content_ = new QWidget(this);
     setCentralWidget(content_);
+    content_->installEventFilter(this);
     const char* titleKeys[4] = {"TopHeaderLeft", "TopHeaderSource", "TopHeaderResult", "TopHeaderConfirm"};
     for (int tag = 0; tag < 4; ++tag) {
         topHeaders_[tag] = new ZETopHeader(tag, app_.localizedString(QString::fromLatin1(titleKeys[tag])), content_);
@@ -746,9 +762,66 @@ void DocumentWindow::doWindowResize() {
 void DocumentWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (setUp_) windowDidResize();
+    rememberFrameSoon();
+}
+
+void DocumentWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberFrameSoon();
+}
+
+void DocumentWindow::rememberFrameSoon() {
+    // Only what the user did: the frame while the window is shown, once the moving stops.
+    if (!setUp_ || !isVisible() || isMinimized() || isMaximized() || isFullScreen()) return;
+    if (!frameMemory_) {
+        frameMemory_ = new QTimer(this);
+        frameMemory_->setSingleShot(true);
+        frameMemory_->setInterval(400);
+        connect(frameMemory_, &QTimer::timeout, this, &DocumentWindow::rememberFrame);
+    }
+    frameMemory_->start();
+}
+
+void DocumentWindow::rememberFrame() {
+    if (!isVisible() || isMinimized() || isMaximized() || isFullScreen()) return;
+    app_.setDocumentWindowFrame(QRect(pos(), size()));
+}
+
+void DocumentWindow::placeAsTheUserLeftIt() {
+    const std::optional<QRect> frame = app_.documentWindowFrame();
+    if (!frame) return;
+    QPoint at = frame->topLeft();
+    // Not on top of another document's window: a step down and right, as windows cascade.
+    QList<QPoint> taken;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && qobject_cast<DocumentWindow*>(w) && w->isVisible()) taken << w->pos();
+    for (int step = 0; step < 10 && taken.contains(at); ++step) at += QPoint(kCascade, kCascade);
+    // Within the screen that holds the place (a screen since removed: the main one), title bar
+    // included, so that the window manager can reach it.
+    QScreen* screen = QGuiApplication::screenAt(at + QPoint(1, 1));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QSize size = frame->size().expandedTo(minimumSizeHint().boundedTo(kDefaultWindowSize));
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(room.size());
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    }
+    resize(size);
+    move(at);
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The rows' area also changes size when a drawer opens or closes beside it.
+    if (watched == content_ && event->type() == QEvent::Resize && setUp_) windowDidResize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
+    if (frameMemory_ && frameMemory_->isActive()) {
+        frameMemory_->stop();
+        rememberFrame();
+    }
     document_->stopObserving();
     QMainWindow::closeEvent(event);
 }

@@ -121,6 +121,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -138,6 +140,10 @@ private:
     unsigned measure(QTextDocument& measuring, QTextDocument* text) const;
     void placeRow(unsigned row, const ZEColumns& columns, double y, double h, bool preferenceChange);
     void setHeadersVisible(bool visible);
+    // The size and place the user left the last window at: a new window takes them.
+    void placeAsTheUserLeftIt();
+    void rememberFrameSoon();
+    void rememberFrame();
 
     ZEAppController& app_;
     std::unique_ptr<MyDocument> document_;
@@ -159,6 +165,7 @@ private:
     QStringList toolbarOrder_;
     QAction* conToolbarItem_ = nullptr;
     QTimer* validation_ = nullptr;
+    QTimer* frameMemory_ = nullptr;
     std::unique_ptr<QTextDocument> comSrc_, comDst_, comCon_;
     double lineUnit_ = 0;
     bool headersHidden_ = false;

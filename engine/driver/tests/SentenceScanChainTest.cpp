@@ -260,3 +260,38 @@ TEST(SentenceScanChain, AScanThatFailsIsNotTakenForTheWholeText) {
     EXPECT_TRUE(consumer.Failed());
     EXPECT_TRUE(spans.empty());
 }
+
+// A run of words without punctuation is cut into sentences after a number of words, but the
+// scan's chain never stopped at such a cut: it held the whole run, some 200 bytes a word (a
+// line of 1.6 million words took 320 MB). It stops there now as at any other sentence end, and
+// where no plain break comes at all (words joined by hyphens) after a bounded stretch, the
+// spans those of one chain.
+TEST(SentenceScanFaults, AChainStopsInsideALongUnpunctuatedRun) {
+    const BasicTranslationOptions options = SampleOptions();
+    ASSERT_FALSE(options.dictionaries.empty()) << "the sample installation's system dictionary";
+    const char* words[] = {"the", "patient", "takes", "two", "tablets", "with", "water", "every", "morning"};
+    std::mt19937 random(5);
+    std::string blanks, hyphens;
+    while (blanks.size() < 300000) blanks += std::string(words[random() % std::size(words)]) + " ";
+    while (hyphens.size() < 2 * ZETerminalConsumer::kLongestChainBytes)
+        hyphens += std::string(words[random() % std::size(words)]) + "-";
+    const struct {
+        const char* what;
+        const std::string& text;
+        std::uint32_t stopsBefore;
+    } cases[] = {
+        {"words between blanks", blanks, 8192},
+        {"words joined by hyphens", hyphens, ZETerminalConsumer::kLongestChainBytes + 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceText source(c.text);
+        SentenceSpans found;
+        ZEJudgeTranslator chain(source, &found, options, 0, 4096);
+        const std::optional<std::uint32_t> stop = chain.TranslateAll();
+        ASSERT_TRUE(stop.has_value()) << "the chain read the whole run";
+        EXPECT_GE(*stop, 4096u);
+        EXPECT_LT(*stop, c.stopsBefore);
+        EXPECT_EQ(Scan(c.text, options, kScanBytesPerChain), Scan(c.text, options, UINT32_MAX));
+    }
+}

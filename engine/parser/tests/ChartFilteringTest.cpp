@@ -145,6 +145,42 @@ TEST_F(Filtering, SWordsRegisterTheLastWordOfTheBaseForm) {
     EXPECT_TRUE(sentence.fSWords.SWordFound("breath"));
 }
 
+TEST_F(Filtering, UserEntriesOutrankTheSystemAndTechnicalEntriesOfTheirWords) {
+    prepare("abdominal pain now");
+    auto dictionaries = [&](std::size_t row, std::size_t last) {
+        std::vector<std::string> out;
+        const PCHART_CELL& cell = sentence.Cell(row, last);
+        for (std::uint16_t k = 0; k < cell.count; ++k) {
+            const FinePOS_EX& f = entryFinePOS(row, last, k);
+            std::string pos;
+            for (const char* name : {"N", "ADJ", "ADV", "VT01"})
+                if (f.GetFinePOS() == FindPOS_E_Source(name)) pos = name;
+            out.push_back(std::to_string(f.GetOwningEntry().GetDictionary().GetID()) + " " + pos);
+        }
+        return out;
+    };
+    put(addFinePOS(system, "abdominal", "ADJ"), 0);
+    put(addFinePOS(technical, "abdominal", "ADJ"), 0);
+    put(addFinePOS(system, "pain", "N"), 1);
+    put(addFinePOS(user, "abdominal pain", "N"), 0, 1);
+    put(addFinePOS(technical, "abdominal pain", "N"), 0, 1);
+    put(addFinePOS(system, "abdominal pain", "VT01"), 0, 1);
+    put(addFinePOS(system, "now", "ADV"), 2);
+    put(addFinePOS(system, "pain now", "N"), 1, 1);
+    put(addFinePOS(user, "now", "ADV"), 2);
+    put(addFinePOS(technical, "now", "ADV"), 2);
+    put(addFinePOS(technical, "now", "N"), 2);
+    creator.EliminateEntriesOutrankedByUserEntries();
+    // The unit: its part of speech is the user's, another stays; the words inside it are read as
+    // the unit; a span reaching beyond it stays.
+    EXPECT_EQ(dictionaries(1, 1), (std::vector<std::string>{"10000 N", "1 VT01"}));
+    EXPECT_TRUE(dictionaries(0, 0).empty());
+    EXPECT_TRUE(dictionaries(0, 1).empty());
+    EXPECT_EQ(dictionaries(1, 2), (std::vector<std::string>{"1 N"}));
+    // One word: the same part of speech of another dictionary goes, another stays.
+    EXPECT_EQ(dictionaries(0, 2), (std::vector<std::string>{"10000 ADV", "100 N"}));
+}
+
 TEST_F(Filtering, TechnicalNounsInheritTheSemanticsOfSameJapaneseSystemNouns) {
     prepare("cell");
     FinePOS_EX sys = addFinePOS(system, "cell", "N", "saibou");

@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <string>
+
 namespace {
 
 constexpr int kSegmentWidth = 30;
@@ -25,7 +27,9 @@ QString localized(const char* key) {
     return text.isNull() ? QString() : text;
 }
 
-// The segment's face: the framework's icon when installed, else a short label.
+// The segment's face: the framework's icon when installed, else a short label from the
+// framework's string table (key: the tab item's identifier and "Label"), small enough for the
+// segment.
 void dress(QToolButton& button, PanelTab tab) {
     const PanelTabInfo& info = panelTabInfo(tab);
     const QString icon = hesperonResourcePath(QLatin1String(info.icon) + QStringLiteral(".tif"));
@@ -33,8 +37,11 @@ void dress(QToolButton& button, PanelTab tab) {
         button.setIcon(QIcon(icon));
         button.setIconSize(QSize(22, 20));
     } else {
-        static const char* labels[] = {"Dic", "E⇄J", "Txt", "Web", "RSS", "Qk", "Lit", "Ex"};
-        button.setText(QString::fromUtf8(labels[static_cast<int>(tab)]));
+        const QString label = localized((std::string(info.identifier) + "Label").c_str());
+        button.setText(label.isEmpty() ? QString::fromLatin1(info.identifier) : label);
+        QFont small = button.font();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        button.setFont(small);
     }
     button.setToolTip(localized(info.toolTipKey));
 }
@@ -118,6 +125,12 @@ void ZelkoEiwaView::bindMenus() {
 }
 
 QMenu* ZelkoEiwaView::fieldMenu() const { return magnifier_ ? magnifier_->menu() : nullptr; }
+
+QSize ZelkoEiwaView::minimumSizeHint() const {
+    const QSize pages = tabView_->minimumSizeHint();
+    // The tab view gets the height less the 65 points of strip and field (layOut).
+    return QSize(std::max(controller_.modeStripWidth() + 70, pages.width()), 65 + pages.height());
+}
 
 void ZelkoEiwaView::resizeEvent(QResizeEvent* event) {
     ZEFView::resizeEvent(event);

@@ -27,6 +27,9 @@ public:
     QStackedWidget* tabView() const { return tabView_; }
     // The menu the search field's magnifier offers now.
     QMenu* fieldMenu() const;
+    // The strip, the field and the largest panel's form at its smallest: a host that cannot
+    // give the view that much puts it into a scroll area rather than squeeze the forms.
+    QSize minimumSizeHint() const override;
 
 signals:
     // The dictionary-list button was pressed.

@@ -230,9 +230,8 @@ TEST(JeProgram, LooksUpWithTheDictionarysNumberAndFile) {
     EXPECT_EQ(*search.arrayAt("Search"),
               (platform::PlistArray{platform::PlistValue(kJapaneseSideID), platform::PlistValue("foot"),
                                     platform::PlistValue("leg")}));
-    const auto file = search.dictAt("DictInfoJE")->at("1").string();
-    EXPECT_EQ(fs::path(file).filename(), "je.dic");
-    EXPECT_TRUE(fs::exists(file));
+    // The library's dictionary is named as a built-in one, with no path of this machine.
+    EXPECT_EQ(search.dictAt("DictInfoJE")->at("1").string(), kJapaneseSideName);
 
     writeFile(dir / "none.txt", sjis("ほげほげ"));
     ASSERT_EQ(runProgram({"-m", "-e", (dir / "none.txt").string(), "-r", (dir / "n.plist").string(), "-w"}), 0);
@@ -411,5 +410,8 @@ TEST(JeStyle, TranslatesWithTheStylesUserDictionaryAndOptions) {
     const platform::PlistValue result = platform::readPlistFile(dir / "r.plist");
     const platform::PlistDict* info = result.dictAt("DictInfoJE");
     ASSERT_TRUE(info);
-    EXPECT_EQ(fs::path(info->at("10000").string()).filename(), "Mine.jud2");
+    // Named as the suite names the user's files, not by this machine's home.
+    const std::string mine = info->at("10000").string();
+    EXPECT_EQ(fs::path(mine).filename(), "Mine.jud2");
+    EXPECT_EQ(mine.rfind("~/", 0), 0u) << mine;
 }

@@ -611,6 +611,22 @@ TEST_F(ManagerFaults, ADamagedStyleFileIsKeptAsideAndNamed) {
     EXPECT_EQ(folder.entryList({base + "*"}, QDir::Files).size(), 3);
 }
 
+// A manager killed while it saved the styles or its settings left "<name>.XXXXXX" beside them,
+// and nothing ever removed it. The next start does, unless a live process holds it.
+TEST_F(ManagerFaults, TemporariesOfKilledSavesGoAtTheNextStart) {
+    QDir().mkpath(QFileInfo(files.userPlist).absolutePath());
+    QDir().mkpath(QString::fromStdString(defaults.file().parent_path().string()));
+    const QString stale[] = {files.userPlist + ".Ab12Cd", QString::fromStdString(defaults.file().string()) + ".9xQ2pL"};
+    for (const QString& file : stale) writeAll(file, "<?xml version=\"1.0\"?><plist><dict><key>Sty");
+    const QString held = files.userPlist + ".Zz99Yy";
+    writeAll(held, "a save under way");
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    start();
+    for (const QString& file : stale) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(held));
+}
+
 // A style file nested some hundred thousand levels behind a tag whose quote the property list
 // library does not honour ended the manager at every start, before it could keep the file
 // aside: the user had to find and delete it by hand.

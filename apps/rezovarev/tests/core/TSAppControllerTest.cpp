@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace rztest;
 using messaging::Descriptor;
 using messaging::fourCC;
@@ -473,10 +475,54 @@ TEST_F(ServerTest, RequestsDuringARunAreAnsweredAtOnce) {
     EXPECT_FALSE(controller_->translateLock());
 }
 
-// Text from other applications holds characters Shift-JIS lacks: the engine is given them
-// folded to their nearest equivalents, never as "?", whichever way the request came.
+namespace {
+
 class ServerFaults : public ServerTest {};
 
+// Symbolic links planted in the cache folder under the names the server uses made it write a
+// translation over a file outside the folder, and read such a file into the engine. The
+// server's files are now opened without following links: a request file that is a link (or a
+// FIFO) is not read, and the files it writes replace a link at their name instead of writing
+// through it.
+TEST_F(ServerFaults, LinksPlantedInTheCacheFolderAreNeverFollowed) {
+    start();
+    const QString cache = controller_->cachePath();
+    const QString outside = home_.path() + "/outside.txt";
+    writeAll(outside, "the user's own file");
+    giveResult(sentences({{"", "訳文"}}));
+
+    // A request file that is a link to a file outside: refused, neither read nor written.
+    ASSERT_TRUE(QFile::link(outside, cache + "/request.txt"));
+    EXPECT_EQ(status(request("svCA", Descriptor::text("request.txt"))), -2);
+    EXPECT_NE(engineSource(), QByteArray("the user's own file"));
+    EXPECT_EQ(readAll(outside), QByteArray("the user's own file"));
+    EXPECT_TRUE(QFileInfo(cache + "/request.txt").isSymLink());
+    // Nor a FIFO, which would hold the server for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cache + "/fifo.txt").constData(), 0600), 0);
+    EXPECT_EQ(status(request("svCA", Descriptor::text("fifo.txt"))), -2);
+
+    // The engine's source and the UTF-16 copy planted as links: the links are replaced.
+    ASSERT_TRUE(QFile::link(outside, controller_->sourcePath()));
+    ASSERT_TRUE(QFile::link(outside, controller_->utf16CopyPath()));
+    EXPECT_EQ(status(request("svUE", Descriptor::raw(fourCC("utxt"), utf16le(u"head")))), 1);
+    EXPECT_EQ(status(request("svBE", Descriptor::text("The patient rested."))), 1);
+    EXPECT_EQ(readAll(outside), QByteArray("the user's own file"));
+    for (const QString& file : {controller_->sourcePath(), controller_->utf16CopyPath()}) {
+        const QFileInfo info(file);
+        EXPECT_FALSE(info.isSymLink()) << file.toStdString();
+        EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    }
+    EXPECT_EQ(engineSource(), QByteArray("The patient rested."));
+
+    // A request file of the user's own is still translated in place.
+    writeAll(cache + "/mine.txt", "source text");
+    EXPECT_EQ(status(request("svCA", Descriptor::text("mine.txt"))), 1);
+    EXPECT_EQ(readAll(cache + "/mine.txt"), sjis("訳文"));
+}
+
+
+// Text from other applications holds characters Shift-JIS lacks: the engine is given them
+// folded to their nearest equivalents, never as "?", whichever way the request came.
 TEST_F(ServerFaults, TextShiftJisLacksReachesTheEngineFolded) {
     start();
     giveResult(sentences({{"", "訳"}}));
@@ -486,3 +532,5 @@ TEST_F(ServerFaults, TextShiftJisLacksReachesTheEngineFolded) {
     EXPECT_EQ(engineSource(), sjis("120/80 mmHg - normal, \u2267 5 \u03BCg, fine  cafe."));
     EXPECT_FALSE(engineSource().contains('?'));
 }
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "platform/messaging/AppleEvent.h"
 
 #include <QRegularExpression>
+#include <QFontDatabase>
 #include <QTextDocument>
 
 using namespace editortest;
@@ -22,9 +23,12 @@ namespace {
 
 TEST_F(EditorTest, PreferencesStartFromTheirDefaults) {
     ZEPrefController& prefs = controller().prefController();
-    EXPECT_EQ(prefs.sentenceFont().families().value(0), "HiraKakuPro-W3");
+    // The face the suite came with where it is installed, else an installed Japanese one.
+    const QString face = ZEPrefController::defaultFontName();
+    EXPECT_TRUE(QFontDatabase::hasFamily(face) || QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) << face.toStdString();
+    EXPECT_EQ(prefs.sentenceFont().families().value(0), face);
     EXPECT_DOUBLE_EQ(prefs.sentenceFont().pointSizeF(), 12.0);
-    EXPECT_EQ(prefs.numberFont().families().value(0), "HiraKakuPro-W3");
+    EXPECT_EQ(prefs.numberFont().families().value(0), face);
     EXPECT_DOUBLE_EQ(prefs.numberFont().pointSizeF(), 9.0);
     EXPECT_EQ(prefs.normalColor(), QColor::fromRgbF(0, 0, 0, 1));
     EXPECT_EQ(prefs.userColor(), QColor::fromRgbF(0.6f, 0.4f, 0.2f, 1));  // brown
@@ -32,8 +36,8 @@ TEST_F(EditorTest, PreferencesStartFromTheirDefaults) {
     EXPECT_TRUE(prefs.openAltWordDrawer() && prefs.selectionRangeTranslate() && prefs.displayHeader() &&
                 prefs.autoConfirmSwitch() && prefs.useTMA());
     EXPECT_EQ(prefs.sourceType(), 1);
-    // The named font is drawn with an installed one that has Japanese.
-    EXPECT_GE(prefs.sentenceFont().families().size(), 2) << "no Japanese font installed";
+    // The font is one that is installed.
+    EXPECT_TRUE(QFontDatabase::hasFamily(prefs.sentenceFont().families().value(0))) << "no Japanese font installed";
 }
 
 TEST_F(EditorTest, ColourTextsAreReadAndWritten) {
@@ -116,7 +120,7 @@ TEST_F(EditorTest, SwitchesFontsAndResetAnnounceAsTheyShould) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(defaults_->string(ZEPUserColor), "0.000000 0.000000 1.000000 1.000000");
     EXPECT_DOUBLE_EQ(defaults_->real(ZEPSentenceFontSize), 12.0);
-    EXPECT_EQ(defaults_->string(ZEPSentenceFontName), "HiraKakuPro-W3");
+    EXPECT_EQ(defaults_->string(ZEPSentenceFontName), ZEPrefController::defaultFontName());
     EXPECT_EQ(defaults_->string(ZEPSentenceFontColor), "0.000000 0.000000 0.000000 1.000000");
     EXPECT_TRUE(prefs.displayHeader());
     EXPECT_FALSE(prefs.selectionRangeTranslate());  // the reset leaves it alone

@@ -3,6 +3,7 @@
 #include "apps/ruvarodevuzi/core/DocumentFiles.h"
 #include "apps/ruvarodevuzi/core/MyDocument.h"
 #include "apps/ruvarodevuzi/tests/EditorTestSupport.h"
+#include "platform/testing/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -426,6 +427,36 @@ TEST_F(EditorFilesTest, SavingBeforeACloseAsksForANameAndStopsOnFailure) {
             EXPECT_TRUE(QFile::exists(c.chosen.isEmpty() ? c.path : c.chosen)) << c.name;
         }
     }
+}
+
+class EditorFaults : public EditorFilesTest {};
+
+// An editor killed while it saved a document or its settings left "<name>.XXXXXX" beside them,
+// and nothing ever removed it: the settings' go at the next start, a document's when it is
+// opened again, unless a live process holds them.
+TEST_F(EditorFaults, TemporariesOfKilledSavesGoAtTheNextStartOrOpen) {
+    MyDocument& doc = documentOf({{QStringLiteral("Rest."), QString()}});
+    doc.documentFile().setPath(file("notes.zrd"));
+    ASSERT_TRUE(doc.documentFile().doSave());
+    const QString settings = QString::fromStdString(defaults_->file().string());
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    const QString stale[] = {file("notes.zrd.Ab12Cd"), settings + ".Qw3rTy"};
+    for (const QString& f : stale) testsupport::writeAll(f, "<?xml version=\"1.0\"?><plist><dict><key>Sen");
+    const QString held = file("notes.zrd.Zz99Yy");
+    testsupport::writeAll(held, "a save under way in another editor");
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+
+    controller().removeTemporariesOfKilledSaves();
+    EXPECT_FALSE(QFile::exists(settings + ".Qw3rTy"));
+    EXPECT_TRUE(QFile::exists(file("notes.zrd.Ab12Cd")));
+    MyDocument& back = newDocument();
+    ASSERT_TRUE(back.documentFile().readFromFile(file("notes.zrd"), localized(QStringLiteral("TE8DocumentType")),
+                                                 localized(QStringLiteral("TE8DocumentType"))));
+    back.documentFile().doOpen();
+    EXPECT_EQ(sources(back), QStringList{QStringLiteral("Rest.")});
+    EXPECT_FALSE(QFile::exists(file("notes.zrd.Ab12Cd")));
+    EXPECT_TRUE(QFile::exists(held));
 }
 
 }  // namespace

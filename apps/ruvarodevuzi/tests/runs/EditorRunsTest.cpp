@@ -87,7 +87,8 @@ TEST_F(EditorRunsTest, AWholeRunSplitsTheRowAndTranslatesEachSentenceAsTextengin
     const int style = w.zeStyle()->currentIndex();
     EXPECT_EQ(text(doc, 0, ZEPane::Result), engineTranslation("The patient complained of fever.", style));
     EXPECT_EQ(text(doc, 1, ZEPane::Result), engineTranslation("His blood pressure remained stable.", style));
-    EXPECT_TRUE(text(doc, 1, ZEPane::Result).endsWith(QStringLiteral("彼の血圧は安定していた。")));
+    // The sample installation's default style is the polite one.
+    EXPECT_TRUE(text(doc, 1, ZEPane::Result).endsWith(QStringLiteral("彼の血圧は安定していました。")));
     for (unsigned row : {0u, 1u}) {
         EXPECT_TRUE(rows.judgeAtIndex(row));
         EXPECT_TRUE(rows.statusAtIndex(row));

@@ -30,6 +30,7 @@
 
 #include "framework/panels/S_Controller.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/ZelkoEiwaView.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/Paths.h"
 #include "platform/appkit/AppLifecycle.h"
@@ -37,14 +38,19 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -53,6 +59,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 
 #include <poppler-document.h>
@@ -211,6 +218,143 @@ TEST_F(EditorUserRoads, FileOpenOpensASavedDocumentAndImportsAFile) {
     const QByteArray desktop = entry.readAll();
     EXPECT_TRUE(desktop.contains("Ruvarodevuzi\" %F\n")) << desktop.toStdString();
     EXPECT_TRUE(desktop.contains("application/pdf;")) << desktop.toStdString();
+}
+
+// --- documents and windows as the user left them ------------------------------------------------
+
+TEST_F(EditorUserRoads, UntitledDocumentsCountFromOneAndAFileTakesTheUntouchedWindowsPlace) {
+    ZEDocumentController& documents = controller().documentController();
+    auto title = [](MyDocument* doc) { return windowOf(doc)->windowTitle().remove(QStringLiteral("[*]")); };
+    auto untitled = [](int n) { return QStringLiteral("%1 %2").arg(localized("Untitled")).arg(n); };
+    auto closeWindow = [](MyDocument* doc) {
+        windowOf(doc)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    MyDocument* first = documents.openUntitledDocument();
+    MyDocument* second = documents.openUntitledDocument();
+    EXPECT_EQ(title(first), untitled(1));
+    EXPECT_EQ(title(second), untitled(2));
+    closeWindow(first);
+    MyDocument* third = documents.openUntitledDocument();
+    EXPECT_EQ(title(third), untitled(1));  // the lowest number free
+    closeWindow(second);
+    ASSERT_EQ(documents.documents(), QList<MyDocument*>{third});
+
+    // A document file chosen in the open panel takes the place of the untouched window.
+    const QString folder = home() + "/letters";
+    QDir().mkpath(folder);
+    const QString path = folder + "/reply.zrd";
+    platform::writePlistFile(path.toStdString(),
+                             PlistValue(PlistDict{{"Sentence", PlistArray{PlistValue(PlistDict{{"Src", "Thank you."}})}}}));
+    windowOf(third)->move(120, 90);
+    const QRect place = windowOf(third)->geometry();
+    QFileDialog* panel = showOpenPanel(windowOf(third), controller(), [&](const QString& file) { openDocumentAtPath(controller(), file); });
+    EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir::homePath());
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(documents.documents().size(), 1);
+    MyDocument* opened = documents.documents().front();
+    EXPECT_EQ(sourceOf(*opened, 0), "Thank you.");
+    EXPECT_EQ(windowOf(opened)->geometry(), place);
+    // A document with work in it stays when the next file comes.
+    MyDocument* busy = documents.openUntitledDocument();
+    type(focus(*windowOf(busy), 0, 0), QStringLiteral("Draft"));
+    EXPECT_EQ(openDocumentAtPath(controller(), path) != nullptr, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(documents.documents().size(), 3);
+
+    // The open and save panels start in the folder the user last used.
+    panel = showOpenPanel(windowOf(opened), controller(), [](const QString&) {});
+    EXPECT_EQ(QDir(panel->directory()).absolutePath(), folder);
+    panel->reject();
+    std::unique_ptr<QFileDialog> sheet(makeSaveSheet(windowOf(opened), controller(), QStringLiteral("notes.zrd")));
+    EXPECT_EQ(QDir(sheet->directory()).absolutePath(), folder);
+}
+
+TEST_F(EditorUserRoads, ANewWindowHasTheSizeAndPlaceTheUserLeftTheLastOneAt) {
+    auto* first = new DocumentWindow(controller());
+    windows_.append(first);
+    first->show();
+    QCoreApplication::processEvents();
+    first->resize(500, 400);
+    first->move(140, 110);
+    QCoreApplication::processEvents();
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* next = new DocumentWindow(controller());
+    windows_.append(next);
+    EXPECT_EQ(next->size(), QSize(500, 400));
+    EXPECT_EQ(next->pos(), QPoint(140, 110));
+    next->show();
+    // One more while that one is open: a step down and right, not on top of it.
+    auto* another = new DocumentWindow(controller());
+    windows_.append(another);
+    EXPECT_EQ(another->pos(), QPoint(162, 132));
+    // A place off the screen (a screen since removed) comes back onto it.
+    controller().setDocumentWindowFrame(QRect(-5000, 9000, 500, 400));
+    auto* lost = new DocumentWindow(controller());
+    windows_.append(lost);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(QRect(lost->pos(), lost->size()))) << lost->pos().x() << "," << lost->pos().y();
+}
+
+// --- a new user's first document -------------------------------------------------------------------
+
+TEST_F(EditorUserRoads, ANewUsersFirstDocumentIsPoliteInAnInstalledFontWithJapaneseDrawerTabs) {
+    DocumentWindow& w = openWindow({"Take one tablet after each meal."});
+    MyDocument& doc = w.document();
+    w.setConfTransMode(false);
+    translateAll(doc);
+    // The sample installation's first style: the polite register.
+    EXPECT_TRUE(resultOf(doc, 0).contains(QString::fromUtf8("ください"))) << resultOf(doc, 0).toStdString();
+
+    // The font preference names an installed font; a stored one that is not installed falls
+    // back to an installed Japanese face, which the preference then names.
+    ZEPrefController& prefs = controller().prefController();
+    EXPECT_TRUE(QFontDatabase::hasFamily(prefs.sentenceFont().family())) << prefs.sentenceFont().family().toStdString();
+    EXPECT_TRUE(QFontDatabase::hasFamily(prefs.printFontInfo().family()));
+    defaults_->set(ZEPSentenceFontName, QStringLiteral("NoSuchFace-W9"));
+    ZEPrefController missing(*defaults_);
+    const QString drawn = QFontInfo(missing.sentenceFont()).family();
+    EXPECT_TRUE(QFontDatabase::families(QFontDatabase::Japanese).contains(drawn)) << drawn.toStdString();
+    EXPECT_FALSE(ZEPrefController::fontDescription(missing.sentenceFont()).contains(QStringLiteral("NoSuchFace")));
+
+    // The tools drawer's tabs speak the window's language.
+    doc.tools();
+    QCoreApplication::processEvents();
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    auto* strip = w.zeToolsDrawer()->findChild<ZelkoEiwaView*>();
+    ASSERT_NE(strip, nullptr);
+    const QList<QAbstractButton*> tabs = strip->modeControl()->buttons();
+    ASSERT_EQ(tabs.size(), 3);
+    for (QAbstractButton* tab : tabs) {
+        EXPECT_FALSE(tab->text().isEmpty() && tab->icon().isNull());
+        EXPECT_FALSE(tab->text().contains(latin)) << tab->text().toStdString();
+    }
+    testsupport::saveWindowPicture(w, "editor_user_roads_tools_drawer_tabs");
+}
+
+TEST_F(EditorUserRoads, TheDictionaryInformationADocumentKeepsNamesNoPathOfThisMachine) {
+    StandInService service(home() + "/service", {QStringLiteral("--engine"), QStringLiteral(JE_ENGINE)});
+    ASSERT_GT(service.port(), 0);
+    translate::setServiceSettings(service.settings());
+    DocumentWindow& w = openWindow({QString::fromUtf8("患者は熱がある。")});
+    MyDocument& doc = w.document();
+    w.setConfTransMode(false);
+    doc.sentenceArray().setJudgeAtIndex(0, true);
+    translateAll(doc);
+    ASSERT_FALSE(resultOf(doc, 0).isEmpty());
+    const PlistValue& info = doc.dictInfoJE();
+    ASSERT_TRUE(info.isDict() && !info.dict().empty());
+    const std::string root = platform::installationRoot().string();
+    for (const auto& [id, name] : info.dict()) {
+        ASSERT_TRUE(name.isString()) << id;
+        EXPECT_EQ(name.string().find(root), std::string::npos) << id << ": " << name.string();
+    }
+    // The library's own dictionary is a built-in one: the base kind, by the service's names.
+    EXPECT_EQ(info.dict().at("1").string().rfind("builtin://", 0), 0u);
 }
 
 // --- rows ----------------------------------------------------------------------------------------
@@ -553,6 +697,43 @@ TEST_F(EditorUserRoads, TheToolsDrawerKeepsItsRoomBesideTheAlternativeWordDrawer
     EXPECT_TRUE(w.toolsDrawerOpen());
     EXPECT_FALSE(altWord->isVisible());
     EXPECT_GT(w.zeToolsDrawer()->widget()->height(), 300);
+}
+
+TEST_F(EditorUserRoads, TheLiteratureFormAndTheSelectionDrawerFitBesideEachOtherInADefaultWindow) {
+    DocumentWindow& w = openWindow({"The patient has a fever."}, Shown{QSize(900, 560)});
+    MyDocument& doc = w.document();
+    // The literature search from the row, then a selection translated in the drawer below it.
+    focus(w, 0, 0);
+    doc.doDocuSearch();
+    doc.displaySelectionRange(QStringLiteral("fever"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.toolsDrawerOpen());
+    auto* selection = w.findChild<QDockWidget*>(QStringLiteral("zeConfTransDrawer"));
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(selection->isVisible());
+    testsupport::saveWindowPicture(w, "editor_user_roads_literature_and_selection_drawers");
+
+    // The window keeps its size; every field of the form keeps the height it needs (the
+    // drawer scrolls instead), and the selection drawer's buttons are inside the window.
+    EXPECT_EQ(w.height(), 560);
+    QWidget* site = w.findChild<QWidget*>(QStringLiteral("sitePopup"));
+    ASSERT_NE(site, nullptr);
+    QWidget* form = site->parentWidget();
+    ASSERT_TRUE(form->isVisible());
+    const QList<QLineEdit*> fields = form->findChildren<QLineEdit*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (QLineEdit* field : fields)
+        EXPECT_GE(field->height(), field->minimumSizeHint().height()) << field->objectName().toStdString();
+    const QRect inside = w.rect();
+    const QList<QPushButton*> buttons = selection->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* button : buttons) {
+        const QRect at(button->mapTo(&w, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inside.contains(at)) << button->text().toStdString();
+        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << button->text().toStdString();
+    }
+    // The rows take the width the drawers leave them.
+    EXPECT_EQ(w.documentView()->width(), w.scrollView()->viewport()->width());
 }
 
 TEST_F(EditorUserRoads, AWebPaneOpenedFromTheURLPanelHasRoomForItsPage) {

@@ -113,7 +113,7 @@ TEST_F(EditorPrint, ThePageShowsRowTextAsTextAndASpaceForAnEmptyCell) {
     ASSERT_TRUE(doc.makePrintViewZelko(path));
     const QString page = readShiftJisFile(path);
     const QString left = localized("HTML left"), center = localized("HTML center"), right = localized("HTML right");
-    EXPECT_TRUE(page.startsWith(printpage::headerOf(localized("HTML header"), 12.0, "HiraKakuPro-W3"))) << page.toStdString();
+    EXPECT_TRUE(page.startsWith(printpage::headerOf(localized("HTML header"), 12.0, ZEPrefController::defaultFontName()))) << page.toStdString();
     EXPECT_TRUE(page.contains(left + "&lt;b&gt;&amp; fever" + center + " " + right)) << page.toStdString();
     EXPECT_TRUE(page.contains(left + " " + center + QStringLiteral("発熱 &lt;i&gt;") + right)) << page.toStdString();
     EXPECT_FALSE(page.contains("<b>&"));

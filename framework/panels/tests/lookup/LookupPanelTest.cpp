@@ -201,11 +201,19 @@ TEST_F(LookupPanel, EngineResultsBecomeTheDetailText) {
     EXPECT_EQ(transData(0)->detailString(),
               hesperonLocalizedString("StarMark") + "MedicalJE\n    fever\n    pyrexia\n");
     EXPECT_EQ(transData(0)->indexTitle(), QString::fromUtf8("熱"));
+    // The library's own dictionary by its name in the panels' language.
+    panel_->clear();
+    fakeEngine(searchResult({1, "fever"}, {{"1", "builtin://je/base"}}), 0, true);
+    EXPECT_EQ(panel_->lookup("\x94\x4d", item(ZFWTransType, "T"), false, 0), 0);
+    ASSERT_EQ(panel_->results().size(), 1u);
+    EXPECT_EQ(transData(0)->detailString(),
+              hesperonLocalizedString("StarMark") + QString::fromUtf8("和英辞書\n    fever\n"));
+    panel_->clear();
 
     // English: the first text; an empty "Search" lists nothing.
     fakeEngine(searchResult({"熱、発熱", "unused"}));
     EXPECT_EQ(panel_->lookup("fever", item(ZFWTransType, "T"), true, 0), 0);
-    EXPECT_EQ(transData(1)->detailString(), QString::fromUtf8("熱、発熱"));
+    EXPECT_EQ(transData(0)->detailString(), QString::fromUtf8("熱、発熱"));
     panel_->clear();
     fakeEngine(searchResult({}));
     EXPECT_EQ(panel_->lookup("fever", item(ZFWTransType, "T"), true, 0), 2);

@@ -141,7 +141,8 @@ TEST_F(QuickPanel, EnglishGoesThroughTextengineAndTheHostHearsOfIt) {
     EXPECT_FALSE(quick_->progressText()->isHidden());
     ASSERT_TRUE(waitForResult());
 
-    EXPECT_EQ(quick_->dstView()->toPlainText(), QString::fromUtf8("彼の血圧は安定していた。"));
+    // The sample installation's first style is the polite one.
+    EXPECT_EQ(quick_->dstView()->toPlainText(), QString::fromUtf8("彼の血圧は安定していました。"));
     EXPECT_EQ(results_->front().toMap().value(ZFParentKey), zfParent(&document_));
     EXPECT_FALSE(quick_->isTranslation());
     EXPECT_TRUE(quick_->progressText()->isHidden());
