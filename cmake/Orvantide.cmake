@@ -114,6 +114,9 @@ function(orvantide_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  # A fuzzer reads bytes and draws nothing: the layers' check asks every program without
+  # windows to say so.
+  orvantide_forbid_links(${name} Qt6::Widgets Qt6::Gui)
 endfunction()
 
 # orvantide_stage_program(TARGET PATH): TARGET's program appears at PATH too, as a hard link to
