@@ -80,6 +80,8 @@ std::optional<char32_t> decodePair(unsigned char lead, unsigned char trail) {
     return table().pair(lead, trail);
 }
 
+unsigned encodeCharForm(char32_t c) { return c < 0x80 ? (c == 0 ? 0x100 : c) : table().form(c); }
+
 std::optional<std::string> encodeChar(char32_t c) {
     unsigned f = table().form(c);
     if (!f) return std::nullopt;

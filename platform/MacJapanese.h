@@ -39,6 +39,9 @@ std::optional<char32_t> decodeByte(unsigned char b);
 std::optional<char32_t> decodePair(unsigned char lead, unsigned char trail);
 // The one or two bytes of a character (high byte first in a pair); nothing when it has none.
 std::optional<std::string> encodeChar(char32_t c);
+// The same bytes packed for callers that convert character by character: 0 when the
+// character has no form, 0x100 for NUL, a byte below 0x100, else a lead and a trail byte.
+unsigned encodeCharForm(char32_t c);
 
 Decoded decode(std::string_view bytes, OnError onError = OnError::Replace);
 Encoded encode(std::u32string_view text, OnError onError = OnError::Stop);

@@ -182,7 +182,12 @@ void PlistStreamWriter::scalar(const PlistValue& value) {
     std::string date;
     if (value.type() == PlistValue::Type::Date) date = dateText(value.date());
     beforeValue();
-    const std::size_t depth = stack_.size();
+    writeScalar(value, date, stack_.size());
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
+}
+
+void PlistStreamWriter::writeScalar(const PlistValue& value, const std::string& date, std::size_t depth) {
     indent(depth);
     switch (value.type()) {
     case PlistValue::Type::String:
@@ -217,27 +222,59 @@ void PlistStreamWriter::scalar(const PlistValue& value) {
         indent(depth);
         buffer_ += "</data>\n";
     }
-    if (stack_.empty()) rootDone_ = true;
-    flushIfFull();
+}
+
+// A whole container value is written as the calls for its members would write it, without the
+// bookkeeping those calls need: its own members cannot come out of place, only its keys be
+// out of order once cut at a NUL.
+void PlistStreamWriter::writeContainer(const PlistValue& value, std::size_t depth) {
+    const bool dict = value.type() == PlistValue::Type::Dict;
+    if (dict ? value.dict().empty() : value.array().empty()) {
+        indent(depth);
+        buffer_ += dict ? "<dict/>\n" : "<array/>\n";
+        return;
+    }
+    indent(depth);
+    buffer_ += dict ? "<dict>\n" : "<array>\n";
+    auto member = [&](const PlistValue& item) {
+        if (item.type() == PlistValue::Type::Array || item.type() == PlistValue::Type::Dict) {
+            writeContainer(item, depth + 1);
+        } else {
+            std::string date;
+            if (item.type() == PlistValue::Type::Date) date = dateText(item.date());
+            writeScalar(item, date, depth + 1);
+        }
+    };
+    if (dict) {
+        std::string_view last;
+        bool hasKey = false;
+        for (const auto& [k, item] : value.dict()) {
+            const std::string_view key = uptoNul(k);
+            if (hasKey && !(last < key)) misuse("dictionary key repeated or out of order");
+            last = key;
+            hasKey = true;
+            indent(depth + 1);
+            buffer_ += "<key>";
+            appendEscaped(buffer_, key);
+            buffer_ += "</key>\n";
+            member(item);
+        }
+    } else {
+        for (const PlistValue& item : value.array()) member(item);
+    }
+    indent(depth);
+    buffer_ += dict ? "</dict>\n" : "</array>\n";
 }
 
 void PlistStreamWriter::value(const PlistValue& value) {
-    switch (value.type()) {
-    case PlistValue::Type::Array:
-        beginArray();
-        for (const PlistValue& item : value.array()) this->value(item);
-        endArray();
-        break;
-    case PlistValue::Type::Dict:
-        beginDict();
-        for (const auto& [k, item] : value.dict()) {
-            key(k);
-            this->value(item);
-        }
-        endDict();
-        break;
-    default: scalar(value);
+    if (value.type() != PlistValue::Type::Array && value.type() != PlistValue::Type::Dict) {
+        scalar(value);
+        return;
     }
+    beforeValue();
+    writeContainer(value, stack_.size());
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
 }
 
 void PlistStreamWriter::finish() {

@@ -60,6 +60,8 @@ private:
     void end(bool dict);
     void indent(std::size_t depth);
     void scalar(const PlistValue& value);
+    void writeScalar(const PlistValue& value, const std::string& date, std::size_t depth);
+    void writeContainer(const PlistValue& value, std::size_t depth);
     void flushIfFull();
 
     detail::ReplacingFile out_;

@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libzip-dev
   fonts-ipafont-gothic
   libssl-dev
+  libmimalloc-dev
   libpoppler-cpp-dev
   file
   xdg-utils

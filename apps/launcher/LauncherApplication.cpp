@@ -134,9 +134,11 @@ bool LauncherApplication::start() {
                 }
             });
     connect(applets_.get(), &ZMAppletLauncher::assistantRequested, assistant_.get(), &ZMUAssistantController::showNavi);
-    connect(applets_.get(), &ZMAppletLauncher::alertRequested, this, [this](const QString& title, const QString& message) {
-        panelAlert(QStringLiteral("appletAlert"), title, controller_->localized(message));
-    });
+    connect(applets_.get(), &ZMAppletLauncher::alertRequested, this,
+            [this](const QString& title, const QString& message, const QString& argument) {
+                panelAlert(QStringLiteral("appletAlert"), title,
+                           controller_->localized(message).replace(QStringLiteral("%@"), argument));
+            });
     connect(news_.get(), &NewsController::alertRequested, this,
             [this](const QString& title, const QString& contents, const QString& argument) {
                 // A failed download is told only while the panel is the key window.
@@ -202,6 +204,7 @@ void LauncherApplication::setUpPreferences() {
     prefGeneral_->initializeSheet();
     prefController_->showStates();
     connect(controller_.get(), &ZMAppController::hideAuxiliaryWindows, prefController_.get(), &QWidget::hide);
+    connect(prefController_.get(), &PrefController::customizeToolbarRequested, panel_.get(), &ZMPanel::customizeToolbar);
 }
 
 void LauncherApplication::setUpPages() {

@@ -4,6 +4,7 @@
 #include "engine/dictfiles/CompiledEntryRep.h"
 #include "engine/linguistics/DictionaryUtilities.h"
 
+#include <atomic>
 #include <optional>
 #include <unistd.h>
 
@@ -131,6 +132,18 @@ ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::Lookup(const char* text
     if (foundOne) callback->FoundOne();
     if (first == end) return EmptyForwardIterator<Entry_EX>();
     return ForwardIterator<Entry_EX>(new FoundSlotsIteratorRep<Format>(*this, first, end));
+}
+
+template <class Format>
+int CompiledDictionaryRep<Format>::FixedLookupSlot() {
+    if (fFixedLookupSlot == -2) {
+        // Numbers are never given twice, so what was remembered of a closed dictionary is never
+        // taken for a later one's.
+        static std::atomic<int> next{0};
+        const int slot = next.fetch_add(1, std::memory_order_relaxed);
+        fFixedLookupSlot = slot < kFixedLookupSlots ? slot : -1;
+    }
+    return fFixedLookupSlot;
 }
 
 template <class Format>

@@ -44,6 +44,8 @@ public:
     Entry_EX CreateNewEntry(const std::string&) override { dictfile::ThrowReadOnly(*this); }
     void RemoveEntry(Entry_EX) override { dictfile::ThrowReadOnly(*this); }
     int LongestKeyBlanks() override { return fFile.LongestKeyBlanks(); }
+    // The file is mapped read-only: its headwords stay as they are.
+    int FixedLookupSlot() override;
 
     File& GetFile() { return fFile; }
     const File& GetFile() const { return fFile; }
@@ -57,6 +59,7 @@ private:
     File fFile;
     std::recursive_mutex fInterfaceLock;
     std::array<std::unique_ptr<DictionaryInterface_>, kSlots> fInterfaces;
+    int fFixedLookupSlot = -2;  // -2: not given yet
 };
 
 using DictionaryRep_EX_50Compiled = CompiledDictionaryRep<Format50>;

@@ -347,6 +347,12 @@ public:
     // hyphen nor a "j" (of a placeholder word) finds nothing and tells its callback nothing; -1
     // when not known. A view that rewrites keys may join words across a hyphen or a placeholder.
     virtual int LongestFindingKeyBlanks() { return LongestKeyBlanks(); }
+    // For a dictionary whose look-ups answer a key the same way for as long as it lives (its
+    // headwords never change), a small number of its own that no other dictionary of the
+    // process gets, below kFixedLookupSlots; -1 for any other (or once the numbers run out). A
+    // search may then remember which keys find nothing in it.
+    static constexpr int kFixedLookupSlots = 64;
+    virtual int FixedLookupSlot() { return -1; }
 };
 
 class DictionaryRep_EX : public DictionaryRep_<Entry_EX> {};

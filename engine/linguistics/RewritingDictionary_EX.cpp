@@ -183,6 +183,11 @@ bool RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::PerformAcce
 
 // ---- the shared search ----
 
+int RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FixedLookupSlot() {
+    if (fFixedLookupSlot == -2) fFixedLookupSlot = fWrapped.GetRep()->FixedLookupSlot();
+    return fFixedLookupSlot;
+}
+
 RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::SharedSearchRep(
     const Dictionary<Entry_EX>& wrapped, const Dictionary<Entry_EX>& rewritten, const RuleSets& ruleSets,
     const char* key, ReverseEntryMap* reverseMap, MaybeAnyLongerCallback* callback)
@@ -194,9 +199,100 @@ void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Advance() {
     Frame& frame = Top();
     if (frame.accepted) frame.position = CandidateCount(frame);
     else if (frame.position < CandidateCount(frame)) ++frame.position;
+    frame.found = frame.told = false;
 }
 
+// Stands for a search's callback while it walks a dictionary whose look-ups never change: it
+// notes each reason for longer look-ups in the frames under way before passing it on.
+class RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::NotingCallback : public MaybeAnyLongerCallback {
+public:
+    explicit NotingCallback(SharedSearchRep& search) : fSearch(search) {}
+    MaybeAnyLongerCallback& FoundOne() override {
+        fSearch.NoteTold();
+        return *this;
+    }
+    // Without a callback of the search's own the levels see speed 0, as they would.
+    int GetCoreSpeed() const override { return fSearch.fCallback ? fSearch.fCallback->GetCoreSpeed() : 0; }
+
+private:
+    SharedSearchRep& fSearch;
+};
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::NoteTold() {
+    for (std::size_t i = 0; i < fFrameCount; ++i) fFrames[i].told = true;
+    if (fCallback) fCallback->FoundOne();
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::Remember(const Frame& frame, std::uint64_t bit) {
+    // What the candidate's keys found in this dictionary, for the searches that come to it
+    // again: only that they found nothing, and whether they told of longer keys.
+    if (!frame.list || frame.found || frame.position >= frame.list->candidates.size()) return;
+    const SharedCandidateList::Candidate& candidate = frame.list->candidates[frame.position];
+    candidate.findsNothingIn |= bit;
+    if (frame.told) candidate.toldIn |= bit;
+}
+
+// A dictionary whose look-ups never change (one with a fixed look-up slot) finds nothing under a
+// candidate once, and a later search passes the candidate by: the candidate lists are those of
+// one speed, and one dictionary's view always walks the same chain of levels, so what lies
+// under a candidate is the same each time. Only what such a walk tells the callback is told again.
 void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNext() {
+    const int slot = FixedLookupSlot();
+    if (slot < 0) {
+        FindNextUnremembered();
+        return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << slot;
+    NotingCallback noting(*this);
+    for (;;) {
+        if (fLookup) {
+            if (fLookup->IsAtEnd()) {
+                fLookup.reset();
+                Remember(Top(), bit);
+                Advance();
+                continue;
+            }
+            for (std::size_t i = 0; i < fFrameCount; ++i) fFrames[i].found = true;
+            const bool accepted = PerformAcceptance();
+            ++*fLookup;
+            if (accepted) return;
+            continue;
+        }
+        const Frame& top = Top();
+        if (top.position >= CandidateCount(top)) {
+            if (fFrameCount == 1) return;
+            fFrames[--fFrameCount] = Frame{};
+            Remember(Top(), bit);
+            Advance();
+            continue;
+        }
+        const std::size_t depth = fFrameCount - 1;
+        if (depth == 0) {
+            if (fRuleSets->empty()) {
+                fLookup = fWrapped.Lookup(fRoot.c_str(), &noting);
+                continue;
+            }
+            fFirst = SharedCandidates((*fRuleSets)[0], fRoot.c_str(), fRoot.size(),
+                                      HashCandidateKey(fRoot.c_str(), fRoot.size()), &noting);
+            fFrames[fFrameCount++] = Frame{fFirst.get()};
+            continue;
+        }
+        const SharedCandidateList::Candidate& candidate = top.list->candidates[top.position];
+        if (candidate.findsNothingIn & bit) {
+            if (candidate.toldIn & bit) NoteTold();
+            Advance();
+            continue;
+        }
+        if (depth == fRuleSets->size()) {
+            fLookup = fWrapped.Lookup(candidate.key, &noting);
+        } else {
+            const SharedCandidateList& next = SharedCandidates(*top.list, top.position, (*fRuleSets)[depth], &noting, fHeld);
+            fFrames[fFrameCount++] = Frame{&next};
+        }
+    }
+}
+
+void RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::FindNextUnremembered() {
     for (;;) {
         if (fLookup) {
             if (fLookup->IsAtEnd()) {

@@ -166,9 +166,18 @@ private:
         const SharedCandidateList* list = nullptr;  // null: the key itself
         std::size_t position = 0;
         bool accepted = false;
+        // Under the current candidate so far: an entry found, a reason for longer look-ups told.
+        bool found = false;
+        bool told = false;
     };
+    class NotingCallback;
+    void FindNextUnremembered();
+    void NoteTold();
+    void Remember(const Frame& frame, std::uint64_t bit);
     void Advance();
     bool PerformAcceptance();
+    // The wrapped dictionary's fixed look-up slot (DictionaryRep_::FixedLookupSlot), asked once.
+    int FixedLookupSlot();
     std::size_t CandidateCount(const Frame& frame) const { return frame.list ? frame.list->candidates.size() : 1; }
     Frame& Top() { return fFrames[fFrameCount - 1]; }
 
@@ -185,6 +194,7 @@ private:
     std::optional<ForwardIterator<Entry_EX>> fLookup;
     ReverseEntryMap* fReverseMap;
     MaybeAnyLongerCallback* fCallback;
+    int fFixedLookupSlot = -2;  // -2: not asked yet
 };
 
 // The view the engine uses: its word lists look words up through the rewriting search.

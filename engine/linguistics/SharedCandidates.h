@@ -74,6 +74,11 @@ struct SharedCandidateList {
         EntryAcceptor<Entry_EX>* acceptor = nullptr;  // for kOther, the list's own
         // The next level's candidates for this key, found when a search first asks for them.
         mutable SharedCandidateRef next;
+        // For a candidate of the last level: the dictionaries (by their fixed look-up slots) in
+        // which the key is known to find nothing, and of those the ones whose look-up told its
+        // callback of a reason for longer look-ups.
+        mutable std::uint64_t findsNothingIn = 0;
+        mutable std::uint64_t toldIn = 0;
     };
 
     const void* tag = nullptr;  // of the rule set that made them

@@ -470,15 +470,15 @@ bool QKEJFlexLexer::Fill(std::size_t atLeast) {
     // The source may hand over as little as one character per call: read on until there is
     // enough to decide most matches, so a long token is not rescanned character by character.
     constexpr int kChunk = 4096;
-    fChunk.resize(kChunk);
+    if (!fChunk) fChunk.reset(new wchar_t[kChunk]);
     std::size_t before = fBuffer.size();
     while (fBuffer.size() - before < atLeast) {
-        int got = LexerInput(fChunk.data(), kChunk);
+        int got = LexerInput(fChunk.get(), kChunk);
         if (got <= 0) {
             fInputEnded = true;
             break;
         }
-        fBuffer.insert(fBuffer.end(), fChunk.begin(), fChunk.begin() + got);
+        fBuffer.insert(fBuffer.end(), fChunk.get(), fChunk.get() + got);
     }
     return fBuffer.size() > before;
 }

@@ -6,6 +6,7 @@
 #include "engine/tokens/Token.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class QKEJFlexLexer {
@@ -41,7 +42,7 @@ private:
     bool Fill(std::size_t atLeast);
 
     std::vector<wchar_t> fBuffer;
-    std::vector<wchar_t> fChunk;
+    std::unique_ptr<wchar_t[]> fChunk;  // left unset: what is read is written over it
     std::size_t fStart = 0;
     bool fInputEnded = false;
     std::vector<wchar_t> fText;

@@ -118,10 +118,16 @@ void mapSJISToUnicode(const char* src, unsigned long srcLen, wchar_t* dst, unsig
 void mapUnicodeToSJIS(const wchar_t* src, unsigned long srcBytes, char* dst, unsigned long* dstBytes) {
     unsigned long room = *dstBytes, n = 0;
     for (unsigned long i = 0; i < srcBytes / sizeof(wchar_t); ++i) {
-        auto form = mj::encodeChar(static_cast<char32_t>(src[i]));
-        if (!form || n + form->size() > room) break;
-        std::memcpy(dst + n, form->data(), form->size());
-        n += form->size();
+        const unsigned form = mj::encodeCharForm(static_cast<char32_t>(src[i]));
+        if (!form) break;
+        if (form > 0x100) {
+            if (n + 2 > room) break;
+            dst[n++] = static_cast<char>(form >> 8);
+            dst[n++] = static_cast<char>(form & 0xFF);
+        } else {
+            if (n + 1 > room) break;
+            dst[n++] = form == 0x100 ? '\0' : static_cast<char>(form);
+        }
     }
     *dstBytes = n;
 }

@@ -1,5 +1,6 @@
 #include "engine/transfer/AnalysisCodes.h"
 
+#include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/LinguisticsDiagnostics.h"
 #include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pos_j_target.h"
@@ -20,6 +21,9 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <unordered_map>
 #include <string_view>
 
 namespace {
@@ -420,6 +424,7 @@ void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) 
 }
 
 void AnalyzeCodesMatcherActor::PerformActions(PARSED_NODE** slots) {
+    fActed = true;
     fAnchor = slots[0];
     // Copies first: every kind-20 term copies its constituent's node as it was matched.
     CopyList copies;
@@ -596,6 +601,19 @@ bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
 // does not have, so a pass visits only the rules whose key is set (and those that ask for none)
 // instead of testing every rule. Gathered once per set of rules; the sets are the program's
 // constant tables.
+// What constituent 0 of a rule asks of its node that the walk can look up (kind 0: nothing):
+// kind 1 one of `count` categories and kind 11 one of `count` Japanese parts of speech (listed
+// from `first` on), kinds 14 and 15 an English entry or base-form text equal to the `length`
+// bytes of `text`, or beginning with them when `prefix` is set.
+struct FirstFilter {
+    std::uint8_t kind = 0;
+    std::uint32_t first = 0;
+    std::uint16_t count = 0;
+    const char* text = nullptr;
+    std::uint16_t length = 0;
+    bool prefix = false;
+};
+
 class RuleIndex {
 public:
     explicit RuleIndex(const AnalysisTables& tables) : fRules(tables.rules), fNumRules(tables.numRules) {
@@ -619,6 +637,7 @@ public:
         std::vector<std::uint32_t> next(fBitStart.begin(), fBitStart.end() - 1);
         for (std::uint32_t r = 0; r < fNumRules; ++r)
             if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
+        GatherFirstFilters(tables);
     }
 
     bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
@@ -641,7 +660,67 @@ public:
     // The bitmap words that hold a key.
     std::size_t Words() const { return fBitStart.empty() ? 0 : (fBitStart.size() - 1 + 31) / 32; }
 
+    // What constituent 0 of rule r asks of its node that the walk can look up: one of some
+    // categories or Japanese parts of speech, or an English entry or base-form text.
+    const FirstFilter& First(std::uint32_t r) const { return fFirstFilters[r]; }
+    std::span<const std::uint16_t> Values(const FirstFilter& filter) const {
+        return {fFirstValues.data() + filter.first, filter.count};
+    }
+
 private:
+    // The values a name term admits among the named codes (categories or Japanese parts of
+    // speech, both named in tables); none when a code without a name could satisfy it too, or
+    // when they are too many to save anything over the terms themselves.
+    std::optional<std::pair<std::uint32_t, std::uint16_t>> Admitted(const char* text, unsigned codes,
+                                                                    const char* (*name)(unsigned)) {
+        if (text[0] == '\0' || text[0] == '*') return std::nullopt;
+        const std::uint32_t first = static_cast<std::uint32_t>(fFirstValues.size());
+        for (unsigned c = 0; c < codes; ++c)
+            if (const char* n = name(c); n && n[0] == text[0] && TermMatches(text, n)) {
+                fFirstValues.push_back(static_cast<std::uint16_t>(c));
+                if (fFirstValues.size() - first > kMostFirstValues) {
+                    fFirstValues.resize(first);
+                    return std::nullopt;
+                }
+            }
+        return std::pair{first, static_cast<std::uint16_t>(fFirstValues.size() - first)};
+    }
+
+    static const char* CategoryNameOf(unsigned c) { return POS_E_SourceName(c); }
+    static const char* JPOSNameOf(unsigned c) { return POS_J_TargetName(c); }
+
+    // For each rule, the first term of constituent 0 that narrows the nodes to look at: a
+    // category term, else a Japanese part-of-speech term, else an English text term whose text
+    // is whole or ends in "*" (a prefix).
+    void GatherFirstFilters(const AnalysisTables& tables) {
+        std::unordered_map<std::uint64_t, std::optional<std::pair<std::uint32_t, std::uint16_t>>> admitted;
+        fFirstFilters.assign(fNumRules, FirstFilter{});
+        for (std::uint32_t r = 0; r < fNumRules; ++r) {
+            const AnalConstit& constit = tables.constits[fRules[r].firstConstit];
+            FirstFilter best;
+            for (std::uint32_t k = 0; k < constit.termCount; ++k) {
+                const AnalTerm& term = tables.terms[constit.FirstTerm() + k];
+                if (term.flags & kTermAction) continue;
+                const char* text = tables.text + term.text;
+                if (term.kind == 1 || term.kind == 11) {
+                    if (best.kind == 1 || (best.kind == 11 && term.kind == 11)) continue;
+                    auto [at, fresh] = admitted.try_emplace(std::uint64_t{term.text} << 8 | term.kind);
+                    if (fresh)
+                        at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
+                                                    : Admitted(text, kNumTargetPOS, JPOSNameOf);
+                    if (at->second) best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
+                } else if ((term.kind == 14 || term.kind == 15) && best.kind == 0 && text[0] != '*' && text[0] != '\0') {
+                    const char* star = std::strchr(text, '*');
+                    best = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
+                    best.prefix = star != nullptr;
+                }
+            }
+            fFirstFilters[r] = best;
+        }
+    }
+
+    static constexpr std::size_t kMostFirstValues = 16;
+
     static std::uint16_t Key(const AnalysisRule& rule) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
@@ -656,6 +735,81 @@ private:
     std::vector<std::uint64_t> fAlways;
     std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+    std::vector<FirstFilter> fFirstFilters;  // one a rule
+    std::vector<std::uint16_t> fFirstValues;
+};
+
+// The nodes of a tree (the root and everything under it) in preorder, by category, Japanese
+// part of speech and English entry and base-form texts; gathered again whenever an action may
+// have changed the tree. Constituent 0 of a rule can match only the nodes its filter finds, so
+// the walk tries those alone, in the order the full walk would reach them.
+class TreeNodes {
+public:
+    explicit TreeNodes(PARSED_NODE* root) : fRoot(root) {}
+
+    // The nodes the filter admits, in preorder, into `out`.
+    void Among(const RuleIndex& index, const FirstFilter& filter, std::vector<PARSED_NODE*>& out) {
+        if (fStale) Gather();
+        out.clear();
+        fPositions.clear();
+        if (filter.kind == 1 || filter.kind == 11) {
+            const auto& byValue = filter.kind == 1 ? fByCategory : fByJPOS;
+            const std::span<const std::uint16_t> values = index.Values(filter);
+            for (std::uint16_t v : values) {
+                auto from = std::lower_bound(byValue.begin(), byValue.end(), std::pair<std::int32_t, std::uint32_t>{v, 0});
+                for (; from != byValue.end() && from->first == v; ++from) fPositions.push_back(from->second);
+            }
+            if (values.size() > 1) std::sort(fPositions.begin(), fPositions.end());
+        } else {
+            if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
+            const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
+            const std::string_view wanted(filter.text, filter.length);
+            auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
+                                         [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
+            for (; from != byText.end(); ++from) {
+                const std::string_view text(from->first);
+                if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
+                fPositions.push_back(from->second);
+            }
+            std::sort(fPositions.begin(), fPositions.end());
+        }
+        for (std::uint32_t at : fPositions) out.push_back(fPreorder[at]);
+    }
+    void TreeChanged() { fStale = fEntryTextsStale = fBaseTextsStale = true; }
+
+private:
+    void Gather() {
+        fPreorder.clear();
+        fByCategory.clear();
+        fByJPOS.clear();
+        for (PARSED_NODE* node = fRoot; node; node = Analyzer<AnalyzeCodesMatcherActor>::NextInPreorder(node, fRoot)) {
+            const auto at = static_cast<std::uint32_t>(fPreorder.size());
+            fPreorder.push_back(node);
+            fByCategory.emplace_back(static_cast<std::int32_t>(node->category), at);
+            fByJPOS.emplace_back(static_cast<std::int32_t>(node->jpos), at);
+        }
+        std::sort(fByCategory.begin(), fByCategory.end());
+        std::sort(fByJPOS.begin(), fByJPOS.end());
+        fStale = false;
+    }
+    // The texts cost more to read, so each kind is read only when a rule asks for it.
+    void GatherTexts(std::uint8_t kind) {
+        auto& byText = kind == 14 ? fByEntryText : fByBaseText;
+        byText.clear();
+        std::string buffer;
+        for (std::uint32_t at = 0; at < fPreorder.size(); ++at)
+            if (const char* text = kind == 14 ? EntryText(fPreorder[at], buffer) : BaseText(fPreorder[at], buffer))
+                byText.emplace_back(text, at);
+        std::sort(byText.begin(), byText.end());
+        (kind == 14 ? fEntryTextsStale : fBaseTextsStale) = false;
+    }
+
+    PARSED_NODE* fRoot;
+    bool fStale = true, fEntryTextsStale = true, fBaseTextsStale = true;
+    std::vector<PARSED_NODE*> fPreorder;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> fByCategory, fByJPOS;
+    std::vector<std::pair<std::string, std::uint32_t>> fByEntryText, fByBaseText;
+    std::vector<std::uint32_t> fPositions;
 };
 
 // The index of the rule set, once it has been through enough passes to pay for making it (a
@@ -701,20 +855,30 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     ConstructBitmap_(tables, root, bitmap);
     const OptionVeto veto(tables, auxiliaryVerbs);
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
+    const RuleIndex* index = RuleIndexOf(tables);
+    TreeNodes nodes(root);
+    std::vector<PARSED_NODE*> candidates;
     // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
     auto run = [&](std::uint32_t r) {
         const AnalysisRule& rule = tables.rules[r];
         if (singleNode && rule.constitCount > 1) return false;
         if (!BitmapAllows(rule, bitmap)) return false;
         if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) return false;
+        const bool among = index && index->First(r).kind != 0 && !(rule.selection & kSelectPostorder);
+        if (among) {
+            nodes.Among(*index, index->First(r), candidates);
+            if (candidates.empty()) return false;
+        }
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
-        if (rule.selection & kSelectPostorder)
+        if (among)
+            analyzer.MatchFirstConstitAmong(root, candidates);
+        else if (rule.selection & kSelectPostorder)
             analyzer.MatchFirstConstit_DepthFirst(root);
         else
             analyzer.MatchFirstConstit(root);
+        if (analyzer.GetActor().Acted()) nodes.TreeChanged();
         return analyzer.GetActor().Recorded();
     };
-    const RuleIndex* index = RuleIndexOf(tables);
     if (!index) {
         for (std::uint32_t r = 0; r < end; ++r) run(r);
         return;

@@ -56,6 +56,8 @@ public:
     bool SkipFlag() const { return fSkip; }
     // Whether an action has recorded a string in the bitmap.
     bool Recorded() const { return fRecorded; }
+    // Whether a match has run its actions, which may have changed the tree.
+    bool Acted() const { return fActed; }
     void PerformActions(PARSED_NODE** slots);
 
     // One non-action term on a node.
@@ -75,6 +77,7 @@ private:
     AnalysisBitmap* fBitmap;
     bool fBarMark;
     bool fRecorded = false;
+    bool fActed = false;
     std::vector<PARSED_NODE*> fCollected;  // the clauses a kind-25 term climbed through
     std::string fRemembered;               // the kind-25 term's text
     PARSED_NODE* fFound = nullptr;         // the clause a kind-26 term settled on

@@ -132,6 +132,21 @@ public:
             if (MatchAt(node)) ++matches;
     }
 
+    // The same when constituent 0 can match only the given nodes (in preorder, all in the tree):
+    // they alone are tried until a match changes the tree, and from there every node is, as
+    // the full walk goes on.
+    template <class Nodes>
+    void MatchFirstConstitAmong(PARSED_NODE* root, const Nodes& candidates) {
+        for (PARSED_NODE* candidate : candidates) {
+            if (!MatchAt(candidate)) continue;
+            unsigned matches = 1;
+            for (PARSED_NODE* node = NextInPreorder(candidate, root); node && matches < kMaxMatchesPerWalk;
+                 node = NextInPreorder(node, root))
+                if (MatchAt(node)) ++matches;
+            return;
+        }
+    }
+
     // The same in postorder: leftmost leaf first, the root last.
     void MatchFirstConstit_DepthFirst(PARSED_NODE* root) {
         if (!root) return;
@@ -186,6 +201,7 @@ private:
     static PARSED_NODE* Following(const PARSED_NODE* node) { return reverse ? PreviousSibling(node) : node->next; }
     static PARSED_NODE* EdgeChild(const PARSED_NODE* node) { return reverse ? LastChild(node) : node->child; }
 
+public:
     static PARSED_NODE* NextInPreorder(PARSED_NODE* node, const PARSED_NODE* root) {
         if (node->child) return node->child;
         while (node && node != root) {
@@ -195,6 +211,7 @@ private:
         return nullptr;
     }
 
+private:
     static PARSED_NODE* LeftmostLeaf(PARSED_NODE* node) {
         while (node->child) node = node->child;
         return node;

@@ -121,6 +121,19 @@ bool JTranslationExtractor::IsCapitalisedNoun(const PARSED_NODE* node) const {
     return !node->japanese || !*node->japanese || holdsJapaneseScript(node->japanese);
 }
 
+const char* JTranslationExtractor::MarkedAbbreviation(const PARSED_NODE* node) const {
+    if (!(node->analysisMarks & kAnalysisMarkAbbreviation) || node->child || node->spanMinusOne != 0 ||
+        node->lastWord >= fWords.size())
+        return nullptr;
+    const std::string& text = fWords[node->lastWord].text;
+    int capitals = 0;
+    for (unsigned char c : text) {
+        if (c >= 'A' && c <= 'Z') ++capitals;
+        else if (!(std::isalnum(c) || c == '-')) return nullptr;
+    }
+    return capitals >= 2 ? text.c_str() : nullptr;
+}
+
 void JTranslationExtractor::ExtractJSubtree(PARSED_NODE* node, bool translate, bool suppressed) {
     for (PARSED_NODE* n = node; n; n = n->next) {
         n->targetExtent.start = fCurrentLength;
@@ -135,7 +148,9 @@ void JTranslationExtractor::ExtractJSubtree(PARSED_NODE* node, bool translate, b
                 DominatesRawCapSeq(n, n->spanMinusOne, n->lastWord))
                 emitJapanese = false;
         }
-        if (emitJapanese && n->japanese && *n->japanese) {
+        if (const char* abbreviation = emitJapanese ? MarkedAbbreviation(n) : nullptr) {
+            AddKSCheck(abbreviation);
+        } else if (emitJapanese && n->japanese && *n->japanese) {
             const char* text = entryText(n);
             bool droppedArticle =
                 !fShowArticles && std::strcmp(n->japanese, "sono") == 0 && text && std::strcmp(text, "the") == 0;

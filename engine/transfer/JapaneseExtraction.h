@@ -17,6 +17,11 @@ struct PreparsedWord;
 // The source text of a capitalised sequence the chart builder keeps raw.
 inline constexpr char kCapSeqString[] = "(capseq)";
 
+// The analysis mark (mark 1) on a word that is to be written as the English writes it when it is an
+// abbreviation: an abbreviation in brackets after the term it shortens keeps its letters
+// (心房細動（AF）), whatever the dictionary gives the letters alone.
+inline constexpr std::uint16_t kAnalysisMarkAbbreviation = 0x8000;
+
 class JTranslationExtractor {
 public:
     JTranslationExtractor(const CapSequenceUserOption& capSequence, const std::vector<PreparsedWord>& words,
@@ -41,6 +46,9 @@ private:
     bool KanaStringEndsWithASCII() const;
     bool KanaStringEndsWithDoubleByte() const;
     bool IsCapitalisedNoun(const PARSED_NODE* node) const;
+    // The English of a one-word node marked kAnalysisMarkAbbreviation when it is an abbreviation
+    // (letters, digits and hyphens with at least two capitals); null otherwise.
+    const char* MarkedAbbreviation(const PARSED_NODE* node) const;
     void Track();
 
     std::uint16_t fCurrentLength = 0;

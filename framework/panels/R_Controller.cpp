@@ -53,6 +53,8 @@ void R_Controller::initialize(const PanelSetup& setup) {
     if (gZFWPlist)
         if (const auto stored = gZFWPlist->objectForKey(QLatin1String(ZFWRssKey)); stored && stored->isDict())
             if (const auto tag = stored->integerAt(ZFWUseBrowser)) browserTag_ = int(*tag);
+    // Links go to the suite's browser only where it is installed: the user's browser otherwise.
+    if (browserTag_ == BrowserApplet && !browserAppletInstalled()) browserTag_ = BrowserSafari;
     observe();
     updateButtons();
 }
@@ -160,6 +162,8 @@ R_Controller::Policy R_Controller::decidePolicy(const QString& address, bool typ
     rssController_->doParse(address, viewID_, true);
     return Policy::Ignore;
 }
+
+bool R_Controller::browserAppletInstalled() { return zelkoAppletInstalled(ZELKO_APPLET_SB); }
 
 void R_Controller::transferURL(const QString& address, int tag) {
     if (tag == BrowserSafari) openURLInBrowser(address);

@@ -45,6 +45,8 @@ public:
     const QString& url() const { return url_; }
     void setURL(const QString& url) { url_ = url; }
     int browserTag() const { return browserTag_; }
+    // Whether the suite's web browser is installed, to take links.
+    static bool browserAppletInstalled();
     bool loading() const { return loading_; }
 
     // The buttons: translation and subscription need a feed page on screen; the browser

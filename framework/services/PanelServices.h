@@ -38,10 +38,18 @@ using AlertPresenter = std::function<void(const QString& header, const QString& 
 void setAlertPresenter(AlertPresenter presenter);  // empty: the default
 void showFrameworkAlert(const QString& header, const QString& contents, const QString& button);
 
-// Opens a web address or file URL in the user's browser (xdg-open, no shell).
+// Opens a web address or file URL in the user's browser (xdg-open, no shell). Where no browser
+// takes it (xdg-open cannot be started, or ends saying it found none), the page viewer shows
+// it; without a viewer an alert names the page that could not be opened.
 using URLOpener = std::function<void(const QString& url)>;
 void setURLOpener(URLOpener opener);  // empty: the default
 void openURLInBrowser(const QString& url);
+// The suite's own page window, which the panels' views install; it answers false when it
+// cannot show the page.
+using PageViewer = std::function<bool(const QString& url)>;
+void setPageViewer(PageViewer viewer);  // empty: none
+// What is done with a page no browser took: the viewer, else the alert.
+void showPageWithoutBrowser(const QString& url);
 // Opens it in the suite's web browser applet, or in the user's browser when the applet cannot
 // be reached. An installed opener takes both.
 void openURLInBrowserApplet(const QString& url);

@@ -194,6 +194,11 @@ int zelkoPathLoadDictAndHelper(const QString& path) {
 // Before zelkoPathInitialize (or after zelkoPathTerminate) every value is absent.
 QString zelkoPathDictAndHelper() { return gZelkoPath ? gZelkoPath->pathDictAndHelper() : QString(); }
 QString zelkoPathGetAppleyPath(std::int32_t applet) { return gZelkoPath ? gZelkoPath->getAppleyPath(applet) : QString(); }
+bool zelkoAppletInstalled(std::int32_t applet) {
+    const QString path = zelkoPathGetAppleyPath(applet);
+    std::error_code error;
+    return !path.isEmpty() && fs::exists(platform::resolveInstallPath(path.toStdString()), error);
+}
 ZELKO_TYPE zelkoType() { return gZelkoType; }
 std::int32_t styleNum() { return gSyleNum; }
 

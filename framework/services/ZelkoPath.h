@@ -73,6 +73,9 @@ void zelkoPathTerminate();
 int zelkoPathLoadDictAndHelper(const QString& path);
 QString zelkoPathDictAndHelper();
 QString zelkoPathGetAppleyPath(std::int32_t applet);
+// Whether the applet's application is where the path registry places it: the suite offers
+// only the applications that are installed.
+bool zelkoAppletInstalled(std::int32_t applet);
 ZELKO_TYPE zelkoType();
 std::int32_t styleNum();
 

@@ -1,6 +1,7 @@
 #include "apps/launcher/core/ZMAppController.h"
 
 #include "apps/launcher/core/LauncherText.h"
+#include "apps/launcher/core/ZMAppletLauncher.h"
 #include "apps/launcher/core/ZMNames.h"
 
 #include "framework/bookdict/BookNotifications.h"
@@ -259,6 +260,29 @@ void ZMAppController::setField(bool visible, const QString& toolTipKey, bool cap
 void ZMAppController::windowDidResize(const QRect& frame) { geometry_->panelResized(frame); }
 
 // --- modes --------------------------------------------------------------------------------------
+
+// --- the toolbar --------------------------------------------------------------------------------
+
+bool ZMAppController::toolbarItemInstalled(const ZMToolbarItemSpec& item) const {
+    return item.action != ZMToolbarAction::AppletAction || ZMAppletLauncher::isInstalled(item.tag, *this);
+}
+
+QStringList ZMAppController::toolbarItems() const {
+    return ::toolbarItems(defaults_, pelmarkItem_, [this](const ZMToolbarItemSpec& item) { return toolbarItemInstalled(item); });
+}
+
+QStringList ZMAppController::toolbarOfferedItems() const {
+    QStringList offered;
+    for (const QString& identifier : toolbarAllowedItems(pelmarkItem_))
+        if (toolbarItemRepeats(identifier) || toolbarItemInstalled(toolbarItemSpec(identifier, pelmarkItem_)))
+            offered << identifier;
+    return offered;
+}
+
+void ZMAppController::setToolbarItems(const QStringList& items) {
+    saveToolbarItems(defaults_, items);
+    emit toolbarItemsChanged();
+}
 
 void ZMAppController::toolbarItemUsed(const QString& identifier) {
     const ZMToolbarItemSpec item = toolbarItemSpec(identifier, pelmarkItem_);

@@ -122,6 +122,17 @@ public:
     // The panel was moved or resized.
     void windowDidResize(const QRect& frame);
 
+    // --- the toolbar ---------------------------------------------------------------------------
+    // The items on the toolbar, in order, as the user chose them (the default items until then),
+    // less the applets that are not installed.
+    QStringList toolbarItems() const;
+    // The items the toolbar may hold, in the order offered, less the applets not installed.
+    QStringList toolbarOfferedItems() const;
+    // The user's choice: kept in the defaults and shown at once.
+    void setToolbarItems(const QStringList& items);
+    // Whether the application an applet item starts is installed (every other item is).
+    bool toolbarItemInstalled(const ZMToolbarItemSpec& item) const;
+
     // --- modes and text ------------------------------------------------------------------------
     // A toolbar item was used: a mode item switches the mode, the others go to their handler.
     void toolbarItemUsed(const QString& identifier);
@@ -193,6 +204,7 @@ public:
     QTimer* newsTimer() const { return rssTimerObject_; }
 
 signals:
+    void toolbarItemsChanged();
     void fieldTextChanged(const QString& text);
     // Field visibility, tool tip or caption.
     void fieldAppearanceChanged();

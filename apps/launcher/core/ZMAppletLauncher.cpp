@@ -29,10 +29,37 @@ using launcher_text::toShiftJIS;
 
 constexpr int kAppletManager = ZELKO_APPLET_ZEM;
 constexpr const char* kNoApplet = "Don't launch applet";
+constexpr const char* kNotInstalled = "Applet NotInstalled";
+constexpr const char* kNotLaunched = "Applet NotLaunched";
 constexpr const char* kNoOCR = "Don't launch OCR";
 
 QString resolved(const QString& path) {
     return QString::fromStdString(platform::resolveInstallPath(path.toStdString()).string());
+}
+
+// The title key of what a tag starts, as the toolbar and the Tools pull-down show it.
+const char* titleKeyOfTag(int tag) {
+    switch (tag) {
+    case 2: return "TETool";
+    case 4: return "TBTool";
+    case 5: return "UDTool";
+    case 6: return "IPTool";
+    case 12: return "ZEMTool";
+    case 14: return "SBTool";
+    case 15: return "QTTool";
+    case 16: return "GRTool";
+    case 17: return "CETool";
+    case 18: return "PelmarkTool";
+    case 19: return "OcrTool";
+    default: return nullptr;
+    }
+}
+
+// A program named by the string table: a path, or a name on the PATH.
+bool programFound(const QString& program) {
+    if (program.isEmpty()) return false;
+    if (program.contains(u'/')) return QFileInfo::exists(resolved(program));
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 }  // namespace
@@ -71,16 +98,36 @@ int ZMAppletLauncher::appletOfTag(int tag) {
 
 QByteArray ZMAppletLauncher::managerCode(bool medical) { return medical ? "mZM8" : "zZM8"; }
 
+bool ZMAppletLauncher::isInstalled(int tag, const ZMAppController& launcher) {
+    if (tag == 18) return launcher.pelmarkItem() != 0;
+    if (tag == 19) return programFound(launcher.localized(QStringLiteral("GlyvoOcr")));
+    const int applet = appletOfTag(tag);
+    return applet && zelkoAppletInstalled(applet);
+}
+
+QString ZMAppletLauncher::nameOfTag(int tag, const ZMAppController& launcher) {
+    const char* key = titleKeyOfTag(tag);
+    const QString title = key ? launcher.localized(QString::fromLatin1(key)) : QString();
+    const int applet = appletOfTag(tag);
+    const QString application = applet ? QFileInfo(zelkoPathGetAppleyPath(applet)).completeBaseName() : QString();
+    if (title.isEmpty()) return application;
+    if (application.isEmpty() || application == title) return title;
+    return title + QStringLiteral(" (") + application + u')';
+}
+
 void ZMAppletLauncher::appletAction(int tag) {
     if (tag == 18) return launchPelmark();
     if (tag == 19) return launchOCR();
     const int applet = appletOfTag(tag);
-    const QString path = applet ? zelkoPathGetAppleyPath(applet) : QString();
+    const QString title = QString::fromLatin1("zelkoEiwaMenu");
+    if (!applet) return emit alertRequested(title, QString::fromLatin1(kNoApplet));
+    // The user learns which application is missing, or which would not start.
+    if (!isInstalled(tag, launcher_))
+        return emit alertRequested(title, QString::fromLatin1(kNotInstalled), nameOfTag(tag, launcher_));
+    const QString path = zelkoPathGetAppleyPath(applet);
     ProcessSerialNumber psn;
-    if (path.isEmpty() || workspace_.launch(path, psn, false) == -1) {
-        emit alertRequested(QString::fromLatin1("zelkoEiwaMenu"), QString::fromLatin1(kNoApplet));
-        return;
-    }
+    if (workspace_.launch(path, psn, false) == -1)
+        return emit alertRequested(title, QString::fromLatin1(kNotLaunched), nameOfTag(tag, launcher_));
     if (applet == kAppletManager) sendManagerPage(path, psn);
 }
 

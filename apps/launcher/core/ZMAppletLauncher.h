@@ -39,6 +39,12 @@ public:
     static int appletOfTag(int tag);
     // The creator code the manager is told the launcher's page by: "mZM8" or "zZM8".
     static QByteArray managerCode(bool medical);
+    // Whether what a tag starts is on this computer: an applet's application where the path
+    // registry places it, the medical dictionary found at the start (18), the OCR program (19).
+    // The toolbar and the Tools pull-down offer only what is.
+    static bool isInstalled(int tag, const ZMAppController& launcher);
+    // How an alert names what a tag starts: the item's title and the application's name.
+    static QString nameOfTag(int tag, const ZMAppController& launcher);
 
     void appletAction(int tag);
     void toolAction(int tag) { appletAction(tag); }
@@ -50,8 +56,9 @@ public:
     void launchOCR();
 
 signals:
-    // Title and message are keys of the launcher's string table, and so is the button "OK".
-    void alertRequested(const QString& titleKey, const QString& messageKey);
+    // Title and message are keys of the launcher's string table, and so is the button "OK";
+    // `argument` takes the message's "%@" (the application's name).
+    void alertRequested(const QString& titleKey, const QString& messageKey, const QString& argument = {});
     void assistantRequested();
 
 private:

@@ -2,6 +2,14 @@
 
 #include "apps/launcher/core/ZMNames.h"
 
+#include "platform/appkit/AppDefaults.h"
+
+namespace {
+// Where the toolbar's configuration is kept, as the platform's toolbars keep theirs.
+const std::string kConfigurationKey = std::string("NSToolbar Configuration ") + ZMToolbarIdentifier;
+constexpr const char* kItemIdentifiersKey = "TB Item Identifiers";
+}  // namespace
+
 using A = ZMToolbarAction;
 
 std::vector<ZMToolbarItemSpec> toolbarItemSpecs(PelmarkItem pelmark) {
@@ -83,4 +91,41 @@ QStringList launcherImageNames() {
             "ipTool.png",         "MedicalChartTool",   "MedicalManagerTool", "ceTool.tif",
             "universalAssistant.tif", "RssOffTool.tif", "RssOnTool.tif",     "QKMenuIcon",
             "MedicalPelmark5.tif", "MedicalPelmark6.tif", "helpIcon16.tif",  "qkedTool.tiff"};
+}
+
+bool toolbarItemRepeats(const QString& identifier) {
+    return identifier == QLatin1String(ZMToolbarSeparatorIdentifier) || identifier == QLatin1String(ZMToolbarSpaceIdentifier);
+}
+
+QStringList toolbarItems(const appkit::AppDefaults& defaults, PelmarkItem pelmark, const ZMToolbarItemInstalled& installed) {
+    const QStringList allowed = toolbarAllowedItems(pelmark);
+    const auto offered = [&](const QString& identifier) {
+        if (!allowed.contains(identifier)) return false;
+        if (toolbarItemRepeats(identifier)) return true;
+        const ZMToolbarItemSpec item = toolbarItemSpec(identifier, pelmark);
+        return item.action != ZMToolbarAction::AppletAction || !installed || installed(item);
+    };
+    QStringList items;
+    const platform::PlistValue configuration = defaults.entry(kConfigurationKey);
+    if (const platform::PlistArray* stored = configuration.arrayAt(kItemIdentifiersKey)) {
+        for (const platform::PlistValue& entry : *stored) {
+            if (!entry.isString()) continue;
+            const QString item = QString::fromStdString(entry.string());
+            if (offered(item) && (toolbarItemRepeats(item) || !items.contains(item))) items << item;
+        }
+        return items;
+    }
+    for (const QString& item : toolbarDefaultItems(pelmark))
+        if (offered(item)) items << item;
+    return items;
+}
+
+void saveToolbarItems(appkit::AppDefaults& defaults, const QStringList& items) {
+    platform::PlistValue configuration = defaults.entry(kConfigurationKey);
+    if (!configuration.isDict()) configuration = platform::PlistValue(platform::PlistDict{});
+    platform::PlistArray identifiers;
+    for (const QString& item : items) identifiers.emplace_back(item.toStdString());
+    configuration[kItemIdentifiersKey] = platform::PlistValue(std::move(identifiers));
+    defaults.set(kConfigurationKey, std::move(configuration));
+    defaults.save();
 }

@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+namespace appkit {
+class AppDefaults;
+}
 
 // What an item does when used.
 enum class ZMToolbarAction {
@@ -40,6 +45,15 @@ ZMToolbarItemSpec toolbarItemSpec(const QString& identifier, PelmarkItem pelmark
 
 QStringList toolbarDefaultItems(PelmarkItem pelmark);
 QStringList toolbarAllowedItems(PelmarkItem pelmark);
+// Whether an item can be offered: an applet item only when its application is installed.
+using ZMToolbarItemInstalled = std::function<bool(const ZMToolbarItemSpec& item)>;
+// The items the user chose for the toolbar (kept in the defaults under "NSToolbar Configuration
+// zmToolBar", as "TB Item Identifiers"), less those no longer allowed or installed; the default
+// items when none were chosen.
+QStringList toolbarItems(const appkit::AppDefaults& defaults, PelmarkItem pelmark, const ZMToolbarItemInstalled& installed);
+void saveToolbarItems(appkit::AppDefaults& defaults, const QStringList& items);
+// The separator and the space may stand on the toolbar any number of times; every other item once.
+bool toolbarItemRepeats(const QString& identifier);
 // The items that stay highlighted as the current mode.
 QStringList toolbarSelectableItems();
 

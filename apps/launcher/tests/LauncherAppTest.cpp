@@ -363,8 +363,9 @@ TEST_F(LauncherAppTest, DroppedStringsAreEntered) {
 TEST_F(LauncherAppTest, ThePanelFloatsWhileTheLauncherIsInTheBackground) {
     ZMPanel& panel = app_->panel();
     ZMAppController& c = app_->controller();
+    // It floats from the start, the launcher in front or not: its window is made once.
     c.applicationDidBecomeActive();
-    EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.isVisible());
     c.applicationWillResignActive();
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -477,7 +478,10 @@ TEST(LauncherProgramTest, StringTableHoldsEveryKey) {
                         "Display_NotRSS_Site Alert Header", "NaviURL", "DictPrefTool", "DictPrefToolTip",
                         "TransPrefTool", "TransPrefToolTip", "SearchPrefTool", "SearchPrefToolTip", "RssPrefTool",
                         "RssPrefToolTip", "GeneralPrefTool", "GeneralPrefToolTip", "GeneralStartup",
-                        "GeneralToplevel", "GeneralAnimate", "GeneralUAssistant", "GeneralClearCache"};
+                        "GeneralToplevel", "GeneralAnimate", "GeneralUAssistant", "GeneralClearCache",
+                        "CustomizeToolbar", "ToolbarSheetTitle", "ToolbarOffered", "ToolbarChosen", "ToolbarAdd",
+                        "ToolbarRemove", "ToolbarUp", "ToolbarDown", "ToolbarDefault", "ToolbarSeparator",
+                        "ToolbarSpace", "ToolbarCancel"};
     for (const ZMToolbarItemSpec& item : toolbarItemSpecs(1)) keys << item.labelKey << item.toolTipKey;
     for (const QString& key : keys) {
         const QString text = zmtest::stagedBundle().localizedString(key);
@@ -485,8 +489,9 @@ TEST(LauncherProgramTest, StringTableHoldsEveryKey) {
         // The close question's message is shown through "%@": a '%' of its own would be read.
         EXPECT_FALSE(text.contains('%')) << key.toStdString();
     }
-    // The news alerts fill in one site name.
-    for (const char* key : {"Display_RSS Parse Error Alert Contents", "Display_NotRSS_Site Alert Contents"}) {
+    // The news alerts fill in one site name, the applet alerts one application.
+    for (const char* key : {"Display_RSS Parse Error Alert Contents", "Display_NotRSS_Site Alert Contents",
+                            "Applet NotInstalled", "Applet NotLaunched"}) {
         const QString text = zmtest::stagedBundle().localizedString(key);
         EXPECT_EQ(text.count("%@"), 1) << key;
         EXPECT_EQ(text.count('%'), 1) << key;

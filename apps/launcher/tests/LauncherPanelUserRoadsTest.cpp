@@ -9,11 +9,14 @@
 #include "apps/launcher/views/PrefController.h"
 #include "apps/launcher/views/ZMPanel.h"
 #include "apps/launcher/views/ZMUAssistantWindow.h"
+#include "apps/launcher/views/ZMToolbarSheet.h"
 #include "apps/launcher/views/ZMWebDrawer.h"
 
 #include "framework/panels/ZFWPlistController.h"
 #include "framework/panels/E_Controller.h"
 #include "framework/panels/ZelkoEiwaController.h"
+#include "framework/panels/views/PageWindow.h"
+#include "framework/panels/views/R_ControllerView.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/bookdict/views/ZelkoResultView.h"
 #include "framework/services/FrameworkResources.h"
@@ -32,6 +35,7 @@
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/peers/TestPeers.h"
 #include "platform/testing/support/FileBytes.h"
+#include "platform/testing/support/WebPageWaits.h"
 #include "platform/testing/support/WindowPictures.h"
 #include "platform/testing/support/WindowTexts.h"
 
@@ -41,9 +45,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -54,7 +60,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWebEngineView>
 #include <QWindow>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -296,6 +304,231 @@ TEST_F(LauncherPanelUserRoads, ALookUpWithoutHitsSaysSoInThePanel) {
     EXPECT_FALSE(testsupport::saveWindowPicture(app_->panel(), "launcher-lookup-nothing-found").empty());
 }
 
+// While the user types in another window, the launcher going to the background and coming
+// back leaves the keyboard where it is: the panel floats above other windows from its start and
+// its window is never made again, so the window system has nothing new to give the focus to.
+TEST_F(LauncherPanelUserRoads, TextTypedInAnotherWindowStaysThereWhileThePanelFloats) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    panel.show();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.isVisible() && panel.windowHandle(); }, 5000));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The editor of another program, in front with its field focused.
+    QWidget editor;
+    editor.setWindowTitle(QStringLiteral("editor"));
+    auto* text = new QLineEdit(&editor);
+    editor.resize(400, 100);
+    editor.show();
+    editor.activateWindow();
+    text->setFocus();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }, 5000));
+
+    struct Watch : QObject {
+        int hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++hidden;
+            return false;
+        }
+    } watch;
+    panel.installEventFilter(&watch);
+    QWindow* const window = panel.windowHandle();
+    const WId id = panel.winId();
+    // The launcher leaves the front and comes back, as the window system reports it.
+    for (int round = 0; round < 3; ++round) {
+        c.applicationWillResignActive();
+        c.handleApplicationDidResignActive();
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        c.applicationDidBecomeActive();
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+    }
+    panel.removeEventFilter(&watch);
+    EXPECT_EQ(watch.hidden, 0);
+    EXPECT_EQ(panel.windowHandle(), window);
+    EXPECT_EQ(panel.winId(), id);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(QGuiApplication::focusWindow(), editor.windowHandle());
+    EXPECT_EQ(text->text(), QStringLiteral("ababab"));
+    EXPECT_TRUE(panel.field()->text().isEmpty()) << panel.field()->text().toStdString();
+}
+
+// An idle panel carries no web page: look-ups, which empty the web-search panel, and the modes
+// whose panels have nothing to show yet make no web view (each starts the web engine's helper
+// programs and composes every repaint of the panel, a blinking caret's included, with its
+// page). The first page to show makes one.
+TEST_F(LauncherPanelUserRoads, AnIdlePanelHasNoWebViewUntilAPageIsShown) {
+    ZMAppController& c = app_->controller();
+    ZMPanel& panel = app_->panel();
+    panel.show();
+    NotificationLog log;
+    c.changeMode(ZMToolbarDictIdentifier);
+    c.setFieldText(QStringLiteral("fever"));
+    c.enteredText();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !log.named(ZFDictResultNotification).empty(); }, 60000));
+    for (const char* mode : {ZMToolbarAlternateIdentifier, ZMToolbarDocuIdentifier, ZMToolbarArchIdentifier,
+                             ZMToolbarRssIdentifier, ZMToolbarDictIdentifier}) {
+        c.changeMode(mode);
+        c.springQuickViewHide(false);
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+        EXPECT_TRUE(panel.findChildren<QWebEngineView*>().isEmpty()) << mode;
+    }
+    EXPECT_TRUE(panel.findChildren<QWebEngineView*>().isEmpty());
+
+    // A feed to read: its page is shown in a view made for it.
+    server.serve("/ward.rss",
+                 "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Ward</title><link>http://ward.example/</link>"
+                 "<item><title>Visiting hours</title><link>http://ward.example/1</link></item></channel></rss>",
+                 "application/rss+xml");
+    c.changeMode(ZMToolbarRssIdentifier);
+    auto* rss = dynamic_cast<R_ControllerView*>(c.panel(PanelTab::Rss));
+    ASSERT_TRUE(rss);
+    rss->connectURLString(server.url("/ward.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return rss->isRDF() && !rss->loading(); }, 60000));
+    EXPECT_EQ(panel.findChildren<QWebEngineView*>().size(), 1);
+}
+
+// Where no browser takes a page (xdg-open finds none), it is shown in the suite's own window.
+struct NoBrowser {
+    explicit NoBrowser(const QString& folder, int exitCode = 3) : path_(qgetenv("PATH")) {
+        QDir().mkpath(folder);
+        testsupport::writeAll(folder + "/xdg-open",
+                              QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1/opened'\nexit %2\n").arg(folder).arg(exitCode).toUtf8());
+        QFile::setPermissions(folder + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", (folder + ":").toLocal8Bit() + path_);
+    }
+    ~NoBrowser() { qputenv("PATH", path_); }
+    QByteArray path_;
+};
+
+// The web tool is offered among the toolbar's items: the user puts it on the toolbar (kept for
+// the next start), opens the drawer with it and has a page translated; no browser takes the
+// translated page, so the suite's own window shows it.
+TEST_F(LauncherPanelUserRoads, TheWebToolTranslatesAPageShownInTheSuitesWindowWithoutABrowser) {
+    QStringList alerts;
+    setAlertPresenter([&](const QString& header, const QString&, const QString&) { alerts << header; });
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    panel.show();
+    ASSERT_FALSE(panel.toolbar()->actions().contains(panel.toolbarItem(ZMToolbarWebIdentifier)));
+
+    // The toolbar's own menu customises it, and offers nothing nameless.
+    emit panel.toolbar()->customContextMenuRequested(QPoint(2, 2));
+    auto* menu = panel.findChild<QMenu*>(QStringLiteral("toolbarMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), c.localized("CustomizeToolbar"));
+    menu->actions()[0]->trigger();
+    menu->close();
+    ZMToolbarSheet* sheet = panel.toolbarSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->isVisible());
+    QListWidgetItem* web = nullptr;
+    for (int row = 0; row < sheet->offered()->count(); ++row)
+        if (sheet->offered()->item(row)->data(Qt::UserRole).toString() == ZMToolbarWebIdentifier)
+            web = sheet->offered()->item(row);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->text(), c.localized("WebTool"));
+    sheet->offered()->setCurrentItem(web);
+    sheet->chosen()->setCurrentRow(1);
+    sheet->addButton()->click();
+    EXPECT_EQ(sheet->items().value(1), ZMToolbarWebIdentifier);
+    EXPECT_FALSE(testsupport::saveWindowPicture(*sheet, "launcher-toolbar-sheet").empty());
+    for (QAbstractButton* b : sheet->findChild<QDialogButtonBox*>()->buttons())
+        if (b->text() == c.localized("OK")) b->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel.toolbarSheet(); }, 5000));
+    QAction* webTool = panel.toolbarItem(ZMToolbarWebIdentifier);
+    ASSERT_TRUE(webTool);
+    ASSERT_EQ(panel.toolbar()->actions().indexOf(webTool), 1);
+    // Kept: the next start shows the same toolbar.
+    EXPECT_EQ(c.toolbarItems().value(1), ZMToolbarWebIdentifier);
+    const platform::PlistValue stored = defaults_->entry("NSToolbar Configuration zmToolBar");
+    ASSERT_TRUE(stored.arrayAt("TB Item Identifiers"));
+    EXPECT_EQ(stored.arrayAt("TB Item Identifiers")->at(1).string(), ZMToolbarWebIdentifier);
+
+    // The web tool opens the drawer, which translates the page at the address typed.
+    server.serve("/ward.html", "<html><head><title>Ward</title></head><body><p>The patient has a fever.</p></body></html>");
+    NoBrowser noBrowser(home() + "/bin");
+    webTool->trigger();
+    ZMWebDrawer& drawer = app_->drawer();
+    ASSERT_TRUE(drawer.isVisible());
+    drawer.address()->setText(server.url("/ward.html"));
+    drawer.modeButton()->button(1)->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return PageWindow::current() && PageWindow::current()->isVisible(); }, 120000))
+        << alerts.join(" / ").toStdString();
+    PageWindow* shown = PageWindow::current();
+    // The browser was asked first.
+    EXPECT_TRUE(QFileInfo::exists(home() + "/bin/opened"));
+    const QString text = testsupport::pageTextOnceShown(*shown->view()->page());
+    EXPECT_TRUE(shown->view()->url().isLocalFile()) << shown->view()->url().toString().toStdString();
+    EXPECT_TRUE(text.contains(engineTranslation("The patient has a fever."))) << text.toStdString();
+    EXPECT_FALSE(testsupport::saveWindowPicture(*shown, "launcher-page-window").empty());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" / ").toStdString();
+    shown->close();
+    setAlertPresenter({});
+}
+
+// A page that no browser takes and that the suite's window cannot show either is named in an
+// alert; a browser that takes the page leaves the suite's window closed.
+TEST_F(LauncherPanelUserRoads, APageNoBrowserTakesIsNamedWhereItCannotBeShown) {
+    QStringList alerts, texts;
+    setAlertPresenter([&](const QString& header, const QString& contents, const QString&) {
+        alerts << header;
+        texts << hesperonLocalizedStringOrKey(contents);
+    });
+    {
+        NoBrowser browser(home() + "/browser", 0);
+        openURLInBrowser(server.url("/taken.html"));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(home() + "/browser/opened"); }, 10000));
+        ASSERT_TRUE(testsupport::spinPostedEvents());
+        EXPECT_TRUE(!PageWindow::current() || !PageWindow::current()->isVisible());
+        EXPECT_TRUE(alerts.isEmpty());
+    }
+    NoBrowser none(home() + "/none");
+    const QString address = QStringLiteral("ftp://127.0.0.1/leaflet.pdf");
+    openURLInBrowser(address);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !alerts.isEmpty(); }, 10000));
+    EXPECT_EQ(alerts, QStringList{"Browser NotOpened Header"});
+    EXPECT_TRUE(texts[0].contains(address)) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("NotOpened"));
+    setAlertPresenter({});
+}
+
+// The Tools pull-down and the toolbar offer only the applications that are installed (the
+// sample installation lacks the archive browser, the translation memory, the web browser, the
+// example editor and the OCR program); one reached all the same is named in its alert.
+TEST_F(LauncherPanelUserRoads, OnlyInstalledApplicationsAreOfferedAndAMissingOneIsNamed) {
+    ZMPanel& panel = app_->panel();
+    ZMAppController& c = app_->controller();
+    QList<int> tools;
+    for (QAction* item : panel.toolMenu()->actions())
+        if (item->data().isValid() && item->data().toInt() != 0) tools << item->data().toInt();
+    EXPECT_EQ(tools, (QList<int>{2, 5, 15, 12}));  // the editor, the dictionary editor, Handkit, the manager
+
+    const QStringList offered = c.toolbarOfferedItems();
+    for (const char* missing : {ZMToolbarTBIdentifier, ZMToolbarGRIdentifier, ZMToolbarSBIdentifier,
+                                ZMToolbarCEIdentifier, ZMToolbarOCRIdentifier})
+        EXPECT_FALSE(offered.contains(missing)) << missing;
+    for (const char* installed : {ZMToolbarTEIdentifier, ZMToolbarUDIdentifier, ZMToolbarQTIdentifier,
+                                  ZMToolbarZEMIdentifier, ZMToolbarWebIdentifier})
+        EXPECT_TRUE(offered.contains(installed)) << installed;
+    EXPECT_FALSE(c.toolbarItems().contains(ZMToolbarOCRIdentifier));
+    // A toolbar kept from an installation that had the translation memory shows what is here.
+    c.setToolbarItems({ZMToolbarDictIdentifier, ZMToolbarGRIdentifier, ZMToolbarTEIdentifier});
+    EXPECT_EQ(c.toolbarItems(), (QStringList{ZMToolbarDictIdentifier, ZMToolbarTEIdentifier}));
+    EXPECT_EQ(panel.toolbar()->actions().size(), 2);
+
+    // The assistant's tasks can still ask for the translation memory: the alert names it.
+    app_->applets().appletAction(16);
+    auto* alert = panel.findChild<QMessageBox*>(QStringLiteral("appletAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->text().contains(c.localized("GRTool"))) << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().contains("Quernel")) << alert->text().toStdString();
+    EXPECT_FALSE(alert->text().contains("%@"));
+    alert->close();
+}
+
 // An alert of the launcher stays in view over the panel that floats above other windows.
 TEST_F(LauncherPanelUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
     ZMPanel& panel = app_->panel();
@@ -336,7 +569,10 @@ TEST_F(LauncherPanelUserRoads, ThePreferencesOpenAboveTheFloatingPanel) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(bar, &event);
         for (QWidget* w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible()) << "a tool bar menu came up";
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) {
+                for (QAction* item : menu->actions()) EXPECT_FALSE(item->text().isEmpty()) << "a nameless item";
+                menu->close();
+            }
     }
     prefs.close();
 }

@@ -87,9 +87,13 @@ PrefController::PrefController(ZMAppController& parentController, PrefGeneral& g
     connect(clear, &QPushButton::clicked, this, [] { clearLauncherWebCache(); });
     column->addSpacing(8);
     column->addWidget(clear, 0, Qt::AlignLeft);
+    auto* customize = new QPushButton(parent_.localized(QStringLiteral("CustomizeToolbar")), generalPane_);
+    customize->setObjectName(QStringLiteral("customizeToolbar"));
+    connect(customize, &QPushButton::clicked, this, &PrefController::customizeToolbarRequested);
+    column->addWidget(customize, 0, Qt::AlignLeft);
     column->addStretch();
     showStates();
-    setPane(QString::fromLatin1(ZMPrefToolbarGeneralIdentifier), generalPane_, QSize(440, 190));
+    setPane(QString::fromLatin1(ZMPrefToolbarGeneralIdentifier), generalPane_, QSize(440, 220));
     for (const char* identifier : {ZMPrefToolbarDictIdentifier, ZMPrefToolbarTransIdentifier,
                                    ZMPrefToolbarSearchIdentifier, ZMPrefToolbarRssIdentifier})
         setPane(QString::fromLatin1(identifier), new QWidget, QSize(440, 300));
@@ -150,17 +154,4 @@ void PrefController::handlePref(const QString& identifier) {
     setGeometry(sizes.frame);
     setMinimumSize(sizes.minimum);
     if (!sizes.maximum.isEmpty()) setMaximumSize(sizes.maximum);
-}
-
-void PrefController::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange) return;
-    // Above other windows while it is the key window, an ordinary window otherwise.
-    const bool floating = isActiveWindow();
-    if (floating == floating_ || !isVisible()) return;
-    floating_ = floating;
-    setAttribute(Qt::WA_ShowWithoutActivating, !floating);
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }

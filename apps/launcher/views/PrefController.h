@@ -2,7 +2,7 @@
 // framework's own preference tabs (dictionaries, translation, web search, RSS), taken over from
 // the panel controller; the fifth is the launcher's general pane, a thin view of PrefGeneral.
 // The search pane has its place but no toolbar item. The window sizes itself to each pane
-// (prefPaneFrame) and floats above other windows while it is the key window.
+// (prefPaneFrame). It belongs to the panel, so it keeps above the panel wherever that floats.
 #pragma once
 
 #include "apps/launcher/core/PrefGeneral.h"
@@ -46,8 +46,9 @@ public:
     void showStates();
     int toolbarHeight() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
+signals:
+    // The general pane's button: the panel's toolbar is to be customised.
+    void customizeToolbarRequested();
 
 private:
     void setPane(const QString& identifier, QWidget* view, QSize base);
@@ -60,5 +61,4 @@ private:
     QMap<QString, QAction*> items_;
     QMap<QString, QSize> bases_;
     QCheckBox* boxes_[PrefGeneral::kBoxCount] = {};
-    bool floating_ = false;
 };

@@ -1,7 +1,9 @@
 #include "apps/launcher/views/ZMPanel.h"
 
+#include "apps/launcher/core/ZMAppletLauncher.h"
 #include "apps/launcher/core/ZMNames.h"
 #include "apps/launcher/views/ZMImages.h"
+#include "apps/launcher/views/ZMToolbarSheet.h"
 
 #include "framework/services/ZelkoNotificationCenter.h"
 
@@ -66,6 +68,11 @@ ZMPanel::ZMPanel(ZMAppController& controller, const ZMImages& images) : controll
     setObjectName(QStringLiteral("zelkoPanel"));
     setWindowTitle(QStringLiteral("OrvantideMenu"));
     setAcceptDrops(true);
+    // Above other applications' windows from the start, and so for good: switching the flag
+    // makes the window anew, and the window system gives a new window the keyboard, taking it
+    // from the program the user is typing in every time the launcher leaves the front. Its own
+    // windows (alerts, the preferences, the drawer) belong to it and stay above it.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -123,8 +130,15 @@ void ZMPanel::buildToolbar() {
     toolbar_->setObjectName(QString::fromLatin1(ZMToolbarIdentifier));
     toolbar_->setMovable(false);
     // Qt's own menu on a tool bar offers to hide it, by a title it has none of: an unnamed item
-    // that would leave the window without its buttons and no way back.
-    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    // that would leave the window without its buttons and no way back. Its menu here customises.
+    toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolbar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("toolbarMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(controller_.localized(QStringLiteral("CustomizeToolbar")), this, &ZMPanel::customizeToolbar);
+        menu->popup(toolbar_->mapToGlobal(at));
+    });
     toolbar_->setIconSize(QSize(28, 28));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -149,8 +163,10 @@ void ZMPanel::buildToolbar() {
 
     toolMenu_ = new QMenu(this);
     toolMenu_->addAction(images_.icon(QStringLiteral("QKMenuIcon")), QStringLiteral("OrvantideMenu"))->setData(0);
+    // Only the applications that are installed.
     for (const ToolEntry& entry : kToolEntries)
-        toolMenu_->addAction(controller_.localized(QString::fromLatin1(entry.titleKey)))->setData(entry.tag);
+        if (ZMAppletLauncher::isInstalled(entry.tag, controller_))
+            toolMenu_->addAction(controller_.localized(QString::fromLatin1(entry.titleKey)))->setData(entry.tag);
     toolMenu_->addSeparator();
     if (pelmark == 2 || pelmark == 3)
         toolMenu_->addAction(QFileInfo(controller_.localized(QStringLiteral("Pelmark6Path"))).completeBaseName())
@@ -174,13 +190,43 @@ void ZMPanel::buildToolbar() {
                                                 QString::fromLatin1(ZMToolbarHelpPullDownIdentifier));
     });
 
-    for (const QString& identifier : toolbarDefaultItems(pelmark)) {
-        if (identifier == QLatin1String(ZMToolbarSeparatorIdentifier)) toolbar_->addSeparator();
-        else if (identifier == QLatin1String(ZMToolbarToolIdentifier)) toolbar_->addWidget(pullDown(identifier, toolMenu_));
-        else if (identifier == QLatin1String(ZMToolbarHelpPullDownIdentifier))
-            toolbar_->addWidget(pullDown(identifier, helpMenu_));
-        else if (QAction* action = items_.value(identifier)) toolbar_->addAction(action);
+    showToolbarItems();
+    connect(&controller_, &ZMAppController::toolbarItemsChanged, this, &ZMPanel::showToolbarItems);
+}
+
+void ZMPanel::showToolbarItems() {
+    // The items' actions stay (with the mode they show); what stands between them is made anew.
+    toolbar_->clear();
+    qDeleteAll(placed_);
+    placed_.clear();
+    for (const QString& identifier : controller_.toolbarItems()) {
+        if (identifier == QLatin1String(ZMToolbarSeparatorIdentifier)) {
+            toolbar_->addSeparator();
+        } else if (identifier == QLatin1String(ZMToolbarSpaceIdentifier)) {
+            auto* space = new QWidget(toolbar_);
+            space->setFixedWidth(32);
+            placed_ << toolbar_->addWidget(space);
+        } else if (identifier == QLatin1String(ZMToolbarToolIdentifier)) {
+            placed_ << toolbar_->addWidget(pullDown(identifier, toolMenu_));
+        } else if (identifier == QLatin1String(ZMToolbarHelpPullDownIdentifier)) {
+            placed_ << toolbar_->addWidget(pullDown(identifier, helpMenu_));
+        } else if (QAction* action = items_.value(identifier)) {
+            toolbar_->addAction(action);
+        }
     }
+}
+
+ZMToolbarSheet* ZMPanel::toolbarSheet() const { return toolbarSheet_; }
+
+void ZMPanel::customizeToolbar() {
+    if (toolbarSheet_) {
+        toolbarSheet_->raise();
+        toolbarSheet_->activateWindow();
+        return;
+    }
+    toolbarSheet_ = new ZMToolbarSheet(controller_, images_, this);
+    toolbarSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    toolbarSheet_->open();
 }
 
 void ZMPanel::layOut() {
@@ -236,7 +282,6 @@ void ZMPanel::bind() {
                 setMaximumSize(maximum);
             });
     connect(&controller_, &ZMAppController::resultAreaAttached, superView_, &QWidget::setVisible);
-    connect(&controller_, &ZMAppController::levelChanged, this, &ZMPanel::applyLevel);
     connect(&controller_, &ZMAppController::orderFront, this, [this] {
         // After a close from the window system Qt may count the panel as neither shown nor
         // hidden, and show() then does nothing: hidden first, it comes back.
@@ -271,19 +316,6 @@ void ZMPanel::applyFrame(const QRect& frame) {
     // The window system may place the window otherwise (off its edges, say): the controller
     // keeps what it did.
     if (geometry() != frame) controller_.windowDidResize(geometry());
-}
-
-void ZMPanel::applyLevel(ZMAppController::Level level) {
-    const bool floating = level == ZMAppController::Level::Status;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);  // hides the window
-    if (!shown) return;
-    show();
-    // Shown again, the panel comes up over everything of its level, its own alerts included:
-    // they go back on top.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible() && window->parentWidget() == this) window->raise();
 }
 
 void ZMPanel::moveEvent(QMoveEvent* event) {

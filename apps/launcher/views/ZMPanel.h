@@ -7,7 +7,9 @@
 #include "apps/launcher/core/ZMAppController.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 
@@ -21,6 +23,7 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 class ZMImages;
+class ZMToolbarSheet;
 
 // The result area: one tab per result-area identifier ("QuickDictSS", ...).
 class ZMQuickView : public QStackedWidget {
@@ -58,6 +61,9 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     QAction* toolbarItem(const QString& identifier) const { return items_.value(identifier); }
     QMenu* toolMenu() const { return toolMenu_; }
+    // Opens the toolbar's customisation (the toolbar's context menu does); the sheet while open.
+    void customizeToolbar();
+    ZMToolbarSheet* toolbarSheet() const;
     QMenu* helpMenu() const { return helpMenu_; }
     // The question shown after the close button, while it is open.
     QMessageBox* closeQuestion() const { return closeQuestion_; }
@@ -79,10 +85,11 @@ protected:
 
 private:
     void buildToolbar();
+    // The items the user chose, in their order.
+    void showToolbarItems();
     QToolButton* pullDown(const QString& identifier, QMenu* menu);
     void bind();
     void applyFrame(const QRect& frame);
-    void applyLevel(ZMAppController::Level level);
     void showFieldAppearance();
 
     ZMAppController& controller_;
@@ -92,6 +99,8 @@ private:
     QMap<QString, QAction*> items_;
     QMenu* toolMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QList<QAction*> placed_;  // the pull-downs and spaces on the toolbar now
+    QPointer<ZMToolbarSheet> toolbarSheet_;
     QLineEdit* field_ = nullptr;
     QLabel* naviTitle_ = nullptr;
     QProgressBar* progressSpinning_ = nullptr;

@@ -154,6 +154,30 @@ TEST(CompiledDictionaryModel, KeysWithMoreBlanksThanAnyHeadwordFindNothing) {
     }
 }
 
+// A view remembers which keys find nothing in a compiled dictionary; asked again, it must answer
+// and tell its callback as the first time, and what it remembers of one dictionary must not
+// stand for another that the same rewriting levels search.
+TEST(CompiledDictionaryModel, ARewritingViewAnswersAKeyAgainAsItDidTheFirstTime) {
+    Dictionary_EX first = OpenBytes(Build<Format50>(Parse("@ well known\npos ADJ\n@ took\npos N\n")));
+    Dictionary_EX second = OpenBytes(Build<Format50>(Parse("@ well\npos ADV\n@ take\npos VT01\n")));
+    struct Case { const char* key; std::vector<std::string> first, second; bool firstTold, secondTold; } cases[] = {
+        {"well", {}, {"well"}, true, true},          // a headword's beginning in the first only
+        {"well known", {"well known"}, {}, true, false},
+        {"Took", {"took"}, {}, true, false},         // found through a rewriting level
+        {"zzz", {}, {}, false, false},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases)
+            for (int which = 0; which < 2; ++which) {
+                // A fresh view each time, as each sentence gets one: only the keys' memory is kept.
+                Dictionary_EX view = mkRewritingCompositeDictionary({which ? second : first});
+                Counter counter;
+                EXPECT_EQ(Headwords(view.Lookup(c.key, &counter)), which ? c.second : c.first) << c.key << round;
+                EXPECT_EQ(counter.calls > 0, which ? c.secondTold : c.firstTold) << c.key << " " << which << round;
+                EXPECT_EQ(Headwords(view.Lookup(c.key, nullptr)), which ? c.second : c.first) << c.key << round;
+            }
+}
+
 TEST(CompiledDictionaryModel, ReadOnlyEverywhere) {
     Dictionary_EX d = OpenBytes(Build<Format50>(Parse(kSampleSource)));
     Entry_EX take = *d.Lookup("take");

@@ -184,3 +184,38 @@ TEST(ExtractTranslation, ARawCapitalisedSequenceIsWrittenInEnglish) {
     EXPECT_EQ(extract(tree.root, words), "Acme Labs が");
     EXPECT_EQ(spanText(Sjis("Acme Labs が"), name->targetExtent), "Acme Labs ");
 }
+
+TEST(ExtractTranslation, AMarkedWordThatIsAnAbbreviationIsWrittenAsTheEnglishHasIt) {
+    auto words = wordsOf({"(", "AF", "ROC", "tPA", "FEV1", "aspirin", "Pfizer", "A-B", "AF."});
+    struct Case {
+        std::uint16_t word;
+        const char* japanese;
+        bool marked;
+        const char* text;
+    } cases[] = {
+        {1, "{心房細動}", true, "（AF）"},
+        {2, "{ロック鳥}", true, "（ROC）"},
+        {3, "{組織プラスミノーゲン活性化因子}", true, "（tPA）"},
+        {4, "{１秒量}", true, "（FEV1）"},
+        {5, "{アスピリン}", true, "（アスピリン）"},
+        {6, "{ファイザー}", true, "（ファイザー）"},
+        {7, "{エービー}", true, "（A-B）"},
+        {8, "{心房細動}", true, "（心房細動）"},
+        {1, "{心房細動}", false, "（心房細動）"},
+    };
+    for (const Case& c : cases) {
+        PARSED_NODE* word = node("N", c.japanese);
+        word->lastWord = c.word;
+        if (c.marked) word->analysisMarks = kAnalysisMarkAbbreviation;
+        Tree tree(under(node("Paren"), {node("OPENPAREN", "{（}"), word, node("CLOSEPAREN", "{）}")}));
+        EXPECT_EQ(Extraction()(tree.root, words), c.text) << c.text;
+    }
+    // The mark on a phrase over the word writes the word's Japanese once, not the English besides.
+    PARSED_NODE* word = node("N", "{心房細動}");
+    word->lastWord = 1;
+    PARSED_NODE* phrase = under(node("NP"), {word});
+    phrase->lastWord = 1;
+    phrase->analysisMarks = kAnalysisMarkAbbreviation;
+    Tree tree(phrase);
+    EXPECT_EQ(Extraction()(tree.root, words), "心房細動");
+}

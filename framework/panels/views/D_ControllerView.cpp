@@ -1,6 +1,8 @@
 #include "framework/panels/views/D_ControllerView.h"
 
 #include "framework/services/FrameworkResources.h"
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoPath.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,6 +146,11 @@ void D_ControllerView::buildView(const QRect& frame) {
         auto* radio = new QRadioButton(localized(rows[row]));
         targetBrowser_->addButton(radio, row);
         browserRow->addWidget(radio);
+    }
+    // The suite's browser is offered only where it is installed; the user's browser then.
+    if (!zelkoAppletInstalled(ZELKO_APPLET_SB)) {
+        targetBrowser_->button(0)->hide();
+        if (form.selectedTargetBrowser() == 0) pubmedSearch()->setTargetBrowser(1);
     }
     targetBrowser_->button(form.selectedTargetBrowser())->setChecked(true);
     QObject::connect(targetBrowser_, &QButtonGroup::idClicked, this, [this](int row) { pubmedSearch()->setTargetBrowser(row); });

@@ -6,11 +6,13 @@
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/A_ControllerView.h"
 #include "framework/panels/views/AddUDWindow.h"
+#include "framework/panels/views/PageWindow.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/panels/views/SearchPanelViews.h"
 #include "framework/panels/views/Q_Controller.h"
 #include "framework/panels/views/ZFWPrefController.h"
 #include "framework/panels/views/ZelkoEiwaView.h"
+#include "framework/services/PanelServices.h"
 
 #include <QApplication>
 #include <QFont>
@@ -46,4 +48,6 @@ void installPanelViews() {
     factories.preferences = [](ZelkoEiwaController& controller) -> std::unique_ptr<QObject> {
         return std::make_unique<ZFWPrefController>(&controller);
     };
+    // A page no browser takes is shown in the suite's own window.
+    setPageViewer(&PageWindow::showPage);
 }

@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPixmap>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,28 +20,24 @@ namespace {
 
 QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
 
-class FirstShow : public QObject {
-public:
-    FirstShow(QWidget* holder, std::function<void()> make) : QObject(holder), make_(std::move(make)) {
-        holder->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && make_) {
-            const auto make = std::move(make_);
-            make_ = nullptr;
-            watched->removeEventFilter(this);
-            make();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> make_;
-};
-
 }  // namespace
 
-void onFirstShow(QWidget* holder, std::function<void()> make) { new FirstShow(holder, std::move(make)); }
+QWidget* makePageHolder(const QString& name) {
+    auto* holder = new QWidget;
+    holder->setObjectName(name);
+    (new QVBoxLayout(holder))->setContentsMargins(0, 0, 0, 0);
+    QPalette white = holder->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    holder->setPalette(white);
+    holder->setAutoFillBackground(true);
+    return holder;
+}
+
+bool isClearPage(const QString& url) {
+    const QUrl address(url);
+    return address.isLocalFile() &&
+           QFileInfo(address.toLocalFile()) == QFileInfo(hesperonResourcePath(QStringLiteral("Clear.html")));
+}
 
 const QIcon& panelImage(const char* name) {
     static std::map<std::string, QIcon> images;

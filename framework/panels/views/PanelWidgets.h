@@ -29,9 +29,14 @@ struct PanelFrame {
 };
 PanelFrame makePanelFrame(const QString& name, const QSize& size, int barHeight);
 
-// Runs `make` once, when the holder is first shown (a page view is made only when it is
-// wanted: the web engine is heavy to start, and most windows never show every panel).
-void onFirstShow(QWidget* holder, std::function<void()> make);
+// Where a panel's page view goes: white, as an empty page is, until the first page to show
+// makes the view. The web engine is heavy to start and costs while a view lives (its helper
+// processes, and every repaint of the window composed with the page), so a panel that never
+// shows a page never has one.
+QWidget* makePageHolder(const QString& name);
+// Whether the address is the framework's empty page "Clear": a panel without a view yet shows
+// it already.
+bool isClearPage(const QString& url);
 
 // The translate button (image "ExJ", tool tip "TranslationTip").
 QToolButton* makeTranslateButton();

@@ -116,7 +116,7 @@ void R_ControllerView::buildView(const QRect& frame) {
     transportButton_->setObjectName(QStringLiteral("transportButton"));
     transportButton_->setToolTip(localized("BrowserTip"));
     transportButton_->setIconSize(QSize(16, 16));
-    transportButton_->addItem(panelImage("SB16"), localized("UseSB"), BrowserApplet);
+    if (browserAppletInstalled()) transportButton_->addItem(panelImage("SB16"), localized("UseSB"), BrowserApplet);
     transportButton_->addItem(panelImage("SafariIcon"), localized("UseSafari"), BrowserSafari);
     transportButton_->setMinimumWidth(56);
     const auto showTag = [this](int tag) {
@@ -153,18 +153,17 @@ void R_ControllerView::buildView(const QRect& frame) {
         messageLabel_->setVisible(!message.isEmpty());
     });
 
-    rssViewFrame_ = new QWidget;
-    rssViewFrame_->setObjectName(QStringLiteral("rssViewFrame"));
-    (new QVBoxLayout(rssViewFrame_))->setContentsMargins(0, 0, 0, 0);
+    rssViewFrame_ = makePageHolder(QStringLiteral("rssViewFrame"));
     column->addWidget(rssViewFrame_, 1);
-    onFirstShow(rssViewFrame_, [this] { rssView(); });
 
     QObject::connect(this, &R_Controller::loadingChanged, this, [this](bool on) {
         if (QWidget* spinner = webSpinning()) spinner->setVisible(on);
         webActionMenuController_->setNowLoading(on);
     });
     QObject::connect(this, &R_Controller::buttonsChanged, this, &R_ControllerView::showButtons);
-    QObject::connect(this, &R_Controller::loadPage, this, [this](const QString& url) { rssView()->setUrl(QUrl(url)); });
+    QObject::connect(this, &R_Controller::loadPage, this, [this](const QString& url) {
+        if (rssView_ || !isClearPage(url)) rssView()->setUrl(QUrl(url));
+    });
     showTag(browserTag());
     showButtons();
 }

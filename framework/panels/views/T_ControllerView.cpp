@@ -73,12 +73,8 @@ void T_ControllerView::buildView(const PanelSetup& setup) {
     }
     layoutButton_->button(layoutSegment())->setChecked(true);
     QObject::connect(layoutButton_, &QButtonGroup::idClicked, this, [this](int id) { actionLayout(id); });
-    pageHolder_ = new QWidget;
-    pageHolder_->setObjectName(QStringLiteral("transViewHolder"));
-    auto* holder = new QVBoxLayout(pageHolder_);
-    holder->setContentsMargins(0, 0, 0, 0);
+    pageHolder_ = makePageHolder(QStringLiteral("transViewHolder"));
     frame.column->addWidget(pageHolder_, 1);
-    onFirstShow(pageHolder_, [this] { transView(); });
 
     progressSpinning_ = setup.progress;
     QObject::connect(this, &T_Controller::modeChanged, modeLabel_, &QLabel::setText);

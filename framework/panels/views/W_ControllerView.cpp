@@ -6,6 +6,8 @@
 #include "framework/panels/views/ZEFCell.h"
 #include "framework/panels/views/ZEFWebView.h"
 #include "framework/services/FrameworkResources.h"
+#include "framework/services/ZelkoApplet.h"
+#include "framework/services/ZelkoPath.h"
 #include "framework/services/views/WebActionMenuControllerFW.h"
 
 #include <QHBoxLayout>
@@ -130,6 +132,8 @@ void W_ControllerView::buildView(const QRect& frame) {
         int tag;
     } targets[] = {{"TransportSB", "SB16", TransportBrowserApplet}, {"TransportSafari", "SafariIcon", TransportSafari}};
     for (const auto& target : targets) {
+        // The suite's browser only where it is installed.
+        if (target.tag == TransportBrowserApplet && !zelkoAppletInstalled(ZELKO_APPLET_SB)) continue;
         QAction* item = transportMenu->addAction(panelImage(target.image), localized(target.title));
         item->setData(target.tag);
         QObject::connect(item, &QAction::triggered, this, [this, tag = target.tag] {
@@ -148,12 +152,9 @@ void W_ControllerView::buildView(const QRect& frame) {
     progressSpinning_->hide();
     row->addStretch();
     row->addWidget(progressSpinning_);
-    webResultViewFrame_ = new QWidget;
-    webResultViewFrame_->setObjectName(QStringLiteral("webResultViewFrame"));
-    (new QVBoxLayout(webResultViewFrame_))->setContentsMargins(0, 0, 0, 0);
+    webResultViewFrame_ = makePageHolder(QStringLiteral("webResultViewFrame"));
     pageArea.column->addWidget(webResultViewFrame_, 1);
     webSplit_->addWidget(pageArea.view);
-    onFirstShow(webResultViewFrame_, [this] { webResultView(); });
 
     // The list takes half the panel, 50 points less in a panel taller than 100.
     const int height = frame.height();
@@ -170,7 +171,10 @@ void W_ControllerView::buildView(const QRect& frame) {
         wordListView_->setCurrentIndex(candidates_->index(row));
         selecting_ = false;
     });
-    QObject::connect(this, &W_Controller::loadPage, this, [this](const QString& url) { webResultView()->setUrl(QUrl(url)); });
+    // Emptied (as every text the launcher is given empties it) before any page: nothing to do.
+    QObject::connect(this, &W_Controller::loadPage, this, [this](const QString& url) {
+        if (webResultView_ || !isClearPage(url)) webResultView()->setUrl(QUrl(url));
+    });
 }
 
 ZEFWebView* W_ControllerView::webResultView() const {

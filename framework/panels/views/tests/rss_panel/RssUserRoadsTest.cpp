@@ -150,3 +150,30 @@ TEST_F(PanelUserRoads, TheLookupKeyKeepsWholeCharacters) {
         EXPECT_TRUE(c.query.startsWith(back)) << back.toStdString();
     }
 }
+
+// The suite's web browser is not installed here: the panel does not offer it and hands the
+// links of a feed to the user's browser, also where an earlier choice named the suite's.
+TEST_F(PanelUserRoads, LinksGoToTheUsersBrowserWhereTheSuitesIsNotInstalled) {
+    ASSERT_FALSE(R_Controller::browserAppletInstalled());
+    for (const bool stored : {false, true}) {
+        if (stored) {
+            // A choice kept from an installation that had the suite's browser.
+            panel->selectTransport(R_Controller::BrowserApplet);
+            controller.reset();
+            controller = std::make_unique<ZelkoEiwaController>();
+            controller->initController(QRect(0, 0, 560, 460), &target, {ZFDictTab, ZFRssTab});
+            panel = dynamic_cast<R_ControllerView*>(controller->panel(PanelTab::Rss));
+            ASSERT_TRUE(panel);
+        }
+        EXPECT_EQ(panel->browserTag(), R_Controller::BrowserSafari) << stored;
+        ASSERT_EQ(panel->transportButton()->count(), 1);
+        EXPECT_EQ(panel->transportButton()->itemData(0).toInt(), R_Controller::BrowserSafari);
+        EXPECT_EQ(panel->transportButton()->itemText(0), hesperonLocalizedString(QStringLiteral("UseSafari")));
+    }
+    // A link of a feed page that is no feed opens in the user's browser.
+    server->serve("/article.html", "<html><body><p>An article.</p></body></html>", "text/html");
+    const QString link = server->url("/article.html");
+    EXPECT_EQ(panel->decidePolicy(link, false), R_Controller::Policy::Ignore);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }, 60000));
+    EXPECT_EQ(opened, QStringList{link});
+}
