@@ -491,7 +491,7 @@ TEST(LauncherProgramTest, StringTableHoldsEveryKey) {
     }
     // The news alerts fill in one site name, the applet alerts one application.
     for (const char* key : {"Display_RSS Parse Error Alert Contents", "Display_NotRSS_Site Alert Contents",
-                            "Applet NotInstalled", "Applet NotLaunched"}) {
+                            "Applet NotInstalled", "Applet NotLaunched", "News NotFetched Contents"}) {
         const QString text = zmtest::stagedBundle().localizedString(key);
         EXPECT_EQ(text.count("%@"), 1) << key;
         EXPECT_EQ(text.count('%'), 1) << key;
