@@ -9,6 +9,8 @@
 #include "engine/parser/sentence.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cstring>
 #include <new>
 
@@ -42,12 +44,45 @@ std::recursive_mutex& ParserCellLock() {
     return lock;
 }
 
+namespace {
+
+// The bits of the feature texts a category's entries carry, by category and texts: a sentence's
+// chart holds the same few hundred again and again. The words depend on nothing else (a free
+// feature keeps the number it got when first met); the cache starts over when full.
+class FeatureBitsCache {
+public:
+    const std::array<std::uint16_t, kMaxFeatureWords>& Get(POS_E_Source pos, const FeatureSets_E_Source& sets) {
+        fKey.assign(reinterpret_cast<const char*>(&pos), sizeof pos);
+        for (int slot = 0; slot < FeatureSets_E_Source::kSlots; ++slot) {
+            fKey += sets.Get(slot);
+            fKey += '\0';
+        }
+        if (auto found = fWords.find(fKey); found != fWords.end()) return found->second;
+        if (fWords.size() >= kMostKeys) fWords.clear();
+        std::array<std::uint16_t, kMaxFeatureWords> words{};
+        FeatureSetsToBits(words.data(), pos, fKey.c_str() + sizeof pos);
+        return fWords.emplace(fKey, words).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMostKeys = 16384;
+    std::string fKey;
+    std::unordered_map<std::string, std::array<std::uint16_t, kMaxFeatureWords>> fWords;
+};
+
+}  // namespace
+
 std::uint16_t* TransferFeaturesFromDict(POS_E_Source pos, const FinePOS_EX& finePOS, std::uint16_t* out) {
-    FeatureSets_E_Source sets = finePOS.GetFeatureSets();
-    if (!sets.Get(0)[0] && !sets.Get(1)[0] && !sets.Get(2)[0]) return nullptr;
-    std::string packed = sets.Packed();
-    std::fill(out, out + kMaxFeatureWords, std::uint16_t(0));
-    FeatureSetsToBits(out, pos, packed.c_str());
+    FeatureSets_E_Source copy;
+    const FeatureSets_E_Source* sets = finePOS.PeekFeatureSets();
+    if (!sets) {
+        copy = finePOS.GetFeatureSets();
+        sets = &copy;
+    }
+    if (!sets->Get(0)[0] && !sets->Get(1)[0] && !sets->Get(2)[0]) return nullptr;
+    thread_local FeatureBitsCache cache;
+    const std::array<std::uint16_t, kMaxFeatureWords>& words = cache.Get(pos, *sets);
+    std::copy(words.begin(), words.end(), out);
     return out;
 }
 
