@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -22,13 +23,17 @@ constexpr std::uint32_t kMaxCellEntries = 16383;
 constexpr std::uint32_t kMaxKeyGroups = 32765;
 constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
 
-std::vector<std::uint16_t> BlockCopy(const std::uint16_t* block) {
-    if (!block) return {};
-    return std::vector<std::uint16_t>(block, block + FeatureBlockWords(block));
+Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
+    Parser::FeatureWords copy;
+    if (!block) return copy;
+    const std::size_t words = FeatureBlockWords(block);
+    if (words > copy.words.size()) throw std::length_error("a feature block longer than its sets allow");
+    std::copy(block, block + words, copy.words.begin());
+    copy.count = static_cast<std::uint8_t>(words);
+    return copy;
 }
 
-bool FineLess(std::uint8_t flagsA, const std::vector<std::uint16_t>& a, std::uint8_t flagsB,
-              const std::vector<std::uint16_t>& b) {
+bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
     if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
     return a < b;
 }
@@ -225,7 +230,7 @@ Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
     return it != fConsp.end() && it->key == key ? &*it : nullptr;
 }
 
-Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const std::vector<std::uint16_t>& vector) {
+Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector) {
     ConspEntry* consp = FindConsp(key);
     if (!consp) return nullptr;
     auto it = std::lower_bound(consp->fines.begin(), consp->fines.end(), 0, [&](const FineEntry& f, int) {
@@ -255,7 +260,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         cit->key = key;
     }
     ConspEntry& consp = *cit;
-    std::vector<std::uint16_t> vector = BlockCopy(vectorBlock);
+    const FeatureWords vector = BlockCopy(vectorBlock);
     auto fit = std::lower_bound(consp.fines.begin(), consp.fines.end(), 0, [&](const FineEntry& f, int) {
         return FineLess(f.rep.flags, f.vector, entry.flags, vector);
     });
@@ -268,7 +273,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
-    fine.vector = std::move(vector);
+    fine.vector = vector;
     fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
     fine.single = true;
     fine.serial = ++fFineSerial;
