@@ -47,7 +47,8 @@ TEST(SampleDictionaryChart, ThePatientTookAnAspirinTablet) {
     EXPECT_EQ(categories(0, 2), (std::vector<std::string>{"VT01", "VT01"}));
     EXPECT_EQ(categories(0, 3), std::vector<std::string>{"ART"});
     EXPECT_EQ(categories(0, 4), std::vector<std::string>{"N"});
-    EXPECT_EQ(categories(0, 5), std::vector<std::string>{"N"});
+    // "tablet" of the system dictionary (タブレット) and of the medical one (錠剤).
+    EXPECT_EQ(categories(0, 5), (std::vector<std::string>{"N", "N"}));
     EXPECT_EQ(categories(1, 5), std::vector<std::string>{"N"});
     EXPECT_EQ(cellTranslations(sentence, 1, 5).size(), 1u);
     EXPECT_EQ(sentence.fFinePOSTable.at(sentence.Cell(1, 5).entries[0].finePOSIndex).GetOwningEntry().GetDictionary().GetID(),
