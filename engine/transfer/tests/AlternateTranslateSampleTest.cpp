@@ -52,7 +52,7 @@ TEST(AlternateTranslateSample, TheTelescopeGoesWithTheSeeingOrWithTheMan) {
     const std::vector<std::string> texts = Alternates(parsed, pinning, 14, 32);  // "with the telescope"
     EXPECT_GE(texts.size(), 2u) << Joined(texts);
     // With the man (the telescope's man), or with the seeing.
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "私は望遠鏡の男性を見た。"), texts.end()) << Joined(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "私は望遠鏡の男を見た。"), texts.end()) << Joined(texts);
 
     // With a tree, the same selection also has its Japanese bounds.
     ASSERT_EQ(pinning.CUserToSysExtent(14, 32, 0), kPinOK);
