@@ -79,9 +79,21 @@ def verb_english(verb, exceptions, past=None, pp=None):
     return "|".join(f + tail for f in (head, forms["3s"], forms["past"], forms["pp"], forms["ing"]))
 
 
+# Plurals WordNet's exception lists leave to its own rules ("men" for "man").
+NOT_MEN = {"human", "german", "roman", "shaman", "talisman", "caiman", "ottoman", "walkman", "shaman"}
+
+
 def noun_english(noun, exceptions, uncountable=False):
     if uncountable:
         return noun + "|"
+    last = noun.split(" ")[-1]
+    head = noun[: len(noun) - len(last)]
+    if last.lower().endswith("man") and last.lower() not in NOT_MEN:
+        return noun + "|" + head + last[:-3] + "men"
+    if last == "person":
+        return noun + "|" + head + "people"
+    if last.endswith("sis") and len(last) > 4:
+        return noun + "|" + head + last[:-2] + "es"
     plurals = general.noun_forms(noun, exceptions["n"])
     return noun + "|" + (plurals[0] if plurals else "")
 

@@ -1003,11 +1003,16 @@ public:
         // The subject is said once for clauses joined by "and".
         std::shared_ptr<Phrase> subject = r.subject;
         std::shared_ptr<Phrase> shared;
-        if (!before.empty() && before.front().first == Link::And && subject && ctx.form == Context::Form::Finite) {
+        // The clauses joined by "and" right before the main one share its subject, said with the
+        // first of them: "type 1 diabetes develops quickly and is more common ...".
+        std::size_t andFrom = before.size();
+        while (andFrom > 0 && before[andFrom - 1].first == Link::And) --andFrom;
+        if (andFrom < before.size() && subject && ctx.form == Context::Form::Finite && !roles(*before[andFrom].second).subject)
             shared = subject;
-        }
+        std::size_t index = 0;
         bool first = true;
         for (const auto& [link, lead] : before) {
+            first = index++ == andFrom;
             Context sub;
             sub.embedded = true;
             Out part;
@@ -1030,6 +1035,7 @@ public:
                 clause(copy, part, sub);
                 out.append(part);
                 out.add("and");
+                continue;
             } else {
                 if (link == Link::If && p.past && !copy.predicate.past) {
                     // たら with a past main clause: when it happened
@@ -1059,7 +1065,6 @@ public:
                 out.glue(",");
                 if (link == Link::But) out.add("but");
             }
-            first = false;
         }
         Context mine = ctx;
         if (shared) mine.omitSubject = shared;
@@ -1079,6 +1084,23 @@ public:
                 sub.form = Context::Form::Gerund;
                 sub.omitSubject = leadRoles.subject;
                 clause(*lead, part, sub);
+            } else if (link == Link::As && !ownSubject && lead->predicate.passive && lead->predicate.kind == Predicate::Kind::Verb &&
+                       !lead->predicate.negative) {
+                // 処方されたとおりに: as prescribed
+                out.add("as");
+                Clause bare = *lead;
+                for (auto& a : bare.arguments)
+                    if (a.role == Role::Topic || a.role == Role::Subject) a.phrase = nullptr;
+                bare.arguments.erase(std::remove_if(bare.arguments.begin(), bare.arguments.end(),
+                                                    [](const Argument& a) { return !a.phrase; }),
+                                     bare.arguments.end());
+                bare.predicate.passive = false;
+                bare.predicate.past = false;
+                Out said;
+                for (const Word& a : bare.adverbs) said.add(a.form(0), &a);
+                said.add(formsOf(bare.predicate.word.sense ? bare.predicate.word.sense->english : bare.predicate.word.form(0))[kParticiple],
+                         &bare.predicate.word);
+                part = said;
             } else {
                 out.add(linkWord(link));
                 clause(*lead, part, sub);
@@ -1186,9 +1208,10 @@ public:
         }
         // Subject.
         std::shared_ptr<Phrase> subject = r.existential ? nullptr : r.subject;
-        if (ctx.omitSubject && subject == ctx.omitSubject) subject.reset();
         Agreement agreement;
         if (subject) agreement = agreementOf(*subject);
+        // Said already with the clause before ("… and influences"): the verb still agrees with it.
+        if (ctx.omitSubject && subject == ctx.omitSubject) subject.reset();
         if (r.existential && r.subject) agreement = agreementOf(*r.subject);
         // 思う without a thinker: I think.
         if (!subject && !ctx.subjectGap && !r.quotes.empty() && p.word.sense &&
@@ -1572,6 +1595,7 @@ std::string joinTokens(const std::vector<Token>& tokens, bool capital) {
         text += t.text;
     }
     for (std::size_t k = 0; capital && k < text.size(); ++k) {
+        if (std::isdigit(static_cast<unsigned char>(text[k]))) break;  // "29 million", not "29 Million"
         if (std::isalpha(static_cast<unsigned char>(text[k]))) {
             text[k] = char(std::toupper(static_cast<unsigned char>(text[k])));
             break;

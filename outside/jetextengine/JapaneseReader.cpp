@@ -397,6 +397,13 @@ struct JapaneseReader::Impl {
     // A name or a word no dictionary knows: its reading in romaji when it is a name.
     void nameOrKeep(Word& w, const Morpheme& x) const {
         if (w.known()) return;
+        // Latin letters and digits, full width or not, stand as they are, in ASCII.
+        const std::string ascii = narrow(x.surface);
+        if (!ascii.empty() && std::all_of(ascii.begin(), ascii.end(), [](char c) { return c > 0x20 && c < 0x7F; })) {
+            w.literal = ascii;
+            w.dictionaryID = 0;
+            return;
+        }
         if (x.sub1 == "固有名詞" && !x.reading.empty() && x.reading != "*") {
             if (auto romaji = kanaToRomaji(x.reading)) {
                 std::string name = *romaji;
@@ -804,6 +811,24 @@ struct JapaneseReader::Impl {
                 if (!p.counter && !p.nouns.empty() && p.nouns.back().literal.find(' ') != std::string::npos) continue;
                 break;
             }
+            if (i + 1 < m.size() && isOneOf(m[i + 1].surface, {"型", "期"}) && narrow(m[i].surface).size() <= 3 &&
+                std::all_of(narrow(m[i].surface).begin(), narrow(m[i].surface).end(), [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c));
+                }) && !narrow(m[i].surface).empty() && !(m[i].sub1 == "数")) {
+                // B型, II期: type B, stage II
+                const std::string name = narrow(m[i].surface);
+                Word w;
+                w.start = m[i].start;
+                w.length = m[i + 1].end() - m[i].start;
+                w.japanese = m[i].surface + m[i + 1].surface;
+                w.literal = std::string(m[i + 1].surface == "型" ? "type " : "stage ") + name;
+                if (!p.nouns.empty() && p.nouns.back().known()) {
+                    // インフルエンザB型: influenza type B
+                }
+                p.nouns.push_back(w);
+                i += 2;
+                continue;
+            }
             if (m[i].pos == "名詞" && m[i].sub1 == "代名詞") {
                 if (!p.nouns.empty()) break;
                 std::string key;
@@ -1113,6 +1138,11 @@ struct JapaneseReader::Impl {
         s.kind = SegmentKind::Phrase;
         s.phrase = phrase;
         readParticles(s);
+        if (!s.hasRole && !s.owner && copulaAt(i)) {
+            // A list that ends in と: A、B と C でした
+            scanCopula(phrase, m[from].start);
+            return;
+        }
         push(s);
     }
 
@@ -2848,6 +2878,19 @@ struct Builder {
                 phrase.clause->arguments.push_back(object);
             } else if (mod->kind == SegmentKind::Phrase && mod->owner) {
                 auto owner = mod->phrase;
+                if (mod->ownerPreposition == "of") {
+                    // 多くの肥満の子供: many children with obesity
+                    auto& d = owner->determiners;
+                    for (auto it = d.begin(); it != d.end();) {
+                        if (isOneOf(it->form(0), {"many", "a lot of", "all", "some", "most", "several", "various", "both", "each", "every"})) {
+                            phrase.determiners.push_back(*it);
+                            if (!isOneOf(it->form(0), {"each", "every"})) phrase.plural = true;
+                            it = d.erase(it);
+                        } else {
+                            ++it;
+                        }
+                    }
+                }
                 if (mod->ownerPreposition != "of") owner->focus.insert(owner->focus.begin(), "@" + mod->ownerPreposition);
                 phrase.owners.push_back(owner);
             }
@@ -3161,9 +3204,15 @@ struct Builder {
             pendingLeading.clear();
             return;
         }
+        // Clauses that say how or to what end (とおりに, ために, ずに, ながら) belong to the next
+        // clause too.
+        const auto near = [](Link l) {
+            return l == Link::And || l == Link::Quote || l == Link::As || l == Link::InOrderTo || l == Link::Without ||
+                   l == Link::While || l == Link::SoThat;
+        };
         std::vector<std::pair<Link, std::shared_ptr<Clause>>> kept;
         std::size_t k = pendingLeading.size();
-        while (k > 0 && (pendingLeading[k - 1].first == Link::And || pendingLeading[k - 1].first == Link::Quote)) --k;
+        while (k > 0 && near(pendingLeading[k - 1].first)) --k;
         for (std::size_t j = 0; j < pendingLeading.size(); ++j)
             (j >= k ? clause.leading : kept).push_back(pendingLeading[j]);
         pendingLeading = std::move(kept);
@@ -3242,6 +3291,12 @@ std::vector<Morpheme> JapaneseReader::morphemes(const std::string& sentence) con
         if (isOneOf(x.surface, {"(", ")", "（", "）", "[", "]", "「", "」", "『", "』", "【", "】"})) {
             x.pos = "記号";
             x.sub1 = isOneOf(x.surface, {"(", "（", "[", "「", "『", "【"}) ? "括弧開" : "括弧閉";
+        }
+        // Latin letters are words (COPD, Ｂ型), whatever MeCab calls them.
+        if (x.pos == "記号" && x.sub1 == "アルファベット") {
+            x.pos = "名詞";
+            x.sub1 = "固有名詞";
+            x.sub2 = "アルファベット";
         }
         // Digits MeCab does not know are numbers all the same.
         const std::string ascii = narrow(x.surface);
