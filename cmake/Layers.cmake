@@ -332,6 +332,17 @@ function(orvantide_layers_check)
       COMMAND ${CMAKE_COMMAND} -S ${probes}/links -B ${CMAKE_BINARY_DIR}/layers-probe)
     set_tests_properties(layers.ALinkAgainstTheLayersFails PROPERTIES LABELS layers
       PASS_REGULAR_EXPRESSION "probe_tokens \\(engine/tokens\\) links probe_linguistics \\(engine/linguistics\\).*one_core \\(apps/one\\), an application core, states nothing it must not link.*probe_services must not link probe_widgets, directly or through another library: probe_services -> probe_widgets")
+    # The fuzz tree of the README has targets no other tree makes: configured (not built) with
+    # clang where the machine has it, it must pass the same checks.
+    find_program(ORVANTIDE_CLANGXX clang++)
+    find_program(ORVANTIDE_CLANG clang)
+    if(ORVANTIDE_CLANGXX AND ORVANTIDE_CLANG)
+      add_test(NAME layers.TheFuzzTreeConfigures
+        COMMAND ${CMAKE_COMMAND} -E env CC=${ORVANTIDE_CLANG} CXX=${ORVANTIDE_CLANGXX}
+                ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${CMAKE_BINARY_DIR}/fuzz-configure-probe -G Ninja
+                -DORVANTIDE_FUZZ=ON -DSANITIZE=address,undefined)
+      set_tests_properties(layers.TheFuzzTreeConfigures PROPERTIES LABELS layers TIMEOUT 600)
+    endif()
   endif()
 endfunction()
 

@@ -23,8 +23,10 @@ endfunction()
 # One GoogleTest executable per directory; without SOURCES, every tests/*.cpp belongs to it.
 # With LABEL, every test's name starts with "<label>." and carries the label, so that
 # `ctest -R <label>` or `ctest -L <label>` picks the directory's tests.
-# Tests run with the staged sample installation as their root and a private HOME (the shared
-# test main sets them), and link the shared test helpers (platform/testing/support).
+# Tests run with the tests' installation root (the staged sample installation with its web
+# addresses made local, platform/testing/testroot) and a private HOME (the shared test main sets
+# them), carry the guard against connections outside the machine (platform/testing/netguard),
+# and link the shared test helpers (platform/testing/support).
 # LABELS label=filter ... gives one program's tests several labels instead: the tests the
 # GoogleTest filter picks get that label (and prefix).
 function(orvantide_tests name)
@@ -46,21 +48,23 @@ function(orvantide_tests name)
   target_compile_definitions(${name} PRIVATE
     ORVANTIDE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     ORVANTIDE_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
+    ORVANTIDE_TEST_ROOT="${ORVANTIDE_TEST_ROOT_DIR}"
+    ORVANTIDE_TEST_SAMPLE_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
     ORVANTIDE_TEST_HOME="${ORVANTIDE_TEST_HOME}")
   foreach(pair IN LISTS A_LABELS)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 label)
     list(GET pair 1 filter)
     gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" DISCOVERY_TIMEOUT 60
-      TEST_FILTER "${filter}" TEST_PREFIX "${label}." PROPERTIES LABELS "${label}")
+      TEST_FILTER "${filter}" TEST_PREFIX "${label}."
+      PROPERTIES LABELS "${label}" FIXTURES_REQUIRED orvantide_test_root)
   endforeach()
   if(A_LABELS)
     return()
   endif()
-  set(labelled)
+  set(labelled PROPERTIES FIXTURES_REQUIRED orvantide_test_root)
   if(A_LABEL)
-    set(labelled TEST_PREFIX "${A_LABEL}." PROPERTIES LABELS "${A_LABEL}")
+    set(labelled TEST_PREFIX "${A_LABEL}." PROPERTIES LABELS "${A_LABEL}" FIXTURES_REQUIRED orvantide_test_root)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
@@ -73,6 +77,9 @@ endfunction()
 # tear-down. Each program is given its main once the whole tree is configured, when its own
 # definitions are known.
 set(ORVANTIDE_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+# The installation the tests run against: the sample installation with the addresses of the web
+# turned into local ones (platform/testing/testroot), made before each test run.
+set(ORVANTIDE_TEST_ROOT_DIR "${CMAKE_BINARY_DIR}/test-root")
 function(_orvantide_test_mains)
   if(TARGET orvantide_test_main)
     return()
@@ -80,10 +87,14 @@ function(_orvantide_test_mains)
   file(MAKE_DIRECTORY "${ORVANTIDE_TEST_HOME}")
   foreach(main IN ITEMS orvantide_test_main orvantide_test_main_quick_exit)
     add_library(${main} OBJECT "${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp")
-    target_link_libraries(${main} PRIVATE GTest::gtest)
+    target_link_libraries(${main} PRIVATE GTest::gtest PUBLIC orvantide_test_netguard)
     target_compile_definitions(${main} PRIVATE
-      ORVANTIDE_TEST_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
-      ORVANTIDE_TEST_HOME="${ORVANTIDE_TEST_HOME}")
+      ORVANTIDE_TEST_ROOT="${ORVANTIDE_TEST_ROOT_DIR}"
+      ORVANTIDE_TEST_HOME="${ORVANTIDE_TEST_HOME}"
+      ORVANTIDE_TEST_ROOT_PYTHON="${Python3_EXECUTABLE}"
+      ORVANTIDE_TEST_ROOT_MAKER="${PROJECT_SOURCE_DIR}/platform/testing/testroot/make_test_root.py"
+      ORVANTIDE_TEST_SAMPLE_ROOT="${ORVANTIDE_SAMPLE_ROOT}"
+      ORVANTIDE_TEST_NETGUARD="$<TARGET_FILE:orvantide_test_netguard>")
   endforeach()
   target_compile_definitions(orvantide_test_main_quick_exit PRIVATE ORVANTIDE_TEST_QUICK_EXIT)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _orvantide_link_test_mains)
@@ -114,6 +125,9 @@ function(orvantide_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  # A fuzzer reads bytes and draws nothing: the layers' check asks every program without
+  # windows to say so.
+  orvantide_forbid_links(${name} Qt6::Widgets Qt6::Gui)
 endfunction()
 
 # orvantide_stage_program(TARGET PATH): TARGET's program appears at PATH too, as a hard link to
@@ -186,8 +200,9 @@ endfunction()
 # CFBundlePackageType, version) and Contents/Resources with the string table, the resources
 # and <Name>.desktop (the entry a desktop menu needs; an installer copies it to
 # share/applications). AppBundle (platform/appkit) reads all of it back at run time. The target's
-# property ORVANTIDE_BUNDLE holds the (first) bundle's path, for tests:
-#   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_BUNDLE>")
+# property ORVANTIDE_BUNDLE holds the (first) bundle's path, and ORVANTIDE_TEST_BUNDLE the same
+# bundle in the tests' installation root, for tests:
+#   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_TEST_BUNDLE>")
 function(orvantide_app name)
   cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
                         "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO;OPENS_FILES" ${ARGN})
@@ -238,6 +253,9 @@ function(orvantide_app name)
     RUNTIME_OUTPUT_DIRECTORY "${first}/Contents/MacOS"
     ORVANTIDE_BUNDLE "${first}"
     ORVANTIDE_FACELESS "${A_FACELESS}")
+  # The same bundle in the tests' installation (make_test_root.py), where the tests start it.
+  string(REPLACE "${ORVANTIDE_SAMPLE_ROOT}/" "${ORVANTIDE_TEST_ROOT_DIR}/" test_bundle "${first}")
+  set_target_properties(${name} PROPERTIES ORVANTIDE_TEST_BUNDLE "${test_bundle}")
 
   set(icon_line "")
   if(A_ICON)

@@ -1,14 +1,22 @@
 // The main program of every test executable: the tests run against the staged sample
 // installation, with a home folder of their own, a runtime folder of their own and no display,
-// however they are started.
+// however they are started; and none of them reaches an address outside the machine, in its
+// own process or in the programs it starts (platform/testing/netguard).
+#include "platform/testing/netguard/NetGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -36,19 +44,78 @@ public:
         path_.clear();
     }
 
+    const std::filesystem::path& path() const { return path_; }
+
 private:
     std::filesystem::path path_;
     pid_t owner_ = ::getpid();
 };
 
+// Fails the test during which a connection to an address outside the machine was attempted.
+class NoOutsideConnections : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = orvantideNetGuardAttempts(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const std::size_t after = orvantideNetGuardAttempts();
+        if (after <= before_) return;
+        // The attempts themselves, which a program the test started may have written where
+        // nobody reads.
+        std::string attempts;
+        std::ifstream log(std::getenv("ORVANTIDE_TEST_NETWORK_LOG"));
+        std::size_t n = 0;
+        for (std::string line; std::getline(log, line); ++n)
+            if (n >= before_) attempts += "\n  " + line;
+        ADD_FAILURE() << "the test tried to reach outside the machine:" << attempts;
+    }
+
+private:
+    std::size_t before_ = 0;
+};
+
+// Every program the tests start gets the guard too.
+void guardChildren(const std::filesystem::path& runtime) {
+    ::setenv("ORVANTIDE_TEST_NETWORK_LOG", (runtime / "outside-connections.log").c_str(), 1);
+    std::string preload = ORVANTIDE_TEST_NETGUARD;
+    if (const char* old = std::getenv("LD_PRELOAD"); old && *old) preload += std::string(":") + old;
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    // A sanitized program wants its runtime first among the preloaded libraries.
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+}
+
+
+// The installation the tests run against, made from the sample installation before each test run
+// (the fixture testroot.Make); a program run by hand makes it when it is missing.
+void makeTestRootWhenMissing() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(ORVANTIDE_TEST_ROOT) / "Library", ec)) return;
+    const char* args[] = {ORVANTIDE_TEST_ROOT_PYTHON, ORVANTIDE_TEST_ROOT_MAKER, ORVANTIDE_TEST_SAMPLE_ROOT,
+                          ORVANTIDE_TEST_ROOT, nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, const_cast<char* const*>(args), environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "cannot make the tests' installation root %s\n", ORVANTIDE_TEST_ROOT);
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    makeTestRootWhenMissing();
     ::setenv("ORVANTIDE_ROOT", ORVANTIDE_TEST_ROOT, 1);
     ::setenv("HOME", ORVANTIDE_TEST_HOME, 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     PrivateRuntimeFolder runtime;
+    guardChildren(runtime.path());
     ::testing::InitGoogleTest(&argc, argv);
+    // Before the printer, so that the test that reached out is reported as failed.
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new NoOutsideConnections);
+    if (printer) listeners.Append(printer);
     const int result = RUN_ALL_TESTS();
     runtime.remove();
 #ifdef ORVANTIDE_TEST_QUICK_EXIT

@@ -27,17 +27,15 @@ std::string_view uptoNul(std::string_view text) { return text.substr(0, text.fin
 void appendEscaped(std::string& out, std::string_view text) {
     text = uptoNul(text);
     // The plain stretches between the characters XML reserves go in whole.
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t special = std::min(text.find_first_of("&<>", at), text.size());
-        out.append(text, at, special - at);
-        if (special == text.size()) break;
-        switch (text[special]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += "&gt;"; break;
-        }
-        at = special + 1;
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '&' && c != '<' && c != '>') continue;
+        out.append(text, plain, at - plain);
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+        plain = at + 1;
     }
+    out.append(text, plain, text.size() - plain);
 }
 
 std::string base64(const PlistData& bytes) {

@@ -44,6 +44,11 @@ TARGETS = {
 }
 
 
+# Inputs longer than this are cut short (64 KiB where not named): a packed sample book is some
+# 80 KiB, and a book cut short reads no further than its catalog.
+MAX_LEN = {"bookdict_fuzz": 1 << 18}
+
+
 def from_hex(text):
     text = re.sub(r"#[^\n]*", "", text)
     return bytes.fromhex("".join(text.split()))
@@ -93,7 +98,7 @@ def run(target, seconds, build):
         env = dict(os.environ, TMPDIR=work, BOOKDICT_FUZZ_DIR=work)
         # Findings are written to the current directory, where `keep` takes them from.
         return subprocess.call([program, corpus, f"-max_total_time={seconds}", "-rss_limit_mb=2048",
-                                "-max_len=65536", "-timeout=20", "-print_final_stats=1"], env=env)
+                                f"-max_len={MAX_LEN.get(target, 65536)}", "-timeout=20", "-print_final_stats=1"], env=env)
 
 
 def keep(target, path):

@@ -141,12 +141,16 @@ bool LauncherApplication::start() {
             });
     connect(news_.get(), &NewsController::alertRequested, this,
             [this](const QString& title, const QString& contents, const QString& argument) {
-                // A failed download is told only while the panel is the key window.
-                if (contents.isEmpty() && !panel_->isActiveWindow()) return;
-                QString text = contents.isEmpty() ? argument : controller_->localized(contents);
-                if (!contents.isEmpty()) text.replace(QStringLiteral("%@"), argument);
-                panelAlert(QStringLiteral("newsAlert"), title, text);
+                panelAlert(QStringLiteral("newsAlert"), title,
+                           controller_->localized(contents).replace(QStringLiteral("%@"), argument));
             });
+    connect(news_.get(), &NewsController::fetchFailed, this, [this](const QString& url, const QString& reason) {
+        // Told only while the panel is the key window; it names what was being fetched.
+        if (!panel_->isActiveWindow()) return;
+        QString text = controller_->localized(QStringLiteral("News NotFetched Contents")).replace(QStringLiteral("%@"), url);
+        if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
+        panelAlert(QStringLiteral("newsAlert"), QStringLiteral("Error"), text);
+    });
     controller_->viewPanel(true);
     // Styles of another version were set aside at the start: the user learns where they are.
     if (const QString moved = controller_->movedStyleFile(); !moved.isEmpty())

@@ -165,6 +165,12 @@ LEXFILES = {5: "animal", 8: "body", 13: "food", 18: "person", 27: "substance", 2
 # Verb frames with a direct object, and frames without one.
 TRANSITIVE_FRAMES = {8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 30, 31}
 INTRANSITIVE_FRAMES = {1, 2, 3, 4, 6, 7, 12, 13, 22, 23, 27}
+# "Somebody ----s that CLAUSE": a verb with this frame in one of its first three senses takes a
+# clause without "that" ("I think he is right"); the grammar gives that reading to no other verb
+# (takes=clause). The spellings WordNet lacks or frames otherwise are added by hand.
+CLAUSE_FRAME = 26
+CLAUSE_SENSES = 3
+CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like"}
 
 
 # Semantic classes of nouns by WordNet's hypernyms: a noun whose first sense lies below one of
@@ -183,12 +189,14 @@ HYPERNYM_CLASSES = [
 
 
 class Lemma:
-    __slots__ = ("text", "pos", "senses", "lexfile", "transitive", "intransitive", "count", "semantic")
+    __slots__ = ("text", "pos", "senses", "lexfile", "transitive", "intransitive", "count", "semantic",
+                 "clause")
 
     def __init__(self, text, pos):
         self.text, self.pos, self.senses = text, pos, []
         self.lexfile, self.transitive, self.intransitive, self.count = None, False, False, 0
         self.semantic = None
+        self.clause = text.lower() in CLAUSE_VERBS_TOO and pos == "v"
 
 
 def wordnet_file(directory, name):
@@ -262,13 +270,15 @@ def read_wordnet(directory):
                 raise ImportDataError(f"{path}: synset {lemma.senses[0]} of \"{text}\" is missing")
             lemma.lexfile = LEXFILES.get(first[0])
             if pos == "v":
-                for offset in lemma.senses[:2]:
+                for sense, offset in enumerate(lemma.senses[:max(2, CLAUSE_SENSES)]):
                     _, words, frames = synsets.get(offset, (0, [], []))
                     index = next((i + 1 for i, w in enumerate(words) if w.lower().replace("_", " ") == text), 0)
                     for frame, word in frames:
                         if word in (0, index):
-                            lemma.transitive |= frame in TRANSITIVE_FRAMES
-                            lemma.intransitive |= frame in INTRANSITIVE_FRAMES
+                            if sense < 2:
+                                lemma.transitive |= frame in TRANSITIVE_FRAMES
+                                lemma.intransitive |= frame in INTRANSITIVE_FRAMES
+                            lemma.clause |= frame == CLAUSE_FRAME and sense < CLAUSE_SENSES
     classify_by_hypernyms(lemmas, hypernyms)
     path, lines = wordnet_file(directory, "cntlist.rev")
     for line in lines:
@@ -992,7 +1002,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
-                if not add(entries, order, text, (f"pos {kind}", None, trs), gap):
+                takes = " takes=clause" if lemma.clause else ""
+                if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
                 number = len(entries[text])
                 for form, features in verb_forms(text, exceptions["v"]):
@@ -1001,7 +1012,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                         # a part of speech the authored word lacks copy its translations.
                         features = features or derived_verb_features(form.split(" ")[0], text.split(" ")[0])
                         for feat in features or [None]:
-                            add_form(form, (f"pos {kind}", feat, trs), form.lower() == text.lower())
+                            add_form(form, (f"pos {kind}{takes}", feat, trs), form.lower() == text.lower())
                         continue
                     for feat in features or [None]:
                         add_form(form, (f'pos {kind} base="{text}#{number}"', feat, []))

@@ -56,6 +56,7 @@ EDICT = """\
 ドン /(n) don/(P)/
 償う [つぐなう] /(v5u,vt) to compensate for/to atone for/(P)/
 祖父母 [そふぼ] /(n) grandparents/(P)/
+信じる [しんじる] /(v1,vt) to believe/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -74,7 +75,7 @@ INDEX = {
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
              "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
-             "compensate v 1 0 1 1 00000054"],
+             "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
@@ -105,7 +106,8 @@ DATA = {
              "00000018 35 v 01 put 0 000 01 + 08 00 | put", "00000019 35 v 01 cut 0 000 01 + 08 00 | cut",
              "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram",
              "00000052 42 v 01 wait 0 000 01 + 02 00 | wait", "00000053 42 v 01 wait_for 0 000 01 + 08 00 | wait for",
-             "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back"],
+             "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back",
+             "00000055 31 v 01 believe 0 000 02 + 08 00 + 26 00 | accept as true"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden"],
@@ -406,6 +408,15 @@ class Classes(unittest.TestCase):
             with self.assertRaises(SystemExit) as caught:
                 gen.main(["gen", edict, wordnet, table, os.path.join(tmp, "out"), os.path.join(tmp, "system.dict")])
             self.assertIn("no translation of a word of pos a", str(caught.exception.code))
+
+
+class Clauses(unittest.TestCase):
+    def test_a_verb_framed_with_a_clause_takes_one(self):
+        _, blocks = imported()
+        self.assertIn("pos VT01 takes=clause", blocks["believe"][0])
+        self.assertNotIn("takes=", blocks["give"][0])
+        # its forms name it as their base and take what it takes from there
+        self.assertIn('pos VT01 base="believe#1"', blocks["believes"][0])
 
 
 class Errors(unittest.TestCase):

@@ -231,6 +231,9 @@ def main(data_dir, output):
         default = f"'{p['default']}'" if p["default"] else "0"
         out.append(f"    {{{p['bits']}, {p['first']}, 0, {len(p['values'])}, {{{values}}}, {default}}},")
     out += ["};", ""]
+    out.append(f"const char* const kFeatPosNames[{NUM_FEATURE_POSITIONS}] = {{")
+    out += [f"    {c_string(p['name'])}," for p in positions]
+    out += ["};", ""]
     heap = []
     index = []
     for n in free:

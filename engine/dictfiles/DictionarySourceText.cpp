@@ -110,6 +110,7 @@ public:
         SourceFinePOS fine;
         fine.pos = FindPOS_E_Source(words[1].c_str());
         if (fine.pos == 0) Fail("unknown part of speech \"" + words[1] + "\"");
+        std::vector<int> takes;
         for (std::size_t i = 2; i < words.size(); ++i) {
             Field f = Split(words[i]);
             if (f.key == "p") fine.pValue = std::int16_t(Number(f.value, -32768, 32767));
@@ -122,9 +123,32 @@ public:
             else if (f.key == "noend") fine.cannotEnd = true;
             else if (f.key == "nobeginend") fine.cannotBeginAndEnd = true;
             else if (f.key == "base") fine.baseForm = Base(f.value);
+            else if (f.key == "takes") takes = Takes(fine.pos, f.value);
             else Fail("unknown fine-POS setting \"" + f.key + "\"");
         }
         fDict.entries.back().finePOSes.push_back(fine);
+        if (!takes.empty())
+            fTakes[{std::uint32_t(fDict.entries.size() - 1), std::uint32_t(fDict.entries.back().finePOSes.size() - 1)}] =
+                takes;
+    }
+
+    // "takes=clause,bare_infinitive": what a verb takes after it, as named positions of its
+    // feature set that derived features then mark "+" (also on the verb's inflected forms).
+    std::vector<int> Takes(POS_E_Source pos, const std::string& text) const {
+        const unsigned set = kCatFeatI[pos * 3];
+        if (set >= kNumFeatureSets || std::string(kFeatSets[set].name) != "XVP")
+            Fail("takes= is for a verb");
+        std::vector<int> positions;
+        std::stringstream in(text);
+        std::string name;
+        while (std::getline(in, name, ',')) {
+            int found = -1;
+            for (int j = 0; j < kFeatSets[set].positionCount; ++j)
+                if (name == kFeatPosNames[kFeatSets[set].firstPosition + j]) found = j;
+            if (found < 0) Fail("a verb takes no \"" + name + "\"");
+            positions.push_back(found);
+        }
+        return positions;
     }
 
     std::uint8_t Idiom(const std::string& text) const {
@@ -290,9 +314,18 @@ private:
             // Where both readings fit, the past is the likelier: the participle's PValue is lower.
             std::vector<SourceFinePOS> second;
             for (std::uint32_t f = 0; f < entry.finePOSes.size(); ++f) {
-                if (fExplicitFeatures.count({e, f})) continue;
                 SourceFinePOS& fine = entry.finePOSes[f];
-                const std::vector<std::string> texts = DefaultFeatures(entry, fine);
+                if (fExplicitFeatures.count({e, f})) {
+                    // An irregular form says its features itself; what its verb takes still holds.
+                    std::string text = fine.features.Get(0);
+                    if (!text.empty()) {
+                        MarkTaken(text, e, f, fine);
+                        fine.features.Set(0, text.c_str());
+                    }
+                    continue;
+                }
+                std::vector<std::string> texts = DefaultFeatures(entry, fine);
+                for (std::string& text : texts) MarkTaken(text, e, f, fine);
                 for (std::size_t k = 0; k < texts.size(); ++k) {
                     SourceFinePOS& target = k == 0 ? fine : second.emplace_back(fine);
                     target.features.Set(0, texts[k].c_str());
@@ -309,6 +342,18 @@ private:
                     if (!fine.features.Get(slot)[0] && set >= 1 && set <= 13) fine.features.Set(slot, "#");
                 }
             }
+        }
+    }
+
+    // The positions a verb takes (its own takes=, else its base form's) become "+"; the
+    // positions between keep their defaults ("?").
+    void MarkTaken(std::string& text, std::uint32_t e, std::uint32_t f, const SourceFinePOS& fine) const {
+        auto it = fTakes.find({e, f});
+        if (it == fTakes.end() && fine.baseForm) it = fTakes.find({fine.baseForm->entry, fine.baseForm->finePOS});
+        if (it == fTakes.end()) return;
+        for (int j : it->second) {
+            if (text.size() <= std::size_t(j)) text.resize(std::size_t(j) + 1, '?');
+            text[std::size_t(j)] = '+';
         }
     }
 
@@ -342,6 +387,7 @@ private:
     static constexpr int kSecondReadingPenalty = 512;
     bool fDeriveFeatures = false;
     std::set<std::pair<std::uint32_t, std::uint32_t>> fExplicitFeatures;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<int>> fTakes;
 
     std::string fName;
     int fLine = 0;

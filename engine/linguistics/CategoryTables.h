@@ -61,6 +61,8 @@ extern const unsigned short kJ_Target_POSNameSlots[NameSlotCount(kNumTargetPOS)]
 extern const unsigned short kCatFeatI[kNumSourcePOS * 3];
 extern const FeatureSetDescription kFeatSets[kNumFeatureSets];
 extern const FeaturePositionDescription kFeatPos[kNumFeaturePositions];
+// The name feature_sets.txt gives each position of kFeatPos.
+extern const char* const kFeatPosNames[kNumFeaturePositions];
 // Free feature i is the zero-terminated text at kFreeHeap + kFreeIndex[i].
 extern const unsigned short kFreeIndex[kNumFreeFeatures];
 extern const char kFreeHeap[];

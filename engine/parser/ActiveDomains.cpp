@@ -1,5 +1,7 @@
 #include "engine/parser/ActiveDomains.h"
 
+#include <bit>
+
 #include <stdexcept>
 
 namespace {
@@ -48,8 +50,13 @@ void ActiveDomains::Match(bool* general, bool* active, const Paraphrase_EX& para
     *general = *active = false;
     DomainIDSet domains = paraphrase.GetDomainIDSet();
     if (fMode == kGeneralDomainMode) *general = domains.Test(1);
-    for (DomainID d = 1; d <= kMaxDomainID && !*active; ++d)
-        if (domains.Test(d) && IsActive(d)) *active = true;
+    // Only the domains the set holds are asked about (most paraphrases hold none).
+    const auto& words = domains.Words();
+    for (int w = 0; w < DomainIDSet::kWords && !*active; ++w)
+        for (std::uint32_t bits = words[w]; bits && !*active; bits &= bits - 1) {
+            const DomainID d = w * 32 + std::countr_zero(bits) + 1;
+            if (d <= kMaxDomainID && IsActive(d)) *active = true;
+        }
 }
 
 bool ActiveDomains::AnyMatch(const FinePOS_EX& finePOS) const {

@@ -9,8 +9,11 @@
 #include "engine/parser/sentence.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -20,13 +23,17 @@ constexpr std::uint32_t kMaxCellEntries = 16383;
 constexpr std::uint32_t kMaxKeyGroups = 32765;
 constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
 
-std::vector<std::uint16_t> BlockCopy(const std::uint16_t* block) {
-    if (!block) return {};
-    return std::vector<std::uint16_t>(block, block + FeatureBlockWords(block));
+Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
+    Parser::FeatureWords copy;
+    if (!block) return copy;
+    const std::size_t words = FeatureBlockWords(block);
+    if (words > copy.words.size()) throw std::length_error("a feature block longer than its sets allow");
+    std::copy(block, block + words, copy.words.begin());
+    copy.count = static_cast<std::uint8_t>(words);
+    return copy;
 }
 
-bool FineLess(std::uint8_t flagsA, const std::vector<std::uint16_t>& a, std::uint8_t flagsB,
-              const std::vector<std::uint16_t>& b) {
+bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
     if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
     return a < b;
 }
@@ -42,12 +49,45 @@ std::recursive_mutex& ParserCellLock() {
     return lock;
 }
 
+namespace {
+
+// The bits of the feature texts a category's entries carry, by category and texts: a sentence's
+// chart holds the same few hundred again and again. The words depend on nothing else (a free
+// feature keeps the number it got when first met); the cache starts over when full.
+class FeatureBitsCache {
+public:
+    const std::array<std::uint16_t, kMaxFeatureWords>& Get(POS_E_Source pos, const FeatureSets_E_Source& sets) {
+        fKey.assign(reinterpret_cast<const char*>(&pos), sizeof pos);
+        for (int slot = 0; slot < FeatureSets_E_Source::kSlots; ++slot) {
+            fKey += sets.Get(slot);
+            fKey += '\0';
+        }
+        if (auto found = fWords.find(fKey); found != fWords.end()) return found->second;
+        if (fWords.size() >= kMostKeys) fWords.clear();
+        std::array<std::uint16_t, kMaxFeatureWords> words{};
+        FeatureSetsToBits(words.data(), pos, fKey.c_str() + sizeof pos);
+        return fWords.emplace(fKey, words).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMostKeys = 16384;
+    std::string fKey;
+    std::unordered_map<std::string, std::array<std::uint16_t, kMaxFeatureWords>> fWords;
+};
+
+}  // namespace
+
 std::uint16_t* TransferFeaturesFromDict(POS_E_Source pos, const FinePOS_EX& finePOS, std::uint16_t* out) {
-    FeatureSets_E_Source sets = finePOS.GetFeatureSets();
-    if (!sets.Get(0)[0] && !sets.Get(1)[0] && !sets.Get(2)[0]) return nullptr;
-    std::string packed = sets.Packed();
-    std::fill(out, out + kMaxFeatureWords, std::uint16_t(0));
-    FeatureSetsToBits(out, pos, packed.c_str());
+    FeatureSets_E_Source copy;
+    const FeatureSets_E_Source* sets = finePOS.PeekFeatureSets();
+    if (!sets) {
+        copy = finePOS.GetFeatureSets();
+        sets = &copy;
+    }
+    if (!sets->Get(0)[0] && !sets->Get(1)[0] && !sets->Get(2)[0]) return nullptr;
+    thread_local FeatureBitsCache cache;
+    const std::array<std::uint16_t, kMaxFeatureWords>& words = cache.Get(pos, *sets);
+    std::copy(words.begin(), words.end(), out);
     return out;
 }
 
@@ -190,7 +230,7 @@ Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
     return it != fConsp.end() && it->key == key ? &*it : nullptr;
 }
 
-Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const std::vector<std::uint16_t>& vector) {
+Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector) {
     ConspEntry* consp = FindConsp(key);
     if (!consp) return nullptr;
     auto it = std::lower_bound(consp->fines.begin(), consp->fines.end(), 0, [&](const FineEntry& f, int) {
@@ -220,7 +260,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         cit->key = key;
     }
     ConspEntry& consp = *cit;
-    std::vector<std::uint16_t> vector = BlockCopy(vectorBlock);
+    const FeatureWords vector = BlockCopy(vectorBlock);
     auto fit = std::lower_bound(consp.fines.begin(), consp.fines.end(), 0, [&](const FineEntry& f, int) {
         return FineLess(f.rep.flags, f.vector, entry.flags, vector);
     });
@@ -233,7 +273,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
-    fine.vector = std::move(vector);
+    fine.vector = vector;
     fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
     fine.single = true;
     fine.serial = ++fFineSerial;

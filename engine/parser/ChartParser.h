@@ -3,9 +3,12 @@
 // cell when pruning is on, and writes each cell back as a sorted entry array with a key index.
 #pragma once
 
+#include "engine/parser/Features.h"
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/ParseChart.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -69,11 +72,27 @@ public:
     // Capacity of the prune list.
     static constexpr int kPruneSlots = 101;
 
+    // A feature block held by value: the words of a block, compared word by word as a whole.
+    struct FeatureWords {
+        std::array<std::uint16_t, kMaxFeatureBlockWords> words{};
+        std::uint8_t count = 0;
+        bool empty() const { return count == 0; }
+        std::size_t size() const { return count; }
+        const std::uint16_t* data() const { return words.data(); }
+        std::uint16_t operator[](std::size_t i) const { return words[i]; }
+        friend bool operator<(const FeatureWords& a, const FeatureWords& b) {
+            return std::lexicographical_compare(a.data(), a.data() + a.count, b.data(), b.data() + b.count);
+        }
+        friend bool operator==(const FeatureWords& a, const FeatureWords& b) {
+            return a.count == b.count && std::equal(a.data(), a.data() + a.count, b.data());
+        }
+    };
+
 private:
     struct FineEntry {
         ParseChartEntry rep;
         std::vector<ParseChartEntry> alternatives;  // used once a second derivation arrives
-        std::vector<std::uint16_t> vector;          // empty = no features
+        FeatureWords vector;                        // empty = no features
         bool single = true;
         std::uint16_t serial = 0;
         std::uint16_t outPosition = 0;
@@ -90,7 +109,7 @@ private:
         float score;
         std::uint16_t key;
         ParseChartEntry entry;
-        std::vector<std::uint16_t> vector;
+        FeatureWords vector;
     };
     struct FineRef {
         std::uint16_t key;
@@ -117,7 +136,7 @@ private:
     void AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry, bool matched);
     void AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reentry);
     ConspEntry* FindConsp(std::uint16_t key);
-    FineEntry* FindFine(std::uint16_t key, std::uint8_t flags, const std::vector<std::uint16_t>& vector);
+    FineEntry* FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector);
     FineEntry* FineBySerial(std::uint16_t key, std::uint16_t serial);
     const std::uint16_t* EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const;
     float DictScore(const ParseChartEntry& entry) const;

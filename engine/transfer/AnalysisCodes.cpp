@@ -217,12 +217,12 @@ void SetBit(AnalysisBitmap& bitmap, unsigned bit) {
 
 // One walk down a trie: the child of `entry` with the character, or null.
 const AnalTrieEntry* Child(const AnalTrieEntry* entries, const AnalTrieEntry& entry, unsigned char c) {
-    for (std::uint16_t k = 0; k < entry.childCount; ++k) {
-        const AnalTrieEntry& child = entries[entry.firstChild + k];
-        if (child.character == c) return &child;
-        if (child.character < c) break;  // children go by descending character
-    }
-    return nullptr;
+    // The children go by descending character: the first not above c is the one, if any is.
+    const AnalTrieEntry* first = entries + entry.firstChild;
+    const AnalTrieEntry* last = first + entry.childCount;
+    const AnalTrieEntry* at =
+        std::partition_point(first, last, [c](const AnalTrieEntry& child) { return child.character > c; });
+    return at != last && at->character == c ? at : nullptr;
 }
 
 // Frees the node's children and makes it an empty node of category GONE in the same place.

@@ -69,12 +69,16 @@ QString escaped(const QString& s) { return s.toHtmlEscaped(); }
 // A link of the feed as an attribute value: web addresses only.
 QString escapedLink(const QString& link) { return feedSafeLink(link).toHtmlEscaped(); }
 
-// The stored form of an item date: year-month-day, time and zone offset.
+// The stored form of an item date: year-month-day, time and zone offset; a date the item was
+// given when first seen says so.
 QString dateText(const platform::PlistValue& item) {
     const platform::PlistValue* d = item.find(kNewsDateKey);
     if (!d || d->type() != platform::PlistValue::Type::Date) return {};
-    return QDateTime::fromSecsSinceEpoch(qint64(d->date().unixSeconds), QTimeZone::utc())
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    const QString date = QDateTime::fromSecsSinceEpoch(qint64(d->date().unixSeconds), QTimeZone::utc())
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    if (!item.booleanAt(kNewsDateFirstSeenKey).value_or(false)) return date;
+    QString seen = hesperonLocalizedStringOrKey(QStringLiteral("RSSDateFirstSeen"));
+    return seen.replace(QStringLiteral("%@"), date);
 }
 
 // "J_" and the time; a page of the same second gets a number, so that two feeds built at once
@@ -122,11 +126,14 @@ QString QKRSSControllerBase::convertEntities(const QString& text) {
     return s;
 }
 
+std::optional<QDateTime> QKRSSControllerBase::itemDate(const FeedFields& item) {
+    if (item.contains("dc:date")) return parseDate(item.value("dc:date"), "%Y-%m-%dT%H:%M:%S%z");
+    if (item.contains("pubDate")) return parseDate(item.value("pubDate"), "%a, %d %b %Y %H:%M:%S");
+    return std::nullopt;
+}
+
 QDateTime QKRSSControllerBase::makeCalendarDate(const FeedFields& item) {
-    std::optional<QDateTime> date;
-    if (item.contains("dc:date")) date = parseDate(item.value("dc:date"), "%Y-%m-%dT%H:%M:%S%z");
-    else if (item.contains("pubDate")) date = parseDate(item.value("pubDate"), "%a, %d %b %Y %H:%M:%S");
-    return date.value_or(QDateTime::currentDateTimeUtc());
+    return itemDate(item).value_or(QDateTime::currentDateTimeUtc());
 }
 
 QKRSSControllerBase::~QKRSSControllerBase() = default;
@@ -147,6 +154,14 @@ void QKRSSControllerBase::isSubscribe(const QString& address) {
     siteXML_ = entry ? std::move(*entry) : platform::PlistValue();
     const QString folder = isSubscribed_ ? rssFolder() : cacheFolder();
     subscribedFilePath_ = folder.isEmpty() ? QString() : folder + "/" + makeXMLFileName(address);
+    previousItems_.clear();
+    if (const platform::PlistArray* items = siteXML_.arrayAt(kNewsItemsKey)) {
+        previousItems_ = *items;
+    } else if (!subscribedFilePath_.isEmpty()) {
+        if (const auto before = platform::tryReadPlistFile(subscribedFilePath_.toStdString()))
+            if (before->stringAt(kNewsURLKey) == address.toStdString())
+                if (const platform::PlistArray* items = before->arrayAt(kNewsItemsKey)) previousItems_ = *items;
+    }
 }
 
 bool QKRSSControllerBase::displayRSSData(const QByteArray& data) {
@@ -196,17 +211,35 @@ void QKRSSControllerBase::insertIfNewItem(const FeedFields& item) {
     if (!item.contains("link") || !item.contains("title")) return;
     const QString link = item.value("link");
     const QString title = convertEntities(item.value("title"));
-    const QDateTime date = makeCalendarDate(item);
+    const auto same = [&](const platform::PlistValue& known) {
+        return known.stringAt(kNewsTitleKey) == title.toStdString() && known.stringAt(kNewsLinkKey) == link.toStdString();
+    };
+    // An item without a date of its own keeps the date it was first seen at, fetch after fetch.
+    platform::PlistValue dateValue;
+    bool firstSeen = false;
+    if (const std::optional<QDateTime> own = itemDate(item)) {
+        dateValue = plistDate(*own);
+    } else {
+        firstSeen = true;
+        dateValue = plistDate(QDateTime::currentDateTimeUtc());
+        for (const platform::PlistValue& known : previousItems_)
+            if (same(known))
+                if (const platform::PlistValue* d = known.find(kNewsDateKey); d && d->type() == platform::PlistValue::Type::Date) {
+                    dateValue = *d;
+                    break;
+                }
+    }
 
     platform::PlistValue entry;
     entry[kNewsLinkKey] = link.toStdString();
     entry[kNewsTitleKey] = title.toStdString();
-    entry[kNewsDateKey] = plistDate(date);
+    entry[kNewsDateKey] = dateValue;
+    if (firstSeen) entry[kNewsDateFirstSeenKey] = true;
     if (item.contains("description"))
         entry[kNewsDescriptionKey] = convertEntities(item.value("description")).toStdString();
     entry[kNewsIsTranslateKey] = false;
     entry[kNewsReadKey] = doShow_;
-    siteXML_[kNewsLatestDateKey] = plistDate(date);
+    siteXML_[kNewsLatestDateKey] = dateValue;
 
     platform::PlistValue* items = siteXML_.find(kNewsItemsKey);
     if (!items || !items->isArray()) {
@@ -214,8 +247,7 @@ void QKRSSControllerBase::insertIfNewItem(const FeedFields& item) {
         return;
     }
     for (const platform::PlistValue& known : items->array())
-        if (known.stringAt(kNewsTitleKey) == title.toStdString() && known.stringAt(kNewsLinkKey) == link.toStdString())
-            return;
+        if (same(known)) return;
     items->array().push_back(std::move(entry));
 }
 

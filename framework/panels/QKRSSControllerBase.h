@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ inline constexpr const char* kNewsLinkKey = "rssLink";
 inline constexpr const char* kNewsTitleKey = "rssTitle_S";
 inline constexpr const char* kNewsDescriptionKey = "rssDescription_S";
 inline constexpr const char* kNewsDateKey = "rssDate";
+// An item whose feed gave it no date is dated when it was first seen, and keeps that date;
+// this marks such a date, so that the page does not show it as the item's own.
+inline constexpr const char* kNewsDateFirstSeenKey = "rssDateFirstSeen";
 inline constexpr const char* kNewsIsTranslateKey = "rssIsTranslate";
 inline constexpr const char* kNewsReadKey = "rssRead";
 inline constexpr const char* kNewsTranslatedTitleKey = "rssTitle_D";
@@ -88,7 +92,10 @@ public:
     static QString makeXMLFileName(const QString& address);
     // The 56 entities of feed texts replaced, in table order, each once.
     static QString convertEntities(const QString& text);
-    // "dc:date" as "%Y-%m-%dT%H:%M:%S%z", else "pubDate" as "%a, %d %b %Y %H:%M:%S", else now.
+    // "dc:date" as "%Y-%m-%dT%H:%M:%S%z", else "pubDate" as "%a, %d %b %Y %H:%M:%S"; nothing for
+    // an item without a date the patterns read.
+    static std::optional<QDateTime> itemDate(const FeedFields& item);
+    // The item's date, else now.
     static QDateTime makeCalendarDate(const FeedFields& item);
 
     // Records the address (normalised), requester id and show flag of the next feed.
@@ -158,6 +165,9 @@ private:
     bool isSubscribed_ = false;
     QString subscribedFilePath_;
     platform::PlistValue siteXML_;
+    // The items of the store this feed had before (its file, for a feed not subscribed, whose
+    // store starts empty at each fetch): where the undated ones were first seen.
+    platform::PlistArray previousItems_;
     std::vector<std::pair<QString, platform::PlistValue>> xmlArray_;
     std::vector<Running> downloads_;
 };

@@ -124,7 +124,7 @@ void R_Controller::setCanProvideSource(bool can) {
 }
 
 void R_Controller::updateButtons() {
-    buttons_.mode = buttons_.add = canProvideSource_ && isRDF_;
+    buttons_.mode = buttons_.add = buttons_.notes = canProvideSource_ && isRDF_;
     buttons_.transport = canProvideSource_;
     emit buttonsChanged();
     updateTool();

@@ -49,12 +49,13 @@ public:
     static bool browserAppletInstalled();
     bool loading() const { return loading_; }
 
-    // The buttons: translation and subscription need a feed page on screen; the browser
-    // pop-up any page with a source.
+    // The buttons: translation, subscription and the export of notes to a portable player need
+    // a feed page on screen; the browser pop-up any page with a source.
     struct Buttons {
         bool mode = false;
         bool add = false;
         bool transport = false;
+        bool notes = false;
     };
     const Buttons& buttons() const { return buttons_; }
     // Whether the main frame's document can give its source; the view tells it.

@@ -117,7 +117,7 @@ void NewsController::received(QNetworkReply* reply) {
     }
     if (reply->error() != QNetworkReply::NoError) {
         qWarning("OrvantideMenu: the news could not be fetched: %s", qPrintable(reply->errorString()));
-        emit alertRequested(QStringLiteral("Error"), QString(), reply->errorString());
+        emit fetchFailed(url_, reply->errorString());
         return;
     }
     // Only a feed is read; a page of another kind (a maintenance notice, say) is named.

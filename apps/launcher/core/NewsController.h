@@ -60,6 +60,8 @@ signals:
     // Title and contents are keys of the launcher's string table; `argument` fills "%@" (an
     // empty contents key: the argument is the message).
     void alertRequested(const QString& titleKey, const QString& contentsKey, const QString& argument);
+    // The news could not be fetched: the address asked for and why (the network's words).
+    void fetchFailed(const QString& url, const QString& reason);
     void loadingChanged(bool loading);
     // The feed's page, rendered in a local file.
     void pageReady(const QString& path);

@@ -17,6 +17,7 @@
 #include "framework/panels/ZelkoEiwaController.h"
 #include "framework/panels/views/PageWindow.h"
 #include "framework/panels/views/R_ControllerView.h"
+#include "framework/panels/views/ZEFWebView.h"
 #include "framework/panels/views/S_ControllerView.h"
 #include "framework/bookdict/views/ZelkoResultView.h"
 #include "framework/services/FrameworkResources.h"
@@ -50,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -60,6 +62,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -529,7 +532,8 @@ TEST_F(LauncherPanelUserRoads, OnlyInstalledApplicationsAreOfferedAndAMissingOne
     alert->close();
 }
 
-// An alert of the launcher stays in view over the panel that floats above other windows.
+// An alert of the launcher stays in view over the panel that floats above other windows, and
+// the alert of an offline start says what could not be fetched.
 TEST_F(LauncherPanelUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
     ZMPanel& panel = app_->panel();
     ZMAppController& c = app_->controller();
@@ -538,13 +542,19 @@ TEST_F(LauncherPanelUserRoads, AnOfflineStartShowsItsAlertAboveThePanel) {
     panel.show();
     panel.activateWindow();
     ASSERT_TRUE(testsupport::spinUntil([&] { return panel.isActiveWindow(); }, 5000));
-    // The news of an offline start: its host cannot be reached.
-    emit app_->news().alertRequested(QStringLiteral("Error"), QString(), QStringLiteral("Host orvantide.jp not found"));
-    auto* alert = panel.findChild<QMessageBox*>(QStringLiteral("newsAlert"));
-    ASSERT_TRUE(alert);
+    // The news of an offline start: its host answers nothing (a port where no one listens).
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.path() + "/hosts", "http://127.0.0.1:1\n");
+    app_->news().setBundlePath(dir.path() + "/OrvantideMenu.app");
+    app_->news().startProc(nullptr, {});
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil([&] { return (alert = panel.findChild<QMessageBox*>(QStringLiteral("newsAlert"))); }, 60000));
     EXPECT_TRUE(alert->isVisible());
     EXPECT_TRUE(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(alert->windowTitle(), c.localized("Error"));
+    EXPECT_TRUE(alert->text().contains("http://127.0.0.1:1/rss/qkNews.rss")) << alert->text().toStdString();
+    EXPECT_TRUE(alert->text().startsWith(c.localized("News NotFetched Contents").section("%@", 0, 0)))
+        << alert->text().toStdString();
     alert->close();
 }
 
@@ -642,6 +652,32 @@ TEST_F(LauncherPanelUserRoads, QtsOwnTextsSpeakJapanese) {
     EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), "&Copy");
     QMessageBox box(QMessageBox::Question, "t", "m", QMessageBox::Yes | QMessageBox::No);
     EXPECT_NE(box.button(QMessageBox::No)->text(), "&No");
+}
+
+// The web views' menus speak Japanese too, and the web engine is started in Japanese (its own
+// pages, and the language pages are asked for).
+TEST_F(LauncherPanelUserRoads, TheWebViewsMenusSpeakJapanese) {
+    ASSERT_TRUE(appkit::installQtJapaneseTranslations(*qApp));
+    EXPECT_EQ(QLocale().bcp47Name(), "ja");
+    server.serve("/ward.rss",
+                 "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Ward</title><link>http://ward.example/</link>"
+                 "<item><title>Visiting hours</title><link>http://ward.example/1</link></item></channel></rss>",
+                 "application/rss+xml");
+    ZMAppController& c = app_->controller();
+    c.changeMode(ZMToolbarRssIdentifier);
+    auto* rss = dynamic_cast<R_ControllerView*>(c.panel(PanelTab::Rss));
+    ASSERT_TRUE(rss);
+    rss->connectURLString(server.url("/ward.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return rss->isRDF() && !rss->loading(); }, 60000));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (QWebEnginePage::WebAction action :
+         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::Copy,
+          QWebEnginePage::Paste, QWebEnginePage::SelectAll, QWebEnginePage::SavePage, QWebEnginePage::ViewSource,
+          QWebEnginePage::InspectElement, QWebEnginePage::OpenLinkInThisWindow}) {
+        const QString text = rss->rssView()->pageAction(action)->text();
+        EXPECT_FALSE(text.isEmpty()) << action;
+        EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+    }
 }
 
 // Every window of the launcher in Japanese, its labels with room for their texts.

@@ -56,6 +56,7 @@ ZMToolbarSheet::ZMToolbarSheet(ZMAppController& controller, const ZMImages& imag
     auto* buttons = new QDialogButtonBox(this);
     default_ = buttons->addButton(text("ToolbarDefault"), QDialogButtonBox::ResetRole);
     default_->setObjectName(QStringLiteral("toolbarDefault"));
+    default_->setAutoDefault(false);  // Return accepts the sheet; it never resets the list
     QPushButton* ok = buttons->addButton(text("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     buttons->addButton(text("ToolbarCancel"), QDialogButtonBox::RejectRole);

@@ -125,3 +125,35 @@ TEST(DictionarySourceText, IrregularFormsMustGiveTheirFeatures) {
         EXPECT_THROW(Parse(source), DictionarySourceError) << source;
     }
 }
+
+TEST(DictionarySourceText, WhatAVerbTakesMarksItAndItsForms) {
+    SourceDictionary d = Parse(R"(dictionary id=1 features=derived
+@ think
+pos VT01 takes=clause
+tr {思}w- jpos=VCw
+@ thinks
+pos VT01 base="think#1"
+@ thought
+pos VT01 base="think#1"
+feat P0M
+@ help
+pos VT01 takes=bare_infinitive,clause
+tr {助け}- jpos=VV
+@ helped
+pos VT01 base="help#1"
+@ treat
+pos VT01
+tr {治療}s- jpos=Vsus
+)");
+    // The positions between keep their defaults ("?"); a form given its own features keeps them
+    // and still takes what its verb takes; a verb without takes= is left as it was.
+    EXPECT_EQ(Features(d, "think"), (std::vector<std::string>{"B0M?????+"}));
+    EXPECT_EQ(Features(d, "thinks"), (std::vector<std::string>{"R3S?????+"}));
+    EXPECT_EQ(Features(d, "thought"), (std::vector<std::string>{"P0M?????+"}));
+    EXPECT_EQ(Features(d, "help"), (std::vector<std::string>{"B0M?????++"}));
+    EXPECT_EQ(Features(d, "helped"), (std::vector<std::string>{"P0M?????++", "E0M?????++"}));
+    EXPECT_EQ(Features(d, "treat"), (std::vector<std::string>{"B0M"}));
+    for (const char* bad : {"dictionary features=derived\n@ dog\npos N takes=clause\n",
+                            "dictionary features=derived\n@ go\npos VI01 takes=object\n"})
+        EXPECT_THROW(Parse(bad), DictionarySourceError) << bad;
+}

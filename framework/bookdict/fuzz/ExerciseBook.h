@@ -47,6 +47,8 @@ inline void unpackBook(const uint8_t* data, std::size_t size, const std::filesys
 inline std::vector<uint8_t> packBook(const std::filesystem::path& dir) {
     std::vector<uint8_t> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        // A book's files only: a folder beside them (the pictures of a book) is no input.
+        if (!e.is_regular_file()) continue;
         std::string name = e.path().filename().string();
         std::ifstream in(e.path(), std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

@@ -17,9 +17,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLocale>
 
 void installPanelViews() {
     setPanelBeep([] { QApplication::beep(); });
+    // The windows speak Japanese, and so does the web engine, which takes its language from
+    // the default locale when it starts: its own pages (a page that cannot be reached) and the
+    // language the pages are asked for.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     // The dictionary library lays out its results for the font they are shown in.
     TarselModule::fontMetrics = [](const QString& font, int size, double& ascender, double& descender) {
         QFont f(font);

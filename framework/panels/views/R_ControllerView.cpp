@@ -98,6 +98,14 @@ void R_ControllerView::buildView(const QRect& frame) {
     segments->addWidget(modeJE_);
     row->addWidget(modeButton);
     row->addWidget(addButton_);
+    // The shown feed's items as notes on a portable player.
+    notesButton_ = new QToolButton;
+    notesButton_->setObjectName(QStringLiteral("notesButton"));
+    notesButton_->setText(localized("RSSiPodOut"));
+    notesButton_->setToolTip(localized("RSSiPodOutTip"));
+    notesButton_->setFixedHeight(24);
+    QObject::connect(notesButton_, &QToolButton::clicked, this, [this] { rssiPodOut(); });
+    row->addWidget(notesButton_);
 
     actions_ = std::make_unique<EngineViewActions>();
     webActionMenuController_ = std::make_unique<WebActionMenuControllerFW>();
@@ -202,6 +210,7 @@ void R_ControllerView::showButtons() {
     modeEJ_->setEnabled(buttons().mode);
     modeJE_->setEnabled(buttons().mode);
     addButton_->setEnabled(buttons().add);
+    notesButton_->setEnabled(buttons().notes);
     transportButton_->setEnabled(buttons().transport);
 }
 

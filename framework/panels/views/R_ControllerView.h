@@ -31,6 +31,7 @@ public:
     QWidget* myView() const { return myView_; }
     QToolButton* modeButton(int segment) const { return segment == 1 ? modeJE_ : modeEJ_; }
     QToolButton* addButton() const { return addButton_; }
+    QToolButton* notesButton() const { return notesButton_; }
     QToolButton* actionButton() const { return actionButton_; }
     QComboBox* transportButton() const { return transportButton_; }
     // The page view, made when first wanted.
@@ -49,6 +50,7 @@ private:
     QToolButton* modeEJ_ = nullptr;
     QToolButton* modeJE_ = nullptr;
     QToolButton* addButton_ = nullptr;
+    QToolButton* notesButton_ = nullptr;
     QToolButton* actionButton_ = nullptr;
     QComboBox* transportButton_ = nullptr;
     QProgressBar* ownSpinner_ = nullptr;

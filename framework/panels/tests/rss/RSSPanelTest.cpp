@@ -89,7 +89,7 @@ TEST_F(RSSPanelTest, FeedsAreParsedAndWebLinksGoToTheChosenBrowser) {
     const Case cases[] = {
         {"http://127.0.0.1:9/feed", R_Controller::Policy::Ignore, true},
         {"http://127.0.0.1:9/x.rdf", R_Controller::Policy::Ignore, true},
-        {"http://site.example/article", R_Controller::Policy::Ignore, true},
+        {"http://127.0.0.1:9/article", R_Controller::Policy::Ignore, true},
         {QUrl::fromLocalFile(hesperonResourcePath("Clear.html")).toString(), R_Controller::Policy::Use, false},
         {"about:blank", R_Controller::Policy::Use, false},
         {"mailto:someone@example.org", R_Controller::Policy::Ignore, false},
@@ -101,8 +101,8 @@ TEST_F(RSSPanelTest, FeedsAreParsedAndWebLinksGoToTheChosenBrowser) {
     }
     EXPECT_TRUE(opened.urls.isEmpty());
     // A link whose content is no feed goes to the chosen browser once that is known.
-    zelkoPostNotification(NCNotRSSData2, QVariantMap{{RSS_SiteName2, "http://site.example/article"}, {"WTDocumentID", 7}});
-    EXPECT_EQ(opened.urls, QStringList{"http://site.example/article"});
+    zelkoPostNotification(NCNotRSSData2, QVariantMap{{RSS_SiteName2, "http://127.0.0.1:9/article"}, {"WTDocumentID", 7}});
+    EXPECT_EQ(opened.urls, QStringList{"http://127.0.0.1:9/article"});
     EXPECT_TRUE(panel.message().isEmpty());
     EXPECT_EQ(panel.rssController().docID(), 7);
 

@@ -7,6 +7,7 @@
 #include "framework/services/PanelServices.h"
 #include "framework/services/WebTranslationKeys.h"
 #include "framework/services/ZelkoApplet.h"
+#include "platform/PropertyList.h"
 #include "platform/appkit/AppDefaults.h"
 #include "platform/testing/support/WindowPictures.h"
 
@@ -299,12 +300,15 @@ TEST_F(LiteratureSearch, TheFormIsDrawn) {
 }
 
 TEST(LiteratureSearchResources, EverySiteTemplateHoldsOnePlaceholderAndTheJournalQueryNone) {
+    // The sites as the installation names them (the tests' own installation names local ones).
+    const auto installed = platform::readPlistFile(std::string(ORVANTIDE_TEST_SAMPLE_ROOT) +
+                                                   "/Library/Frameworks/Hesperon.framework/Resources/Localizable.plist");
     for (int tag = 0; tag < Form::kSiteCount; ++tag) {
         const QString key = QLatin1String(Form::siteTemplateKey(tag));
         const QString site = hesperonLocalizedString(key);
         ASSERT_FALSE(site.isEmpty()) << key.toStdString();
         EXPECT_EQ(site.count(QStringLiteral("%@")), key == "JournalQuery" ? 0 : 1) << key.toStdString();
-        EXPECT_TRUE(site.startsWith("https://")) << key.toStdString();
+        EXPECT_TRUE(installed.stringAt(key.toStdString()).value_or("").starts_with("https://")) << key.toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(hesperonResourcePath(QStringLiteral("Clear.html"))));
 }

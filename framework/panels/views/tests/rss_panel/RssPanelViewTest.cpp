@@ -36,7 +36,7 @@ const QByteArray kFeed = R"(<?xml version="1.0"?>
   <item><title>&amp;lt;script&amp;gt;alert(1)&amp;lt;/script&amp;gt; Statins revisited</title><link>http://cardio.example/1</link>
     <description>A review of forty trials &amp;amp; their end points.</description>
     <pubDate>Mon, 02 Mar 2026 10:00:00 GMT</pubDate></item>
-  <item><title>Heart failure clinics</title><link>http://cardio.example/2</link>
+  <item><title>Heart failure clinics</title><link>http://127.0.0.1:9/cardio/2</link>
     <description>Nurse-led follow-up halves readmissions.</description>
     <pubDate>Tue, 03 Mar 2026 09:30:00 GMT</pubDate></item>
   <item><title>Atrial fibrillation screening</title><link>http://cardio.example/3</link>
@@ -109,9 +109,9 @@ TEST_F(RssPanelView, AFeedIsShownAsItsPageWithTheFeedTextAsText) {
 
     // An ordinary link goes to the chosen browser; the feed page stays.
     const QUrl page = panel->rssView()->url();
-    EXPECT_EQ(panel->decidePolicy("http://cardio.example/2", false), R_Controller::Policy::Ignore);
+    EXPECT_EQ(panel->decidePolicy("http://127.0.0.1:9/cardio/2", false), R_Controller::Policy::Ignore);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }, 30000));
-    EXPECT_EQ(opened, QStringList{"http://cardio.example/2"});
+    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:9/cardio/2"});
     EXPECT_EQ(panel->rssView()->url(), page);
     // The page is drawn a moment after it has loaded: the picture waits for its first ink.
     const auto drawn = [&] {

@@ -3,11 +3,13 @@
 #include "framework/panels/PanelNotifications.h"
 #include "framework/panels/QKRSSControllerBase.h"
 #include "framework/panels/S_Controller.h"
+#include "framework/panels/ZFWiPodController.h"
 #include "framework/panels/views/R_ControllerView.h"
 #include "framework/panels/views/ZEFWebView.h"
 #include "framework/panels/views/tests/SearchPanelsTestSupport.h"
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/PanelServices.h"
+#include "framework/services/ZelkoPath.h"
 #include "framework/services/tests/LocalHttpServer.h"
 #include "platform/MacJapanese.h"
 #include "platform/testing/support/FileBytes.h"
@@ -16,6 +18,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QToolButton>
 
 using namespace panelstest;
@@ -176,4 +179,74 @@ TEST_F(PanelUserRoads, LinksGoToTheUsersBrowserWhereTheSuitesIsNotInstalled) {
     EXPECT_EQ(panel->decidePolicy(link, false), R_Controller::Policy::Ignore);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }, 60000));
     EXPECT_EQ(opened, QStringList{link});
+}
+
+// The feed on screen goes to a portable player's notes from the panel's own button, which
+// waits for a feed page.
+TEST_F(PanelUserRoads, TheShownFeedGoesToAPlayersNotesFromItsButton) {
+    QToolButton* notes = panel->notesButton();
+    ASSERT_TRUE(notes);
+    EXPECT_FALSE(notes->text().isEmpty());
+    EXPECT_FALSE(notes->isEnabled());
+    server->serve("/nephro.rss", kNephrologyFeed, "application/rss+xml");
+    panel->connectURLString(server->url("/nephro.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return notes->isEnabled(); }, 10000));
+
+    // A player mounted under the media folder, with its notes folder.
+    QTemporaryDir dir;
+    const QString player = dir.path() + "/media/PLAYER";
+    QDir().mkpath(player + "/iPod_Control");
+    QDir().mkpath(player + "/Notes");
+    testsupport::writeAll(dir.path() + "/mounts", "/dev/sdb1 " + player.toUtf8() + " vfat rw 0 0\n");
+    ZFWiPodController watcher(dir.path() + "/mounts", {dir.path() + "/media"});
+    ZFWiPodController* const before = gZFWiPod;
+    gZFWiPod = &watcher;
+    notes->click();
+    gZFWiPod = before;
+    EXPECT_EQ(alerts, QStringList{"iPod Complete Header"});
+    const QString site = player + "/Notes/" + (zelkoType() == 1 ? "Orvantide/Medical/MyRSS" : "Orvantide/Zelko/MyRSS") +
+                         "/Nephrology Notes";
+    EXPECT_EQ(QDir(site).entryList(QDir::Files), QStringList{"1. Dialysis at home.txt"});
+}
+
+// An item its feed gives no date keeps the date it was first seen at, fetch after fetch, and its
+// page says that this is when it came; an item with a date shows its own.
+TEST_F(PanelUserRoads, AnUndatedItemKeepsTheDateItWasFirstSeenAt) {
+    server->serve("/ward.rss", R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>Ward</title><link>http://ward.example/</link>
+  <item><title>Visiting hours</title><link>http://ward.example/visit</link></item>
+  <item><title>Clinic closed</title><link>http://ward.example/clinic</link>
+    <pubDate>Mon, 02 Mar 2026 10:00:00 GMT</pubDate></item>
+</channel></rss>)", "application/rss+xml");
+    const auto datesAndMarks = [&] {
+        std::vector<std::pair<double, bool>> out;
+        if (const platform::PlistArray* items = panel->rssController().siteXML().arrayAt(kNewsItemsKey))
+            for (const platform::PlistValue& item : *items) {
+                const platform::PlistValue* d = item.find(kNewsDateKey);
+                out.emplace_back(d ? d->date().unixSeconds : -1, item.booleanAt(kNewsDateFirstSeenKey).value_or(false));
+            }
+        return out;
+    };
+    panel->connectURLString(server->url("/ward.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+    const auto first = datesAndMarks();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0].second);   // newest first: the one first seen now
+    EXPECT_FALSE(first[1].second);
+    EXPECT_EQ(first[1].first, 1772445600);
+    const QString page = testsupport::pageTextOnceShown(*panel->rssView()->page());
+    const QString seen = hesperonLocalizedString(QStringLiteral("RSSDateFirstSeen")).section(QStringLiteral("%@"), 1).trimmed();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(page.count(seen), 1) << page.toStdString();
+
+    // Fetched again later: the same dates.
+    QElapsedTimer later;
+    later.start();
+    testsupport::spinUntil([&] { return later.elapsed() > 1100; }, 5000);
+    panel->connectURLString("about:blank");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !panel->isRDF() && !panel->loading(); }, 30000));
+    panel->connectURLString(server->url("/ward.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+    EXPECT_EQ(datesAndMarks(), first);
 }
