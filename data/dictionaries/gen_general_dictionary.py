@@ -170,7 +170,11 @@ INTRANSITIVE_FRAMES = {1, 2, 3, 4, 6, 7, 12, 13, 22, 23, 27}
 # (takes=clause). The spellings WordNet lacks or frames otherwise are added by hand.
 CLAUSE_FRAME = 26
 CLAUSE_SENSES = 3
-CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like"}
+# Verbs of naming take an object and what it is called, also in the passive ("is called", "a sugar
+# called glucose"): takes=naming.
+NAMING_VERBS = {"name", "term", "label", "dub", "christen", "nickname"}
+CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
+                    "make sure", "make certain", "find out", "point out", "figure out"}
 
 
 # Semantic classes of nouns by WordNet's hypernyms: a noun whose first sense lies below one of
@@ -1002,7 +1006,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
-                takes = " takes=clause" if lemma.clause else ""
+                takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS)) if on]
+                takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
                 number = len(entries[text])
