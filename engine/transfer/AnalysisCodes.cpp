@@ -592,7 +592,7 @@ struct OptionVeto {
 bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     for (std::uint16_t id : rule.bitmapIds) {
         if (id == 0) break;
-        if (!IsSetInBitmap(id, bitmap)) return false;
+        if (!((bitmap[id / 32] >> (id % 32)) & 1u)) return false;
     }
     return true;
 }

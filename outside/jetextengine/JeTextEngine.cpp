@@ -1,5 +1,8 @@
 #include "outside/jetextengine/JeTextEngine.h"
 
+#include "outside/jetextengine/EnglishWriter.h"
+#include "outside/jetextengine/JapaneseReader.h"
+
 #include "framework/ejdict/TarselDictionaryManager.h"
 #include "translate/stylecheck/JapaneseSentences.h"
 #include "translate/stylecheck/QKMecabEngine.h"
@@ -36,18 +39,6 @@ std::string trimmed(std::string s) {
     std::size_t at = 0;
     while (at < s.size() && blank(s[at])) ++at;
     return s.substr(at);
-}
-
-// English for the Japanese punctuation a rendering keeps; nothing for other words.
-const char* punctuation(const std::string& surface) {
-    static const std::pair<const char*, const char*> table[] = {
-        {"。", "."}, {"．", "."}, {"、", ","}, {"，", ","}, {"！", "!"}, {"？", "?"},
-        {"「", "\""}, {"」", "\""}, {"『", "\""}, {"』", "\""}, {"（", "("}, {"）", ")"},
-        {"・", "/"}, {"：", ":"}, {"；", ";"},
-    };
-    for (const auto& [japanese, english] : table)
-        if (surface == japanese) return english;
-    return nullptr;
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -264,48 +255,13 @@ std::optional<StyleSettings> readStyle(const std::string& stylePlist, std::optio
 }
 
 std::optional<std::string> katakanaToRomaji(const std::string& katakana) {
-    // Hepburn syllables from U+30A1 (small a) to U+30F6 (small ke).
-    static const char* const kSyllables[] = {
-        "a",  "a",  "i",  "i",   "u",  "u",  "e",  "e",  "o",  "o",  "ka", "ga", "ki", "gi", "ku", "gu",
-        "ke", "ge", "ko", "go",  "sa", "za", "shi", "ji", "su", "zu", "se", "ze", "so", "zo", "ta", "da",
-        "chi", "ji", "",  "tsu", "zu", "te", "de", "to", "do", "na", "ni", "nu", "ne", "no", "ha", "ba",
-        "pa", "hi", "bi", "pi",  "fu", "bu", "pu", "he", "be", "pe", "ho", "bo", "po", "ma", "mi", "mu",
-        "me", "mo", "ya", "ya",  "yu", "yu", "yo", "yo", "ra", "ri", "ru", "re", "ro", "wa", "wa", "i",
-        "e",  "o",  "n",  "vu",  "ka", "ke"};
     const std::u16string text = platform::utf8ToUtf16(katakana);
-    if (text.empty()) return std::nullopt;
-    const auto isVowel = [](char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; };
-    std::string out;
-    bool doubleNext = false;
-    for (const char16_t c : text) {
-        if (c == u'\u30FC') {  // the long mark repeats the vowel before it
-            if (!out.empty() && isVowel(out.back())) out += out.back();
-            continue;
-        }
-        if (c < u'\u30A1' || c > u'\u30F6') return std::nullopt;
-        if (c == u'\u30C3') {  // small tsu: the next consonant is doubled
-            doubleNext = true;
-            continue;
-        }
-        std::string syllable = kSyllables[c - u'\u30A1'];
-        const bool smallVowel = c == u'\u30A1' || c == u'\u30A3' || c == u'\u30A5' || c == u'\u30A7' || c == u'\u30A9';
-        const bool smallY = c == u'\u30E3' || c == u'\u30E5' || c == u'\u30E7';
-        if ((smallVowel || smallY) && out.size() >= 2 && isVowel(out.back())) {
-            // Joined to the syllable before: fa, ti, kya, sha, chu, jo.
-            out.pop_back();
-            const bool palatal = !out.empty() && (out.back() == 'h' || out.back() == 'j');
-            if (smallY && palatal) syllable = syllable.substr(1);
-            out += syllable;
-            continue;
-        }
-        if (doubleNext && !syllable.empty() && !isVowel(syllable[0])) out += syllable[0] == 'c' ? 't' : syllable[0];
-        doubleNext = false;
-        out += syllable;
-    }
-    return out;
+    for (const char16_t c : text)
+        if (!((c >= u'\u30A1' && c <= u'\u30F6') || c == u'\u30FC')) return std::nullopt;
+    return kanaToRomaji(katakana);
 }
 
-void WordByWord::capitaliseTitle(const std::string& sentence, Rendering& out) const {
+void Translator::capitaliseTitle(const std::string& sentence, Rendering& out) const {
     if (options_.titleCapitals.empty()) return;
     // A title is a sentence without an end mark.
     static const char* const kEndMarks[] = {"。", "．", "！", "？", "!", "?", "."};
@@ -323,6 +279,9 @@ void WordByWord::capitaliseTitle(const std::string& sentence, Rendering& out) co
     for (std::size_t at = 0; at < out.text.size();) {
         const unsigned char c = static_cast<unsigned char>(out.text[at]);
         if (!std::isalpha(c)) {
+            // A first word that is no English word (a name kept as it stands) is the first all
+            // the same.
+            if (c > 0x20) first = first && at == 0 ? false : first;
             ++at;
             continue;
         }
@@ -339,117 +298,166 @@ void WordByWord::capitaliseTitle(const std::string& sentence, Rendering& out) co
     }
 }
 
-Rendering WordByWord::render(const std::string& sentence) {
-    Rendering out;
-    bool glue = true;  // no blank before the next word
-    std::size_t pending = 0;  // where the text not yet rendered starts
-    if (user_ && !user_->empty()) {
-        // The user's headwords first, longest first, wherever they start: MeCab might cut a
-        // user's compound into words of its own.
-        for (std::size_t at = 0; at < sentence.size();) {
-            const auto found = user_->longestAt(sentence, at);
+namespace {
+
+// What the style's user dictionaries say of a headword, as a sense: a noun, whatever the
+// dictionary's part of speech, since the user gives one translation.
+LexSense userSense(const std::string& translation) {
+    LexSense sense;
+    sense.wordClass = WordClass::Noun;
+    sense.english = translation + "|" + translation;
+    return sense;
+}
+
+// The library's translations of a headword, as noun senses.
+std::vector<LexSense> librarySenses(const std::vector<std::string>& english) {
+    std::vector<LexSense> senses;
+    for (const std::string& e : english) {
+        LexSense sense;
+        sense.wordClass = WordClass::Noun;
+        sense.english = e + "|" + e;
+        senses.push_back(std::move(sense));
+    }
+    return senses;
+}
+
+}  // namespace
+
+Rendering Translator::render(const std::string& sentence) {
+    const auto lookUp = [this](const std::string& japanese) {
+        Found found;
+        if (user_ && !user_->empty()) {
+            if (const auto mine = user_->find(japanese)) {
+                found.senses.push_back(userSense(mine->translation));
+                found.dictionaryID = mine->dictionaryID;
+                return found;
+            }
+        }
+        if (lexicon_ && lexicon_->isOpen()) {
+            found.senses = lexicon_->find(japanese);
+            if (!found.senses.empty()) {
+                found.dictionaryID = kSystemJEID;
+                return found;
+            }
+        }
+        found.senses = librarySenses(dictionary_.candidates(japanese));
+        if (!found.senses.empty()) found.dictionaryID = kJapaneseSideID;
+        return found;
+    };
+    const auto userSpans = [this](const std::string& text) {
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        if (!user_ || user_->empty()) return spans;
+        for (std::size_t at = 0; at < text.size();) {
+            const auto found = user_->longestAt(text, at);
             if (!found) {
-                at = nextCharacter(sentence, at);
+                at = nextCharacter(text, at);
                 continue;
             }
-            renderPiece(sentence, pending, at, out, glue);
-            RenderedWord word;
-            word.sourceStart = units(std::string_view(sentence).substr(0, at));
-            word.sourceLength = units(std::string_view(sentence).substr(at, found->length));
-            if (!glue) out.text += ' ';
-            glue = false;
-            word.resultStart = units(out.text);
-            out.text += found->translation;
-            word.resultLength = units(found->translation);
-            word.dictionaryID = found->dictionaryID;
-            word.alternatives = {found->translation};
-            out.words.push_back(std::move(word));
+            spans.emplace_back(at, found->length);
             at += found->length;
-            pending = at;
         }
+        return spans;
+    };
+    JapaneseReader reader(mecab_, lookUp, userSpans, medical_);
+    const Reading reading = reader.read(sentence);
+    std::vector<Token> tokens = EnglishWriter().write(reading);
+    // Unknown katakana in romaji, when the style asks for it.
+    for (Token& t : tokens) {
+        if (!t.source || t.source->known()) continue;
+        if (options_.katakanaAsRomaji)
+            if (const auto romaji = katakanaToRomaji(t.text)) t.text = *romaji;
     }
-    renderPiece(sentence, pending, sentence.size(), out, glue);
+    Rendering out;
+    out.text = joinTokens(tokens, !reading.endMark.empty());
+    // Each source word once, over the span of the English it became (the blanks as joinTokens
+    // puts them).
+    std::size_t at = 0;
+    const auto sameWord = [](const Word& x, const Word& y) { return x.start == y.start && x.length == y.length; };
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        if (t.text.empty()) continue;
+        if (at > 0 && !t.glued) ++at;
+        const std::size_t begin = at;
+        at += t.text.size();
+        if (!t.source) continue;
+        const Word& w = *t.source;
+        const std::size_t sourceStart = std::min(w.start, sentence.size());
+        const std::size_t sourceStartUnits = units(std::string_view(sentence).substr(0, sourceStart));
+        const std::size_t sourceUnits = units(std::string_view(sentence).substr(sourceStart, w.length));
+        if (k > 0 && tokens[k - 1].source && sameWord(*tokens[k - 1].source, w) && !out.words.empty()) {
+            RenderedWord& last = out.words.back();
+            last.resultLength = units(std::string_view(out.text).substr(0, at)) - last.resultStart;
+            continue;
+        }
+        RenderedWord word;
+        word.sourceStart = sourceStartUnits;
+        word.sourceLength = sourceUnits;
+        word.resultStart = units(std::string_view(out.text).substr(0, begin));
+        word.resultLength = units(std::string_view(out.text).substr(begin, t.text.size()));
+        word.dictionaryID = w.sense ? w.dictionaryID : w.known() ? 0 : kMissingWordID;
+        if (w.sense) word.alternatives = w.alternatives;
+        out.words.push_back(std::move(word));
+    }
+    // A word's first alternative is its English here.
+    const std::u16string text16 = platform::utf8ToUtf16(out.text);
+    for (RenderedWord& w : out.words) {
+        if (w.dictionaryID == kMissingWordID || w.dictionaryID == 0) continue;
+        const std::string whole = platform::utf16ToUtf8(text16.substr(w.resultStart, w.resultLength));
+        std::vector<std::string> alternatives{whole};
+        for (const std::string& a : w.alternatives)
+            if (std::find(alternatives.begin(), alternatives.end(), a) == alternatives.end()) alternatives.push_back(a);
+        if (alternatives.size() > kMaxAlternatives) alternatives.resize(kMaxAlternatives);
+        w.alternatives = std::move(alternatives);
+    }
     capitaliseTitle(sentence, out);
     return out;
 }
 
-void WordByWord::renderPiece(const std::string& sentence, std::size_t from, std::size_t to, Rendering& out,
-                             bool& glue) {
-    if (from >= to) return;
-    const std::string piece = sentence.substr(from, to - from);
-    const auto nodes = mecab_.parseToNodeWithString(piece);
-    if (!nodes) {
-        if (!glue) out.text += ' ';
-        glue = false;
-        RenderedWord word;
-        word.sourceStart = units(std::string_view(sentence).substr(0, from));
-        word.sourceLength = units(piece);
-        word.resultStart = units(out.text);
-        out.text += piece;
-        word.resultLength = units(piece);
-        out.words.push_back(std::move(word));
-        return;
-    }
-    std::size_t at = from;  // bytes of the sentence passed so far
-    for (const QKMecabNode& node : *nodes) {
-        const std::string& surface = node.surface();
-        if (trimmed(surface).empty()) continue;
-        const std::size_t found = sentence.find(surface, at);
-        if (found == std::string::npos || found + surface.size() > to) continue;  // not the sentence's own text
-        RenderedWord word;
-        word.sourceStart = units(std::string_view(sentence).substr(0, found));
-        word.sourceLength = units(surface);
-        at = found + surface.size();
-
-        std::string english;
-        if (const char* mark = punctuation(surface)) {
-            const bool opening = surface == "「" || surface == "『" || surface == "（";
-            if (opening && !out.text.empty()) out.text += ' ';
-            english = mark;
-            word.dictionaryID = 0;
-            word.resultStart = units(out.text);
-            glue = opening;
-        } else {
-            const auto base = node.originalForm();
-            const bool hasBase = base && *base != "*" && *base != surface;
-            std::optional<UserDictionaries::Found> mine = user_ ? user_->find(surface) : std::nullopt;
-            if (!mine && user_ && hasBase) mine = user_->find(*base);
-            std::vector<std::string> words;
-            if (mine) {
-                words = {mine->translation};
-            } else {
-                words = dictionary_.candidates(surface);
-                if (words.empty() && hasBase) words = dictionary_.candidates(*base);
+std::vector<std::pair<int, std::vector<std::string>>> Translator::lookup(const std::string& query) {
+    std::vector<std::pair<int, std::vector<std::string>>> found;
+    std::string word = trimmed(query);
+    const auto gather = [&](const std::string& key) {
+        if (lexicon_ && lexicon_->isOpen()) {
+            std::vector<std::string> english;
+            for (const LexSense& s : lexicon_->find(key)) {
+                const std::string e = s.form(0);
+                if (!e.empty() && std::find(english.begin(), english.end(), e) == english.end()) english.push_back(e);
+                for (const std::string& a : s.alternatives)
+                    if (std::find(english.begin(), english.end(), a) == english.end()) english.push_back(a);
             }
-            if (!glue) out.text += ' ';
-            glue = false;
-            word.resultStart = units(out.text);
-            if (words.empty()) {
-                const auto romaji = options_.katakanaAsRomaji ? katakanaToRomaji(surface) : std::nullopt;
-                english = romaji.value_or(surface);
-            } else {
-                english = words.front();
-                word.dictionaryID = mine ? mine->dictionaryID : kJapaneseSideID;
-                if (words.size() > kMaxAlternatives) words.resize(kMaxAlternatives);
-                word.alternatives = std::move(words);
-            }
+            if (!english.empty()) found.emplace_back(kSystemJEID, std::move(english));
         }
-        out.text += english;
-        word.resultLength = units(english);
-        out.words.push_back(std::move(word));
-    }
-}
-
-std::vector<std::string> WordByWord::lookup(const std::string& query) {
-    const std::string word = trimmed(query);
-    std::vector<std::string> found = dictionary_.candidates(word);
+        std::vector<std::string> library = dictionary_.candidates(key);
+        if (!library.empty()) found.emplace_back(kJapaneseSideID, std::move(library));
+    };
+    gather(word);
     if (!found.empty()) return found;
+    // An inflected word (行った, 痛くない): the dictionary form of its first morpheme, when what
+    // follows it is grammar only.
     const auto nodes = mecab_.parseToNodeWithString(word);
-    if (nodes && nodes->size() == 1) {
+    if (nodes && !nodes->empty()) {
+        bool grammar = true;
+        for (std::size_t k = 1; k < nodes->size(); ++k) {
+            const std::string pos = (*nodes)[k].partOfSpeech().value_or("");
+            if (pos != "助動詞" && pos != "助詞" && !((*nodes)[k].partOfSpeechSubtype1().value_or("") == "非自立")) grammar = false;
+        }
         const auto base = nodes->front().originalForm();
-        if (base && *base != "*" && *base != word) found = dictionary_.candidates(*base);
+        if (grammar && base && *base != "*" && *base != word) gather(*base);
+        // A verbal noun with する: the noun.
+        if (found.empty() && word.size() > std::string("する").size() &&
+            word.compare(word.size() - std::string("する").size(), std::string::npos, "する") == 0)
+            gather(word.substr(0, word.size() - std::string("する").size()));
     }
     return found;
+}
+
+std::optional<std::filesystem::path> systemDictionaryJE(bool medical) {
+    const auto paths = platform::tryReadPlistFile(platform::resolveInstallPath(medical ? kMedicalPathPlist : kGeneralPathPlist));
+    const platform::PlistDict* dictionaries = paths ? paths->dictAt("DictionaryPath") : nullptr;
+    if (!dictionaries) return std::nullopt;
+    const auto it = dictionaries->find("SystemDictionaryJEName");
+    if (it == dictionaries->end() || !it->second.isString()) return std::nullopt;
+    return platform::resolveInstallPath(it->second.string());
 }
 
 std::optional<std::filesystem::path> dictionaryFolder(bool medical) {
@@ -502,8 +510,7 @@ platform::PlistValue sentenceRecord(const Sentence& s, const Rendering& renderin
         words.push_back(std::move(word));
     }
     record["PosInf"] = std::move(words);
-    // Word by word is no translation: the sentence is marked so.
-    record["Sts"] = false;
+    record["Sts"] = true;
     record["Dir"] = false;
     record["Jge"] = true;
     return record;
@@ -522,10 +529,11 @@ std::string portablePath(const std::filesystem::path& file) {
     return absolute.generic_string();
 }
 
-platform::PlistValue dictionaryInfo(const JapaneseDictionary&, const UserDictionaries& user) {
+platform::PlistValue dictionaryInfo(const JeLexicon& lexicon, const UserDictionaries& user) {
     platform::PlistValue info(platform::PlistDict{});
     // The library's own dictionary is named as the service names its built-in ones.
     info[std::to_string(kJapaneseSideID)] = std::string(kJapaneseSideName);
+    if (lexicon.isOpen()) info[std::to_string(kSystemJEID)] = portablePath(lexicon.file());
     for (const auto& [id, file] : user.files()) info[std::to_string(id)] = portablePath(file);
     return info;
 }
@@ -574,7 +582,16 @@ int run(const std::vector<std::string>& arguments) {
         }
     }
     QKMecabEngine mecab(kDefaultMecabDictionary);
-    WordByWord engine(dictionary, mecab, &user, renderOptions);
+    // The lexicon: an installation without one (or with a damaged one) reads with the library.
+    JeLexicon lexicon;
+    if (const auto file = systemDictionaryJE(options->medical)) {
+        try {
+            lexicon = JeLexicon(*file);
+        } catch (const LexiconError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+    Translator engine(dictionary, mecab, &user, renderOptions, &lexicon, options->medical);
     const std::string text = mj::toUtf8(source);
 
     platform::PlistValue result(platform::PlistDict{});
@@ -587,28 +604,37 @@ int run(const std::vector<std::string>& arguments) {
             found.emplace_back(mine->dictionaryID);
             found.emplace_back(mine->translation);
         }
-        bool numbered = false;
-        for (std::string& english : engine.lookup(text)) {
-            if (mine && english == mine->translation) continue;
-            if (!options->result) printLine(">" + english + "<");
-            if (!numbered) found.emplace_back(kJapaneseSideID);
-            numbered = true;
-            found.emplace_back(std::move(english));
+        for (auto& [id, english] : engine.lookup(text)) {
+            bool numbered = false;
+            for (std::string& e : english) {
+                if (mine && e == mine->translation) continue;
+                if (!options->result) printLine(">" + e + "<");
+                if (!numbered) found.emplace_back(id);
+                numbered = true;
+                found.emplace_back(std::move(e));
+            }
         }
         result["Search"] = platform::PlistValue(std::move(found));
-        result["DictInfoJE"] = dictionaryInfo(dictionary, user);
+        result["DictInfoJE"] = dictionaryInfo(lexicon, user);
     } else {
         const std::vector<Sentence> split = splitSentences(text);
         printLine(std::to_string(split.size()));
         platform::PlistArray sentences;
-        for (const Sentence& s : split) {
-            const Rendering rendering = engine.render(s.text);
+        for (std::size_t n = 0; n < split.size(); ++n) {
+            const Sentence& s = split[n];
+            Rendering rendering = engine.render(s.text);
+            // Japanese runs sentences together; English puts a blank between them. It goes in
+            // front of the English, not into the head, which is the source's own.
+            if (n > 0 && s.head.empty() && !rendering.text.empty()) {
+                rendering.text.insert(0, " ");
+                for (RenderedWord& w : rendering.words) ++w.resultStart;
+            }
             if (!options->result) printLine(rendering.text);
             sentences.push_back(sentenceRecord(s, rendering, options->resultOnly));
             printLine("C");
         }
         result["Sentence"] = platform::PlistValue(std::move(sentences));
-        result["DictInfoJE"] = dictionaryInfo(dictionary, user);
+        result["DictInfoJE"] = dictionaryInfo(lexicon, user);
     }
     if (options->result) {
         try {

@@ -1,19 +1,20 @@
 // textengineJE: our Japanese-to-English text engine. It takes textengine's command line, prints
-// textengine's progress lines and writes textengine's result property list, but renders word by
-// word: the text is split into sentences as the translation client splits Japanese, each
-// sentence into words by MeCab, each word is looked up on the Japanese side of the dictionary
-// library, and its first English translation stands in its place (words without one are kept
-// as they are); the other translations are the word's alternatives. Every sentence is therefore
-// marked as not translated ("Sts" false). With "-w" the source is one Japanese query: "Search"
-// holds the dictionary's number and its English candidates, "DictInfoJE" the dictionary's file.
+// textengine's progress lines and writes textengine's result property list. The text is split
+// into sentences as the translation client splits Japanese; each sentence is read as a reader
+// of Japanese reads it (JapaneseReader: MeCab's morphemes, particles as roles, auxiliaries as
+// tense, negation, voice and mood) and said again in English word order (EnglishWriter). Words
+// come from the style's user dictionaries, then the Japanese-to-English lexicon the build
+// compiles from the suite's own dictionaries read in reverse and EDICT ("SystemJE.dic", the path
+// plist's DictionaryPath/SystemDictionaryJEName), then the dictionary library's Japanese side;
+// a word none knows is kept as it stands. With "-w" the source is one Japanese query: "Search"
+// holds each dictionary's number and its English candidates, "DictInfoJE" the dictionaries.
 //
-// The style ("-i" with "-s", or the "Selection" entry of "-I") is honoured as far as a word-by-
-// word rendering can: the user dictionaries of its "JE" "UD" list (".jud2" files in the user-
-// dictionary folder) come before the library, their headwords matched longest first, also
-// across the words MeCab would cut them into; "KATA_ROMAN" "ON" writes katakana words that no
-// dictionary knows in romaji; "ENGM_TITLE_CAP" capitalises a title (a sentence of more than one
-// word without an end mark): "all" every word, "head" every word but the small ones, "top" the
-// first word.
+// The style ("-i" with "-s", or the "Selection" entry of "-I") gives the user dictionaries of
+// its "JE" "UD" list (".jud2" files in the user-dictionary folder), their headwords matched
+// longest first, also across the words MeCab would cut them into; "KATA_ROMAN" "ON" writes
+// katakana words that no dictionary knows in romaji; "ENGM_TITLE_CAP" capitalises a title (a
+// sentence of more than one word without an end mark): "all" every word, "head" every word but
+// the small ones, "top" the first word.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "outside/jetextengine/JeLexicon.h"
 
 class QKMecabEngine;
 
@@ -38,9 +41,10 @@ constexpr int kExitConfiguration = -2;
 constexpr int kExitSourceFile = -3;
 constexpr int kExitResultFile = -4;
 
-// Dictionary numbers of the result: the library's Japanese side, the user dictionaries (from
-// 10000, in the style's order) and a word found nowhere.
+// Dictionary numbers of the result: the library's Japanese side, the Japanese-to-English
+// lexicon, the user dictionaries (from 10000, in the style's order) and a word found nowhere.
 constexpr int kJapaneseSideID = 1;
+constexpr int kSystemJEID = 2;
 // How the dictionary information names the library's Japanese side: a built-in dictionary.
 constexpr const char* kJapaneseSideName = "builtin://je/base";
 constexpr int kFirstUserDictionaryID = 10000;
@@ -157,30 +161,37 @@ struct Rendering {
     std::vector<RenderedWord> words;
 };
 
-class WordByWord {
+class Translator {
 public:
-    WordByWord(JapaneseDictionary& dictionary, QKMecabEngine& mecab, const UserDictionaries* user = nullptr,
-               RenderOptions options = {})
-        : dictionary_(dictionary), mecab_(mecab), user_(user), options_(std::move(options)) {}
+    // `lexicon` may be none (an installation without one): the library's words alone, then.
+    Translator(JapaneseDictionary& dictionary, QKMecabEngine& mecab, const UserDictionaries* user = nullptr,
+               RenderOptions options = {}, const JeLexicon* lexicon = nullptr, bool medical = true)
+        : dictionary_(dictionary), mecab_(mecab), user_(user), options_(std::move(options)), lexicon_(lexicon),
+          medical_(medical) {}
 
-    // The sentence with every word that has a translation replaced by its first one.
+    // The sentence in English, with the place of each word in both.
     Rendering render(const std::string& sentence);
-    // The candidates of a query: of the whole text, else of the dictionary form of its one word.
-    std::vector<std::string> lookup(const std::string& query);
+    // The candidates of a query by dictionary number: of the whole text, else of the dictionary
+    // form of its one word; the user's first, then the lexicon's, then the library's.
+    std::vector<std::pair<int, std::vector<std::string>>> lookup(const std::string& query);
 
 private:
-    // Renders sentence[from, to) word by word, after what `out` holds.
-    void renderPiece(const std::string& sentence, std::size_t from, std::size_t to, Rendering& out, bool& glue);
     void capitaliseTitle(const std::string& sentence, Rendering& out) const;
 
     JapaneseDictionary& dictionary_;
     QKMecabEngine& mecab_;
     const UserDictionaries* user_;
     RenderOptions options_;
+    const JeLexicon* lexicon_;
+    bool medical_;
 };
 
 // The user-dictionary folder named by the edition's path plist (DictionaryPath/UserDictionaryFolder).
 std::optional<std::filesystem::path> userDictionaryFolder(bool medical);
+
+// The Japanese-to-English lexicon named by the edition's path plist
+// (DictionaryPath/SystemDictionaryJEName).
+std::optional<std::filesystem::path> systemDictionaryJE(bool medical);
 
 // The dictionary folder named by the edition's path plist (DictionaryPath/OstrelDictionaryFolder).
 std::optional<std::filesystem::path> dictionaryFolder(bool medical);

@@ -5,7 +5,7 @@ Speaks the service's SOAP 1.2 operations over plain HTTP on a loopback address. 
 look-ups and web pages come from a table of canned answers; styles, user dictionaries and the
 learning record are stored for real, in files under the storage directory. With --engine, a
 sentence the table does not know is translated by that Japanese-to-English text engine (the
-suite's textengineJE, word by word) instead of coming back as it was sent.
+suite's textengineJE) instead of coming back as it was sent.
 
     soapservice.py --storage DIR [--port N] [--canned FILE] [--engine PROGRAM]
 

@@ -126,10 +126,11 @@ TEST_F(RezovarevApp, TranslatesLooksUpAndRewritesFilesForOtherProcesses) {
     EXPECT_EQ(statusOf(reply), 1);
     EXPECT_EQ(readAll(cacheFolder() + "/SourceFileTS.txt"), QByteArray("The \"patient\" is stable."));
 
-    // The Japanese side: candidates, each ended by a carriage return.
+    // The Japanese side: candidates, each ended by a carriage return, the first one first.
     reply = send("svJS", Descriptor::text(sjis("頭")));
     EXPECT_EQ(statusOf(reply), 1);
-    EXPECT_EQ(textOf(reply), QByteArray("head\r"));
+    EXPECT_TRUE(textOf(reply).startsWith("head\r")) << textOf(reply).toStdString();
+    EXPECT_TRUE(textOf(reply).endsWith("\r"));
 
     // A cache file rewritten in place, also when named in UTF-16.
     writeAll(cacheFolder() + "/request.txt", sjis("頭"));

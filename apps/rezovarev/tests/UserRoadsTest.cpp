@@ -7,6 +7,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace rztest;
 using messaging::AppleEvent;
 using messaging::Descriptor;
@@ -53,10 +56,22 @@ TEST_F(ServerUserRoads, JapaneseToEnglishUsesTheStylesUserDictionary) {
     start();
     const auto reply = request("svBJ", Descriptor::text(sjis("心房細動には抗凝固療法。")));
     ASSERT_EQ(status(reply), 1);
-    const std::string english = platform::macjapanese::toUtf8(text(reply).toStdString());
+    std::string english = platform::macjapanese::toUtf8(text(reply).toStdString());
+    std::transform(english.begin(), english.end(), english.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_NE(english.find("atrial fibrillation"), std::string::npos) << english;
     EXPECT_NE(english.find("anticoagulation"), std::string::npos) << english;
     EXPECT_EQ(english.find("心房細動"), std::string::npos) << english;
+}
+
+// What a client gets back for Japanese is English to read: the particles as roles, the verbs
+// inflected, sentences apart, no Japanese left.
+TEST_F(ServerUserRoads, JapaneseToEnglishReadsAsEnglish) {
+    useRealJapaneseEngine();
+    start();
+    const auto reply = request("svBJ", Descriptor::text(sjis("患者は頭が痛い。医師に相談してください。")));
+    ASSERT_EQ(status(reply), 1);
+    const std::string english = platform::macjapanese::toUtf8(text(reply).toStdString());
+    EXPECT_EQ(english, "The patient's head hurts. Please consult a doctor.");
 }
 
 TEST_F(ServerUserRoads, StyleWrittenAfterStartIsFollowedAtOnce) {

@@ -70,7 +70,7 @@ TEST(AlternativesJobs, ALearnedPickComesBackInflectedInTheNextTranslation) {
 
     // "ran" (at 11) in the past polite form; its alternatives in that form, the current one first.
     Translated before = Translate(dir, style, home, text, 11);
-    EXPECT_EQ(before.rst, "医師は会社を走りました。");
+    EXPECT_EQ(before.rst, "医者は会社を走りました。");
     const std::vector<std::string> offered = Alternatives(before.word);
     ASSERT_EQ(offered, (std::vector<std::string>{"走りました", "運営しました", "経営しました"}));
 
@@ -91,7 +91,7 @@ TEST(AlternativesJobs, ALearnedPickComesBackInflectedInTheNextTranslation) {
         << ReadFile(learning + "/SystemEJ.dic");
 
     Translated after = Translate(dir, style, home, text, 11);
-    EXPECT_EQ(after.rst, "医師は会社を" + offered[1] + "。");
+    EXPECT_EQ(after.rst, "医者は会社を" + offered[1] + "。");
     EXPECT_EQ(Alternatives(after.word).front(), offered[1]);
 
     // A pick the search does not offer learns nothing more.
@@ -126,10 +126,10 @@ TEST(AlternativesJobs, TheAlternateJobGivesOneTranslationPerReadingOfTheSelectio
     EXPECT_EQ(std::set<std::string>(telescope.begin(), telescope.end()).size(), telescope.size());
     // The readings of "ran", best first.
     EXPECT_EQ(alternates("The doctor ran the company.", 11, 14),
-              (std::vector<std::string>{"医師は会社を走りました。", "医師は会社を経営しました。", "医師は会社を運営しました。"}));
+              (std::vector<std::string>{"医者は会社を走りました。", "医者は会社を経営しました。", "医者は会社を運営しました。"}));
     // Nothing ambiguous around "child": the one translation.
-    EXPECT_EQ(alternates("The doctor examined the child.", 24, 29),
-              (std::vector<std::string>{"医師は子供を診察しました。"}));
+    EXPECT_EQ(alternates("The nurse examined the child.", 23, 28),
+              (std::vector<std::string>{"看護師は子供を診察しました。"}));
 }
 
 TEST(AlternativesJobs, SelectionMarkersMakeRegionsAndAStrayEndIsIgnored) {

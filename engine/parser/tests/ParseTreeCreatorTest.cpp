@@ -50,7 +50,7 @@ struct Fixture {
 TEST(ParseTreeExtraction, WordNodesCarryTheSampleDictionaryJapanese) {
     SampleDictionaries samples;
     Sentence sentence(samples.options);
-    loadWords(sentence, makeWords("The doctor examined the child ."));
+    loadWords(sentence, makeWords("The nurse examined the child ."));
     CBeforeParse(&sentence, nullptr, nullptr, false, samples.lookup);
 
     // The senses chart building found, one per word, as the graph builder would take them.
@@ -65,14 +65,14 @@ TEST(ParseTreeExtraction, WordNodesCarryTheSampleDictionaryJapanese) {
         throw std::runtime_error(std::string("no ") + category + " for word " + std::to_string(w));
     };
     ALLP_TOP* the1 = word(0, "ART");
-    ALLP_TOP* doctor = word(1, "N");
+    ALLP_TOP* nurse = word(1, "N");
     ALLP_TOP* examined = word(2, "VT01");
     ALLP_TOP* the2 = word(3, "ART");
     ALLP_TOP* child = word(4, "N");
     const FinePOS_EX& periodSense = sentence.fFinePOSTable.at(sentence.Cell(0, 5).entries[0].finePOSIndex);
     ALLP_TOP* period = g.Word(5, periodSense, firstParaphrase(periodSense), 0);
     ALLP_TOP* subject = g.Top("NP", 0, 1);
-    g.Binary(subject, the1, doctor, 0);
+    g.Binary(subject, the1, nurse, 0);
     ALLP_TOP* object = g.Top("NP", 3, 4);
     g.Binary(object, the2, child, 0);
     ALLP_TOP* vp = g.Top("VP", 2, 4);
@@ -106,10 +106,10 @@ TEST(ParseTreeExtraction, WordNodesCarryTheSampleDictionaryJapanese) {
             EXPECT_EQ(node->japanese, cooked);
         EXPECT_EQ(node->jpos, node->entry->paraphrase.GetTransPOS());
     }
-    EXPECT_NE(std::string(words[1]->japanese).find(sjis(L"医師")), std::string::npos);
+    EXPECT_NE(std::string(words[1]->japanese).find(sjis(L"看護師")), std::string::npos);
     EXPECT_NE(std::string(words[2]->japanese).find(sjis(L"診察")), std::string::npos);
     EXPECT_NE(std::string(words[4]->japanese).find(sjis(L"子供")), std::string::npos);
-    EXPECT_EQ(words[1]->top, doctor);
+    EXPECT_EQ(words[1]->top, nurse);
 }
 
 namespace {

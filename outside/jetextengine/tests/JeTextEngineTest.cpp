@@ -1,6 +1,6 @@
-// The Japanese-to-English stand-in: its command line, exits and progress as textengine's,
-// sentence splitting, look-ups on the sample library's Japanese side, and the result plist it
-// writes.
+// The Japanese-to-English engine's program: its command line, exits and progress as
+// textengine's, sentence splitting, look-ups on the lexicon and the sample library's Japanese
+// side, and the result plist it writes with each word's place.
 #include "outside/jetextengine/JeTextEngine.h"
 
 #include "translate/stylecheck/QKMecabEngine.h"
@@ -72,16 +72,20 @@ struct SampleEngine : ::testing::Test {
         ASSERT_TRUE(folder);
         dictionary = new JapaneseDictionary(*folder);
         mecab = new QKMecabEngine(kDefaultMecabDictionary);
+        lexicon = new JeLexicon(*systemDictionaryJE(true));
     }
     static void TearDownTestSuite() {
         delete dictionary;
         delete mecab;
+        delete lexicon;
     }
     static JapaneseDictionary* dictionary;
     static QKMecabEngine* mecab;
+    static JeLexicon* lexicon;
 };
 JapaneseDictionary* SampleEngine::dictionary = nullptr;
 QKMecabEngine* SampleEngine::mecab = nullptr;
+JeLexicon* SampleEngine::lexicon = nullptr;
 
 }  // namespace
 
@@ -150,17 +154,21 @@ TEST_F(SampleEngine, LooksUpTheJapaneseSide) {
     EXPECT_TRUE(dictionary->candidates("").empty());
 }
 
-TEST_F(SampleEngine, RendersWordByWordWithEachWordsPlaceAndAlternatives) {
-    WordByWord engine(*dictionary, *mecab);
-    const Rendering r = engine.render("医者を呼んだ。");
-    EXPECT_EQ(r.text, "doctor を 呼ん だ.");
+TEST_F(SampleEngine, RendersEachWordsPlaceAndAlternatives) {
+    Translator engine(*dictionary, *mecab, nullptr, {}, lexicon);
+    const Rendering r = engine.render("彼は医者を待った。");
+    EXPECT_EQ(r.text, "He waited for a doctor.");
+    // Each word once, where it stands in both (UTF-16 units); the particles, the article and the
+    // end mark are the grammar's, no word's.
     struct Word {
         std::size_t sPtr, sLen, rPtr, rLen;
         int dID;
+        const char* english;
     };
     const std::vector<Word> expected = {
-        {0, 2, 0, 6, kJapaneseSideID}, {2, 1, 7, 1, kMissingWordID}, {3, 2, 9, 2, kMissingWordID},
-        {5, 1, 12, 1, kMissingWordID}, {6, 1, 13, 1, 0},
+        {0, 1, 0, 2, kSystemJEID, "He"},
+        {5, 2, 3, 10, kSystemJEID, "waited for"},
+        {2, 2, 16, 6, kSystemJEID, "doctor"},
     };
     ASSERT_EQ(r.words.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -169,17 +177,44 @@ TEST_F(SampleEngine, RendersWordByWordWithEachWordsPlaceAndAlternatives) {
         EXPECT_EQ(r.words[i].resultStart, expected[i].rPtr) << i;
         EXPECT_EQ(r.words[i].resultLength, expected[i].rLen) << i;
         EXPECT_EQ(r.words[i].dictionaryID, expected[i].dID) << i;
+        ASSERT_FALSE(r.words[i].alternatives.empty()) << i;
+        EXPECT_EQ(r.words[i].alternatives.front(), expected[i].english) << i;
     }
-    EXPECT_EQ(r.words[0].alternatives.front(), "doctor");
-    EXPECT_TRUE(r.words[1].alternatives.empty());
+    // The other English of a word are its alternatives.
+    const auto& doctor = r.words[2].alternatives;
+    EXPECT_NE(std::find(doctor.begin(), doctor.end(), "physician"), doctor.end());
 
-    // A word with two translations offers both; positions count UTF-16 units.
     const Rendering feet = engine.render("頭、足");
     EXPECT_EQ(feet.text, "head, foot");
-    ASSERT_EQ(feet.words.size(), 3u);
-    EXPECT_EQ(feet.words[2].alternatives, (std::vector<std::string>{"foot", "leg"}));
-    EXPECT_EQ(feet.words[2].resultStart, 6u);
-    EXPECT_EQ(engine.lookup(" 頭 "), std::vector<std::string>{"head"});
+    ASSERT_EQ(feet.words.size(), 2u);
+    EXPECT_EQ(feet.words[1].alternatives.front(), "foot");
+    EXPECT_NE(std::find(feet.words[1].alternatives.begin(), feet.words[1].alternatives.end(), "leg"),
+              feet.words[1].alternatives.end());
+    EXPECT_EQ(feet.words[1].resultStart, 6u);
+    EXPECT_EQ(feet.words[1].sourceStart, 2u);
+}
+
+// The look-up of a Japanese word finds what the English-to-Japanese side has for it: the
+// lexicon is built from the same dictionaries, read in reverse.
+TEST_F(SampleEngine, LooksUpTheLexiconThenTheLibrary) {
+    Translator engine(*dictionary, *mecab, nullptr, {}, lexicon);
+    const auto contains = [](const std::vector<std::string>& v, const char* e) {
+        return std::find(v.begin(), v.end(), e) != v.end();
+    };
+    const auto hypertension = engine.lookup("高血圧");
+    ASSERT_FALSE(hypertension.empty());
+    EXPECT_EQ(hypertension.front().first, kSystemJEID);
+    EXPECT_TRUE(contains(hypertension.front().second, "hypertension"));
+    EXPECT_TRUE(contains(hypertension.front().second, "high blood pressure"));
+    // Both dictionaries, the lexicon first; an inflected word by its dictionary form.
+    const auto head = engine.lookup(" 頭 ");
+    ASSERT_EQ(head.size(), 2u);
+    EXPECT_EQ(head[0].first, kSystemJEID);
+    EXPECT_EQ(head[0].second.front(), "head");
+    EXPECT_EQ(head[1], (std::pair<int, std::vector<std::string>>{kJapaneseSideID, {"head"}}));
+    const auto went = engine.lookup("行った");
+    ASSERT_FALSE(went.empty());
+    EXPECT_TRUE(contains(went.front().second, "go"));
     EXPECT_TRUE(engine.lookup("ほげほげ").empty());
 }
 
@@ -198,40 +233,66 @@ TEST(JeProgram, WritesTextengineResultPlistAndProgress) {
     ASSERT_TRUE(sentences);
     ASSERT_EQ(sentences->size(), 2u);
     const platform::PlistValue& first = (*sentences)[0];
-    EXPECT_EQ(first.stringAt("Rst"), "head が 痛い.");
+    EXPECT_EQ(first.stringAt("Rst"), "The head hurts.");
     EXPECT_EQ(first.stringAt("Src"), "頭が痛い。");
     EXPECT_EQ(first.stringAt("Hd"), "");
-    EXPECT_EQ(first.booleanAt("Sts"), false);
+    EXPECT_EQ(first.booleanAt("Sts"), true);
     EXPECT_EQ(first.booleanAt("Jge"), true);
     const platform::PlistValue& head = first.arrayAt("PosInf")->front();
     EXPECT_EQ(head.integerAt("sLen"), 1);
+    EXPECT_EQ(head.integerAt("rPtr"), 4);
     EXPECT_EQ(head.integerAt("rLen"), 4);
-    EXPECT_EQ(head.integerAt("dID"), kJapaneseSideID);
-    ASSERT_EQ(head.arrayAt("AltInf")->size(), 1u);
+    EXPECT_EQ(head.integerAt("dID"), kSystemJEID);
+    ASSERT_FALSE(head.arrayAt("AltInf")->empty());
     EXPECT_EQ(head.arrayAt("AltInf")->front().stringAt("Wd"), "head");
-    EXPECT_EQ(head.arrayAt("AltInf")->front().integerAt("mID"), kJapaneseSideID);
+    EXPECT_EQ(head.arrayAt("AltInf")->front().integerAt("mID"), kSystemJEID);
+    // A heading: no end mark, the words as the dictionary has them.
     EXPECT_EQ((*sentences)[1].stringAt("Rst"), "foot");
     EXPECT_EQ((*sentences)[1].stringAt("Hd"), "\n  ");
     EXPECT_EQ((*sentences)[1].stringAt("Src"), "足");
 
     // Result only: the translation alone per sentence.
-    ASSERT_EQ(runProgram({"-m", "-y", "-E", sjis("足。"), "-r", (dir / "y.plist").string()}), 0);
+    ASSERT_EQ(runProgram({"-m", "-y", "-E", sjis("医師に相談してください。"), "-r", (dir / "y.plist").string()}), 0);
     const auto confirmed = platform::readPlistFile(dir / "y.plist");
     ASSERT_EQ(confirmed.arrayAt("Sentence")->size(), 1u);
-    EXPECT_EQ(confirmed.arrayAt("Sentence")->front(), platform::PlistValue(platform::PlistDict{{"Rst", "foot."}}));
+    EXPECT_EQ(confirmed.arrayAt("Sentence")->front(),
+              platform::PlistValue(platform::PlistDict{{"Rst", "Please consult a doctor."}}));
+
+    // Sentences run together in Japanese; in English a blank comes between them, in front of the
+    // second one's English (its head stays the source's own).
+    ASSERT_EQ(runProgram({"-m", "-E", sjis("頭が痛い。足が痛い。"), "-r", (dir / "two.plist").string()}), 0);
+    const auto two = platform::readPlistFile(dir / "two.plist");
+    ASSERT_EQ(two.arrayAt("Sentence")->size(), 2u);
+    const platform::PlistValue& second = (*two.arrayAt("Sentence"))[1];
+    EXPECT_EQ(second.stringAt("Hd"), "");
+    EXPECT_EQ(second.stringAt("Rst"), " The foot hurts.");
+    EXPECT_EQ(second.arrayAt("PosInf")->front().integerAt("rPtr"), 5);
 }
 
 TEST(JeProgram, LooksUpWithTheDictionarysNumberAndFile) {
     const fs::path dir = scratch("lookup");
-    writeFile(dir / "q.txt", sjis("足"));
+    writeFile(dir / "q.txt", sjis("高血圧"));
     ASSERT_EQ(runProgram({"-m", "-I", "TE", "-e", (dir / "q.txt").string(), "-r", (dir / "s.plist").string(), "-w"}), 0);
     const auto search = platform::readPlistFile(dir / "s.plist");
     ASSERT_TRUE(search.arrayAt("Search"));
-    EXPECT_EQ(*search.arrayAt("Search"),
-              (platform::PlistArray{platform::PlistValue(kJapaneseSideID), platform::PlistValue("foot"),
-                                    platform::PlistValue("leg")}));
-    // The library's dictionary is named as a built-in one, with no path of this machine.
+    // The lexicon's number, then its English: what the English-to-Japanese side gives 高血圧 for.
+    const platform::PlistArray& found = *search.arrayAt("Search");
+    ASSERT_GE(found.size(), 2u);
+    EXPECT_EQ(found.front(), platform::PlistValue(kSystemJEID));
+    EXPECT_NE(std::find(found.begin(), found.end(), platform::PlistValue("hypertension")), found.end());
+    // The lexicon is named by its place in the installation, the library as a built-in one: no
+    // path of this machine.
+    EXPECT_EQ(search.dictAt("DictInfoJE")->at("2").string(), "/Library/Application Support/Orvantide/Hesperon/Dictionaries/SystemJE.dic");
     EXPECT_EQ(search.dictAt("DictInfoJE")->at("1").string(), kJapaneseSideName);
+
+    writeFile(dir / "foot.txt", sjis("足"));
+    ASSERT_EQ(runProgram({"-m", "-e", (dir / "foot.txt").string(), "-r", (dir / "f.plist").string(), "-w"}), 0);
+    const auto footResult = platform::readPlistFile(dir / "f.plist");
+    const platform::PlistArray& foot = *footResult.arrayAt("Search");
+    // Both dictionaries, each under its number.
+    EXPECT_EQ(std::count(foot.begin(), foot.end(), platform::PlistValue(kSystemJEID)), 1);
+    EXPECT_EQ(std::count(foot.begin(), foot.end(), platform::PlistValue(kJapaneseSideID)), 1);
+    EXPECT_NE(std::find(foot.begin(), foot.end(), platform::PlistValue("leg")), foot.end());
 
     writeFile(dir / "none.txt", sjis("ほげほげ"));
     ASSERT_EQ(runProgram({"-m", "-e", (dir / "none.txt").string(), "-r", (dir / "n.plist").string(), "-w"}), 0);
@@ -293,7 +354,7 @@ TEST(JeProgram, ServesTheHtmlEnginesJapaneseToEnglishFeeds) {
     ASSERT_TRUE(runHtmlEngine(HTMLENGINE_JE, dir, 9, dir / "site.plist", dir / "translated.plist"));
     const auto translated = platform::readPlistFile(dir / "translated.plist");
     const platform::PlistValue& first = translated.arrayAt("rssItems")->front();
-    EXPECT_EQ(first.stringAt("rssTransTitle"), "head が 痛い.");
+    EXPECT_EQ(first.stringAt("rssTransTitle"), "The head hurts.");
     // A word alone is no title: the style's title capitals leave it.
     EXPECT_EQ(first.stringAt("rssTransDescription"), "foot");
 }
@@ -310,7 +371,7 @@ TEST(JeProgram, ServesTheJapaneseTextJobsOfTheEnglishToJapaneseHtmlEngine) {
         ASSERT_TRUE(runHtmlEngine(englishToJapanese.c_str(), dir, mode, dir / "source.html", dir / "target.html", resultOnly));
         std::ifstream in(dir / "target.html", std::ios::binary);
         const std::string page = platform::macjapanese::toUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-        EXPECT_NE(page.find("<p class=\"translation\">head が 痛い.</p>"), std::string::npos) << mode << "\n" << page;
+        EXPECT_NE(page.find("<p class=\"translation\">The head hurts.</p>"), std::string::npos) << mode << "\n" << page;
     }
 }
 
@@ -396,14 +457,14 @@ TEST(JeStyle, TranslatesWithTheStylesUserDictionaryAndOptions) {
     };
 
     writeStyle("OFF", "head");
-    EXPECT_EQ(rendered("心房細動。"), "atrial fibrillation.");
-    EXPECT_EQ(rendered("頭が痛い。"), "cranium が 痛い.");
+    EXPECT_EQ(rendered("心房細動。"), "Atrial fibrillation.");
+    EXPECT_EQ(rendered("頭が痛い。"), "The cranium hurts.");
     writeStyle("ON", "all");
-    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "Zorubanin と Atrial Fibrillation");
+    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "Zorubanin And Atrial Fibrillation");
     writeStyle("OFF", "top");
-    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "ゾルバニン と Atrial fibrillation");
+    EXPECT_EQ(rendered("ゾルバニンと心房細動"), "ゾルバニン and atrial fibrillation");
     writeStyle("OFF", "head");
-    EXPECT_EQ(rendered("心房細動の頭"), "Atrial Fibrillation の Cranium");
+    EXPECT_EQ(rendered("心房細動の頭"), "Cranium of Atrial Fibrillation");
     ::setenv("HOME", savedHome.c_str(), 1);
 
     // The user's dictionary names the file it came from.

@@ -501,15 +501,22 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     StandInService service(home() + "/service", {QStringLiteral("--engine"), QStringLiteral(JE_ENGINE)});
     ASSERT_GT(service.port(), 0);
     translate::setServiceSettings(service.settings());
-    DocumentWindow& w = openWindow({"The patient complained of fever."});
+    DocumentWindow& w = openWindow({"The patient complained of fever.", "The patient has a headache.",
+                                    "Take this medicine after meals."});
     MyDocument& doc = w.document();
     ASSERT_TRUE(doc.modeConfTrans());
     translateAll(doc);
     ASSERT_FALSE(resultOf(doc, 0).isEmpty());
-    // Back in English, word by word.
-    const QString back = confirmationOf(doc, 0);
-    EXPECT_TRUE(back.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))) << back.toStdString();
-    EXPECT_TRUE(w.viewAt(0, ZEPane::Confirmation)->placeholderText().isEmpty());
+    // Back in English: the engine's reading of each row's Japanese, sentences a translator can
+    // check the meaning by.
+    EXPECT_EQ(confirmationOf(doc, 0), QStringLiteral("The patient complained of fever."));
+    EXPECT_EQ(confirmationOf(doc, 1), QStringLiteral("The patient has a headache."));
+    EXPECT_EQ(confirmationOf(doc, 2), QStringLiteral("Please take this medicine after meals."));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(confirmationOf(doc, row).contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"))))
+            << confirmationOf(doc, row).toStdString();
+        EXPECT_TRUE(w.viewAt(row, ZEPane::Confirmation)->placeholderText().isEmpty());
+    }
     EXPECT_EQ(doc.status().text(), localized("Status Idle"));
     w.windowDidResize();
     testsupport::saveWindowPicture(w, "editor_user_roads_confirmation");
@@ -517,14 +524,14 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     // No service answers: the row and the status line say so, and the status stays.
     service.stop();
     const QString address = QString::fromStdString(service.settings().serviceAddress);
-    doc.newSentence(QStringLiteral("His blood pressure remained stable."), 0, 1);
-    doc.sentenceArray().setJudgeAtIndex(1, true);
+    doc.newSentence(QStringLiteral("His blood pressure remained stable."), 2, 1);
+    doc.sentenceArray().setJudgeAtIndex(3, true);
     doc.resizeView();
     translateAll(doc);
-    EXPECT_FALSE(resultOf(doc, 1).isEmpty());
-    EXPECT_TRUE(confirmationOf(doc, 1).isEmpty());
-    EXPECT_EQ(w.viewAt(1, ZEPane::Confirmation)->placeholderText(), localized("Note ConfirmFailed"));
-    const QString tip = w.viewAt(1, ZEPane::Confirmation)->toolTip();
+    EXPECT_FALSE(resultOf(doc, 3).isEmpty());
+    EXPECT_TRUE(confirmationOf(doc, 3).isEmpty());
+    EXPECT_EQ(w.viewAt(3, ZEPane::Confirmation)->placeholderText(), localized("Note ConfirmFailed"));
+    const QString tip = w.viewAt(3, ZEPane::Confirmation)->toolTip();
     EXPECT_TRUE(tip.contains(address)) << tip.toStdString();
     QString status = doc.status().text();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
@@ -533,15 +540,15 @@ TEST_F(EditorUserRoads, TheConfirmationColumnComesFromTheServiceAndSaysWhenThere
     EXPECT_EQ(w.zeStatusText()->text(), status);
 
     // A Japanese sentence cannot be translated at all.
-    doc.newSentence(QString::fromUtf8("血圧は正常である。"), 1, 1);
-    doc.sentenceArray().setJudgeAtIndex(2, true);
+    doc.newSentence(QString::fromUtf8("血圧は正常である。"), 3, 1);
+    doc.sentenceArray().setJudgeAtIndex(4, true);
     doc.resizeView();
-    doc.setCurrentLine(2);
+    doc.setCurrentLine(4);
     doc.selTranslation(215);
     ASSERT_TRUE(doc.runs().waitFor(300000));
-    EXPECT_TRUE(resultOf(doc, 2).isEmpty());
-    EXPECT_EQ(w.viewAt(2, ZEPane::Result)->placeholderText(), localized("Note TranslateFailed"));
-    EXPECT_TRUE(w.viewAt(2, ZEPane::Result)->toolTip().contains(address));
+    EXPECT_TRUE(resultOf(doc, 4).isEmpty());
+    EXPECT_EQ(w.viewAt(4, ZEPane::Result)->placeholderText(), localized("Note TranslateFailed"));
+    EXPECT_TRUE(w.viewAt(4, ZEPane::Result)->toolTip().contains(address));
     status = doc.status().text();
     EXPECT_TRUE(status.contains(address)) << status.toStdString();
     EXPECT_TRUE(doc.status().failureShown());

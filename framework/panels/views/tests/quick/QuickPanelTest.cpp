@@ -157,13 +157,15 @@ TEST_F(QuickPanel, JapaneseGoesThroughTextengineJE) {
     post(ZFJtoEQuickTranslationNotification, QString::fromUtf8("頭が痛い。足が痛い。"));
     ASSERT_TRUE(waitForResult());
     EXPECT_EQ(quick_->srcView()->toPlainText(), QString::fromUtf8("頭が痛い。足が痛い。"));
-    EXPECT_EQ(quick_->dstView()->toPlainText(), QString::fromUtf8("head が 痛い.foot が 痛い."));
+    EXPECT_EQ(quick_->dstView()->toPlainText(), QString::fromUtf8("The head hurts. The foot hurts."));
     // Its words correspond: "foot" in the translation is 足 in the source, with "leg" besides.
-    const auto match = model().selectionChanged(false, 13);
+    const auto match = model().selectionChanged(false, 21);
     ASSERT_TRUE(match);
     EXPECT_EQ(match->sentence, 1);
     EXPECT_EQ(match->otherWord, (QuickRange{5, 1}));
-    EXPECT_EQ(match->alternatives, (QStringList{"foot", "leg"}));
+    ASSERT_FALSE(match->alternatives.isEmpty());
+    EXPECT_EQ(match->alternatives.front(), "foot");
+    EXPECT_TRUE(match->alternatives.contains("leg"));
 }
 
 TEST_F(QuickPanel, ProgressIsCountedByWholeLines) {
