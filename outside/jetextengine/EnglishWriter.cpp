@@ -1066,6 +1066,14 @@ public:
                 if (link == Link::But) out.add("but");
             }
         }
+        // A conjunction said between the leading clauses and this one (…, or …).
+        if (!c.between.empty() && !before.empty()) {
+            if (!out.tokens.empty() && (out.tokens.back().text == "and" || out.tokens.back().text == "but") &&
+                !out.tokens.back().source)
+                out.tokens.pop_back();
+            if (!out.tokens.empty() && out.tokens.back().text != ",") out.glue(",");
+            for (const Word& w : c.between) out.add(w.form(0), &w);
+        }
         Context mine = ctx;
         if (shared) mine.omitSubject = shared;
         mainClause(c, r, out, mine);

@@ -852,6 +852,10 @@ struct JapaneseReader::Impl {
             }
             if (!compoundPart(i)) break;
             if (verbalNounAt(i) && !p.nouns.empty()) break;
+            if (!p.nouns.empty() && isOneOf(m[i].surface, {"前", "後"}) &&
+                (particleAt(i + 1, "に") || particleAt(i + 1, "で") || particleAt(i + 1, "は") || surfaceAt(i + 1, "、")) &&
+                !has(p.nouns.back().japanese + m[i].surface, {WordClass::Noun, WordClass::Adverb}))
+                break;  // 就寝前に: before going to bed
             const Morpheme& x = m[i];
             // Suffixes that make a noun plural or say a title.
             if (x.sub1 == "接尾" && !p.nouns.empty()) {
@@ -1425,6 +1429,14 @@ struct JapaneseReader::Impl {
                 }
                 return;
             }
+            if (p == "で" && particleAt(i + 1, "も") && phrase->isPerson()) {
+                // 女性でも: even women
+                i += 2;
+                phrase->focus.push_back("even");
+                s.hasRole = true;
+                s.role = Role::Mo;
+                return;
+            }
             if (p == "で") {
                 ++i;
                 s.hasRole = true;
@@ -1498,6 +1510,22 @@ struct JapaneseReader::Impl {
         Predicate p;
         p.kind = Predicate::Kind::Copula;
         p.complement = complement;
+        if (complement->nouns.size() == 1 && complement->owners.empty() && complement->determiners.empty() &&
+            complement->adjectives.empty() && !complement->clause && complement->others.empty()) {
+            const Word& noun = complement->nouns.front();
+            // 健康である, 必要です: a noun that is an adjective too is said as one.
+            const Morpheme* x = nullptr;
+            for (const Morpheme& mm : m)
+                if (mm.start == noun.start) x = &mm;
+            if (x && x->sub1 == "形容動詞語幹" && has(noun.japanese, {WordClass::Adjective}) &&
+                noun.wordClass() != WordClass::Adjective) {
+                p.kind = Predicate::Kind::Adjective;
+                p.word = word(noun.japanese, noun.start, noun.length, {WordClass::Adjective});
+            } else if (noun.wordClass() == WordClass::Adjective) {
+                p.kind = Predicate::Kind::Adjective;
+                p.word = noun;
+            }
+        }
         // だ, です, である, でした, ではない, じゃない
         if (particleAt(i, "で") || surfaceAt(i, "で")) {
             ++i;
@@ -1548,7 +1576,8 @@ struct JapaneseReader::Impl {
         std::string key;
         std::size_t n = 1;
         key = x.surface;
-        p.word = word(key, x.start, x.surface.size(), {WordClass::Adjective, WordClass::Verb, WordClass::Noun}, true);
+        p.word = word(key, x.start, x.surface.size(), {WordClass::Adjective, WordClass::Verb}, true);
+        if (!p.word.known()) p.word = word(key, x.start, x.surface.size(), {WordClass::Noun});
         ++i;
         if (p.word.known() && p.word.wordClass() == WordClass::Verb) p.kind = Predicate::Kind::Verb;
         (void)n;
@@ -2749,6 +2778,7 @@ struct Builder {
     std::vector<Word> pendingConjunctions;
     std::vector<Word> pendingInterjections;
     bool pendingOnly = false;  // an adverb with しか waits for its negative predicate
+    std::vector<Word> pendingBetween;  // conjunctions after a leading clause
 
     Builder(const JapaneseReader::Impl& i, std::vector<Segment>& s) : impl(i), segments(s) {}
 
@@ -3027,6 +3057,11 @@ struct Builder {
             case SegmentKind::Other:
                 break;
             case SegmentKind::Conjunction:
+                if (!pendingLeading.empty() && pendingArguments.empty() && pendingTopics.empty()) {
+                    // 〜病気だ、または…: the word joins the clause before to the next one.
+                    pendingBetween.push_back(s.word);
+                    break;
+                }
                 pendingConjunctions.push_back(s.word);
                 break;
             case SegmentKind::Interjection:
@@ -3067,7 +3102,12 @@ struct Builder {
                     takeArguments(*s.phrase->clause, false);
                     hangLeading(*s.phrase->clause);
                 }
-                attachModifiers(*s.phrase);
+                // An adjective said as a noun with の (慢性の, 主要な) lets what stands before it
+                // reach the noun after it: 気道に影響する慢性の状態, a chronic condition that affects
+                // the airways.
+                if (!(s.owner && s.ownerPreposition == "of" && s.phrase->nouns.size() == 1 && s.phrase->owners.empty() &&
+                      s.phrase->nouns.front().wordClass() == WordClass::Adjective))
+                    attachModifiers(*s.phrase);
                 if (s.owner) {
                     pendingModifiers.push_back(&s);
                 } else if (s.hasRole && isTopicLike(s)) {
@@ -3128,6 +3168,10 @@ struct Builder {
                     hangLeading(*clause, clause->link != Link::Final);
                     clause->conjunctions = std::move(pendingConjunctions);
                     pendingConjunctions.clear();
+                    if (!clause->leading.empty()) {
+                        clause->between = std::move(pendingBetween);
+                        pendingBetween.clear();
+                    }
                     clause->interjections = std::move(pendingInterjections);
                     pendingInterjections.clear();
                 }

@@ -147,6 +147,7 @@ struct Clause {
     std::vector<std::pair<Link, std::shared_ptr<Clause>>> leading;  // clauses that lead into this one
     Link link = Link::Final;
     std::vector<Word> conjunctions;  // しかし そして at its head
+    std::vector<Word> between;       // または, しかし after the clauses that lead into it
     std::vector<Word> interjections;
     std::size_t start = 0;  // bytes of the sentence where it begins
 };
