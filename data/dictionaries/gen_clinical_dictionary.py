@@ -436,24 +436,36 @@ KIND_OF_FINE_POS = {"N": "noun", "VT01": "verb", "VI01": "verb", "VT02": "verb",
 DOMAIN_P = 1331
 
 
+def standing(tr_line):
+    """Whether an authored reading stands where nothing else decides: not an alternative, and not
+    one weighing less, which the words around choose (a film's screening 上映 beside a patient's)."""
+    words = tr_line.split()
+    return "altonly" not in words and not any(w.startswith("p=-") for w in words)
+
+
 def read_everyday(paths):
-    """The authored sources' words: lower-case headword -> {kind of word: its translations ("tr"
-    lines of its first fine POS of that kind)}."""
+    """The authored sources' words: lower-case headword -> {kind of word: (headword as written, its
+    standing translations ("tr" lines of its first fine POS of that kind))}."""
     everyday = defaultdict(dict)
     for path in paths:
         for e in general.read_authored(path):
             for pos, inflected, trs in e.finepos:
                 kind = KIND_OF_FINE_POS.get(pos)
+                trs = [t for t in trs if standing(t)]
                 if not inflected and trs and kind and kind not in everyday[e.headword.lower()]:
-                    everyday[e.headword.lower()][kind] = trs
+                    everyday[e.headword.lower()][kind] = (e.headword, trs)
     return everyday
 
 
 def authored_reading(term, everyday):
     """The translations the system dictionaries' authors wrote for the same word as the same kind of
     word (熱 for "fever", 一日おきに for "every other day"), or []: theirs is the reading chosen for
-    patients' and everyday English, and the clinical one follows it as an alternative."""
-    return everyday.get(term.english.lower(), {}).get(KIND[term.pos], [])
+    patients' and everyday English, and the clinical one follows it as an alternative. An
+    abbreviation is that word only when written alike: FIT, a faecal test, is no fit."""
+    headword, trs = everyday.get(term.english.lower(), {}).get(KIND[term.pos], (None, []))
+    if headword is not None and headword != term.english and (acronym(term.english) or acronym(headword)):
+        return []
+    return trs
 
 
 def term_p(term, weighted):

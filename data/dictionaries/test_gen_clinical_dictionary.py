@@ -205,6 +205,31 @@ class Readings(Fixture):
         self.assertIn("tr {１日４回} jpos=ADV", b["four times a day"][0])
         self.assertIn("tr {HbA1c} jpos=N", b["HbA1c"][0])
 
+    def test_only_an_authored_reading_that_stands_alone_comes_first(self):
+        # A reading the authors wrote as weighing less or as an alternative is chosen by the words
+        # around it (a film's screening 上映); an abbreviation is not the lower-case word (FIT, a
+        # faecal test, is no fit 発作), while a word written alike still takes the authored reading.
+        terms = gen.read_terms([self.write("w.txt", "screening\tNU\texam\tスクリーニング\n"
+                                                     "FIT\tNU\texam\t便免疫化学検査\n"
+                                                     "fever\tN\tsymptom\t発熱\n"
+                                                     "BP\tN\tmeasure\t血圧\n")])
+        authored = self.write("system.dict", "dictionary id=1 features=derived\n"
+                              "@ screening\npos N\ntr {上映} jpos=N p=-1024\n"
+                              "@ fit\npos N\ntr {発作} jpos=N\n"
+                              "@ fever\npos N\ntr {熱} jpos=N\n"
+                              "@ BP\npos N\ntr {血圧} jpos=N\n")
+        lines, _ = gen.generate(terms, gen.read_exceptions(self.dir), gen.read_counts(self.dir), set(),
+                                everyday=gen.read_everyday([authored]))
+        b = blocks(lines)
+        for headword, first in [("screening", "{スクリーニング}"), ("FIT", "{便免疫化学検査}"), ("fever", "{熱}"),
+                                ("BP", "{血圧}")]:
+            with self.subTest(headword=headword):
+                trs = [l for l in b[headword][0].split("\n") if l.startswith("tr ")]
+                self.assertTrue(trs[0].startswith("tr " + first), trs)
+                self.assertNotIn("altonly", trs[0])
+        self.assertNotIn("上映", b["screening"][0])
+        self.assertNotIn("発作", b["FIT"][0])
+
     def test_an_eponym_loses_its_accents(self):
         b = self.generate("Sj\u00f6gren's syndrome\tNU\tdisease\tシェーグレン症候群\n"
                           "Guillain-Barre syndrome\tNU\tdisease\tギラン・バレー症候群\n"
