@@ -687,8 +687,13 @@ public:
                         {"t", "s", "o", "m"}))
                 continue;
             if (a.role == Role::Ni) {
-                if (become && !r.complement) {
+                if (become && !r.complement && !p.complement) {
                     r.complement = a.phrase;
+                    continue;
+                }
+                if (become && p.complement) {
+                    // 計画には多額の金が必要となる: necessary for the plan
+                    r.others.emplace_back("for", a.phrase);
                     continue;
                 }
                 if (frameNi && r.objects.empty()) {

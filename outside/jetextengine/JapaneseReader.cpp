@@ -691,6 +691,7 @@ struct JapaneseReader::Impl {
         // たまに, 非常に, 本当に: a noun and に the lexicon knows as an adverb.
         if (m[i].pos == "名詞" && (particleAt(i + 1, "に") || particleAt(i + 1, "と")) &&
             has(m[i].surface + m[i + 1].surface, {WordClass::Adverb}) &&
+            !(m[i].sub1 == "形容動詞語幹" && baseAt(i + 2, "なる")) &&
             !(m[i].sub1 == "形容動詞語幹" && has(m[i].surface, {WordClass::Adjective}) && !has(m[i].surface + m[i + 1].surface, {WordClass::Adverb}))) {
             scanAdverb();
             return;
@@ -714,7 +715,8 @@ struct JapaneseReader::Impl {
         }
         // A na-adjective stem with な, に, だ: an adjective.
         if (m[i].sub1 == "形容動詞語幹" && (particleAt(i + 1, "な") || auxAt(i + 1, "だ") || auxAt(i + 1, "です") ||
-                                                  (particleAt(i + 1, "に") && !nounAt(i + 2)) || auxAt(i + 1, "な"))) {
+                                                  (particleAt(i + 1, "に") && !nounAt(i + 2)) || auxAt(i + 1, "な") ||
+                                                  (particleAt(i + 1, "と") && baseAt(i + 2, "なる")))) {
             scanAdjectiveStem();
             return;
         }
@@ -1594,6 +1596,17 @@ struct JapaneseReader::Impl {
             push(s);
             return;
         }
+        if ((particleAt(i, "に") || particleAt(i, "と")) && baseAt(i + 1, "なる") && p.kind == Predicate::Kind::Adjective) {
+            // 必要となる, 静かになる: becomes necessary, quiet
+            Predicate become;
+            become.kind = Predicate::Kind::Verb;
+            become.word = word("なる", m[i + 1].start, m[i + 1].surface.size(), {WordClass::Verb});
+            become.complement = std::make_shared<Phrase>();
+            become.complement->adjectives.push_back(p.word);
+            i += 2;
+            finishPredicate(become, m[from].start, true);
+            return;
+        }
         if (particleAt(i, "に") && p.kind == Predicate::Kind::Adjective) {
             // An adverb: 静かに, 簡単に.
             ++i;
@@ -1770,7 +1783,7 @@ struct JapaneseReader::Impl {
         const Morpheme& x = m[i];
         Predicate p;
         if (x.pos == "形容詞" && x.conjForm == "基本形" && i + 1 < m.size() && m[i + 1].pos == "名詞" &&
-            has(x.surface + m[i + 1].surface, {WordClass::Noun, WordClass::Adverb})) {
+            m[i + 1].sub1 != "非自立" && has(x.surface + m[i + 1].surface, {WordClass::Noun, WordClass::Adverb})) {
             // 長い間, 若い人: the lexicon knows the adjective and noun as one word.
             scanNominalFrom(i);
             return;
@@ -2795,8 +2808,10 @@ struct Builder {
                 continue;
             }
             if (mod->kind == SegmentKind::Phrase && mod->owner && mod->ownerPreposition == "of" &&
-                mod->phrase->nouns.size() == 1 && mod->phrase->owners.empty() && !mod->phrase->clause &&
+                mod->phrase->nouns.size() == 1 && !mod->phrase->clause &&
                 isOneOf(mod->phrase->nouns.front().form(0), {"most", "for the first time"})) {
+                // 私の一番の友人: my best friend
+                for (const auto& o : mod->phrase->owners) phrase.owners.push_back(o);
                 Word w = mod->phrase->nouns.front();
                 w.literal = w.form(0) == "most" ? "best" : "first";
                 w.sense.reset();
