@@ -3292,6 +3292,26 @@ struct Builder {
             for (auto& [link, lead] : clause.leading)
                 if (link == Link::Quote && !hasSubject(*lead)) quoted = lead.get();
         bool mainHasOne = false;
+        // Two topics before a main clause with others leading into it (AはX、BはY): the first is
+        // the first clause's, the last the main clause's.
+        std::vector<Segment*> topics;
+        for (Segment* t : pendingTopics)
+            if (t->role == Role::Topic && !t->phrase->time) topics.push_back(t);
+        if (!quoted && topics.size() >= 2 && !clause.leading.empty()) {
+            Clause* first = &clause;
+            while (!first->leading.empty() && first->leading.front().first != Link::Quote)
+                first = first->leading.front().second.get();
+            const bool firstHasTopic = std::any_of(first->arguments.begin(), first->arguments.end(),
+                                                   [](const Argument& a) { return a.role == Role::Topic; });
+            if (first != &clause && !firstHasTopic) {
+                Argument arg;
+                arg.role = Role::Topic;
+                arg.phrase = topics.front()->phrase;
+                arg.order = topics.front()->order;
+                first->arguments.insert(first->arguments.begin(), arg);
+                pendingTopics.erase(std::find(pendingTopics.begin(), pendingTopics.end(), topics.front()));
+            }
+        }
         for (Segment* t : pendingTopics) {
             Argument arg;
             arg.role = t->role;

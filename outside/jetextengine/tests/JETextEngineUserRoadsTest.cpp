@@ -132,6 +132,7 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"この本を読むのはいい考えです。", "Reading this book is a good idea."},
             {"私は彼が来ると思う。", "I think that he will come."},
             {"来てくださってありがとうございます。", "Thank you for coming."},
+            {"私は彼が好きだが、彼は私が嫌いだ。", "I like him, but he dislikes me."},
         },
         english, hasJapanese);
 }
