@@ -85,6 +85,8 @@ TEST_F(JETextEngineUserRoads, ParticlesAreRolesInEnglishOrder) {
             {"私は彼と映画を見た。", "I saw a film with him."},
             {"喫煙は母親の健康に影響する。", "The smoking affects the mother's health."},
             {"彼はフランス語は知らない。", "He does not know French."},
+            {"主な症状は頭痛、発熱と吐き気です。", "The main symptom is a headache, fever, and nausea."},
+            {"結局、検査と手術が必要だった。", "The test and surgery were necessary after all."},
             {"この部屋には窓が二つあります。", "There are two windows in this room."},
             {"彼女は毎朝６時に起きる。", "She gets up every morning at 6 o'clock."},
             {"これらの中から１つ選びなさい。", "Choose one from among these."},
