@@ -10,6 +10,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
 #include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -82,7 +83,7 @@ VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* par
     window_->setEntryFont(pref_->fontInfo());
     connect(pref_.get(), &UDPrefController::fontChanged, window_.get(), &UDEMainWindow::setEntryFont);
 
-    if (const auto frame = frameFromString(defaults.string("UDFrameSize"))) window_->setGeometry(*frame);
+    if (const auto frame = frameFromString(defaults.string("UDFrameSize"))) appkit::restoreWindow(*window_, *frame);
     controller_->awakeFromNib(zelkoPathUserDicFolderURL(), true);
     installVizuzuruzEvents(shell.port(), *controller_);
     window_->show();

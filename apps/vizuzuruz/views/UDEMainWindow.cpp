@@ -5,6 +5,9 @@
 #include "apps/vizuzuruz/views/TJEntryPane.h"
 #include "apps/vizuzuruz/views/UDEToolbar.h"
 
+#include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -52,6 +55,7 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
                              QWidget* parent)
     : QMainWindow(parent), controller_(controller), strings_(strings) {
     setObjectName(QStringLiteral("VizuzuruzWindow"));
+    appkit::markMainWindow(*this);
     setWindowTitle(QStringLiteral("Vizuzuruz"));
     toolbar_ = new UDEToolbar(images, [&strings](const QString& key) { return strings(key); }, this);
     toolbar_->createToolbar(*this);
@@ -178,7 +182,7 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
 void UDEMainWindow::buildMenus(const Links& links) {
     QMenu* app = menuBar()->addMenu(QStringLiteral("Vizuzuruz"));
     app->addAction(text("MenuPreferences"), this, [links] { if (links.preferences) links.preferences(); });
-    app->addAction(text("MenuQuit"), qApp, &QCoreApplication::quit);
+    appkit::addQuitItem(*app, text("MenuQuit"), [] { QCoreApplication::quit(); });
     QMenu* file = menuBar()->addMenu(text("MenuFile"));
     auto add = [this](QMenu* menu, int tag, const char* key, std::function<void()> action) {
         QAction* item = menu->addAction(text(key));
