@@ -137,7 +137,10 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
     dictList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dictList_->setSelectionMode(QAbstractItemView::NoSelection);
     dictList_->verticalHeader()->hide();
-    dictList_->horizontalHeader()->setStretchLastSection(true);
+    // The names get the room the counts do not need.
+    dictList_->horizontalHeader()->setStretchLastSection(false);
+    dictList_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    dictList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     auto* lower = new QSplitter(Qt::Horizontal, central);
     lower->addWidget(itemTab_);
