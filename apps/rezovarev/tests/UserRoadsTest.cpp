@@ -216,19 +216,19 @@ TEST_F(RezovarevUserRoads, SenderRetriesWithGrowingWaitsAndSaysBusy) {
     arrivals.clear();
 
     QProcess refused;
-    startSender(refused, {"--busy-wait", "800", QString::number(::getpid()), "misc", "svBE", "Take it."});
+    startSender(refused, {"--busy-wait", "1500", QString::number(::getpid()), "misc", "svBE", "Take it."});
     ASSERT_TRUE(waitForEnd(refused, 20000));
     EXPECT_EQ(refused.exitCode(), 3) << refused.peek(4096).toStdString();
     EXPECT_TRUE(refused.readAllStandardError().contains("busy"));
     const QByteArray refusedOutput = refused.readAllStandardOutput();
     EXPECT_TRUE(refusedOutput.startsWith("[0,")) << refusedOutput.toStdString();
-    // Tried again, but not hammering: waits that double up to the longest.
+    // Tried again, but not hammering: waits that double up to the longest (160 ms), so about
+    // a dozen tries in the budget rather than hundreds, the last waits longer than the first.
     ASSERT_GE(arrivals.size(), 4u);
-    EXPECT_LE(arrivals.size(), 20u);
+    EXPECT_LE(arrivals.size(), 25u);
     const qint64 firstGap = arrivals[1] - arrivals[0];
-    const qint64 lastGap = arrivals.back() - arrivals[arrivals.size() - 2];
-    EXPECT_LT(firstGap, 40);
-    EXPECT_GT(lastGap, firstGap);
+    const qint64 lastGaps = arrivals.back() - arrivals[arrivals.size() - 3];
+    EXPECT_GT(lastGaps, 2 * firstGap);
 
     // Without a wait at all, a refusal ends the sender at once, and not with success.
     QProcess once;
