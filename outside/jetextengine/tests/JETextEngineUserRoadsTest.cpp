@@ -85,6 +85,8 @@ TEST_F(JETextEngineUserRoads, ParticlesAreRolesInEnglishOrder) {
             {"私は彼と映画を見た。", "I saw a film with him."},
             {"喫煙は母親の健康に影響する。", "The smoking affects the mother's health."},
             {"彼はフランス語は知らない。", "He does not know French."},
+            {"主な症状は頭痛、発熱と吐き気です。", "The main symptom is a headache, fever, and nausea."},
+            {"結局、検査と手術が必要だった。", "The test and surgery were necessary after all."},
             {"この部屋には窓が二つあります。", "There are two windows in this room."},
             {"彼女は毎朝６時に起きる。", "She gets up every morning at 6 o'clock."},
             {"これらの中から１つ選びなさい。", "Choose one from among these."},
@@ -132,6 +134,7 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"この本を読むのはいい考えです。", "Reading this book is a good idea."},
             {"私は彼が来ると思う。", "I think that he will come."},
             {"来てくださってありがとうございます。", "Thank you for coming."},
+            {"私は彼が好きだが、彼は私が嫌いだ。", "I like him, but he dislikes me."},
         },
         english, hasJapanese);
 }
