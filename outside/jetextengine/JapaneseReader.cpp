@@ -2834,6 +2834,7 @@ struct Builder {
     std::vector<Word> pendingInterjections;
     bool pendingOnly = false;  // an adverb with しか waits for its negative predicate
     std::vector<Word> pendingBetween;  // conjunctions after a leading clause
+    std::size_t lastLeadingOrder = 0;  // the segment of the last clause that leads on
 
     Builder(const JapaneseReader::Impl& i, std::vector<Segment>& s) : impl(i), segments(s) {}
 
@@ -3114,9 +3115,11 @@ struct Builder {
             case SegmentKind::Other:
                 break;
             case SegmentKind::Conjunction:
-                if (!pendingLeading.empty() && pendingArguments.empty()) {
-                    // 〜病気だ、または…: the word joins the clause before to the next one (a topic
-                    // still waiting came before that clause: 彼は医者だ、または…).
+                if (!pendingLeading.empty() && pendingArguments.empty() &&
+                    std::none_of(pendingTopics.begin(), pendingTopics.end(),
+                                 [this](const Segment* t) { return t->order > lastLeadingOrder; })) {
+                    // 〜病気だ、または…: the word joins the clause before to the next one, when no
+                    // topic stands between them (彼は医者だ、または…; not …が、家族歴はまた…).
                     pendingBetween.push_back(s.word);
                     break;
                 }
@@ -3248,6 +3251,7 @@ struct Builder {
                         !hasSubject(*clause))
                         takeTopicsInto(*clause);
                     pendingLeading.emplace_back(clause->link, clause);
+                    lastLeadingOrder = s.order;
                 }
                 break;
             }
