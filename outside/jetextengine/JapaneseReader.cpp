@@ -313,6 +313,11 @@ struct JapaneseReader::Impl {
     }
     // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
     bool ownedAt(std::size_t k) const { return k > 0 && particleAt(k - 1, "の") && m[k - 1].sub1 == "連体化"; }
+    bool commaBefore(std::size_t start) const {
+        for (const Morpheme& x : m)
+            if (x.end() == start) return x.pos == "記号" && x.sub1 == "読点";
+        return false;
+    }
     bool auxAt(std::size_t k, std::string_view base) const {
         return k < m.size() && m[k].pos == "助動詞" && m[k].base == base;
     }
@@ -2838,6 +2843,10 @@ struct Builder {
 
     Builder(const JapaneseReader::Impl& i, std::vector<Segment>& s) : impl(i), segments(s) {}
 
+    static bool leadsIntoRelative(Link l) {
+        return l == Link::Before || l == Link::After || l == Link::Until || l == Link::And || l == Link::Without;
+    }
+
     void attachModifiers(Phrase& phrase) {
         for (Segment* mod : pendingModifiers) {
             if (mod->kind == SegmentKind::Determiner && isOneOf(mod->word.form(0), {"a lot", "many", "much", "a little", "some", "a few", "various", "several"})) {
@@ -3221,6 +3230,15 @@ struct Builder {
                     pendingArguments = kept;
                 } else {
                     takeArguments(*clause, false);
+                }
+                if (relative && !pendingLeading.empty() && lastLeadingOrder + 1 == s.order &&
+                    leadsIntoRelative(pendingLeading.back().first) &&
+                    !impl.commaBefore(clause->start)) {
+                    // A clause of time or sequence right before a relative clause, with no comma,
+                    // leads into it (妊娠する前に健康だった女性: women who were healthy before
+                    // pregnancy); "because" and "if" stay the main clause's.
+                    clause->leading.push_back(pendingLeading.back());
+                    pendingLeading.pop_back();
                 }
                 if (!relative) {
                     // A clause that leads on takes only the clauses joined to it by "and"; an
