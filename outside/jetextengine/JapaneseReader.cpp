@@ -486,6 +486,16 @@ struct JapaneseReader::Impl {
             scanAdverb();
             return;
         }
+        if (x.pos == "動詞" && segments.empty() && particleAt(i + 1, "て") && surfaceAt(i + 2, "、") &&
+            has(x.surface + "て", {WordClass::Conjunction})) {
+            // 加えて、 at the head: a conjunction (in addition), not a verb
+            Segment s;
+            s.kind = SegmentKind::Conjunction;
+            s.word = word(x.surface + "て", x.start, m[i + 1].end() - x.start, {WordClass::Conjunction});
+            i += 2;
+            push(s);
+            return;
+        }
         if (x.pos == "動詞" || x.pos == "形容詞") {
             scanPredicateFromVerb();
             return;
@@ -3104,8 +3114,9 @@ struct Builder {
             case SegmentKind::Other:
                 break;
             case SegmentKind::Conjunction:
-                if (!pendingLeading.empty() && pendingArguments.empty() && pendingTopics.empty()) {
-                    // 〜病気だ、または…: the word joins the clause before to the next one.
+                if (!pendingLeading.empty() && pendingArguments.empty()) {
+                    // 〜病気だ、または…: the word joins the clause before to the next one (a topic
+                    // still waiting came before that clause: 彼は医者だ、または…).
                     pendingBetween.push_back(s.word);
                     break;
                 }

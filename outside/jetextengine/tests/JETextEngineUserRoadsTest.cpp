@@ -103,6 +103,8 @@ TEST_F(JETextEngineUserRoads, InflectionsAreTenseNegationVoiceAndMood) {
             {"彼は学校へ行かなかった。", "He did not go to school."},
             {"手紙は彼に書かれた。", "The letter was written by him."},
             {"そのケーキは母に食べられた。", "The cake was eaten by my mother."},
+            {"この文書は英語に翻訳された。", "This document was translated into English."},
+            {"薬が処方箋に加えられた。", "Medicine was added to the prescription."},
             {"私は本を読みたい。", "I want to read a book."},
             {"彼女は泣いている。", "She is crying."},
             {"彼は疲れている。", "He is tired."},
@@ -135,6 +137,8 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"私は彼が来ると思う。", "I think that he will come."},
             {"来てくださってありがとうございます。", "Thank you for coming."},
             {"私は彼が好きだが、彼は私が嫌いだ。", "I like him, but he dislikes me."},
+            {"彼は医者だ、または彼は看護師だ。", "He is a doctor, or he is a nurse."},
+            {"加えて、私たちは分析を行いました。", "In addition, we performed an analysis."},
         },
         english, hasJapanese);
 }
