@@ -191,7 +191,9 @@ TEST_F(HandkitUserRoads, WindowOpensWhereItsTitleBarCanBeReached) {
         EXPECT_TRUE(appkit::titleBarReachable(window))
             << window.geometry().x() << "," << window.geometry().y();
         EXPECT_EQ(window.testAttribute(Qt::WA_Moved), c.placedByUs);
-        if (c.placedByUs) EXPECT_GE(window.geometry().y(), appkit::kAssumedTitleBarHeight);
+        if (c.placedByUs) {
+            EXPECT_GE(window.geometry().y(), appkit::kAssumedTitleBarHeight);
+        }
         // Switching tools keeps the window where it is.
         const QPoint before = window.geometry().topLeft();
         app_->shell().changeToolbar(kConverterTool);
