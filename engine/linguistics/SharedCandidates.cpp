@@ -5,8 +5,9 @@
 
 namespace {
 
-// The candidate keys of a few sentences' spans.
-constexpr std::size_t kCacheLimit = 2048;
+// The candidate keys of some pages of text: a list is small, and one made again costs a thousand
+// times its look-up.
+constexpr std::size_t kCacheLimit = 16384;
 // Open addressing at most half full: a probe rarely walks past its first slot.
 constexpr std::size_t kSlots = 2 * kCacheLimit;
 
