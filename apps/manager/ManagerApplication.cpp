@@ -111,6 +111,14 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
     QTimer::singleShot(0, qApp, [this] { controller_->applicationDidFinishLaunching(*window_); });
 }
 
+void ManagerApplication::bringToFront() {
+    if (!window_) return;
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
 ManagerApplication::~ManagerApplication() {
     // The pane's view goes with the window, before the controller it shows.
     window_.reset();

@@ -23,6 +23,8 @@ public:
 
     // Nonzero when the installation is damaged: main() then ends with this status.
     int failure() const { return failure_; }
+    // Shows the window above the others (a second start asked for it).
+    void bringToFront();
 
 private:
     appkit::AppShell& shell_;

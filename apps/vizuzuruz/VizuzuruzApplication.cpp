@@ -46,8 +46,12 @@ std::optional<QRect> frameFromString(const QString& text) {
     return QRect(v[0], v[1], v[2], v[3]);
 }
 
-VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* parent) : QObject(parent), shell_(shell) {
-    const appkit::AppBundle& bundle = shell.bundle();
+VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* parent)
+    : VizuzuruzApplication(shell.bundle(), shell.defaults(), shell.port(), parent) {}
+
+VizuzuruzApplication::VizuzuruzApplication(const appkit::AppBundle& bundle, appkit::AppDefaults& defaults,
+                                           messaging::EventPort& port, QObject* parent)
+    : QObject(parent), defaults_(defaults), port_(port) {
     if (commonModule_.makeIfMissing()) {
         zelkoPathInitialize();
         QString pathPlist = bundle.localizedString(QStringLiteral("DefaultPath"));
@@ -61,7 +65,10 @@ VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* par
     strings_ = TJStrings::fromFile(bundle.resourcePath(QStringLiteral("Localizable"), QStringLiteral("plist")).toStdString());
     controller_ = std::make_unique<UDEAppController>(strings_, UDEJServerSync::installationClient(),
                                                      UDEJServerSync::installationStyleFile());
-    appkit::AppDefaults& defaults = shell.defaults();
+    // First of all: a word that another application sends while this one starts is kept by the
+    // controller until the start has ended, not lost to a handler that is not there yet.
+    installVizuzuruzEvents(port_, *controller_);
+    controller_->setStationery(bundle.resourcePath(QStringLiteral("EJStationery"), QStringLiteral("eud2")));
     auto localize = [&bundle](const QString& key) { return bundle.localizedString(key); };
     pref_ = std::make_unique<UDPrefController>(
         defaults.string("UDFontName"),
@@ -83,8 +90,9 @@ VizuzuruzApplication::VizuzuruzApplication(appkit::AppShell& shell, QObject* par
     connect(pref_.get(), &UDPrefController::fontChanged, window_.get(), &UDEMainWindow::setEntryFont);
 
     if (const auto frame = frameFromString(defaults.string("UDFrameSize"))) window_->setGeometry(*frame);
+    // The module is launched, not waited for: the window is there at once and says what it
+    // waits for.
     controller_->awakeFromNib(zelkoPathUserDicFolderURL(), true);
-    installVizuzuruzEvents(shell.port(), *controller_);
     window_->show();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationShouldTerminate(); });
     QTimer::singleShot(0, this, [this] { controller_->applicationDidFinishLaunching(); });
@@ -103,9 +111,13 @@ VizuzuruzApplication::~VizuzuruzApplication() {
 
 void VizuzuruzApplication::applicationShouldTerminate() {
     // The shell closes its port once the loop has ended: the handler goes first.
-    removeVizuzuruzEvents(shell_.port());
-    shell_.defaults().set("UDFrameSize", frameString(window_->geometry()));
-    shell_.defaults().save();
+    removeVizuzuruzEvents(port_);
+    defaults_.set("UDFrameSize", frameString(window_->geometry()));
+    defaults_.save();
+}
+
+void VizuzuruzApplication::bringToFront() {
+    if (window_) window_->bringToFront();
 }
 
 void VizuzuruzApplication::jumpHelp() {

@@ -11,7 +11,13 @@
 #include <memory>
 
 namespace appkit {
+class AppBundle;
+class AppDefaults;
 class AppShell;
+}  // namespace appkit
+
+namespace messaging {
+class EventPort;
 }
 
 namespace vizuzuruz {
@@ -28,16 +34,22 @@ class VizuzuruzApplication : public QObject {
     Q_OBJECT
 public:
     explicit VizuzuruzApplication(appkit::AppShell& shell, QObject* parent = nullptr);
+    // The same from its parts (a test hosts the editor in its own process).
+    VizuzuruzApplication(const appkit::AppBundle& bundle, appkit::AppDefaults& defaults, messaging::EventPort& port,
+                         QObject* parent = nullptr);
     ~VizuzuruzApplication() override;
 
     UDEAppController& controller() { return *controller_; }
     UDEMainWindow& window() { return *window_; }
+    // Shows the window above the others (a second start asked for it).
+    void bringToFront();
 
 private:
     void applicationShouldTerminate();
     void jumpHelp();
 
-    appkit::AppShell& shell_;
+    appkit::AppDefaults& defaults_;
+    messaging::EventPort& port_;
     // The path and style registries' module, when no one had made it before.
     ProcessWide<ZelkoCommonModule> commonModule_{gZelkoCommonModule};
     TJStrings strings_;

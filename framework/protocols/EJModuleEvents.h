@@ -23,6 +23,11 @@ inline constexpr FourCC kKeyShor = fourCC("shor"), kKeyLoc = fourCC("loc "), kKe
                         kKeyData = fourCC("data");
 inline constexpr FourCC kTypeShort = fourCC("shor"), kTypeAny = fourCC("****");
 
+// The error number of a 'uwWR' or 'uwDE' reply whose entry was addressed by its index in a
+// dictionary file that has since been removed or replaced by another of that name: nothing
+// was changed, and the list is to be read again.
+inline constexpr int kErrDictionaryReplaced = -30010;
+
 // A signed 16-bit value, in the byte order 'long' travels in.
 inline messaging::Descriptor shortValue(std::int16_t v) {
     const auto u = static_cast<std::uint16_t>(v);

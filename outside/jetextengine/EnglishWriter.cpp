@@ -267,6 +267,8 @@ public:
             if (oneOf(s, {"you", "we", "they", "these", "those"})) a.plural = true;
         }
         if (p.counter && !p.quantity.empty() && p.quantity != "1" && p.quantity != "one") a.plural = true;
+        for (const auto& owner : p.owners)
+            if (owner->isPronoun() && oneOf(owner->nouns.back().form(2), {"these", "those"})) a.plural = true;
         return a;
     }
 
@@ -351,10 +353,13 @@ public:
         bool determined = false;
         Out front;
         std::vector<const Phrase*> ofOwners;
+        bool manyOwned = false;
         for (const auto& owner : p.owners) {
             if (possessiveOwner(*owner) && !determined) {
                 possessive(*owner, front);
                 determined = true;
+                // これらの症状: these symptoms, not their symptom
+                if (owner->isPronoun() && oneOf(owner->nouns.back().form(2), {"these", "those"})) manyOwned = true;
             } else {
                 ofOwners.push_back(owner.get());
             }
@@ -415,7 +420,7 @@ public:
             }
         }
         for (const Word& a : p.adjectives) out.add(a.form(0), &a);
-        nounWords(p, out, p.plural || (!quantityText.empty() && quantityText != "1" && quantityText != "one"));
+        nounWords(p, out, p.plural || manyOwned || (!quantityText.empty() && quantityText != "1" && quantityText != "one"));
         if (p.aside) {
             Out inner;
             phrase(*p.aside, inner, Case::Subject);
@@ -457,8 +462,9 @@ public:
     // Family words said alone are the speaker's (母 my mother).
     static bool family(const Phrase& p) {
         if (p.nouns.size() != 1 || !p.owners.empty() || !p.determiners.empty() || p.clause) return false;
-        return oneOf(p.nouns.back().form(0), {"father", "mother", "brother", "sister", "wife", "husband", "son", "daughter",
-                                               "parents", "grandfather", "grandmother", "uncle", "aunt"});
+        // The words one says of one's own family (母, 兄); 母親 or 父親 is anyone's.
+        return oneOf(p.nouns.back().japanese, {"父", "母", "兄", "姉", "弟", "妹", "妻", "夫", "家内", "主人", "息子", "娘",
+                                                "両親", "祖父", "祖母", "叔父", "叔母", "伯父", "伯母"});
     }
 
     void possessive(const Phrase& owner, Out& out) {
@@ -670,8 +676,7 @@ public:
             if (topic) {
                 const bool describes = p.kind == Predicate::Kind::Adjective || p.kind == Predicate::Kind::Copula ||
                                        intransitive || passive(p);
-                if (describes && !topic->isPronoun() && false) r.subjectOwner = topic;
-                else if (describes) r.subjectOwner = topic;
+                if (describes) r.subjectOwner = topic;
                 else if (!wo) wo = topic;
                 else r.others.emplace_back("as for", topic);
             }
@@ -687,8 +692,13 @@ public:
                         {"t", "s", "o", "m"}))
                 continue;
             if (a.role == Role::Ni) {
-                if (become && !r.complement) {
+                if (become && !r.complement && !p.complement) {
                     r.complement = a.phrase;
+                    continue;
+                }
+                if (become && p.complement) {
+                    // 計画には多額の金が必要となる: necessary for the plan
+                    r.others.emplace_back("for", a.phrase);
                     continue;
                 }
                 if (frameNi && r.objects.empty()) {
@@ -721,6 +731,18 @@ public:
                 const Phrase& o = *it->second;
                 if (it->first.empty() && o.nouns.size() == 1 && !o.nouns.front().sense && !o.nouns.front().literal.empty() &&
                     o.time && !o.counter) {
+                    r.objects.push_back(it->second);
+                    r.others.erase(it);
+                    break;
+                }
+            }
+        }
+        // 彼はフランス語は知らない: a second topic of a verb with no object is what the verb is done to.
+        if (r.objects.empty() && p.kind == Predicate::Kind::Verb && !intransitive && !passive(p) && !p.potential &&
+            !become && !r.complement &&
+            std::none_of(c.leading.begin(), c.leading.end(), [](const auto& l) { return l.first == Link::Quote; })) {
+            for (auto it = r.others.begin(); it != r.others.end(); ++it) {
+                if (it->first == "as for" && !it->second->time) {
                     r.objects.push_back(it->second);
                     r.others.erase(it);
                     break;

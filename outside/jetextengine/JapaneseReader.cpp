@@ -311,6 +311,8 @@ struct JapaneseReader::Impl {
     bool particleAt(std::size_t k, std::string_view s) const {
         return k < m.size() && m[k].pos == "助詞" && m[k].surface == s;
     }
+    // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
+    bool ownedAt(std::size_t k) const { return k > 0 && particleAt(k - 1, "の") && m[k - 1].sub1 == "連体化"; }
     bool auxAt(std::size_t k, std::string_view base) const {
         return k < m.size() && m[k].pos == "助動詞" && m[k].base == base;
     }
@@ -691,6 +693,7 @@ struct JapaneseReader::Impl {
         // たまに, 非常に, 本当に: a noun and に the lexicon knows as an adverb.
         if (m[i].pos == "名詞" && (particleAt(i + 1, "に") || particleAt(i + 1, "と")) &&
             has(m[i].surface + m[i + 1].surface, {WordClass::Adverb}) &&
+            !(m[i].sub1 == "形容動詞語幹" && (baseAt(i + 2, "なる") || ownedAt(i))) &&
             !(m[i].sub1 == "形容動詞語幹" && has(m[i].surface, {WordClass::Adjective}) && !has(m[i].surface + m[i + 1].surface, {WordClass::Adverb}))) {
             scanAdverb();
             return;
@@ -714,7 +717,8 @@ struct JapaneseReader::Impl {
         }
         // A na-adjective stem with な, に, だ: an adjective.
         if (m[i].sub1 == "形容動詞語幹" && (particleAt(i + 1, "な") || auxAt(i + 1, "だ") || auxAt(i + 1, "です") ||
-                                                  (particleAt(i + 1, "に") && !nounAt(i + 2)) || auxAt(i + 1, "な"))) {
+                                                  (particleAt(i + 1, "に") && !nounAt(i + 2) && !ownedAt(i)) || auxAt(i + 1, "な") ||
+                                                  (particleAt(i + 1, "と") && baseAt(i + 2, "なる")))) {
             scanAdjectiveStem();
             return;
         }
@@ -1298,14 +1302,17 @@ struct JapaneseReader::Impl {
             if (p == "と" && (x.sub1 == "格助詞" || x.sub1 == "並立助詞")) {
                 ++i;
                 // A と B が: joined; A と (a verb): with.
-                if (i < m.size() && (m[i].pos == "名詞" || m[i].pos == "接頭詞") && !verbalNounAt(i) &&
-                    !phrase->isPerson()) {
+                // After a person, と before an object or place is with (友達と映画を見た); before の
+                // or the copula after a noun the two are joined (母親と胎児の健康, 大人と子供です).
+                if (i < m.size() && (m[i].pos == "名詞" || m[i].pos == "接頭詞") && !verbalNounAt(i)) {
+                    const bool person = phrase->isPerson();
                     const std::size_t save = i;
                     auto other = std::make_shared<Phrase>();
                     scanNouns(*other);
-                    if (!other->nouns.empty() && (particleAt(i, "が") || particleAt(i, "は") || particleAt(i, "を") ||
-                                                  particleAt(i, "の") || particleAt(i, "に") || particleAt(i, "も") ||
-                                                  particleAt(i, "で") || particleAt(i, "と") || copulaAt(i) || endAt(i))) {
+                    if (!other->nouns.empty() &&
+                        (particleAt(i, "の") || endAt(i) || (copulaAt(i) && m[i - 1].sub1 != "形容動詞語幹") ||
+                         (!person && (particleAt(i, "が") || particleAt(i, "は") || particleAt(i, "を") || particleAt(i, "に") ||
+                                      particleAt(i, "も") || particleAt(i, "で") || particleAt(i, "と"))))) {
                         phrase->others.push_back(other);
                         phrase->joiner = "and";
                         continue;
@@ -1594,6 +1601,17 @@ struct JapaneseReader::Impl {
             push(s);
             return;
         }
+        if ((particleAt(i, "に") || particleAt(i, "と")) && baseAt(i + 1, "なる") && p.kind == Predicate::Kind::Adjective) {
+            // 必要となる, 静かになる: becomes necessary, quiet
+            Predicate become;
+            become.kind = Predicate::Kind::Verb;
+            become.word = word("なる", m[i + 1].start, m[i + 1].surface.size(), {WordClass::Verb});
+            become.complement = std::make_shared<Phrase>();
+            become.complement->adjectives.push_back(p.word);
+            i += 2;
+            finishPredicate(become, m[from].start, true);
+            return;
+        }
         if (particleAt(i, "に") && p.kind == Predicate::Kind::Adjective) {
             // An adverb: 静かに, 簡単に.
             ++i;
@@ -1770,8 +1788,10 @@ struct JapaneseReader::Impl {
         const Morpheme& x = m[i];
         Predicate p;
         if (x.pos == "形容詞" && x.conjForm == "基本形" && i + 1 < m.size() && m[i + 1].pos == "名詞" &&
+            !(m[i + 1].sub1 == "非自立" && m[i + 1].sub2 != "副詞可能") &&
             has(x.surface + m[i + 1].surface, {WordClass::Noun, WordClass::Adverb})) {
-            // 長い間, 若い人: the lexicon knows the adjective and noun as one word.
+            // 長い間, 若い人, 若い頃: the lexicon knows the adjective and noun as one word (not
+            // an adjective before こと or もの, which only makes it a noun).
             scanNominalFrom(i);
             return;
         }
@@ -2795,8 +2815,10 @@ struct Builder {
                 continue;
             }
             if (mod->kind == SegmentKind::Phrase && mod->owner && mod->ownerPreposition == "of" &&
-                mod->phrase->nouns.size() == 1 && mod->phrase->owners.empty() && !mod->phrase->clause &&
+                mod->phrase->nouns.size() == 1 && !mod->phrase->clause &&
                 isOneOf(mod->phrase->nouns.front().form(0), {"most", "for the first time"})) {
+                // 私の一番の友人: my best friend
+                for (const auto& o : mod->phrase->owners) phrase.owners.push_back(o);
                 Word w = mod->phrase->nouns.front();
                 w.literal = w.form(0) == "most" ? "best" : "first";
                 w.sense.reset();

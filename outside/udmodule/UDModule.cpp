@@ -4,6 +4,7 @@
 #include "engine/linguistics/JapaneseCooking.h"
 #include "framework/protocols/EJRecords.h"
 #include "platform/MacJapanese.h"
+#include "platform/PlistMerge.h"
 
 #include <cstring>
 
@@ -58,21 +59,42 @@ std::string readingOf(int kind, int prepUse, const std::string& translation, con
 }  // namespace
 
 bool UDModule::open(const std::string& path) {
-    if (dict_ && path == path_) return true;
+    if (dict_ && path == path_) {
+        reopenWhenReplaced();
+        return dict_ != nullptr;
+    }
     dict_.reset();
     path_.clear();
     try {
         dict_ = std::make_unique<EJUserDict>(OpenUserDictionaryFile(path, true));
         path_ = path;
+        const platform::FileIdentity opened = platform::FileIdentity::of(path);
+        device_ = opened.device;
+        inode_ = opened.inode;
         return true;
     } catch (...) {
         return false;
     }
 }
 
-int UDModule::count() const { return dict_ ? static_cast<int>(dict_->EntryGroups().GetCount()) : 0; }
+bool UDModule::reopenWhenReplaced() {
+    if (!dict_) return false;
+    const platform::FileIdentity now = platform::FileIdentity::of(path_);
+    if (now.exists && now.device == device_ && now.inode == inode_) return false;
+    // Never on into a file that has gone: what is there now, or nothing.
+    const std::string path = path_;
+    dict_.reset();
+    path_.clear();
+    if (now.exists) open(path);
+    return true;
+}
 
-std::optional<std::pair<int, QByteArray>> UDModule::read(int index) const {
+int UDModule::count() {
+    reopenWhenReplaced();
+    return dict_ ? static_cast<int>(dict_->EntryGroups().GetCount()) : 0;
+}
+
+std::optional<std::pair<int, QByteArray>> UDModule::read(int index) {
     if (!dict_ || index < 0 || index >= count()) return std::nullopt;
     try {
         const UDEntryGroupInfo_EX group = dict_->GroupAt(static_cast<std::uint32_t>(index));
@@ -85,6 +107,7 @@ std::optional<std::pair<int, QByteArray>> UDModule::read(int index) const {
 }
 
 int UDModule::write(int loc, int code, const QByteArray& record) {
+    if (reopenWhenReplaced() && loc != -1) return kReplaced;
     if (!dict_) return EJUserDict::kOtherRefusal;
     auto group = groupOf(code, record);
     if (!group) return EJUserDict::kOtherRefusal;
@@ -98,6 +121,7 @@ int UDModule::write(int loc, int code, const QByteArray& record) {
 }
 
 int UDModule::remove(int loc) {
+    if (reopenWhenReplaced()) return kReplaced;
     if (!dict_ || loc < 0 || !dict_->GetIterator(static_cast<std::uint32_t>(loc))) return EJUserDict::kOtherRefusal;
     return dict_->EraseEntry() ? EJUserDict::kCreated : EJUserDict::kOtherRefusal;
 }

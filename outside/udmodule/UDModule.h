@@ -41,12 +41,17 @@ public:
     // Makes the file the current dictionary (made when missing); false when it cannot be.
     bool open(const std::string& path);
     bool isOpen() const { return dict_ != nullptr; }
-    int count() const;
+    int count();
     // The code and record of the entry at an index; nothing past the end.
-    std::optional<std::pair<int, QByteArray>> read(int index) const;
+    std::optional<std::pair<int, QByteArray>> read(int index);
     // Adds (loc -1) or replaces the entry at loc; 1 done, else a negative refusal code.
     int write(int loc, int code, const QByteArray& record);
     int remove(int loc);
+
+    // The current dictionary's file was removed, or another file took its name, since it was
+    // opened: it is opened again (a removed one is closed), and an entry addressed by its
+    // index in the file that has gone is refused with this code instead of being changed.
+    static constexpr int kReplaced = -9;
     // N candidate titles in 256-byte slots. verb: the past form's; otherwise the base form's.
     std::pair<int, QByteArray> candidates(bool verb, const std::string& sjisTranslation) const;
 
@@ -55,8 +60,12 @@ public:
     std::pair<int, QByteArray> recordOf(const UDEntryGroupInfo_EX& group) const;
 
 private:
+    // Answers whether the file at the path is another one than the file opened (and opens it).
+    bool reopenWhenReplaced();
+
     Texts texts_;
     std::string path_;
+    std::uint64_t device_ = 0, inode_ = 0;
     std::unique_ptr<EJUserDict> dict_;
 };
 

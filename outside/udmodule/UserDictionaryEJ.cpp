@@ -38,12 +38,16 @@ void install(EventPort& port, udmodule::UDModule& module) {
         const auto loc = integerParam(event, kKeyLoc), code = integerParam(event, kKeyPos);
         const Descriptor* data = event.param(kKeyData);
         if (!loc || !code || !data) return fail(reply);
-        reply.setParam(keyDirectObject, shortValue(std::int16_t(module.write(*loc, *code, data->bytes()))));
+        const int written = module.write(*loc, *code, data->bytes());
+        if (written == udmodule::UDModule::kReplaced) return fail(reply, kErrDictionaryReplaced);
+        reply.setParam(keyDirectObject, shortValue(std::int16_t(written)));
     });
     port.setHandler(kClass, kDelete, [&module](const AppleEvent& event, AppleEvent& reply) {
         const auto loc = integerParam(event, kKeyLoc);
         if (!loc) return fail(reply);
-        reply.setParam(keyDirectObject, shortValue(std::int16_t(module.remove(*loc))));
+        const int removed = module.remove(*loc);
+        if (removed == udmodule::UDModule::kReplaced) return fail(reply, kErrDictionaryReplaced);
+        reply.setParam(keyDirectObject, shortValue(std::int16_t(removed)));
     });
     for (FourCC id : {kVerbPast, kAdjBase}) {
         port.setHandler(kClass, id, [&module, id](const AppleEvent& event, AppleEvent& reply) {

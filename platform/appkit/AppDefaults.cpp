@@ -1,6 +1,7 @@
 #include "platform/appkit/AppDefaults.h"
 
 #include "platform/FileAccess.h"
+#include "platform/PlistMerge.h"
 #include "platform/Paths.h"
 
 #include <system_error>
@@ -19,6 +20,8 @@ fs::path AppDefaults::fileFor(const QString& identifier) {
 
 bool AppDefaults::load() {
     values_ = platform::PlistValue();
+    read_ = values_;
+    readIdentity_ = platform::FileIdentity::of(file_);
     modified_ = false;
     unreadable_ = false;
     error_.clear();
@@ -28,6 +31,7 @@ bool AppDefaults::load() {
         platform::PlistValue read = platform::readPlistFile(file_);
         if (!read.isDict()) throw platform::PlistError(file_.string() + ": not a dictionary");
         values_ = std::move(read);
+        read_ = values_;
         return true;
     } catch (const std::exception& e) {
         unreadable_ = true;
@@ -43,12 +47,21 @@ bool AppDefaults::save() {
     }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
+    // Another run of the application (or anyone) may have saved since this one read the file:
+    // its settings are merged in, not written over.
+    const platform::FileWriteLock lock(file_);
+    if (platform::FileIdentity::of(file_) != readIdentity_) {
+        if (const auto theirs = platform::tryReadPlistFile(file_); theirs && theirs->isDict())
+            values_ = platform::mergePlists(read_, values_, *theirs);
+    }
     try {
         platform::writePlistFile(file_, values_, platform::FileAccess::Private);
     } catch (const std::exception& e) {
         error_ = QString::fromStdString(e.what());
         return false;
     }
+    read_ = values_;
+    readIdentity_ = platform::FileIdentity::of(file_);
     modified_ = false;
     error_.clear();
     return true;

@@ -8,11 +8,13 @@
 //
 // Saving writes the whole file under a temporary name and renames it over the old one, so a
 // reader sees the old or the new file, never half of one; a new file is readable by the user
-// alone (0600). A file that exists but cannot be
+// alone (0600). A file that another process saved since this one read it is read again and
+// merged: the keys changed here take their new values, the others keep the file's. A file that exists but cannot be
 // read as a dictionary is never overwritten: load() answers false and save() refuses, so the
 // user's settings are not lost to a momentary fault; the working copy starts empty.
 #pragma once
 
+#include "platform/PlistMerge.h"
 #include "platform/PropertyList.h"
 
 #include <QObject>
@@ -65,6 +67,9 @@ signals:
 private:
     std::filesystem::path file_;
     platform::PlistValue values_;
+    // The file as last read or written, and which version of it that was.
+    platform::PlistValue read_;
+    platform::FileIdentity readIdentity_;
     bool modified_ = false;
     bool unreadable_ = false;
     QString error_;

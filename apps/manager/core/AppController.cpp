@@ -73,6 +73,12 @@ AppController::AppController(StyleStorage& storage, appkit::AppDefaults& default
       listWindow_(resources_),
       isStartedApplication_([](int applet) { return techDicController::isStartedApplication(applet); }) {
     storage_.setAwakeFlag(true);
+    // What another writer of the style file changed (a rename in another run, a dictionary the
+    // translation editor added) is shown as soon as it has been merged in.
+    storage_.stylesMergedFromFile = [this] {
+        emit stylesReloaded();
+        setSelectSeg(saveHit_);
+    };
     styleNamePublic_ = resources_.text(QStringLiteral("NomalStyle"));
     ZelkoNotificationCenter& center = ZelkoNotificationCenter::defaultCenter();
     center.addObserver(this, kSendPlistNoti, [this](const ZelkoNotification&) { sendPlist(); });
@@ -90,7 +96,10 @@ AppController::AppController(StyleStorage& storage, appkit::AppDefaults& default
     });
 }
 
-AppController::~AppController() { ZelkoNotificationCenter::defaultCenter().removeObserver(this); }
+AppController::~AppController() {
+    storage_.stylesMergedFromFile = {};
+    ZelkoNotificationCenter::defaultCenter().removeObserver(this);
+}
 
 bool AppController::awakeFromNib() {
     // What a save killed on its way left beside the styles, the settings and the tool settings.

@@ -195,11 +195,24 @@ void DictController::clearInformation() {
 }
 
 void DictController::updateDictionary(const QStringList& names) {
-    clearInformation();
-    for (int i = 0; i < names.size(); ++i) {
-        QString name = names[i];
+    const auto localName = [this](QString name) {
         if (dicType_ == kUserDictionaries && !isEnglish_)
             if (auto local = localNameOfService(gServerUDNameRelation(), name)) name = *local;
+        return name;
+    };
+    // A file made since the folder was scanned (the translation editor makes user dictionaries
+    // for a style) is listed before the names are applied, not dropped as if it were gone.
+    for (const QString& given : names) {
+        const QString name = localName(given);
+        const bool listed = std::any_of(rows_.begin(), rows_.end(), [&](const DictRow& r) { return sameIgnoringCase(r.name, name); });
+        if (!listed && !name.isEmpty() && QFileInfo(getDicPath(name)).isFile()) {
+            initializeDictionary();
+            break;
+        }
+    }
+    clearInformation();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = localName(names[i]);
         // May create a common dictionary, which rescans the rows and applies the names so far.
         if (!isExitsDic(name)) continue;
         for (DictRow& r : rows_) {

@@ -220,6 +220,9 @@ public:
         deliver();
     }
 
+    // The main thread's object: what is queued to it runs on the event loop.
+    QObject& context() { return context_; }
+
 private:
     void run() {
         std::unique_lock lock(mutex_);
@@ -298,7 +301,9 @@ StyleStorage::LoadResult StyleStorage::loadUserInfor() {
     damagedCopy_.clear();
     LoadResult result = LoadResult::FromUser;
     bool write = false;
+    fileIdentity_ = platform::FileIdentity::of(files_.userPlist.toStdString());
     std::optional<PlistValue> plist = platform::tryReadPlistFile(files_.userPlist.toStdString());
+    filePlist_ = plist && plist->isDict() ? *plist : PlistValue();
     if (!plist || !plist->isDict()) {
         if (!QDir().mkpath(QFileInfo(files_.userPlist).absolutePath())) {
             awakeFlag_ = wasAwake;
@@ -373,19 +378,69 @@ StyleStorage::LoadResult StyleStorage::loadUserInfor() {
 
     if (write) writeZelkoStylePlist();
     awakeFlag_ = wasAwake;
+    watchFile();
     return result;
+}
+
+void StyleStorage::watchFile() {
+    // The folder is watched, not the file: a replacing write puts a new file in its place.
+    const QString folder = QFileInfo(files_.userPlist).absolutePath();
+    if (!watcher_) {
+        watcher_ = std::make_unique<QFileSystemWatcher>();
+        QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, &queue_->context(), [this] {
+            if (mergeFromFile()) announceMerge();
+        });
+    }
+    if (QFileInfo(folder).isDir() && !watcher_->directories().contains(folder)) watcher_->addPath(folder);
+}
+
+void StyleStorage::announceMerge() {
+    QMetaObject::invokeMethod(&queue_->context(), [this] {
+        if (stylesMergedFromFile) stylesMergedFromFile();
+    }, Qt::QueuedConnection);
+}
+
+bool StyleStorage::mergeFromFile() {
+    const std::string path = files_.userPlist.toStdString();
+    const platform::FileIdentity now = platform::FileIdentity::of(path);
+    if (now == fileIdentity_) return false;
+    const std::optional<PlistValue> theirs = platform::tryReadPlistFile(path);
+    // Gone, or half written by a writer outside the suite: the next write puts ours there.
+    if (!theirs || !theirs->isDict()) return false;
+    int conflicts = 0;
+    PlistValue both = platform::mergePlists(filePlist_, zelkoStyle_, *theirs, &conflicts);
+    if (conflicts)
+        qInfo("%s: %d value(s) changed here and elsewhere since it was read: this change kept",
+              qUtf8Printable(files_.userPlist), conflicts);
+    filePlist_ = *theirs;
+    fileIdentity_ = now;
+    if (both == zelkoStyle_) return false;
+    zelkoStyle_ = std::move(both);
+    const PlistValue* server = zelkoStyle_.find("Server");
+    gServerUDNameRelation() = server && server->isArray() ? server->array() : PlistArray{};
+    return true;
 }
 
 bool StyleStorage::writeZelkoStylePlist() {
     zelkoStyle_["Server"] = PlistValue(gServerUDNameRelation());
     bool written = true;
     QDir().mkpath(QFileInfo(files_.userPlist).absolutePath());
-    try {
-        platform::writePlistFile(files_.userPlist.toStdString(), zelkoStyle_);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-        written = false;
+    const std::string path = files_.userPlist.toStdString();
+    bool merged = false;
+    {
+        const platform::FileWriteLock lock(path);
+        merged = mergeFromFile();
+        try {
+            platform::writePlistFile(path, zelkoStyle_);
+            filePlist_ = zelkoStyle_;
+            fileIdentity_ = platform::FileIdentity::of(path);
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+            written = false;
+        }
     }
+    if (merged) announceMerge();
+    watchFile();
     if (!awakeFlag_) {
         // What is uploaded is what was written now, whatever changes next.
         const PlistArray* current = getAllStyle();

@@ -12,12 +12,15 @@
 
 #include "apps/manager/core/ManagerResources.h"
 
+#include "platform/PlistMerge.h"
 #include "platform/PropertyList.h"
 
+#include <QFileSystemWatcher>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,7 +129,10 @@ public:
     const QString& damagedCopy() const { return damagedCopy_; }
 
     // Stores "Server", writes the user's plist atomically, and, when not loading, has the
-    // styles uploaded when the site answers. The upload runs off the main thread, so that the
+    // styles uploaded when the site answers. A file that someone else wrote since it was read
+    // here (another run of the manager, the translation editor adding a dictionary to a style)
+    // is read again and merged first: their changes stay beside this one, and
+    // stylesMergedFromFile runs afterwards so that the window shows them. The upload runs off the main thread, so that the
     // window never waits on the network; an upload that a newer one has overtaken is skipped.
     // False when the file could not be written.
     bool writeZelkoStylePlist();
@@ -170,6 +176,14 @@ public:
     const StyleFiles& files() const { return files_; }
     StyleService& service() { return *service_; }
 
+    // Called (from the event loop) when changes that another writer made to the file have been
+    // merged in: at a write, or as soon as the file changes under a running manager, so that
+    // what the window shows is never older than the file for long.
+    std::function<void()> stylesMergedFromFile;
+    // Reads the file again when someone else wrote it since it was read or written here, and
+    // merges their changes in. True when that changed the styles held here.
+    bool mergeFromFile();
+
 private:
     class ServiceQueue;
     void storeLastUpdate(const std::string& time);
@@ -179,6 +193,12 @@ private:
     StyleFiles files_;
     std::unique_ptr<StyleService> service_;
     platform::PlistValue zelkoStyle_;
+    // The user's file as last read or written here, and which version of it that was.
+    platform::PlistValue filePlist_;
+    platform::FileIdentity fileIdentity_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;
+    void watchFile();
+    void announceMerge();
     bool awakeFlag_ = true;
     QString damagedCopy_;
     std::unique_ptr<ServiceQueue> queue_;

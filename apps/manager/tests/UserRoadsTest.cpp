@@ -1,5 +1,6 @@
-// The manager as a user meets it: its whole window at the size it opens with, and the Mail
-// pane's help for the system's script menu.
+// The manager as a user meets it: its whole window at the size it opens with, the Mail pane's
+// help for the system's script menu, and one home that two starts of it (and the translation
+// editor) write the styles of.
 #include "apps/manager/core/AddinInstaller.h"
 #include "apps/manager/core/AppController.h"
 #include "apps/manager/core/ZManagerController.h"
@@ -13,17 +14,26 @@
 
 #include "framework/services/PanelServices.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/support/ScopedEnv.h"
+#include "platform/testing/support/SpinUntil.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QComboBox>
+#include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QUrl>
 
+#include <csignal>
+
 using namespace manager;
+using platform::PlistArray;
+using platform::PlistValue;
 
 namespace {
 
@@ -130,6 +140,124 @@ TEST(ManagerUserRoads, MailPaneOffersTheSystemsScriptApplicationsAndItsCaution) 
     pane.scriptUtilityButton()->click();
     EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(utility).toString()});
     setURLOpener({});
+}
+
+// Two managers opened on one home, each with its window, both having read the same styles.
+class ManagerUserRoadsTwoRuns : public mgtest::StyleFixture {
+protected:
+    struct Run {
+        std::unique_ptr<StyleStorage> storage;
+        std::unique_ptr<AppController> controller;
+        std::unique_ptr<ZManagerController> main;
+        std::unique_ptr<ZManagerWindow> window;
+        StylePane* pane = nullptr;
+    };
+    void SetUp() override {
+        StyleFixture::SetUp();
+        mgtest::application();
+        for (Run* run : {&first, &second}) {
+            run->storage = makeStorage();
+            run->controller = std::make_unique<AppController>(*run->storage, defaults, mgtest::resources());
+            run->main = std::make_unique<ZManagerController>(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
+            run->window = std::make_unique<ZManagerWindow>(*run->main, mgtest::resources());
+            run->pane = new StylePane(*run->controller, mgtest::resources());
+            run->window->setPaneContent(0, run->pane);
+            ASSERT_TRUE(run->controller->awakeFromNib());
+            run->window->awakeFromNib();
+            run->window->show();
+        }
+        testsupport::spinPostedEvents();
+    }
+    void TearDown() override {
+        for (Run* run : {&first, &second}) {
+            run->window.reset();
+            run->controller.reset();
+        }
+        StyleFixture::TearDown();
+    }
+    // The English-to-Japanese option 1 of the shown style, chosen in the pane.
+    static void chooseOption(Run& run, int index) {
+        QComboBox* popup = run.pane->ejOptionPopup(0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+    // A style as the file holds it now, and its English-to-Japanese settings.
+    PlistValue styleInFile(int position) { return userFile()["Style"].array()[std::size_t(position)]; }
+    PlistValue ejInFile(int position) { return styleInFile(position)["EJ"]; }
+
+    Run first, second;
+};
+
+TEST_F(ManagerUserRoadsTwoRuns, EachKeepsTheOthersChangesAndShowsThem) {
+    const int shown = first.controller->selectedStyle();
+    ASSERT_GT(shown, 0);
+    ASSERT_EQ(second.controller->selectedStyle(), shown);
+    const QString renamed = QString::fromUtf8("循環器ガイドライン");
+    first.pane->editStyleName();
+    first.pane->styleNameField()->setText(renamed);
+    first.pane->snOKButtonAction();
+    ASSERT_EQ(styleInFile(shown).stringAt("Name"), renamed.toStdString());
+
+    // The second one changes the same style before it has read the rename: both stay.
+    const int before = int(ejInFile(shown).integerAt("Opt1").value_or(0));
+    const int other = before == 0 ? 1 : 0;
+    chooseOption(second, other);
+    EXPECT_EQ(styleInFile(shown).stringAt("Name"), renamed.toStdString());
+    EXPECT_EQ(ejInFile(shown).integerAt("Opt1"), other);
+    // And each window shows what the other did.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return second.pane->stylePopup()->itemText(shown) == renamed; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return first.pane->ejOptionPopup(0)->currentIndex() == other; }, 5000));
+
+    // The translation editor lists a dictionary it has made in the style while both run.
+    ASSERT_TRUE(QFile::copy(mgtest::stagedBundle().resourcePath("EJStationery", "eud2"), files.userDicFolder + "/Cardio.eud2"));
+    PlistValue edited = userFile();
+    edited["Style"].array()[std::size_t(shown)]["EJ"]["UD"] = PlistValue(PlistArray{PlistValue("Cardio.eud2")});
+    writeUserFile(edited);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return first.pane->styleList(1)->count() == 1; }, 5000));
+    EXPECT_EQ(first.pane->styleList(1)->item(0)->text(), "Cardio");
+    chooseOption(first, before);
+    const PlistValue ej = ejInFile(shown);
+    const PlistArray* listed = ej.arrayAt("UD");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(*listed, PlistArray{PlistValue("Cardio.eud2")});
+    EXPECT_EQ(ej.integerAt("Opt1"), before);
+    EXPECT_EQ(styleInFile(shown).stringAt("Name"), renamed.toStdString());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return second.pane->styleList(1)->count() == 1; }, 5000));
+}
+
+// The staged program started twice on one home: the second brings the first forward and ends.
+TEST(ManagerUserRoads, ASecondStartBringsTheFirstForward) {
+    mgtest::application();
+    QTemporaryDir home;
+    const QString run = home.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(run));
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", run);
+    env.insert("ORVANTIDE_ROOT", ORVANTIDE_TEST_ROOT);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString program = QStringLiteral(MANAGER_APP "/Contents/MacOS/OrvantideManager");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", run.toStdString());
+    ASSERT_TRUE(testsupport::spinUntil([] { return messaging::ProcessRegistry::find(messaging::fourCC("mSM8")).has_value(); }, 15000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const auto manager = messaging::ProcessRegistry::find(messaging::fourCC("mSM8"));
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->pid, static_cast<pid_t>(first.processId()));
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(10000));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "apps/vizuzuruz/core/UDEAppController.h"
 
 #include "apps/vizuzuruz/core/TJStatus.h"
+#include "framework/protocols/EJModuleEvents.h"
+
+#include "framework/services/ZelkoCommonModule.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace vizuzuruz {
 
@@ -24,6 +30,20 @@ QList<UDEDictRecord> discoverDictionaries(const QString& folder) {
             jpn.append({folder + QLatin1Char('/') + name, 1});
     }
     return eng + jpn;
+}
+
+std::optional<QString> newDictionaryNameProblem(const QString& name, const QString& folder) {
+    if (name.trimmed().isEmpty()) return QStringLiteral("NewDictionaryNoName");
+    for (const char* bad : {".", ":", "/", "\\"})
+        if (name.contains(QLatin1String(bad))) return QStringLiteral("NewDictionaryInvalidName");
+    // The module's records and the engine keep a dictionary's name in 30 bytes of Shift-JIS.
+    char sjis[64];
+    ZelkoCommonModule::getSjisFromNSString(name, sjis, sizeof sjis);
+    if (std::strlen(sjis) > 30) return QStringLiteral("NewDictionaryTooLong");
+    const QString file = name + QStringLiteral(".eud2");
+    for (const QString& there : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (there.compare(file, Qt::CaseInsensitive) == 0) return QStringLiteral("NewDictionaryExists");
+    return std::nullopt;
 }
 
 bool passesTextFilter(const QString& headword, int mode, const QString& query, bool japaneseToEnglish) {
@@ -57,6 +77,12 @@ UDEAppController::UDEAppController(const TJStrings& strings, std::unique_ptr<tra
     }
     sync_->showAlert = [this](const SyncAlert& a) { emit alertRequested(a); };
     sync_->entriesChanged = [this] { reloadData(); };
+    module_.stateChanged = [this] { moduleStateChanged(); };
+    // A file being copied in, or several made at once, is listed once it settles.
+    rescan_.setSingleShot(true);
+    rescan_.setInterval(150);
+    connect(&rescan_, &QTimer::timeout, this, &UDEAppController::refreshDictionaries);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { rescan_.start(); });
 }
 
 UDEItemEBase* UDEAppController::ejPane(int code) {
@@ -91,8 +117,10 @@ void UDEAppController::awakeFromNib(const QString& userDictionaryFolder, bool la
     directionTag_ = 4;
     jeMenu_ = false;
     ejPosTag_ = 100;
-    if (launchModule) module_.loadUserEtoJEngine();
+    if (launchModule) module_.start();
     module_.currentDict.reset();
+    folder_ = userDictionaryFolder;
+    watchFolder();
     dictionaries_ = discoverDictionaries(userDictionaryFolder);
     selected_ = -1;
     emit dictionariesChanged();
@@ -103,6 +131,119 @@ void UDEAppController::applicationDidFinishLaunching() {
     chooseDictionary(dictionaries_.isEmpty() ? -1 : 0);
     clickedItemList();
     emit paneScrolled(0);
+    launched_ = true;
+    // Words that came while the editor was starting, in the order they came.
+    const auto words = std::move(waitingWords_);
+    waitingWords_.clear();
+    for (const auto& [word, name] : words) handleAddWord(word, name);
+}
+
+void UDEAppController::watchFolder() {
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    if (folder_.isEmpty()) return;
+    // A first start has no folder yet: made here, so that dictionaries made in it are seen.
+    QDir().mkpath(folder_);
+    if (QFileInfo(folder_).isDir()) watcher_.addPath(folder_);
+}
+
+void UDEAppController::refreshDictionaries() {
+    if (folder_.isEmpty()) return;
+    if (watcher_.directories().isEmpty()) watchFolder();
+    const QList<UDEDictRecord> found = discoverDictionaries(folder_);
+    const bool same = found.size() == dictionaries_.size() &&
+                      std::equal(found.begin(), found.end(), dictionaries_.begin(),
+                                 [](const UDEDictRecord& a, const UDEDictRecord& b) { return a.path == b.path && a.type == b.type; });
+    if (same) return;
+    const QString chosen = selectedRecord() ? selectedRecord()->path : QString();
+    dictionaries_ = found;
+    int index = -1;
+    for (int i = 0; i < dictionaries_.size(); ++i)
+        if (dictionaries_[i].path == chosen) index = i;
+    if (index >= 0 || modeEdit) {
+        // The chosen one is still there (or an entry is being typed for it): only the lists
+        // change. A dictionary gone under an entry being typed makes its save say so.
+        selected_ = index;
+        emit dictionariesChanged();
+        countDictionaries();
+        emit listChanged();
+        clickedItemList();
+        return;
+    }
+    chooseDictionary(dictionaries_.isEmpty() ? -1 : 0);
+    clickedItemList();
+}
+
+std::optional<QString> UDEAppController::createDictionary(const QString& given) {
+    const QString name = given.trimmed();
+    if (auto problem = newDictionaryNameProblem(name, folder_)) return problem;
+    if (folder_.isEmpty() || stationery_.isEmpty()) return QStringLiteral("NewDictionaryFailed");
+    QDir().mkpath(folder_);
+    const QString path = folder_ + QLatin1Char('/') + name + QStringLiteral(".eud2");
+    // QFile::copy never replaces a file that is there.
+    if (!QFile::copy(stationery_, path)) return QStringLiteral("NewDictionaryFailed");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    refreshDictionaries();
+    for (int i = 0; i < dictionaries_.size(); ++i)
+        if (dictionaries_[i].path == path && !modeEdit) chooseDictionary(i);
+    clickedItemList();
+    return std::nullopt;
+}
+
+// ---- the module
+
+bool UDEAppController::moduleBusy() const { return module_.state() == UDEModuleClient::State::Starting; }
+
+void UDEAppController::moduleStateChanged() {
+    using State = UDEModuleClient::State;
+    const State state = module_.state();
+    if (state == State::Ready) {
+        if (pendingReload_) {
+            pendingReload_ = false;
+            reloadData();
+        }
+        if (pendingDelete_ && module_.state() == State::Ready) {
+            const int loc = *pendingDelete_;
+            pendingDelete_.reset();
+            openSelected(true);
+            module_.removeEtoJData(loc);
+            if (module_.lastStatus == UDEModuleClient::kModuleStarting) {
+                pendingDelete_ = loc;
+            } else {
+                if (module_.lastStatus != messaging::kNoErr)
+                    alert(text("UD Update Error Header"), text("UD Delete Error Module"), {text("UD Update Error Close")});
+                reloadData();
+            }
+        }
+        if (pendingSave_ && module_.state() == State::Ready) {
+            pendingSave_ = false;
+            entrySave();
+        }
+        // The candidates asked for while the module was away.
+        if (modeEdit && module_.state() == State::Ready)
+            for (int code : {ejrecord::kVerb, ejrecord::kAdjective, ejrecord::kPrePhrase}) {
+                UDEItemEBase* pane = ejPane(code);
+                if (pane->noteTranslation && !pane->translateString.isEmpty())
+                    pane->noteTranslation(nullptr, pane->translateString);
+            }
+        emit panesChanged();
+    } else if (state == State::Failed) {
+        if (pendingSave_) {
+            pendingSave_ = false;
+            afterSave_ = {};
+            alert(text("UD Update Error Header"), text("UD Save Error Module"), {text("UD Update Error Close")});
+        }
+        if (pendingDelete_) {
+            pendingDelete_.reset();
+            alert(text("UD Update Error Header"), text("UD Delete Error Module"), {text("UD Update Error Close")});
+        }
+        if (pendingReload_) {
+            pendingReload_ = false;
+            countDictionaries();
+            emit listChanged();
+        }
+    }
+    emit busyChanged();
+    clickedItemList();
 }
 
 // ---- dictionaries
@@ -186,11 +327,24 @@ void UDEAppController::reloadData() {
 
 void UDEAppController::reloadEtoJ(const UDEDictRecord* record) {
     itemArray_.removeAllObjects();
+    // Listed once the module answers; the window says it waits meanwhile.
+    const auto putOff = [this] {
+        itemArray_.removeAllObjects();
+        if (module_.state() != UDEModuleClient::State::Starting) return;
+        pendingReload_ = true;
+        emit busyChanged();
+    };
+    if (module_.state() != UDEModuleClient::State::Ready) {
+        module_.start();
+        return putOff();
+    }
     openUserDict(true, record ? record->path : QString());
     const int n = numberUser(true);
+    if (module_.state() != UDEModuleClient::State::Ready) return putOff();
     const int filter = ejPosTag_;
     for (int i = 0; i < n; ++i) {
         const int code = module_.readEtoJData(i);
+        if (module_.state() != UDEModuleClient::State::Ready) return putOff();
         if (code < 0 || code > 6) continue;
         const QByteArray& rec = module_.recordOf(code);
         const QString headword = ejFromSjis(ejrecord::fieldBytes(rec.constData(), ejrecord::noun::e_genkei));
@@ -228,7 +382,10 @@ void UDEAppController::countDictionaries() {
     for (const UDEDictRecord& d : dictionaries_) {
         DictRow row{d.name(), 0};
         if (d.type == 0) {
-            if (openUserDict(true, d.path)) row.count = numberUser(true);
+            if (module_.state() != UDEModuleClient::State::Ready)
+                row.count = -1;
+            else if (openUserDict(true, d.path))
+                row.count = numberUser(true);
         } else if (d.path == sync_->currentPath() && tj_.jeUserSql) {
             row.count = tj_.jeUserSql->count();
         } else {
@@ -300,14 +457,16 @@ void UDEAppController::setEditMode(int mode) {
 }
 
 void UDEAppController::entryEjNew() {
+    // The entry whose save waits for the module stays as it is.
+    if (pendingSave_) return;
+    if (firstOfType(0) < 0) {
+        // No English-to-Japanese dictionary to store the entry in: said, not started.
+        alert(text("NoDictionaryHeader"), text("NoEJDictionaryMessage"), {text("OK")});
+        return;
+    }
     // Starting over asks nothing, not even when the dictionary changes below.
     modeEdit = false;
-    if (selectedType() != 0) {
-        const int first = firstOfType(0);
-        // No English-to-Japanese dictionary to store the entry in: nothing to start.
-        if (first < 0) return;
-        chooseDictionary(first);
-    }
+    if (selectedType() != 0 || !selectedRecord()) chooseDictionary(firstOfType(0));
     selectedRow_ = -1;
     emit selectionCleared();
     for (int code = 0; code <= 6; ++code) {
@@ -320,6 +479,7 @@ void UDEAppController::entryEjNew() {
     currentTag = 0;
     modeEdit = true;
     modeUpdate = false;
+    beginEditing();
     emit panesChanged();
     emit tabShown(0);
     emit paneScrolled(0);
@@ -328,12 +488,15 @@ void UDEAppController::entryEjNew() {
 }
 
 void UDEAppController::entryJeNew() {
-    modeEdit = false;
-    if (selectedType() != 1) {
-        const int first = firstOfType(1);
-        if (first < 0) return;
-        chooseDictionary(first);
+    if (pendingSave_) return;
+    if (firstOfType(1) < 0) {
+        // Japanese-to-English dictionaries are made by the suite manager, with their copy on
+        // the service: the user is told where.
+        alert(text("NoDictionaryHeader"), text("NoJEDictionaryMessage"), {text("OK")});
+        return;
     }
+    modeEdit = false;
+    if (selectedType() != 1) chooseDictionary(firstOfType(1));
     selectedRow_ = -1;
     emit selectionCleared();
     for (const auto& pos : kTJPartsOfSpeech) {
@@ -345,6 +508,7 @@ void UDEAppController::entryJeNew() {
     tj_.currentTag = currentTag;
     modeEdit = true;
     modeUpdate = false;
+    beginEditing();
     emit panesChanged();
     emit tabShown(101);
     emit paneScrolled(101);
@@ -364,9 +528,67 @@ void UDEAppController::entryEdit() {
         modeEdit = modeUpdate = true;
         // The entry as stored, before any change is typed: the service finds its copy by it.
         takeSnapshot();
+        // Where the module keeps it, kept while the list is read again under the change.
+        editLoc_ = itemArray_.locLoc(selectedRow_);
         setEditMode(2);
+        beginEditing();
     }
     clickedItemList();
+}
+
+void UDEAppController::beginEditing() { editFingerprint_ = entryFingerprint(); }
+
+QString UDEAppController::entryFingerprint() {
+    QStringList parts;
+    if (currentTag > 6) {
+        const int shown = tj_.currentTag;
+        for (const auto& pos : kTJPartsOfSpeech) {
+            tj_.currentTag = 100 + pos.code;
+            JERow row;
+            tj_.getParam(row, nullptr);
+            for (const std::string& column : row.column) parts << QString::fromStdString(column);
+        }
+        tj_.currentTag = shown;
+    } else {
+        for (int code = 0; code <= 6; ++code) {
+            const UDEItemEBase* pane = ejPane(code);
+            parts << pane->originalField.text << pane->translationField.text << QString::number(pane->partOfSpeech.selected);
+            if (auto* noun = dynamic_cast<const UDEItemENoun*>(pane)) parts << noun->inflectionField.text;
+            if (auto* verb = dynamic_cast<const UDEItemEVerb*>(pane))
+                parts << verb->pastField.text << verb->pastparticipleField.text << verb->thirdPersonField.text
+                      << verb->ingField.text << QString::number(verb->sentencePatternPopup.selected)
+                      << verb->jPastPopup.selectedTitle() << verb->particlePopup.selectedTitle();
+            if (auto* adj = dynamic_cast<const UDEItemEAdjective*>(pane)) parts << adj->jVerbPopup.selectedTitle();
+            if (auto* prep = dynamic_cast<const UDEItemEPreposition*>(pane)) parts << prep->usingPopup.selectedTitle();
+        }
+    }
+    return parts.join(QChar(0x1F));
+}
+
+bool UDEAppController::hasUnsavedEntry() { return modeEdit && entryFingerprint() != editFingerprint_; }
+
+void UDEAppController::whenEntryPutAway(const char* messageKey, std::function<void()> then) {
+    if (!hasUnsavedEntry()) {
+        if (then) then();
+        return;
+    }
+    if (panelFlag) return;
+    panelFlag = true;
+    alert({}, text(messageKey), {text("Save"), text("NotSave"), text("Cancel")}, [this, then](int code) {
+        panelFlag = false;
+        if (code == 1) {
+            entrySave();
+            if (pendingSave_)
+                afterSave_ = then;
+            else if (!modeEdit && then)
+                then();
+        } else if (code == 0) {
+            endEditing();
+            oldXmlDoc.clear();
+            clickedItemList();
+            if (then) then();
+        }
+    });
 }
 
 void UDEAppController::endEditing() {
@@ -380,6 +602,11 @@ void UDEAppController::endEditing() {
 }
 
 void UDEAppController::entrySave() {
+    if (!selectedRecord()) {
+        // The dictionary went while the entry was typed: it stays on screen.
+        alert(text("NoDictionaryHeader"), text("SaveNoDictionary"), {text("OK")});
+        return;
+    }
     if (currentTag > 100) {
         if (UDEItemTJBase* editor = tj_.editorFor(currentTag)) {
             if (const int status = editor->checkValue()) {
@@ -410,10 +637,33 @@ void UDEAppController::entrySave() {
             return;
         }
     } else {
+        const auto putOff = [this] {
+            // Stored once the module answers; the entry stays on screen meanwhile, and what
+            // is typed into it goes into the entry stored.
+            pendingSave_ = true;
+            emit busyChanged();
+            clickedItemList();
+        };
+        if (module_.state() != UDEModuleClient::State::Ready) {
+            module_.start();
+            if (module_.state() == UDEModuleClient::State::Starting) return putOff();
+        }
         openSelected(true);
         module_.currentTag = currentTag;
-        if (module_.addEtoJData(modeEdit ? itemArray_.locLoc(selectedRow_) : -1) != 0) {
+        if (module_.addEtoJData(modeUpdate ? editLoc_ : -1) != 0) {
+            if (module_.state() == UDEModuleClient::State::Starting) return putOff();
+            if (module_.lastStatus == ejevents::kErrDictionaryReplaced) {
+                // Another file has taken the dictionary's place: the entry changed is not in
+                // it. The list shows what is there; the entry stays, to be saved as new.
+                afterSave_ = {};
+                modeUpdate = false;
+                editLoc_ = -1;
+                reloadData();
+                alert(text("UD Update Error Header"), text("UD Save Error Replaced"), {text("UD Update Error Close")});
+                return;
+            }
             // No module took the entry, not even one started again: it stays on screen.
+            afterSave_ = {};
             alert(text("UD Update Error Header"), text("UD Save Error Module"), {text("UD Update Error Close")});
             return;
         }
@@ -425,10 +675,16 @@ void UDEAppController::entrySave() {
     emit selectionCleared();
     clickedItemList();
     emit entryListFocused();
+    if (auto then = std::exchange(afterSave_, {})) then();
 }
 
 void UDEAppController::saveAlertSheetDidEnd(int returnCode) {
     if (returnCode == 1) entrySave();
+    if (pendingSave_) {
+        // The save waits for the module and ends the editing itself.
+        panelFlag = false;
+        return;
+    }
     endEditing();
     clickedItemList();
     panelFlag = false;
@@ -446,10 +702,18 @@ void UDEAppController::deleteAlertSheetDidEnd(int returnCode) {
         const int row = selectedRow_;
         if (row >= 0 && row < itemArray_.count()) {
             if (itemArray_.dirELoc(row)) {
+                const int loc = itemArray_.locLoc(row);
                 openSelected(true);
-                module_.removeEtoJData(itemArray_.locLoc(row));
-                if (module_.lastStatus != messaging::kNoErr)
+                module_.removeEtoJData(loc);
+                if (module_.lastStatus == UDEModuleClient::kModuleStarting) {
+                    // Deleted once the module answers.
+                    pendingDelete_ = loc;
+                    emit busyChanged();
+                } else if (module_.lastStatus == ejevents::kErrDictionaryReplaced) {
+                    alert(text("UD Update Error Header"), text("UD Delete Error Replaced"), {text("UD Update Error Close")});
+                } else if (module_.lastStatus != messaging::kNoErr) {
                     alert(text("UD Update Error Header"), text("UD Delete Error Module"), {text("UD Update Error Close")});
+                }
             } else {
                 openSelected(false);
                 sync_->removeJtoEData(itemArray_.posLoc(row), itemArray_.originalLoc(row));
@@ -499,8 +763,9 @@ void UDEAppController::menuDict(int tag) {
 
 bool UDEAppController::validateMenuItem(int tag) const {
     switch (tag) {
+    case kMenuNew: return !pendingSave_ && firstOfType(selectedType() != 0 ? 1 : 0) >= 0;
     case kMenuEdit: return selectedRow_ >= 0 && !modeEdit;
-    case kMenuSave: return modeEdit;
+    case kMenuSave: return canSave();
     case kMenuDelete: return selectedRow_ >= 0;
     case kMenuImport: return selectedType() == 1;
     case kMenuExport: return selectedType() == 1 && itemArray_.count() > 0;
@@ -527,10 +792,37 @@ bool UDEAppController::procExportFile(const QString& path) {
 }
 
 void UDEAppController::handleAddWord(const QString& word, const QString& dictionaryName) {
-    int found = -1;
-    for (int i = 0; i < dictionaries_.size() && found < 0; ++i)
-        if (dictionaries_[i].name().compare(dictionaryName, Qt::CaseInsensitive) == 0) found = i;
-    if (found < 0) return;
+    if (!launched_) {
+        waitingWords_.emplace_back(word, dictionaryName);
+        return;
+    }
+    emit wordArrived();
+    if (panelFlag || pendingSave_) {
+        // A question is on screen, or a save waits for the module: the word waits for them.
+        QTimer::singleShot(200, this, [this, word, dictionaryName] { handleAddWord(word, dictionaryName); });
+        return;
+    }
+    // An entry being typed is not thrown away for the word.
+    whenEntryPutAway("Save Before Word.", [this, word, dictionaryName] { addWord(word, dictionaryName); });
+}
+
+void UDEAppController::addWord(const QString& word, const QString& dictionaryName) {
+    const auto find = [&] {
+        for (int i = 0; i < dictionaries_.size(); ++i)
+            if (dictionaries_[i].name().compare(dictionaryName, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    int found = find();
+    if (found < 0) {
+        // Made a moment ago (the translation editor makes one for a style that has none).
+        refreshDictionaries();
+        found = find();
+    }
+    if (found < 0) {
+        if (!dictionaryName.isEmpty() || !word.isEmpty())
+            alert(text("NoDictionaryHeader"), text("AddWordNoDictionary").arg(word, dictionaryName), {text("OK")});
+        return;
+    }
     selected_ = found;
     emit dictionariesChanged();
     reloadData();

@@ -11,11 +11,15 @@
 #include "apps/vizuzuruz/core/UDEModuleClient.h"
 #include "apps/vizuzuruz/core/UDETJController.h"
 
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vizuzuruz {
@@ -37,7 +41,20 @@ QList<UDEDictRecord> discoverDictionaries(const QString& folder);
 bool passesTextFilter(const QString& headword, int mode, const QString& query, bool japaneseToEnglish);
 
 // The menu items' tags.
-enum UDEMenuTag { kMenuNew = 200, kMenuEdit = 202, kMenuSave = 203, kMenuDelete = 204, kMenuImport = 210, kMenuExport = 211 };
+enum UDEMenuTag {
+    kMenuNew = 200,
+    kMenuEdit = 202,
+    kMenuSave = 203,
+    kMenuDelete = 204,
+    kMenuNewDictionary = 205,
+    kMenuImport = 210,
+    kMenuExport = 211
+};
+
+// Why a name cannot become a new English-to-Japanese dictionary (a string-table key), or
+// nothing when it can: empty; a ".", ":", "/" or "\\" in it; 31 or more bytes in Shift-JIS; or a
+// dictionary of that name in the folder already (letter case ignored).
+std::optional<QString> newDictionaryNameProblem(const QString& name, const QString& folder);
 
 class UDEAppController : public QObject {
     Q_OBJECT
@@ -46,11 +63,28 @@ public:
     UDEAppController(const TJStrings& strings, std::unique_ptr<translate::QKTDictionary> client, QString styleFile,
                      QObject* parent = nullptr);
 
-    // Start values, the module launched (when asked) and the dictionaries of the folder
-    // listed; none without a folder.
+    // Start values, the module launched (when asked, without waiting for it) and the
+    // dictionaries of the folder listed; none without a folder. The folder is made when
+    // missing and watched: dictionaries made or removed elsewhere are listed as they come.
     void awakeFromNib(const QString& userDictionaryFolder, bool launchModule);
-    // The first dictionary chosen and its first entry shown.
+    // The first dictionary chosen and its first entry shown; then the words other
+    // applications handed over meanwhile.
     void applicationDidFinishLaunching();
+    bool launched() const { return launched_; }
+
+    // Lists the folder again, keeping the chosen dictionary (by its path) when it is still there.
+    void refreshDictionaries();
+    // The empty English-to-Japanese dictionary a new one is copied from.
+    void setStationery(const QString& path) { stationery_ = path; }
+    // Makes an English-to-Japanese dictionary of that name (".eud2" added) in the folder and
+    // chooses it; answers the key of the problem when it cannot.
+    std::optional<QString> createDictionary(const QString& name);
+    const QString& folder() const { return folder_; }
+
+    // ---- the module
+    // Whether the module is coming up (the window shows it is busy; what needs the module
+    // waits for it, typing does not).
+    bool moduleBusy() const;
 
     // ---- dictionaries
     const QList<UDEDictRecord>& dictionaries() const { return dictionaries_; }
@@ -80,7 +114,7 @@ public:
     UDEItemArray& itemArray() { return itemArray_; }
     struct DictRow {
         QString name;
-        int count = 0;
+        int count = 0;  // -1 while the module that knows it is coming up
     };
     const QList<DictRow>& dictRows() const { return dictRows_; }
     // A cell of the entry list by its column identifier.
@@ -91,9 +125,17 @@ public:
     void setSelectedRow(int row) { selectedRow_ = row; }
     int selectedRow() const { return selectedRow_; }
     void clickedItemList();
+    bool canNew() const { return !pendingSave_ && firstOfType(newModeJE_ ? 1 : 0) >= 0; }
     bool canEdit() const { return selectedRow_ >= 0 && !modeEdit; }
-    bool canSave() const { return modeEdit; }
+    bool canSave() const { return modeEdit && selectedRecord(); }
     bool canDelete() const { return selectedRow_ >= 0; }
+
+    // Whether an entry being entered or changed differs from what it was when that began.
+    bool hasUnsavedEntry();
+    // Runs `then` once no unsaved entry is left: at once when there is none, else after asking
+    // Save / NotSave / Cancel (`messageKey` says why): after a save that succeeded (also one the
+    // module's start put off), or after NotSave, which ends the editing. Cancel runs nothing.
+    void whenEntryPutAway(const char* messageKey, std::function<void()> then);
 
     // ---- flows
     void entryEjNew();
@@ -118,7 +160,9 @@ public:
     void procImportFile(const QString& path);
     bool procExportFile(const QString& path);
 
-    // 'misc'/'zRud': the word for a new entry of the dictionary of that file name.
+    // 'misc'/'zRud': the word for a new entry of the dictionary of that file name. Until the
+    // start has ended the words wait, in order; an unsaved entry is asked about first; a name
+    // that matches no dictionary, even after the folder was listed again, is said.
     void handleAddWord(const QString& word, const QString& dictionaryName);
 
     // The panes.
@@ -138,6 +182,10 @@ public:
     std::string oldXmlDoc;
 
 signals:
+    // A word was handed over: the window comes to the front.
+    void wordArrived();
+    // moduleBusy() or the module's state changed.
+    void busyChanged();
     void listChanged();
     void dictionariesChanged();  // pop-up items or choice, pos menu, New image
     void selectionCleared();
@@ -151,6 +199,11 @@ signals:
 
 private:
     QString text(const char* key) const { return strings_(QString::fromLatin1(key)); }
+    void addWord(const QString& word, const QString& dictionaryName);
+    void moduleStateChanged();
+    // The state of every pane of the direction in use, to tell a changed entry.
+    QString entryFingerprint();
+    void beginEditing();
     void alert(const QString& title, const QString& message, const QStringList& buttons,
                std::function<void(int)> done = {});
     bool openSelected(bool dirE);
@@ -160,6 +213,7 @@ private:
     void endEditing();
     void takeSnapshot();
     int firstOfType(int type) const;
+    void watchFolder();
 
     const TJStrings& strings_;
     UDEModuleClient module_;
@@ -184,6 +238,21 @@ private:
     int jePosTag_ = 0;
     int selectedRow_ = -1;
     bool newModeJE_ = false;
+
+    QString folder_;
+    QString stationery_;
+    QFileSystemWatcher watcher_;
+    QTimer rescan_;
+    bool launched_ = false;
+    std::vector<std::pair<QString, QString>> waitingWords_;
+    QString editFingerprint_;
+    // The module index of the entry being changed, taken when Edit began.
+    int editLoc_ = -1;
+    // Put off until the module answers.
+    bool pendingReload_ = false;
+    bool pendingSave_ = false;
+    std::optional<int> pendingDelete_;
+    std::function<void()> afterSave_;
 };
 
 }  // namespace vizuzuruz

@@ -3,10 +3,16 @@
 #include "apps/vizuzuruz/core/UDEItemE.h"
 #include "framework/protocols/EJModuleEvents.h"
 
+#include "framework/services/QkcFiles.h"
+#include "framework/services/QkcProcess.h"
 #include "framework/services/ZelkoCommonModule.h"
 #include "framework/services/ZelkoPath.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
 #include "platform/messaging/EventPort.h"
 #include "platform/messaging/ProcessRegistry.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -21,10 +27,86 @@ UDEModuleClient::UDEModuleClient()
       user35Adj(ejrecord::adj::kSize, '\0'), user35Adv(ejrecord::adv::kSize, '\0'),
       user35Prepos(ejrecord::prepos::kSize, '\0') {}
 
-bool UDEModuleClient::loadUserEtoJEngine() {
-    const QString path = zelkoPathUserEtoJEngine();
-    if (path.isEmpty()) return false;
-    return ZelkoCommonModule::launchedApplication(path, psnUserEtoJ, true) != -1;
+void UDEModuleClient::setState(State state) {
+    if (state_ == state) return;
+    state_ = state;
+    if (stateChanged) stateChanged();
+}
+
+void UDEModuleClient::setModuleProcess(pid_t pid) {
+    if (look_) look_->stop();
+    psnUserEtoJ = ProcessSerialNumber::forPid(pid);
+    setState(pid ? State::Ready : State::Down);
+}
+
+bool UDEModuleClient::findRunning() {
+    // The module of this session: the one registered here under its creator code.
+    if (moduleCreator_) {
+        if (const auto found = messaging::ProcessRegistry::find(moduleCreator_)) {
+            psnUserEtoJ = ProcessSerialNumber::forPid(found->pid);
+            return true;
+        }
+        return false;
+    }
+    ProcessSerialNumber psn;
+    if (!ZelkoCommonModule::targetApplicationName(QFileInfo(modulePath_).fileName(), psn) ||
+        !messaging::ProcessRegistry::lookup(psn.pid()))
+        return false;
+    psnUserEtoJ = psn;
+    return true;
+}
+
+bool UDEModuleClient::launch() {
+    QkcFileSpec spec;
+    return qkcCFStringToFSSpec(modulePath_, spec) && LaunchTargetApplication(spec, false) == kQkcNoErr;
+}
+
+void UDEModuleClient::start() {
+    if (state_ == State::Starting || state_ == State::Ready) return;
+    psnUserEtoJ = {};
+    // A new module has no dictionary chosen: the next opening names it again.
+    currentDict.reset();
+    const QString registered = zelkoPathUserEtoJEngine();
+    if (registered.isEmpty()) return setState(State::Failed);
+    modulePath_ = QString::fromStdString(platform::resolveInstallPath(registered.toStdString()).string());
+    moduleCreator_ = 0;
+    const auto info = platform::tryReadPlistFile((modulePath_ + QStringLiteral("/Contents/Info.plist")).toStdString());
+    if (info && info->isDict())
+        moduleCreator_ = messaging::fourCCFromText(QString::fromStdString(info->stringAt("CFBundleSignature").value_or("")))
+                             .value_or(0);
+    if (findRunning()) return setState(State::Ready);
+    if (!launch()) return setState(State::Failed);
+    relaunches_ = 0;
+    // Looked for often, so that the editor uses it as soon as it answers, for as long as a
+    // launch is waited for anywhere in the suite.
+    const messaging::LaunchPolling polling = messaging::launchPolling();
+    startDeadline_ = std::chrono::steady_clock::now() + polling.interval * std::max(polling.looks, 1);
+    if (!look_) {
+        look_ = std::make_unique<QTimer>();
+        QObject::connect(look_.get(), &QTimer::timeout, [this] { lookForModule(); });
+    }
+    look_->start(lookInterval);
+    setState(State::Starting);
+}
+
+void UDEModuleClient::lookForModule() {
+    if (findRunning()) {
+        look_->stop();
+        setState(State::Ready);
+        return;
+    }
+    if (std::chrono::steady_clock::now() >= startDeadline_) {
+        look_->stop();
+        psnUserEtoJ = {};
+        setState(State::Failed);
+        return;
+    }
+    // One that ended before it answered is launched again, a few times at most.
+    ProcessSerialNumber psn;
+    if (relaunches_ < 2 && !ZelkoCommonModule::targetApplicationName(QFileInfo(modulePath_).fileName(), psn)) {
+        ++relaunches_;
+        launch();
+    }
 }
 
 QByteArray& UDEModuleClient::recordOf(int code) {
@@ -40,6 +122,11 @@ QByteArray& UDEModuleClient::recordOf(int code) {
 }
 
 int UDEModuleClient::send(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {
+    if (state_ != State::Ready) {
+        start();
+        if (state_ != State::Ready)
+            return lastStatus = state_ == State::Starting ? kModuleStarting : messaging::kProcessNotFound;
+    }
     lastStatus = sendOnce(id, event, reply);
     const int status = lastStatus;
     // Killed, crashed or never started: the user's next step must not go nowhere. A module
@@ -47,23 +134,19 @@ int UDEModuleClient::send(messaging::FourCC id, const AppleEvent& event, AppleEv
     const pid_t pid = static_cast<pid_t>(psnUserEtoJ.lowLongOfPSN);
     const bool gone = (status == messaging::kProcessNotFound || status == messaging::kConnectionInvalid) &&
                       (pid == 0 || !messaging::ProcessRegistry::processStartTime(pid));
-    if (!gone || relaunching_ || !relaunch(id)) return status;
-    return lastStatus = sendOnce(id, event, reply);
-}
-
-bool UDEModuleClient::relaunch(messaging::FourCC id) {
-    relaunching_ = true;
-    psnUserEtoJ = {};
-    bool ready = loadUserEtoJEngine() && psnUserEtoJ.lowLongOfPSN != 0;
-    // A new module has no dictionary chosen: it gets the one the old one had.
-    if (ready && currentDict && id != kOpen) {
+    if (!gone) return status;
+    const std::optional<QString> dictionary = currentDict;
+    setState(State::Down);
+    start();
+    if (state_ != State::Ready) return lastStatus = state_ == State::Starting ? kModuleStarting : status;
+    // Another module answers already: it is given the dictionary the one that ended had.
+    if (dictionary && id != kOpen) {
         AppleEvent open;
-        open.setParam(kKeyShor, Descriptor::text(currentDict->toUtf8()));
-        ready = sendOnce(kOpen, open, nullptr) == messaging::kNoErr;
-        if (!ready) currentDict.reset();
+        open.setParam(kKeyShor, Descriptor::text(dictionary->toUtf8()));
+        if (sendOnce(kOpen, open, nullptr) != messaging::kNoErr) return lastStatus = status;
+        currentDict = dictionary;
     }
-    relaunching_ = false;
-    return ready;
+    return lastStatus = sendOnce(id, event, reply);
 }
 
 int UDEModuleClient::sendOnce(messaging::FourCC id, const AppleEvent& event, AppleEvent* reply) {

@@ -1,6 +1,11 @@
 // The English-to-Japanese side of the dictionary editor's controller: it launches the user
 // dictionary module and does everything with those dictionaries through the module's seven
 // events, each sent with a bounded wait for its reply.
+//
+// The module is started without waiting for it: the window stays usable while it comes up,
+// and an exchange asked for meanwhile answers kModuleStarting at once. The module's state
+// (stateChanged) tells the controller when to do what it put off. A module that ends under the
+// editor is started again the same way.
 #pragma once
 
 #include "framework/protocols/EJRecords.h"
@@ -10,8 +15,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace vizuzuruz {
@@ -22,11 +31,22 @@ class UDEModuleClient {
 public:
     UDEModuleClient();
 
-    // Launches the module named by the path registry (ModulePath/PathUEModule) and waits for
-    // it as the launch polling says; false only when it could not be launched.
-    bool loadUserEtoJEngine();
+    // Down: not started (or ended); Starting: launched, not yet answering; Ready: answers;
+    // Failed: could not be launched, or did not come up within the launch polling's time.
+    enum class State { Down, Starting, Ready, Failed };
+    State state() const { return state_; }
+    // What an exchange answers while the module is coming up.
+    static constexpr int kModuleStarting = -30001;
+
+    // Launches the module named by the path registry (ModulePath/PathUEModule) without waiting
+    // for it; nothing when it is starting already or ready.
+    void start();
     // Or talk to a module that already runs.
-    void setModuleProcess(pid_t pid) { psnUserEtoJ = ProcessSerialNumber::forPid(pid); }
+    void setModuleProcess(pid_t pid);
+    // After every change of state().
+    std::function<void()> stateChanged;
+    // How often a starting module is looked for.
+    std::chrono::milliseconds lookInterval{50};
 
     // Makes the path the module's dictionary ('uwCH'); the same path again sends nothing.
     bool openUserDict(const QString& path);
@@ -65,13 +85,22 @@ public:
     int lastStatus = 0;
 
 private:
-    // An exchange; a module that has ended meanwhile is started again (once per exchange),
-    // given back the dictionary it had, and asked again.
+    // An exchange; while the module is not ready it is not tried (kModuleStarting, and the
+    // module is started when it is not), and one that has ended meanwhile is started again.
     int send(messaging::FourCC id, const messaging::AppleEvent& event, messaging::AppleEvent* reply);
     int sendOnce(messaging::FourCC id, const messaging::AppleEvent& event, messaging::AppleEvent* reply);
-    bool relaunch(messaging::FourCC id);
-    bool relaunching_ = false;
+    void setState(State state);
+    bool findRunning();
+    bool launch();
+    void lookForModule();
     std::optional<Candidates> candidates(messaging::FourCC id, const QString& translation);
+
+    State state_ = State::Down;
+    QString modulePath_;
+    messaging::FourCC moduleCreator_ = 0;
+    int relaunches_ = 0;
+    std::chrono::steady_clock::time_point startDeadline_;
+    std::unique_ptr<QTimer> look_;
 };
 
 }  // namespace vizuzuruz

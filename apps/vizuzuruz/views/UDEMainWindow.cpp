@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,11 +19,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vizuzuruz {
 
@@ -95,6 +101,17 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
     itemList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     itemList_->verticalHeader()->hide();
     itemList_->horizontalHeader()->setStretchLastSection(true);
+    // Headwords and translations get the room; the part of speech and the dictionary take what
+    // their texts need.
+    itemList_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    itemList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    itemList_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    itemList_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    itemList_->setWordWrap(false);
+    itemList_->setTextElideMode(Qt::ElideRight);
+    // Room for a screenful of entries, not three rows.
+    const int rowHeight = itemList_->verticalHeader()->defaultSectionSize();
+    itemList_->setMinimumHeight(itemList_->horizontalHeader()->sizeHint().height() + 8 * rowHeight + 2 * itemList_->frameWidth());
     itemList_->shouldSelectRow = [this](int row) { return controller_.tableViewShouldSelectRow(row); };
 
     itemTab_ = new QStackedWidget(central);
@@ -124,13 +141,28 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
     auto* split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("listSplit"));
     split->addWidget(itemList_);
     split->addWidget(lower);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setSizes({itemList_->minimumHeight() + 60, 360});
     column->addWidget(split, 1);
     setCentralWidget(central);
     buildMenus(links);
+
+    statusText_ = new QLabel(this);
+    statusText_->setObjectName(QStringLiteral("statusText"));
+    busy_ = new QProgressBar(this);
+    busy_->setObjectName(QStringLiteral("busyIndicator"));
+    busy_->setRange(0, 0);  // turning: how long is not known
+    busy_->setMaximumWidth(120);
+    busy_->setMaximumHeight(14);
+    busy_->setTextVisible(false);
+    busy_->hide();
+    statusBar()->addWidget(busy_);
+    statusBar()->addWidget(statusText_, 1);
 
     connect(dictionaryPopup_, &QComboBox::activated, this, [this](int index) { controller_.chooseDictionary(index); });
     connect(directionPop_, &QComboBox::activated, this, [this](int index) {
@@ -152,7 +184,8 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
         fillDictionaryPopup();
         fillPosPopup();
         toolbar_->setNewMode(controller_.newModeJE());
-        validateMenus();
+        validateToolbar();
+        showStatus();
     });
     connect(&controller_, &UDEAppController::selectionCleared, this, [this] {
         filling_ = true;
@@ -166,19 +199,26 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
     connect(&controller_, &UDEAppController::panesChanged, this, &UDEMainWindow::refreshPanes);
     connect(&controller_, &UDEAppController::toolbarChanged, this, &UDEMainWindow::validateToolbar);
     connect(&controller_, &UDEAppController::alertRequested, this, [this](const SyncAlert& a) { showSheet(this, a); });
+    connect(&controller_, &UDEAppController::busyChanged, this, &UDEMainWindow::showStatus);
+    connect(&controller_, &UDEAppController::wordArrived, this, &UDEMainWindow::bringToFront);
 
     fillDictionaryPopup();
     fillPosPopup();
     querySearch_->setEnabled(false);
     showTab(0);
     validateToolbar();
-    resize(900, 680);
+    resize(900, 720);
 }
 
 void UDEMainWindow::buildMenus(const Links& links) {
     QMenu* app = menuBar()->addMenu(QStringLiteral("Vizuzuruz"));
     app->addAction(text("MenuPreferences"), this, [links] { if (links.preferences) links.preferences(); });
-    app->addAction(text("MenuQuit"), qApp, &QCoreApplication::quit);
+    // Through the window's close, which asks about an entry not saved.
+    QAction* quit = app->addAction(text("MenuQuit"), this, [this] {
+        userClosing_ = true;
+        close();
+    });
+    quit->setShortcut(QKeySequence::Quit);
     QMenu* file = menuBar()->addMenu(text("MenuFile"));
     auto add = [this](QMenu* menu, int tag, const char* key, std::function<void()> action) {
         QAction* item = menu->addAction(text(key));
@@ -194,6 +234,8 @@ void UDEMainWindow::buildMenus(const Links& links) {
     add(dict, kMenuEdit, "MenuEdit", [this] { controller_.menuDict(kMenuEdit); });
     add(dict, kMenuSave, "MenuSave", [this] { controller_.menuDict(kMenuSave); });
     add(dict, kMenuDelete, "MenuDelete", [this] { controller_.menuDict(kMenuDelete); });
+    dict->addSeparator();
+    add(dict, kMenuNewDictionary, "MenuNewDictionary", [this] { newDictionary(); });
     QMenu* help = menuBar()->addMenu(text("MenuHelp"));
     help->addAction(text("MenuHelpItem"), this, [links] { if (links.help) links.help(); });
     help->addAction(text("MenuOrvantide"), this, [links] { if (links.homepage) links.homepage(); });
@@ -206,6 +248,7 @@ void UDEMainWindow::validateMenus() {
 }
 
 void UDEMainWindow::validateToolbar() {
+    toolbar_->validateToolbarNewItem(controller_.canNew());
     toolbar_->validateToolbarEditItem(controller_.canEdit());
     toolbar_->validateToolbarSaveItem(controller_.canSave());
     toolbar_->validateToolbarDeleteItem(controller_.canDelete());
@@ -243,12 +286,33 @@ void UDEMainWindow::reloadTables() {
     dictList_->setRowCount(static_cast<int>(dicts.size()));
     for (int row = 0; row < dicts.size(); ++row) {
         dictList_->setItem(row, 0, new QTableWidgetItem(dicts[row].name));
-        dictList_->setItem(row, 1, new QTableWidgetItem(QString::asprintf("%d", dicts[row].count)));
+        const QString count = dicts[row].count < 0 ? QStringLiteral("…") : QString::asprintf("%d", dicts[row].count);
+        dictList_->setItem(row, 1, new QTableWidgetItem(count));
     }
     querySearch_->setEnabled(controller_.queryEnabled());
     directionPop_->setCurrentIndex(std::max(0, directionPop_->findData(controller_.directionTag())));
     filling_ = false;
     validateMenus();
+    showStatus();
+}
+
+void UDEMainWindow::showStatus() {
+    const bool busy = controller_.moduleBusy();
+    busy_->setVisible(busy);
+    if (busy) {
+        statusText_->setText(text("ModuleStarting"));
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        if (controller_.dictionaries().isEmpty())
+            statusText_->setText(text("NoDictionaryHint"));
+        else if (controller_.module().state() == UDEModuleClient::State::Failed && controller_.selectedRecord() &&
+                 controller_.selectedType() == 0)
+            statusText_->setText(text("ModuleMissing"));
+        else
+            statusText_->clear();
+    }
+    validateToolbar();
 }
 
 void UDEMainWindow::refreshPanes() {
@@ -299,9 +363,74 @@ void UDEMainWindow::menuExport() {
 }
 
 void UDEMainWindow::closeEvent(QCloseEvent* event) {
+    // The user's close (the window's button, the quit command) asks; the end of the
+    // application (its quit event, SIGTERM) does not wait for an answer.
+    const bool byUser = event->spontaneous() || std::exchange(userClosing_, false);
+    if (byUser && !closing_ && controller_.hasUnsavedEntry()) {
+        event->ignore();
+        controller_.whenEntryPutAway("Save Before Close.", [this] {
+            closing_ = true;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        });
+        return;
+    }
     // Closing the window ends the application.
     event->accept();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void UDEMainWindow::bringToFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+QDialog* UDEMainWindow::newDictionary() {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("newDictionarySheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(text("NewDictionaryTitle"));
+    auto* column = new QVBoxLayout(sheet);
+    auto* about = new QLabel(text("NewDictionaryText"), sheet);
+    about->setWordWrap(true);
+    column->addWidget(about);
+    auto* name = new QLineEdit(sheet);
+    name->setObjectName(QStringLiteral("newDictionaryName"));
+    name->setMaxLength(30);
+    column->addWidget(name);
+    auto* problem = new QLabel(sheet);
+    problem->setObjectName(QStringLiteral("newDictionaryProblem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #b00000"));
+    problem->hide();
+    column->addWidget(problem);
+    auto* je = new QLabel(text("NewDictionaryJEText"), sheet);
+    je->setWordWrap(true);
+    column->addWidget(je);
+    auto* buttons = new QDialogButtonBox(sheet);
+    QPushButton* make = buttons->addButton(text("NewDictionaryCreate"), QDialogButtonBox::AcceptRole);
+    make->setObjectName(QStringLiteral("newDictionaryCreate"));
+    buttons->addButton(text("Cancel"), QDialogButtonBox::RejectRole);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, sheet, [this, sheet, name, problem] {
+        // A name that cannot be used keeps the sheet open and says why.
+        if (const auto key = controller_.createDictionary(name->text())) {
+            QString why = strings_(*key);
+            if (why.contains(QLatin1String("%1"))) why = why.arg(name->text().trimmed());
+            problem->setText(why);
+            problem->show();
+            name->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        sheet->accept();
+    });
+    sheet->setMinimumWidth(420);
+    sheet->open();
+    name->setFocus(Qt::OtherFocusReason);
+    return sheet;
 }
 
 }  // namespace vizuzuruz

@@ -13,8 +13,11 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
+class QLabel;
 class QLineEdit;
 class QMessageBox;
+class QProgressBar;
 class QStackedWidget;
 
 namespace vizuzuruz {
@@ -62,8 +65,17 @@ public:
     void menuImport();
     // The entry font for the panes.
     void setEntryFont(const QFont& font);
+    // Above the other windows, also when it was minimized (a second start, a word handed over).
+    void bringToFront();
+    // The sheet that makes a new English-to-Japanese dictionary (Japanese-to-English ones are
+    // the suite manager's, and the sheet says so).
+    QDialog* newDictionary();
+    // The line at the foot of the window: why nothing can be entered, or what is waited for.
+    QLabel* statusText() const { return statusText_; }
+    QProgressBar* busyIndicator() const { return busy_; }
 
 protected:
+    // With an entry that was not saved, asks first (save, do not save, cancel).
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -76,6 +88,7 @@ private:
     void scrollPane(int tag);
     void focusHeadword(int tag);
     void validateToolbar();
+    void showStatus();
     QString text(const char* key) const { return strings_(QString::fromLatin1(key)); }
 
     UDEAppController& controller_;
@@ -91,7 +104,11 @@ private:
     QMap<int, ControlForm*> panes_;
     QMap<int, int> pageOfTag_;
     QMap<int, QAction*> menuItems_;
+    QLabel* statusText_;
+    QProgressBar* busy_;
     bool filling_ = false;
+    bool closing_ = false;
+    bool userClosing_ = false;
 };
 
 }  // namespace vizuzuruz

@@ -54,6 +54,9 @@ void UDEToolbar::setNewMode(bool japaneseToEnglish) {
     if (newSegmentItem_) newSegmentItem_->setIcon(icon(japaneseToEnglish ? QStringLiteral("je") : QStringLiteral("ej")));
 }
 
+void UDEToolbar::validateToolbarNewItem(bool enabled) {
+    if (auto* b = item(QStringLiteral("toolbarItemNew"))) b->setEnabled(enabled);
+}
 void UDEToolbar::validateToolbarEditItem(bool enabled) {
     if (auto* b = item(QStringLiteral("toolbarItemEdit"))) b->setEnabled(enabled);
 }

@@ -25,6 +25,7 @@ public:
     void createToolbar(QMainWindow& window);
     void setNewMode(bool japaneseToEnglish);
     bool newModeJE() const { return newModeJE_; }
+    void validateToolbarNewItem(bool enabled);
     void validateToolbarEditItem(bool enabled);
     void validateToolbarSaveItem(bool enabled);
     void validateToolbarDeleteItem(bool enabled);

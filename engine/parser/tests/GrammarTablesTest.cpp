@@ -175,8 +175,9 @@ TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
 
     // Several rules for one pair stay together: the auxiliary before a verb phrase.
     RuleRun auxVP = BinaryRulesFor(Key("AUX"), Key("VP"));
-    // Do-support by tense and number, "have to" in its base form, and the two commands "Do not ...".
-    EXPECT_EQ(auxVP.count, 6);
+    // Do-support by tense and number, "have to" in its base form, and the commands "Do not ..."
+    // (with a period, an exclamation mark, or a comma and a clause of reason after them).
+    EXPECT_EQ(auxVP.count, 7);
     for (const RULE& r : auxVP) EXPECT_EQ(r.Child2Key(), Key("VP"));
 
     // Keys the list does not hold, past its end or before its start, give nothing.

@@ -133,3 +133,40 @@ TEST_F(AppDefaultsTest, SaveThatCannotWriteSaysWhy) {
     EXPECT_TRUE(defaults.errorString().contains("jp.orvantide.Probe.plist")) << defaults.errorString().toStdString();
     EXPECT_TRUE(defaults.isModified());
 }
+
+// Two runs of one application on one home (or anyone writing the file meanwhile): a save
+// keeps what the other saved since this one read the file, and its own changes win only
+// where it made them.
+TEST_F(AppDefaultsTest, SaveKeepsWhatAnotherRunSavedMeanwhile) {
+    AppDefaults first(QStringLiteral("jp.orvantide.Probe"));
+    first.set("Frame", QStringLiteral("0 0 640 480"));
+    first.set("Font", QStringLiteral("Osaka"));
+    ASSERT_TRUE(first.save());
+
+    AppDefaults second(QStringLiteral("jp.orvantide.Probe"));
+    ASSERT_TRUE(second.load());
+    ASSERT_TRUE(first.load());
+    first.set("Font", QStringLiteral("Hiragino"));
+    first.set("Style", 2);
+    ASSERT_TRUE(first.save());
+
+    second.set("Frame", QStringLiteral("40 50 720 520"));
+    second.remove("Missing");
+    ASSERT_TRUE(second.save());
+    EXPECT_EQ(second.string("Font"), "Hiragino");  // the working copy follows the file
+    AppDefaults read(QStringLiteral("jp.orvantide.Probe"));
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(read.string("Frame"), "40 50 720 520");
+    EXPECT_EQ(read.string("Font"), "Hiragino");
+    EXPECT_EQ(read.integer("Style"), 2);
+
+    // A key the other run removed stays removed unless this one changed it.
+    ASSERT_TRUE(first.load());
+    first.remove("Style");
+    ASSERT_TRUE(first.save());
+    second.set("Frame", QStringLiteral("1 1 800 600"));
+    ASSERT_TRUE(second.save());
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(read.value("Style"), nullptr);
+    EXPECT_EQ(read.string("Frame"), "1 1 800 600");
+}

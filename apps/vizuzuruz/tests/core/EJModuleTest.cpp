@@ -5,6 +5,7 @@
 
 #include "apps/vizuzuruz/core/UDEItemE.h"
 #include "apps/vizuzuruz/core/UDEModuleClient.h"
+#include "framework/protocols/EJModuleEvents.h"
 
 #include "apps/vizuzuruz/tests/TJTestSupport.h"
 
@@ -130,6 +131,41 @@ TEST_F(EJModuleTest, ListsWritesAndDeletesEntriesByRecordKind) {
     // A dictionary that cannot be opened is forgotten, so asking again asks the module again.
     EXPECT_FALSE(client.openUserDict(dir.filePath("no/such/folder/x.udic")));
     EXPECT_FALSE(client.currentDict.has_value());
+}
+
+// A dictionary file removed, or replaced by another of its name, while the module has it open:
+// nothing is written into the file that has gone; an entry addressed by its index there is
+// refused, a new one goes into the file that is there now.
+TEST_F(EJModuleTest, ADictionaryReplacedUnderTheModuleIsReadAgainNotWrittenOver) {
+    const QString path = dir.filePath("Replaced.eud2");
+    ASSERT_TRUE(QFile::copy(EJ_STATIONERY, path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(client.openUserDict(path));
+    UDEItemENoun noun(strings());
+    client.currentTag = er::kNoun;
+    client.user35Noun = recordFrom(noun, "stent", QString::fromUtf8("ステント"));
+    ASSERT_EQ(client.addEtoJData(-1), 0);
+    ASSERT_EQ(client.numberUser(), 1);
+
+    // Another empty dictionary takes its name (removed, then made again).
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(EJ_STATIONERY, path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    client.user35Noun = recordFrom(noun, "stent", QString::fromUtf8("ステント留置"));
+    EXPECT_NE(client.addEtoJData(0), 0);
+    EXPECT_EQ(client.lastStatus, ejevents::kErrDictionaryReplaced);
+    EXPECT_EQ(client.numberUser(), 0);
+    ASSERT_EQ(client.addEtoJData(-1), 0);
+    EXPECT_EQ(client.numberUser(), 1);
+    ASSERT_EQ(client.readEtoJData(0), er::kNoun);
+    EXPECT_EQ(std::string(er::fieldBytes(client.user35Noun.constData(), er::noun::e_genkei)), "stent");
+
+    // Removed for good: nothing is listed, nothing written.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(client.removeEtoJData(0), -1);
+    EXPECT_EQ(client.lastStatus, ejevents::kErrDictionaryReplaced);
+    EXPECT_EQ(client.numberUser(), 0);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(EJModuleTest, CandidatesFillThePanesPopUps) {
