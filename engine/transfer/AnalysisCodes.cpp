@@ -616,13 +616,19 @@ struct FirstFilter {
 
 class RuleIndex {
 public:
-    explicit RuleIndex(const AnalysisTables& tables) : fRules(tables.rules), fNumRules(tables.numRules) {
-        constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+    static constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+    // How many of some trees' bitmaps had each bit: a rule is filed under the bit it asks for
+    // that trees have least often (any of its bits would do, as a rule runs only with all of
+    // them), so that few rules wait on a common bit only to fail on a rarer one.
+    using BitCounts = std::array<std::uint32_t, kBits>;
+
+    explicit RuleIndex(const AnalysisTables& tables, const BitCounts* counts = nullptr)
+        : fRules(tables.rules), fNumRules(tables.numRules) {
         fAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
         std::uint32_t top = 0;
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
-            keys[r] = Key(fRules[r]);
+            keys[r] = Key(fRules[r], counts);
             if (keys[r] == 0)
                 fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
             else if (keys[r] < kBits)
@@ -721,11 +727,11 @@ private:
 
     static constexpr std::size_t kMostFirstValues = 16;
 
-    static std::uint16_t Key(const AnalysisRule& rule) {
+    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
-            key = id;
+            if (key == 0 || !counts || id >= kBits || key >= kBits || (*counts)[id] <= (*counts)[key]) key = id;
         }
         return key;
     }
@@ -813,28 +819,48 @@ private:
 };
 
 // The index of the rule set, once it has been through enough passes to pay for making it (a
-// job of a sentence or two runs cheaper without one); null before.
-const RuleIndex* RuleIndexOf(const AnalysisTables& tables) {
+// job of a sentence or two runs cheaper without one); null before. The passes before it count
+// the bits of their bitmaps, which choose the index's keys.
+const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap& bitmap) {
     constexpr int kPassesBeforeIndex = 16;
+    struct Counting {
+        const AnalysisRule* rules;
+        int passes = 0;
+        RuleIndex::BitCounts counts{};
+    };
+    auto count = [&bitmap](Counting& counting) {
+        ++counting.passes;
+        for (std::size_t w = 0; w < bitmap.size(); ++w)
+            for (std::uint32_t bits = bitmap[w]; bits; bits &= bits - 1)
+                ++counting.counts[w * 32 + static_cast<unsigned>(std::countr_zero(bits))];
+    };
+    static std::mutex mutex;
     if (&tables == &kAnalysisTables) {
-        static std::atomic<int> passes{0};
-        if (passes.load(std::memory_order_relaxed) < kPassesBeforeIndex) {
-            passes.fetch_add(1, std::memory_order_relaxed);
+        static std::atomic<const RuleIndex*> own{nullptr};
+        if (const RuleIndex* index = own.load(std::memory_order_acquire)) return index;
+        std::lock_guard lock(mutex);
+        if (const RuleIndex* index = own.load(std::memory_order_relaxed)) return index;
+        static Counting counting{kAnalysisTables.rules};
+        if (counting.passes < kPassesBeforeIndex) {
+            count(counting);
             return nullptr;
         }
-        static const RuleIndex own(kAnalysisTables);
-        return &own;
+        static const RuleIndex index(kAnalysisTables, &counting.counts);
+        own.store(&index, std::memory_order_release);
+        return &index;
     }
-    static std::mutex mutex;
     static std::list<RuleIndex> others;
-    static std::list<std::pair<const AnalysisRule*, int>> passes;
+    static std::list<Counting> passes;
     std::lock_guard lock(mutex);
     for (const RuleIndex& index : others)
         if (index.Indexes(tables)) return &index;
-    auto counted = std::find_if(passes.begin(), passes.end(), [&](const auto& p) { return p.first == tables.rules; });
-    if (counted == passes.end()) counted = passes.insert(passes.end(), {tables.rules, 0});
-    if (++counted->second <= kPassesBeforeIndex) return nullptr;
-    return &others.emplace_back(tables);
+    auto counted = std::find_if(passes.begin(), passes.end(), [&](const Counting& c) { return c.rules == tables.rules; });
+    if (counted == passes.end()) counted = passes.insert(passes.end(), Counting{tables.rules});
+    if (counted->passes < kPassesBeforeIndex) {
+        count(*counted);
+        return nullptr;
+    }
+    return &others.emplace_back(tables, &counted->counts);
 }
 
 }  // namespace
@@ -855,7 +881,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     ConstructBitmap_(tables, root, bitmap);
     const OptionVeto veto(tables, auxiliaryVerbs);
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
-    const RuleIndex* index = RuleIndexOf(tables);
+    const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
     // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
