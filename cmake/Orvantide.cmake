@@ -189,6 +189,12 @@ endfunction()
 #   [ICON <file>]                    the application's image, staged into Resources too
 #   [INFO <key> <string> ...]        further string entries of Info.plist
 #   [SUMMARY <text>]                 the .desktop file's comment
+#   [COMMENT_JA <text>]              the same comment in Japanese
+#   [MENU_NAME <English> <Japanese>] what a desktop menu calls the application (its name by
+#                                    default): what it does, not the program's code name
+#   [GENERIC_NAME <English> <Japanese>]  the kind of application ("Translation Editor")
+#   [CATEGORIES <category> ...]      its desktop menu categories: a main category of the
+#                                    freedesktop menu specification first ("Utility" by default)
 #   [URL_SCHEME <scheme>]            also <Name>-url.desktop, the handler of <scheme>: addresses,
 #                                    which it hands to "<Name> --url <address>"
 #   [OPENS_FILES <mime type> ...]    the desktop entry hands the files it is asked to open to the
@@ -204,8 +210,9 @@ endfunction()
 # bundle in the tests' installation root, for tests:
 #   target_compile_definitions(x_tests PRIVATE APP="$<TARGET_PROPERTY:Name,ORVANTIDE_TEST_BUNDLE>")
 function(orvantide_app name)
-  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;ICON;URL_SCHEME"
-                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO;OPENS_FILES" ${ARGN})
+  cmake_parse_arguments(A "FACELESS" "IDENTIFIER;PATH_KEY;DESTINATION;STRINGS;SUMMARY;COMMENT_JA;ICON;URL_SCHEME"
+                        "SOURCES;LIBS;SIGNATURE;RESOURCES;RESOURCE_DIRS;INFO;OPENS_FILES;MENU_NAME;GENERIC_NAME;CATEGORIES"
+                        ${ARGN})
   if(NOT A_SIGNATURE OR NOT A_SOURCES)
     message(FATAL_ERROR "orvantide_app(${name}): SOURCES and SIGNATURE are required")
   endif()
@@ -314,18 +321,41 @@ function(orvantide_app name)
       list(JOIN A_OPENS_FILES ";" mime_types)
       set(mime_line "MimeType=${mime_types};")
     endif()
+    # The names a desktop menu shows, in English and Japanese.
+    set(menu_lines "Name=${name}")
+    if(A_MENU_NAME)
+      list(GET A_MENU_NAME 0 menu_name)
+      list(GET A_MENU_NAME -1 menu_name_ja)
+      set(menu_lines "Name=${menu_name}\nName[ja]=${menu_name_ja}")
+    endif()
+    if(A_GENERIC_NAME)
+      list(GET A_GENERIC_NAME 0 generic_name)
+      list(GET A_GENERIC_NAME -1 generic_name_ja)
+      string(APPEND menu_lines "\nGenericName=${generic_name}\nGenericName[ja]=${generic_name_ja}")
+    endif()
+    if(A_COMMENT_JA)
+      set(comment_ja_line "Comment[ja]=${A_COMMENT_JA}")
+    else()
+      set(comment_ja_line "")
+    endif()
+    if(A_CATEGORIES)
+      list(JOIN A_CATEGORIES ";" categories)
+    else()
+      set(categories "Utility")
+    endif()
     # Exec is quoted: staged paths may hold blanks ("Application Support").
     file(CONFIGURE OUTPUT "${generated}/${name}.desktop" @ONLY CONTENT [[
 [Desktop Entry]
 Type=Application
-Name=@name@
+@menu_lines@
 Comment=@A_SUMMARY@
+@comment_ja_line@
 Exec="@bundle@/Contents/MacOS/@name@"@exec_files@
 @icon_line@
 @mime_line@
 Terminal=false
 NoDisplay=@no_display@
-Categories=Office;Dictionary;
+Categories=@categories@;
 StartupWMClass=@name@
 ]])
     set(copies "${generated}/Info.plist=>${bundle}/Contents/Info.plist"

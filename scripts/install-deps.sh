@@ -19,7 +19,7 @@ packages=(
   libmimalloc-dev
   libpoppler-cpp-dev
   file
-  xdg-utils
+  xdg-utils desktop-file-utils
   antiword
   alsa-utils
   edict enamdict wordnet-base

@@ -26,6 +26,14 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# An argument of an entry's Exec line: quoted, with the characters the desktop entry
+# specification reserves escaped inside the quotes (backslashes twice over) and % doubled.
+quoted() {
+  local t=$1
+  t=${t//\\/\\\\\\\\}; t=${t//\"/\\\\\"}; t=${t//\`/\\\\\`}; t=${t//\$/\\\\\$}; t=${t//%/%%}
+  printf '"%s"' "$t"
+}
+
 data="${XDG_DATA_HOME:-$HOME/.local/share}"
 applications="$data/applications"
 icon_dir="$data/icons/hicolor/scalable/apps"
@@ -39,11 +47,18 @@ else
   count=0
   while IFS= read -r -d '' entry; do
     target="$applications/orvantide-$(basename "$entry")"
-    # The entries name the staged programs by their full paths; a root other than the one the
-    # programs were built for is handed to them in the environment. Every entry gets the
-    # suite's icon unless its bundle has one of its own.
-    awk -v root="$root" -v icon="orvantide" '
-      /^Exec=/ && root != "" { sub(/^Exec=/, "Exec=env ORVANTIDE_ROOT=\"" root "\" ") }
+    # The entry starts the program of the bundle it came with, in this installation (the build
+    # wrote the path of the installation it staged), and the program is told that installation
+    # in its environment. Both paths are quoted as the desktop entry specification asks: its
+    # reserved characters escaped within the quotes. Every entry gets the suite's icon unless
+    # its bundle has one of its own.
+    contents="$(dirname "$(dirname "$entry")")"
+    program="$contents/MacOS/$(basename "$(dirname "$contents")" .app)"
+    ROOT_ARG="$(quoted "$root")" PROGRAM_ARG="$(quoted "$program")" awk -v icon="orvantide" '
+      /^Exec="[^"]*"/ {
+        rest = substr($0, 7); rest = substr(rest, index(rest, "\"") + 1)
+        $0 = "Exec=env ORVANTIDE_ROOT=" ENVIRON["ROOT_ARG"] " " ENVIRON["PROGRAM_ARG"] rest
+      }
       /^Icon=/ { has_icon = 1; if ($0 == "Icon=") next }
       { print }
       END { if (!has_icon) print "Icon=" icon }

@@ -17,6 +17,7 @@
 #include "framework/services/ZelkoCommunication.h"
 #include "framework/services/ZelkoPath.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/appkit/AppShell.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -100,6 +101,8 @@ HandkitApplication::HandkitApplication(Setup setup, messaging::EventPort& port, 
     });
     installHandkitEvents(port, *shell_);
 
+    QMenu* file = window_->menuBar()->addMenu(localize(QStringLiteral("FileMenu")));
+    appkit::addQuitItem(*file, localize(QStringLiteral("QuitItem")));
     QMenu* help = window_->menuBar()->addMenu(localize(QStringLiteral("HelpMenu")));
     help->addAction(localize(QStringLiteral("HandkitHelpItem")), this, &HandkitApplication::showHelp);
     help->addAction(localize(QStringLiteral("OrvantidePageItem")), this, [] {

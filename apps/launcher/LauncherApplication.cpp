@@ -24,6 +24,8 @@
 #include "platform/appkit/AppShell.h"
 #include "platform/messaging/EventPort.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
@@ -114,7 +116,8 @@ bool LauncherApplication::start() {
     connect(assistant_.get(), &ZMUAssistantController::frameRestored, assistantWindow_.get(), [this](const QString& frame) {
         const QStringList parts = frame.split(u' ', Qt::SkipEmptyParts);
         if (parts.size() >= 4)
-            assistantWindow_->setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+            appkit::restoreWindow(*assistantWindow_,
+                                  QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()));
     });
     assistant_->loadPreferences();
     connect(controller_.get(), &ZMAppController::toolbarActionRequested, applets_.get(),

@@ -72,12 +72,13 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
     auto* safari = new SafariPane(*addins_, resources, window_->infoField(3));
     window_->setPaneContent(3, safari);
     // The style file menu: export and import while the style pane is shown.
-    QMenu* styleMenu = new QMenu(resources.text(QStringLiteral("MenuFile")), window_.get());
-    styleMenu->addActions(stylePane->styleMenuActions());
-    window_->menuBar()->insertMenu(window_->menuBar()->actions().value(0), styleMenu);
-    QObject::connect(styleMenu, &QMenu::aboutToShow, styleMenu, [this, styleMenu] {
+    QMenu* styleMenu = window_->fileMenu();
+    const QList<QAction*> styleItems = stylePane->styleMenuActions();
+    styleMenu->insertActions(styleMenu->actions().value(0), styleItems);
+    styleMenu->insertSeparator(styleMenu->actions().value(styleItems.size()));
+    QObject::connect(styleMenu, &QMenu::aboutToShow, styleMenu, [this, styleItems] {
         const QString shown = ZManagerController::paneIdentifier(window_->currentPane());
-        for (QAction* item : styleMenu->actions()) item->setEnabled(stylePane_->validateMenuItem(item->text(), shown));
+        for (QAction* item : styleItems) item->setEnabled(stylePane_->validateMenuItem(item->text(), shown));
     });
     if (!stylePane_->awakeFromNib()) {
         failure_ = 1;
@@ -103,8 +104,8 @@ ManagerApplication::ManagerApplication(appkit::AppShell& shell) : shell_(shell) 
         if (!removed.isEmpty()) {
             QApplication::beep();
             const ManagerResources r = ManagerResources::fromBundle(shell_.bundle());
-            makeAlert(window_.get(), r.text(QStringLiteral("OldScriptIsDeleteHeader")), removed, r.text(QStringLiteral("AlertClose")))
-                ->exec();
+            alertQueue().exec(*makeAlert(window_.get(), r.text(QStringLiteral("OldScriptIsDeleteHeader")), removed,
+                                         r.text(QStringLiteral("AlertClose"))));
         }
         safari->refresh();
     });

@@ -4,6 +4,7 @@
 #include "apps/rezovarev/views/TSStyleAlert.h"
 
 #include "framework/services/ZelkoPath.h"
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/AppShell.h"
 #include "platform/messaging/EventPort.h"
 
@@ -45,6 +46,11 @@ RezovarevApplication::RezovarevApplication(appkit::AppShell& shell)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                      [this] { shell_.defaults().set(kPanelFrameKey, panel_->frameString()); });
     controller_->applicationDidFinishLaunching();
+    // Started for the applications that send it requests, it ends once the last of them has
+    // gone (however it ended), when no run is in progress and no live client holds a lock.
+    lastUser_ = std::make_unique<appkit::LastUserWatch>(std::vector<messaging::FourCC>{});
+    lastUser_->watchSenders(shell.port());
+    lastUser_->setQuitAllowed([this] { return controller_->idle(); });
 }
 
 RezovarevApplication::~RezovarevApplication() {

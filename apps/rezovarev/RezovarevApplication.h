@@ -11,6 +11,7 @@
 namespace appkit {
 class AppBundle;
 class AppShell;
+class LastUserWatch;
 }
 
 class RezovarevApplication {
@@ -28,4 +29,5 @@ private:
     appkit::AppShell& shell_;
     std::unique_ptr<TSAppController> controller_;
     std::unique_ptr<TSProgressPanel> panel_;
+    std::unique_ptr<appkit::LastUserWatch> lastUser_;
 };

@@ -10,6 +10,7 @@
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
 #include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,7 +90,7 @@ VizuzuruzApplication::VizuzuruzApplication(const appkit::AppBundle& bundle, appk
     window_->setEntryFont(pref_->fontInfo());
     connect(pref_.get(), &UDPrefController::fontChanged, window_.get(), &UDEMainWindow::setEntryFont);
 
-    if (const auto frame = frameFromString(defaults.string("UDFrameSize"))) window_->setGeometry(*frame);
+    if (const auto frame = frameFromString(defaults.string("UDFrameSize"))) appkit::restoreWindow(*window_, *frame);
     // The module is launched, not waited for: the window is there at once and says what it
     // waits for.
     controller_->awakeFromNib(zelkoPathUserDicFolderURL(), true);

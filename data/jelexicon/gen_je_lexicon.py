@@ -315,6 +315,8 @@ def read_engine_source(path):
     return out
 
 
+PERSONAL_REFLEXIVE = re.compile(r"\b(myself|yourself|himself|herself|itself|ourselves|yourselves|themselves)\b")
+
 CLINICAL_CLASS = {"N": "n", "NU": "n", "ADJ": "adj", "V": "v", "VI": "v", "ADV": "adv"}
 
 
@@ -443,6 +445,10 @@ def build(edict_words, lemmas, exceptions, authored, reverse, clinical_terms):
     # The suite's dictionaries in reverse: agreement with EDICT and frequency choose.
     for entry in reverse:
         japanese, english, klass, rank, medical, intransitive = entry[:6]
+        # "avail herself of" and its kin are one person's forms of an "oneself" phrase: said back
+        # for any subject they would name the wrong person.
+        if PERSONAL_REFLEXIVE.search(english):
+            continue
         options = entry[6] if len(entry) > 6 else {}
         count = 0
         lemma_pos = {"n": "n", "person": "n", "v": "v", "adj": "a", "adv": "r"}.get(klass)

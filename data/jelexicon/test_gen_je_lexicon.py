@@ -52,6 +52,12 @@ tr {曲が}r- jpos=VCr
 @ bank
 pos N
 tr {土手} jpos=N altonly
+@ avail herself of
+pos VT01
+tr {利用}s- jpos=Vsus
+@ use
+pos VT01
+tr {利用}s- jpos=Vsus
 """
 
 CLINICAL = """\
@@ -133,6 +139,8 @@ class Generator(unittest.TestCase):
         self.assertEqual(self.first("曲がる", "v")[1], "turn|turns|turned|turned|turning")
         # An alternative the engine uses only on request is no way back; an inflected form is none.
         self.assertIsNone(self.first("土手"))
+        # One person's form of an "oneself" phrase would name the wrong person for any other.
+        self.assertEqual([s[1].split("|")[0] for s in self.lines["利用"] if s[0] == "v"], ["use"])
         self.assertEqual([s[1] for s in self.lines["相談"] if s[0] == "v"].count(
             "consult|consults|consulted|consulted|consulting"), 1)
 

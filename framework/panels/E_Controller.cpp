@@ -18,15 +18,28 @@ void E_Controller::showResult(const std::optional<QString>& result) {
     emit resultTextChanged(resultText_);
 }
 
+void E_Controller::showReply(const rezovarev::TranslationReply& reply) {
+    switch (reply.outcome) {
+    case rezovarev::TranslationReply::Translated:
+        return showResult(reply.text);
+    case rezovarev::TranslationReply::Busy:
+        resultText_ = QString::fromLatin1(kBusyText);
+        emit resultTextChanged(resultText_);
+        return;
+    case rezovarev::TranslationReply::Failed:
+        return showResult(std::nullopt);
+    }
+}
+
 void E_Controller::setSource(const QString& text, bool toJapanese) {
     sourceText_ = text;
     emit sourceTextChanged(sourceText_);
-    showResult(translation(text, toJapanese));
+    showReply(rezovarev::translateText(text, toJapanese));
 }
 
 void E_Controller::doTranslate() {
     const bool english = ZelkoCommonModule::judgeTextStringEorJ(sourceText_) == ZelkoCommonModule::English;
-    showResult(translation(sourceText_, english));
+    showReply(rezovarev::translateText(sourceText_, english));
 }
 
 void E_Controller::doSend(int segment) {

@@ -1,6 +1,6 @@
 // The server-translation panel: translates the text of its source pane through the translation
 // server (rezovarev::translate: lock, translate, release, all within one press) and shows the
-// translation, or "Error", in its translation pane; the send buttons hand the translation to
+// translation, "Error", or kBusyText when the server stayed busy, in its translation pane; the send buttons hand the translation to
 // the host's document.
 //
 // The panes come from the views library (views/E_ControllerView); this class keeps their
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/panels/PanelParts.h"
+#include "framework/panels/RezovarevClient.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,10 @@ class E_Controller : public QObject, public ZelkoPanel {
     Q_OBJECT
 public:
     E_Controller() = default;
+
+    // Shown in place of a translation when the server refused it as busy for longer than the
+    // senders try again.
+    static constexpr const char* kBusyText = "Busy: the translation server is serving other requests. Try again.";
 
     void initialize(const PanelSetup& setup) override;
 
@@ -47,6 +52,7 @@ protected:
 
 private:
     void showResult(const std::optional<QString>& result);
+    void showReply(const rezovarev::TranslationReply& reply);
 
     QString sourceText_;
     QString resultText_;

@@ -19,17 +19,30 @@ namespace {
 constexpr messaging::FourCC kSuiteClass = messaging::fourCC("misc");
 
 int replyTimeout = 0;
+messaging::BusyRetryPolicy retryPolicy{.budget = std::chrono::seconds(10)};
 
 void logLine(const char* line) { qWarning("%s", line); }
 
-// The direct object of a waiting send's reply; nothing when the send failed.
-std::optional<Descriptor> ask(const ProcessSerialNumber& psn, const AppleEvent& event) {
-    AppleEvent reply;
-    if (messaging::sendAppleEvent(psn.pid(), event, messaging::SendMode::WaitReply, replyTimeoutMs(), &reply) !=
-        messaging::kNoErr)
-        return std::nullopt;
-    if (const Descriptor* direct = reply.param(messaging::keyDirectObject)) return *direct;
-    return Descriptor();
+struct Answer {
+    Descriptor direct;  // empty when the reply has none
+    bool busy = false;  // still refused as busy when the retry budget was spent
+};
+
+// The direct object of a waiting send's reply, the event sent again while the server refuses
+// it as busy; nothing when a send failed.
+std::optional<Answer> ask(const ProcessSerialNumber& psn, const AppleEvent& event) {
+    messaging::BusyRetry retry(retryPolicy);
+    for (;;) {
+        AppleEvent reply;
+        if (messaging::sendAppleEvent(psn.pid(), event, messaging::SendMode::WaitReply, replyTimeoutMs(), &reply) !=
+            messaging::kNoErr)
+            return std::nullopt;
+        const bool busy = messaging::isBusyReply(reply);
+        if (!busy || !retry.waitBeforeNextTry()) {
+            const Descriptor* direct = reply.param(messaging::keyDirectObject);
+            return Answer{direct ? *direct : Descriptor(), busy};
+        }
+    }
 }
 
 }  // namespace
@@ -45,6 +58,9 @@ std::optional<ProcessSerialNumber> findOrLaunchServer() {
     if (ZelkoCommonModule::launchedApplication(zelkoPathHelperTextTranslation(), psn, true) != 1) return std::nullopt;
     return psn;
 }
+
+messaging::BusyRetryPolicy busyRetryPolicy() { return retryPolicy; }
+void setBusyRetryPolicy(const messaging::BusyRetryPolicy& policy) { retryPolicy = policy; }
 
 int replyTimeoutMs() { return replyTimeout > 0 ? replyTimeout : messaging::kDefaultTimeoutMs; }
 void setReplyTimeoutMs(int milliseconds) { replyTimeout = milliseconds; }
@@ -72,12 +88,15 @@ std::optional<CandidateReply> askCandidates(const QByteArray& query) {
     }
     AppleEvent event{kSuiteClass, kCandidates, {}};
     event.setParam(messaging::keyDirectObject, Descriptor::text(query));
-    const auto direct = ask(*psn, event);
+    const auto answer = ask(*psn, event);
+    const Descriptor* direct = answer ? &answer->direct : nullptr;
     if (!direct || direct->type() != messaging::typeList || direct->items().size() != 2) {
         logLine("Rezovarev communication error.");
         return std::nullopt;
     }
     CandidateReply reply;
+    reply.busy = answer->busy;
+    if (reply.busy) logLine("Rezovarev busy.");
     for (const Descriptor& item : direct->items()) {
         if (item.type() == messaging::typeText) {
             reply.text = item.bytes().left(kCandidateTextBytes);
@@ -102,29 +121,37 @@ QStringList candidateLines(const QByteArray& text) {
     return lines;
 }
 
-std::optional<QString> translate(const QString& text, bool toJapanese) {
+TranslationReply translateText(const QString& text, bool toJapanese) {
     const QByteArray source = sjisPrefix(toShiftJIS(text), kTranslationBytes);
     const auto psn = findOrLaunchServer();
-    if (!psn) return std::nullopt;
+    if (!psn) return {};
 
     const auto lock = ask(*psn, AppleEvent{kSuiteClass, kLock, {}});
-    if (!lock || lock->type() != messaging::typeLong || lock->toInteger() != 1) return std::nullopt;
+    if (lock && lock->busy) return {TranslationReply::Busy, {}};
+    if (!lock || lock->direct.type() != messaging::typeLong || lock->direct.toInteger() != 1) return {};
 
     AppleEvent event{kSuiteClass, toJapanese ? kTranslateEJ : kTranslateJE, {}};
     event.setParam(messaging::keyDirectObject, Descriptor::text(source));
-    const auto direct = ask(*psn, event);
+    const auto answer = ask(*psn, event);
     // The lock goes back whatever the translation gave.
     messaging::sendAppleEvent(psn->pid(), AppleEvent{kSuiteClass, kRelease, {}}, messaging::SendMode::NoReply);
 
-    if (!direct || direct->type() != messaging::typeList) return std::nullopt;
+    if (answer && answer->busy) return {TranslationReply::Busy, {}};
+    if (!answer || answer->direct.type() != messaging::typeList) return {};
     QByteArray result;
     std::optional<int> status;
-    for (const Descriptor& item : direct->items()) {
+    for (const Descriptor& item : answer->direct.items()) {
         if (item.type() == messaging::typeText) result = sjisPrefix(item.bytes(), kTranslationBytes);
         else if (item.type() == messaging::typeLong) status = item.toInteger();
     }
-    if (status != 1) return std::nullopt;
-    return QString::fromStdString(platform::macjapanese::toUtf8(result.toStdString()));
+    if (!status || !isAnswered(*status)) return {};
+    return {TranslationReply::Translated, QString::fromStdString(platform::macjapanese::toUtf8(result.toStdString()))};
+}
+
+std::optional<QString> translate(const QString& text, bool toJapanese) {
+    TranslationReply reply = translateText(text, toJapanese);
+    if (reply.outcome != TranslationReply::Translated) return std::nullopt;
+    return std::move(reply.text);
 }
 
 }  // namespace rezovarev

@@ -9,11 +9,14 @@
 //
 // The server runs under one creator code per edition; a server that is not running is launched
 // from the path registry and waited for. Every wait for a reply is bounded, so a server that
-// never answers leaves the panel usable. Main thread only.
+// never answers leaves the panel usable. A request the server refuses as busy (an engine runs,
+// another client holds it) is sent again after a growing, jittered wait (BusyRetry.h), until
+// the retry budget is spent; the caller is then told that the server is busy. Main thread only.
 #pragma once
 
 #include "framework/services/QkcTypes.h"
 #include "platform/messaging/AppleEvent.h"
+#include "platform/messaging/BusyRetry.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,9 +57,20 @@ QByteArray sjisPrefix(const QByteArray& bytes, int maxBytes);
 // The Shift-JIS form of a text, characters without one replaced.
 QByteArray toShiftJIS(const QString& text);
 
+// The status of an answer the server gave with its installed style because the user's style
+// file is damaged: a translation (or candidates) all the same.
+inline constexpr int kInstalledStyleStatus = 2;
+inline bool isAnswered(int status) { return status == 1 || status == kInstalledStyleStatus; }
+
+// How the senders try again while the server is busy (process-wide; tests shorten it).
+messaging::BusyRetryPolicy busyRetryPolicy();
+void setBusyRetryPolicy(const messaging::BusyRetryPolicy& policy);
+
 struct CandidateReply {
-    int status = 0;   // 1 found; 0 busy, -1 no style, -2 the look-up failed
-    QByteArray text;  // at most kCandidateTextBytes
+    int status = 0;     // 1 found (2 with the installed style); 0 refused, -1 no style, -2 the look-up failed
+    QByteArray text;    // at most kCandidateTextBytes
+    bool busy = false;  // refused as busy until the retry budget was spent
+    bool found() const { return isAnswered(status); }
 };
 
 // Asks the server for the English candidates of a Shift-JIS query. A failure is logged as
@@ -70,10 +84,19 @@ std::optional<CandidateReply> askCandidates(const QByteArray& query);
 // than a line may be is cut to kCandidateLineBytes at a character boundary.
 QStringList candidateLines(const QByteArray& text);
 
+struct TranslationReply {
+    enum Outcome { Translated, Busy, Failed };
+    Outcome outcome = Failed;
+    QString text;  // the translation when Translated
+};
+
 // One translation through the server: takes the lock, sends the text (its first
-// kTranslationBytes Shift-JIS bytes), and gives the lock back whatever happened. Nothing when
-// the server cannot be reached, refuses the lock, answers a status other than 1 or a reply
-// that cannot be read. Logs nothing.
+// kTranslationBytes Shift-JIS bytes), and gives the lock back whatever happened. Busy when the
+// server refused as busy until the retry budget was spent; Failed when it cannot be reached,
+// refuses otherwise, answers a status that is no success or a reply that cannot be read. Logs
+// nothing.
+TranslationReply translateText(const QString& text, bool toJapanese);
+// The translation alone; nothing for Busy or Failed.
 std::optional<QString> translate(const QString& text, bool toJapanese);
 
 }  // namespace rezovarev

@@ -54,7 +54,7 @@ void W_Controller::searchJ(const QByteArray& query) {
     emit candidatesChanged();
     const auto reply = rezovarev::askCandidates(query);
     if (!reply) return;
-    if (reply->status == 1) wordArray_ = rezovarev::candidateLines(reply->text);
+    if (reply->found()) wordArray_ = rezovarev::candidateLines(reply->text);
     wordArray_ << ZelkoCommonModule::sjisDataToNSString(query);
     emit candidatesChanged();
     tableViewSelectionDidChange(0);

@@ -11,7 +11,9 @@
 #include <mutex>
 
 QString hesperonResourcePath(const QString& fileName) {
-    const std::string fixed = std::string(kHesperonResourcesPath) + "/" + fileName.toStdString();
+    std::string fixed(kHesperonResourcesPath);
+    fixed += '/';
+    fixed += fileName.toStdString();
     return QString::fromStdString(platform::resolveInstallPath(fixed).string());
 }
 

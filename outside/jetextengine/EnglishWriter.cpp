@@ -497,6 +497,15 @@ public:
         return preposition;
     }
 
+    // Only a person or an animal does a passive's deed with に; a thing with に is where it goes
+    // (処方箋に加えられた: added to the prescription).
+    static bool doer(const Phrase& ph) {
+        if (ph.isPerson() || ph.isPronoun() || ph.nouns.empty() || !ph.nouns.back().sense) return true;
+        return oneOf(ph.nouns.back().form(0), {"dog", "cat", "bee", "mosquito", "insect", "snake", "animal", "bird",
+                                               "tick", "horse", "children", "people", "rain", "snow", "storm", "wind",
+                                               "wave", "flood", "fire", "earthquake", "lightning"});
+    }
+
     std::string basePreposition(const Argument& a, const Clause& c) {
         const Predicate& p = c.predicate;
         const Phrase& ph = *a.phrase;
@@ -505,7 +514,7 @@ public:
         const std::string head = ph.nouns.empty() ? "" : ph.nouns.back().form(0);
         switch (a.role) {
         case Role::Ni: {
-            if (passive(p)) return "by";
+            if (passive(p) && doer(ph)) return "by";
             if (ph.time || !unit.empty()) {
                 if (unit == "o'clock" || unit == "minute") return "at";
                 if (oneOf(unit, {"day"}) || oneOf(head, {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
@@ -524,7 +533,8 @@ public:
                 return "in";
             if (oneOf(verb, {"put", "place", "write", "apply", "hang", "get on", "use", "spend", "depend", "rely"})) return "on";
             if (oneOf(verb, {"arrive", "aim", "look", "point", "smile", "laugh"})) return "at";
-            if (oneOf(verb, {"enter", "go into", "put into", "get into"})) return "into";
+            if (oneOf(verb, {"enter", "go into", "put into", "get into", "translate", "change", "turn", "divide", "convert"}))
+                return "into";
             return "to";
         }
         case Role::He: return "to";
@@ -709,7 +719,7 @@ public:
                     r.causee = a.phrase;
                     continue;
                 }
-                if (passive(p) && !r.agent) {
+                if (passive(p) && !r.agent && doer(*a.phrase)) {
                     r.agent = a.phrase;
                     continue;
                 }

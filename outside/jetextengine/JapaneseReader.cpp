@@ -486,6 +486,16 @@ struct JapaneseReader::Impl {
             scanAdverb();
             return;
         }
+        if (x.pos == "動詞" && segments.empty() && particleAt(i + 1, "て") && surfaceAt(i + 2, "、") &&
+            has(x.surface + "て", {WordClass::Conjunction})) {
+            // 加えて、 at the head: a conjunction (in addition), not a verb
+            Segment s;
+            s.kind = SegmentKind::Conjunction;
+            s.word = word(x.surface + "て", x.start, m[i + 1].end() - x.start, {WordClass::Conjunction});
+            i += 2;
+            push(s);
+            return;
+        }
         if (x.pos == "動詞" || x.pos == "形容詞") {
             scanPredicateFromVerb();
             return;
@@ -1212,6 +1222,31 @@ struct JapaneseReader::Impl {
                 }
                 phrase->others.push_back(other);
                 phrase->joiner = joiner;
+                continue;
+            }
+            if (x.pos == "記号" && x.surface == "、" && !phrase->time && i > 0 && m[i - 1].sub1 != "副詞可能") {
+                // A、B、C と D: a list, when a joining word ends it (not 昨日、彼は or 結局、A と B は).
+                const std::size_t save = i;
+                std::vector<std::shared_ptr<Phrase>> items;
+                while (surfaceAt(i, "、") && i + 1 < m.size() && (m[i + 1].pos == "名詞" || m[i + 1].pos == "接頭詞") &&
+                       !verbalNounAt(i + 1)) {
+                    ++i;
+                    auto other = std::make_shared<Phrase>();
+                    scanNouns(*other);
+                    if (other->nouns.empty()) break;
+                    items.push_back(other);
+                }
+                const bool joined = !items.empty() && i < m.size() &&
+                                    ((m[i].pos == "助詞" && (m[i].surface == "や" || (m[i].surface == "と" && m[i].sub1 == "並立助詞"))) ||
+                                     (m[i].pos == "接続詞" && isOneOf(m[i].surface, {"または", "あるいは", "及び", "および", "並びに", "ならびに", "もしくは"})) ||
+                                     // three or more before a particle: りんご、みかん、バナナを
+                                     (items.size() >= 2 && (copulaAt(i) || (m[i].pos == "助詞" && isOneOf(m[i].surface, {"を", "が", "は", "も", "の", "に", "で"})))));
+                if (!joined) {
+                    i = save;
+                    return;
+                }
+                for (auto& item : items) phrase->others.push_back(item);
+                phrase->joiner = "and";
                 continue;
             }
             if (x.pos != "助詞") {
@@ -3079,8 +3114,9 @@ struct Builder {
             case SegmentKind::Other:
                 break;
             case SegmentKind::Conjunction:
-                if (!pendingLeading.empty() && pendingArguments.empty() && pendingTopics.empty()) {
-                    // 〜病気だ、または…: the word joins the clause before to the next one.
+                if (!pendingLeading.empty() && pendingArguments.empty()) {
+                    // 〜病気だ、または…: the word joins the clause before to the next one (a topic
+                    // still waiting came before that clause: 彼は医者だ、または…).
                     pendingBetween.push_back(s.word);
                     break;
                 }
@@ -3292,6 +3328,26 @@ struct Builder {
             for (auto& [link, lead] : clause.leading)
                 if (link == Link::Quote && !hasSubject(*lead)) quoted = lead.get();
         bool mainHasOne = false;
+        // Two topics before a main clause with others leading into it (AはX、BはY): the first is
+        // the first clause's, the last the main clause's.
+        std::vector<Segment*> topics;
+        for (Segment* t : pendingTopics)
+            if (t->role == Role::Topic && !t->phrase->time) topics.push_back(t);
+        if (!quoted && topics.size() >= 2 && !clause.leading.empty()) {
+            Clause* first = &clause;
+            while (!first->leading.empty() && first->leading.front().first != Link::Quote)
+                first = first->leading.front().second.get();
+            const bool firstHasTopic = std::any_of(first->arguments.begin(), first->arguments.end(),
+                                                   [](const Argument& a) { return a.role == Role::Topic; });
+            if (first != &clause && !firstHasTopic) {
+                Argument arg;
+                arg.role = Role::Topic;
+                arg.phrase = topics.front()->phrase;
+                arg.order = topics.front()->order;
+                first->arguments.insert(first->arguments.begin(), arg);
+                pendingTopics.erase(std::find(pendingTopics.begin(), pendingTopics.end(), topics.front()));
+            }
+        }
         for (Segment* t : pendingTopics) {
             Argument arg;
             arg.role = t->role;

@@ -5,6 +5,7 @@
 #include "outside/textserver/TextServerModule.h"
 
 #include "platform/MacJapaneseFolding.h"
+#include "platform/appkit/AppInstances.h"
 #include "platform/appkit/FacelessShell.h"
 #include "platform/messaging/EventPort.h"
 
@@ -76,5 +77,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     install(shell.port(), module);
+    // It serves the editors that send it rows: it ends once the last of them has gone, also
+    // when that one was killed.
+    appkit::LastUserWatch lastUser({});
+    lastUser.watchSenders(shell.port());
     return shell.exec();
 }

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
                                bundle.localizedString(QStringLiteral("FuseiGobi")),
                                bundle.localizedString(QStringLiteral("EUsageAdverbial"))});
     install(shell.port(), module);
-    // The module serves the dictionary editor (either edition's): it ends with the last one.
+    // The module serves the dictionary editor (either edition's) and whoever else sends it
+    // entries: it ends with the last of them.
     appkit::LastUserWatch lastUser({fourCC("mUD8"), fourCC("zUD8")});
+    lastUser.watchSenders(shell.port());
     return shell.exec();
 }

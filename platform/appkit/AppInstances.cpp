@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -65,27 +66,71 @@ void handleReopenEvent(messaging::EventPort& port, std::function<void()> raise) 
 LastUserWatch::LastUserWatch(std::vector<messaging::FourCC> users, std::chrono::milliseconds interval,
                              std::chrono::milliseconds grace, QObject* parent)
     : QObject(parent), users_(std::move(users)), grace_(grace), started_(std::chrono::steady_clock::now()) {
+    bool set = false;
+    const int linger = qEnvironmentVariableIntValue("ORVANTIDE_HELPER_LINGER_MS", &set);
+    if (set && linger >= 0) {
+        linger_ = std::chrono::milliseconds(linger);
+        interval = std::min(interval, std::chrono::milliseconds(std::max(linger, 50)));
+    }
     // The user that started the helper runs already: it counts from the start.
     look();
     timer_.setInterval(interval);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (look()) return;
-        if (!metUser_ && std::chrono::steady_clock::now() - started_ < grace_) return;
-        timer_.stop();
-        emit lastUserGone();
-        QCoreApplication::quit();
-    });
+    connect(&timer_, &QTimer::timeout, this, &LastUserWatch::tick);
     timer_.start();
 }
 
+LastUserWatch::~LastUserWatch() {
+    if (port_) port_->setEventObserver(nullptr);
+}
+
+void LastUserWatch::watchSenders(messaging::EventPort& port) {
+    port_ = &port;
+    port.setEventObserver([this](const messaging::AppleEvent& event) {
+        if (event.senderPid <= 0 || event.senderPid == ::getpid()) return;
+        if (senders_.count(event.senderPid)) return;
+        if (const auto started = messaging::ProcessRegistry::processStartTime(event.senderPid)) {
+            senders_[event.senderPid] = *started;
+            metUser_ = true;
+            lastSeen_ = std::chrono::steady_clock::now();
+        }
+    });
+}
+
+void LastUserWatch::tick() {
+    const auto now = std::chrono::steady_clock::now();
+    if (look()) return;
+    if (!metUser_ && now - started_ < grace_) return;
+    if (metUser_ && now - lastSeen_ < linger_) return;
+    if (quitAllowed_ && !quitAllowed_()) return;
+    timer_.stop();
+    emit lastUserGone();
+    QCoreApplication::quit();
+}
+
 bool LastUserWatch::look() {
+    bool found = false;
+    for (auto it = senders_.begin(); it != senders_.end();) {
+        const auto started = messaging::ProcessRegistry::processStartTime(it->first);
+        if (started && *started == it->second) {
+            found = true;
+            ++it;
+        } else {
+            it = senders_.erase(it);
+        }
+    }
     try {
-        for (messaging::FourCC user : users_)
-            if (messaging::ProcessRegistry::find(user)) return metUser_ = true;
+        for (messaging::FourCC user : users_) {
+            if (found) break;
+            if (messaging::ProcessRegistry::find(user)) found = true;
+        }
     } catch (const std::exception&) {
         // No runtime folder any more: the session, and with it every user, is gone.
     }
-    return false;
+    if (found) {
+        metUser_ = true;
+        lastSeen_ = std::chrono::steady_clock::now();
+    }
+    return found;
 }
 
 SessionWatch::SessionWatch(std::chrono::milliseconds interval, QObject* parent) : QObject(parent) {

@@ -12,11 +12,14 @@
 #include "platform/messaging/AppleEvent.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <sys/types.h>
 #include <vector>
 
 namespace messaging {
@@ -37,28 +40,54 @@ bool claimSingleInstance(messaging::FourCC creator);
 // front.
 void handleReopenEvent(messaging::EventPort& port, std::function<void()> raise);
 
-// Ends the application (QCoreApplication::quit) once none of the processes it serves is left.
-// The processes it serves are those registered under one of `users` (creator codes, aliases
-// included). It looks every `interval`. A helper that never met a user ends after `grace`, so
-// that one started for a user that died in the meantime does not stay either.
+// Ends the application (QCoreApplication::quit) once none of the processes it serves is left,
+// however they ended (a crash included). The processes it serves are those registered under
+// one of `users` (creator codes, aliases included) and, after watchSenders(), every process
+// that sent it an event, for as long as that process lives. It looks every `interval`; once
+// the last user has gone it waits `linger` more for a new one before it ends. A helper that
+// never met a user ends after `grace`, so that one started for a user that died in the
+// meantime does not stay either.
+//
+// $ORVANTIDE_HELPER_LINGER_MS, when set, replaces the linger and shortens the interval to it
+// (tests of a helper's end need not wait for seconds).
 class LastUserWatch : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kDefaultLinger = std::chrono::seconds(10);
+
     LastUserWatch(std::vector<messaging::FourCC> users, std::chrono::milliseconds interval = std::chrono::seconds(2),
                   std::chrono::milliseconds grace = std::chrono::seconds(60), QObject* parent = nullptr);
 
+    ~LastUserWatch() override;
+
+    // Every process that sends an event to the port becomes a user while it lives (this
+    // process's own events excepted).
+    void watchSenders(messaging::EventPort& port);
+    // Asked before ending: while it answers false (work in progress), the helper runs on and
+    // asks again at the next look.
+    void setQuitAllowed(std::function<bool()> allowed) { quitAllowed_ = std::move(allowed); }
+
     // Whether a user runs now (and so has been met).
     bool look();
+    std::chrono::milliseconds linger() const { return linger_; }
 
 signals:
     // The last user has gone: the application is quitting.
     void lastUserGone();
 
 private:
+    void tick();
+
     std::vector<messaging::FourCC> users_;
+    // Senders met so far: process id and start time (which tells a reused id apart).
+    std::map<pid_t, std::uint64_t> senders_;
     std::chrono::milliseconds grace_;
+    std::chrono::milliseconds linger_ = kDefaultLinger;
     std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point lastSeen_;
     bool metUser_ = false;
+    std::function<bool()> quitAllowed_;
+    QPointer<messaging::EventPort> port_;
     QTimer timer_;
 };
 

@@ -83,6 +83,8 @@ void handleQuitEvent(messaging::EventPort& port) {
     });
 }
 
+void requestQuit() { askToQuit(); }
+
 int execUntilQuit() {
     if (std::exchange(gQuitAsked, false))
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);

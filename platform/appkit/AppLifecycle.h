@@ -37,6 +37,10 @@ void quitOnTerminationSignals();
 // Answers the quit event by ending the event loop once the reply is out.
 void handleQuitEvent(messaging::EventPort& port);
 
+// Ends the application as the quit event does: what is connected to aboutToQuit runs, the
+// defaults are saved. The quit item of an application's menu calls it.
+void requestQuit();
+
 // Runs the application's event loop. A quit asked for (by a signal or the quit event) while an
 // earlier loop ran, before this one started, ends it as soon as it starts, so that the
 // application still saves what it must and ends.

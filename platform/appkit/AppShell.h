@@ -32,12 +32,18 @@
 // - quits cleanly on the quit event 'aevt'/'quit' and on SIGTERM or SIGINT: the event loop
 //   ends, QCoreApplication::aboutToQuit is emitted (connect there what the application must
 //   do before it ends: store window frames, write files), modified defaults are saved and the
-//   registry entry is removed before exec() returns.
+//   registry entry is removed before exec() returns;
+// - keeps every window's title bar on a screen and closes secondary windows with Escape and
+//   Ctrl+W (WindowPlacement.h).
 #pragma once
 
 #include "platform/appkit/FacelessShell.h"
 
+#include <functional>
+
+class QAction;
 class QApplication;
+class QMenu;
 
 namespace appkit {
 
@@ -49,5 +55,10 @@ public:
     // Valid unless finished().
     QApplication& application();
 };
+
+// The item by which every application of the suite quits, at the end of `menu`, with Ctrl+Q.
+// Without `quit` it ends the application as the quit event does (requestQuit()); an
+// application that asks before it ends (unsaved documents) gives its own.
+QAction* addQuitItem(QMenu& menu, const QString& text, std::function<void()> quit = {});
 
 }  // namespace appkit

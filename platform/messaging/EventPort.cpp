@@ -115,6 +115,7 @@ void EventPort::setHandler(FourCC eventClass, FourCC eventID, Handler handler) {
 void EventPort::removeHandler(FourCC eventClass, FourCC eventID) { handlers_.erase({eventClass, eventID}); }
 
 AppleEvent EventPort::dispatch(const AppleEvent& event) {
+    if (observer_) observer_(event);
     auto it = handlers_.find({event.eventClass, event.eventID});
     if (it == handlers_.end() && !fallback_) return replyWithError(kEventNotHandled);
     // A copy: the handler may replace itself while it runs.

@@ -44,6 +44,9 @@ public:
     // answered with kEventNotHandled).
     void setFallbackHandler(Handler handler) { fallback_ = std::move(handler); }
 
+    // Runs before the handler of every event that arrives (a helper learns its users so).
+    void setEventObserver(std::function<void(const AppleEvent&)> observer) { observer_ = std::move(observer); }
+
     // Runs the handler of the event here and gives its reply.
     AppleEvent dispatch(const AppleEvent& event);
 
@@ -79,6 +82,7 @@ private:
     int acceptFailures_ = 0;
     std::map<std::pair<FourCC, FourCC>, Handler> handlers_;
     Handler fallback_;
+    std::function<void(const AppleEvent&)> observer_;
     bool open_ = false;
     QString error_;
     int idleTimeoutMs_ = 30000;

@@ -48,8 +48,11 @@ StyleXmlContext QKTStyle::context() const {
 }
 
 bool QKTStyle::checkConnectionWithCurl() {
+    // The service the styles go to, not the maker's home page: a service on this machine (or a
+    // company's own) answers where the home page cannot, and a home page that answers says
+    // nothing of the service.
     ServiceSettings settings = serviceSettings();
-    return siteAnswers(settings.siteURL, settings);
+    return siteAnswers(serviceEndpoint(settings), settings);
 }
 
 XmlElement QKTStyle::createXmlFromDictionary(const PlistValue& style, const PlistArray* serverUD) const {

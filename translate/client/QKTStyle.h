@@ -27,7 +27,7 @@ public:
     explicit QKTStyle(std::string_view account) : QKTStyle(account, false) {}
     ~QKTStyle() override;
 
-    // Whether the maker's web site answers (the network is usable).
+    // Whether the translation service answers at its address (any HTTP answer will do).
     static bool checkConnectionWithCurl();
 
     // Fetches the service's styles; YES (and the arrays and the update string replaced) only

@@ -25,7 +25,7 @@ struct ServiceSettings {
     std::string serviceAddress;
     // "Account": the installation's account value, handed to the clients' initSK. Never logged.
     std::string account;
-    // "SiteURL": the maker's web site, fetched to tell whether the network is usable.
+    // "SiteURL": the maker's web site. The connection test asks the service itself.
     std::string siteURL;
     // "CAFile": a bundle of trusted certificates in place of the system's (optional).
     std::string caFile;

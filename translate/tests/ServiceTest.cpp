@@ -227,11 +227,18 @@ TEST_F(ServiceTest, ServerUserDictionaryLifecycle) {
     EXPECT_NE(dictionary.getUsrDicLastUpdate(name)->find("**(2)"), std::string::npos);
 }
 
-TEST_F(ServiceTest, TheMakersSiteAnswersOrNot) {
-    EXPECT_TRUE(QKTStyle::checkConnectionWithCurl());
+// The test asks the service the styles go to: a maker's site that cannot be reached (as from a
+// hospital's own network) says nothing of a service that answers, and the other way round.
+TEST_F(ServiceTest, TheConnectionTestAsksTheServiceNotTheSite) {
     SilentPort silent;
     ServiceSettings settings = service.settings();
     settings.siteURL = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    settings.timeoutSeconds = 1;
+    setServiceSettings(settings);
+    EXPECT_TRUE(QKTStyle::checkConnectionWithCurl());
+
+    settings = service.settings();
+    settings.serviceAddress = "http://127.0.0.1:" + std::to_string(silent.port());
     settings.timeoutSeconds = 1;
     setServiceSettings(settings);
     EXPECT_FALSE(QKTStyle::checkConnectionWithCurl());

@@ -235,6 +235,24 @@ QString CLDControll::cellText(int row, int column) const {
     return cell;
 }
 
+QString CLDControll::holidayNames(int row, int column) const {
+    const DayRecord* record = dayAt(row, column);
+    if (!record)
+        return QString();
+    QStringList names;
+    if (record->isHoliday && !record->presetName.isEmpty())
+        names << presetHolidayName(record->presetName);
+    if (record->isUserHoliday && !record->userHolidayName.isEmpty())
+        names << record->userHolidayName;
+    return names.join(QLatin1Char('\n'));
+}
+
+QString CLDControll::presetHolidayName(const QString& name) const {
+    // Japan and the countries from Korea on name their holidays by string-table keys.
+    const bool namedByKey = countryIndex_ == kJapan || countryIndex_ >= kKorea;
+    return namedByKey && !name.isEmpty() ? localize_(name) : name;
+}
+
 QString CLDControll::makeLocalizeMonth(int month, bool english) const {
     if (month < 1 || month > kMonthCount)
         return QString();
@@ -300,9 +318,7 @@ void CLDControll::setInfor() {
             userName = record->userHolidayName;
         }
     }
-    // Japan and the countries from Korea on name their holidays by string-table keys.
-    const bool namedByKey = countryIndex_ == kJapan || countryIndex_ >= kKorea;
-    drawer_.presetText = namedByKey && !presetName.isEmpty() ? localize_(presetName) : presetName;
+    drawer_.presetText = presetHolidayName(presetName);
     drawer_.userText = userName;
     const QString englishMonth = makeLocalizeMonth(month, true);
     drawer_.americaText = QStringLiteral("%1 %2, %3").arg(englishMonth, day, year);
@@ -311,6 +327,13 @@ void CLDControll::setInfor() {
                            .arg(year, localize_(QStringLiteral("Year")), QString::number(month),
                                 localize_(QStringLiteral("Month")), day, localize_(QStringLiteral("Day")),
                                 makeLocalizeWeek(weekKey));
+    // The selected day's holidays show at once, without opening the drawer.
+    QStringList summary{drawer_.dateText};
+    if (!drawer_.presetText.isEmpty())
+        summary << drawer_.presetText;
+    if (!userName.isEmpty())
+        summary << localize_(QStringLiteral("userDummy")) + QStringLiteral(" ") + userName;
+    drawer_.summaryText = summary.join(QStringLiteral("　"));
     emit drawerChanged();
 }
 

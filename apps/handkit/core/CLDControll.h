@@ -44,6 +44,7 @@ struct CalendarDrawer {
     QString dateText;     // year, month, day and weekday in the localized form
     QString presetText;   // the public holiday's name
     QString userText;     // the user holiday's name; edited in the drawer
+    QString summaryText;  // the date and the holidays' names, shown under the calendar
     bool addEnabled = false;
     bool userEditable = false;
     bool editEnabled = true;
@@ -97,6 +98,8 @@ public:
     const DayRecord* dayAt(int row, int column) const;
     bool isSelectOK(int row, int column) const;
     QString cellText(int row, int column) const;
+    // The names of the day's public and user holidays, one a line ("" for a plain day).
+    QString holidayNames(int row, int column) const;
 
     // The labels above the grid.
     QString jMonthName() const { return jMonthName_; }
@@ -139,6 +142,7 @@ signals:
     void alertRequested(const QString& headerKey, const QString& messageKey, const QString& buttonKey);
 
 private:
+    QString presetHolidayName(const QString& name) const;
     bool isUserHoliday(const QDate& date, int country, QString& userHolidayName) const;
     void makeLocalize(const QDate& first);
     void setInfor();

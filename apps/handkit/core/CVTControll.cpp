@@ -4,51 +4,81 @@
 
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace handkit {
 
 namespace {
 
-constexpr int kMetric = 0, kYardPound = 1, kJapanese = 2;
-
-// One measured category: each unit's factor to the base of its system, the system of each
-// unit, and the factors between the system bases (cross[from][to]). The two directions are
-// not exact inverses of each other, so a result depends on the system of the input unit.
+// One measured category: how much of the category's base unit (cm, cm², cm³, g) each unit is,
+// by the units' definitions. Going through one base with exact factors gives the same amount
+// whichever unit it was typed in (1 sun is 100/33 cm both ways), where factors rounded per pair
+// of unit systems gave 0.9999 sun for 3.03 cm and slightly wrong tsubo and gallons.
 struct UnitTable {
     int count;
-    std::array<double, kResultFieldCount> factor;
-    std::array<int, kResultFieldCount> system;
-    double cross[3][3];
+    std::array<double, kResultFieldCount> base;
 };
 
-// 1 acre is 6272640 square inches and 1 US gallon 231 cubic inches, exactly.
+constexpr double kInch = 2.54;                       // cm
+constexpr double kSun = 100.0 / 33;                  // cm: 1 shaku = 10/33 m
+constexpr double kTsubo = 4e6 / 121;                 // cm²: 1 tsubo = 400/121 m² (6 shaku square)
+constexpr double kShou = 2401e3 / 1331;              // cm³: 1 shou = 64.827 cubic sun = 2401/1331 l
+constexpr double kUSGallon = 3785.411784;            // cm³: 231 cubic inches
+constexpr double kPound = 453.59237;                 // g
+
 const UnitTable kUnitTables[4] = {
     // Length: cm, m, km | in, ft, yd, mile | sun, shaku.
-    {9,
-     {1, 100, 100.0 * 1000, 1, 12, 36, 63360, 1, 10},
-     {kMetric, kMetric, kMetric, kYardPound, kYardPound, kYardPound, kYardPound, kJapanese, kJapanese},
-     {{1, 0.393701, 0.33}, {2.54, 1, 0.83818}, {3.03, 1.1931, 1}}},
-    // Area: cm², m², km², ha | in², ft², yd², acre | tsubo, se.
+    {9, {1, 100, 1e5, kInch, 12 * kInch, 36 * kInch, 63360 * kInch, kSun, 10 * kSun}},
+    // Area: cm², m², km², ha | in², ft², yd², acre | tsubo, se (30 tsubo).
     {10,
-     {1, 10000, 10000.0 * 1000000, 10000.0 * 10000, 1, 144, 144.0 * 9, 6272640, 1, 30},
-     {kMetric, kMetric, kMetric, kMetric, kYardPound, kYardPound, kYardPound, kYardPound, kJapanese, kJapanese},
-     {{1, 0.1550003, 3.025e-05}, {6.4516, 1, 0.00019516}, {33057.851, 5123.977, 1}}},
-    // Capacity: cm³, m³, l, kl | in³, ft³, yd³, gallon | gou, shou.
+     {1, 1e4, 1e10, 1e8, kInch * kInch, 144 * kInch * kInch, 1296 * kInch * kInch, 6272640 * kInch * kInch, kTsubo,
+      30 * kTsubo}},
+    // Capacity: cm³, m³, l, kl | in³, ft³, yd³, US gallon | gou, shou.
     {10,
-     {1, 1000000, 1000, 1000.0 * 1000, 1, 1728, 1728.0 * 27, 231, 1, 10},
-     {kMetric, kMetric, kMetric, kMetric, kYardPound, kYardPound, kYardPound, kYardPound, kJapanese, kJapanese},
-     {{1, 0.061024, 0.0055435}, {16.3871, 1, 0.090837}, {180.39, 11.0080731972, 1}}},
+     {1, 1e6, 1e3, 1e6, kInch * kInch * kInch, 1728 * kInch * kInch * kInch, 46656 * kInch * kInch * kInch, kUSGallon,
+      kShou / 10, kShou}},
     // Weight: g, kg | oz, lb | kin, kan.
-    {6,
-     {1, 1000, 1, 16, 1, 6.25},
-     {kMetric, kMetric, kYardPound, kYardPound, kJapanese, kJapanese},
-     {{1, 0.035274, 0.0016667}, {28.3495, 1, 0.0472492}, {600, 21.1643944, 1}}},
+    {6, {1, 1000, kPound / 16, kPound, 600, 3750}},
 };
 
 double normalize(int category, double value, int index) {
     const UnitTable& table = kUnitTables[category];
     if (index < 0 || index >= table.count)
         return value;
-    return value * table.factor[static_cast<std::size_t>(index)];
+    return value * table.base[static_cast<std::size_t>(index)];
+}
+
+// Twelve significant digits: more than any of these units is measured to, and short of the
+// binary noise of a double (1 acre in cm² is 40468564.224, not 40468564.223999999464).
+constexpr int kSignificantDigits = 12;
+
+QString withoutTrailingZeros(QString text, int keptDecimals = 0) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return text;
+    qsizetype end = text.size();
+    while (end > point + 1 + keptDecimals && text[end - 1] == QLatin1Char('0'))
+        --end;
+    if (end == point + 1)
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+int decimalsFor(double value, int significant) {
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    return std::clamp(significant - 1 - magnitude, 0, 20);
+}
+
+QString fixed(double value, int decimals) {
+    QString text = QString::asprintf("%.*f", decimals, value);
+    // A value that rounds to nothing is nothing, without its sign.
+    if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+        text.remove(0, 1);
+    return text;
 }
 
 const char* const kCategoryKeys[kCategoryCount] = {"Length", "Area", "Capacity", "Weight", "Currency", "Temperature"};
@@ -209,14 +239,10 @@ void CVTControll::convertSystems(int category, double value, int unit) {
             unitValue_[static_cast<std::size_t>(i)] = 0;
         return;
     }
-    const int from = table.system[static_cast<std::size_t>(unit)];
     const double base = normalize(category, value, unit);
-    double bases[3];
-    for (int to = 0; to < 3; ++to)
-        bases[to] = to == from ? base : base * table.cross[from][to];
     for (int i = 0; i < table.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        unitValue_[k] = bases[table.system[k]] / table.factor[k];
+        unitValue_[k] = base / table.base[k];
     }
 }
 
@@ -267,18 +293,41 @@ int CVTControll::resultCount(int category) const {
     }
 }
 
+QString CVTControll::formatAmount(double value) {
+    return withoutTrailingZeros(fixed(value, decimalsFor(value, kSignificantDigits)));
+}
+
+QString CVTControll::formatMoney(double value, int minorDigits) {
+    // To the currency's smallest coin, and to three significant digits where that shows less
+    // (one yen in dollars is 0.00963, not 0.01).
+    const int decimals = std::max(minorDigits, decimalsFor(value, 3));
+    return withoutTrailingZeros(fixed(value, decimals), minorDigits);
+}
+
+int CVTControll::minorDigits(int currency) {
+    // Yen and won have no smaller coin; the others, and the user's own currency, have cents.
+    return currency == 0 || currency == 6 ? 0 : 2;
+}
+
 void CVTControll::setValue2TextField(int category) {
-    const char* format = useIndex_ ? "%e" : "%.12f";
     const int count = resultCount(category);
     for (int k = 0; k < kResultFieldCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        results_[i] = k < count ? QString::asprintf(format, unitValue_[i]) : QString();
+        const double value = unitValue_[i];
+        if (k >= count)
+            results_[i].clear();
+        else if (useIndex_)
+            results_[i] = QString::asprintf("%e", value);
+        else if (category == kCurrency)
+            results_[i] = formatMoney(value, minorDigits(k));
+        else
+            results_[i] = formatAmount(value);
     }
     emit changed();
 }
 
 void CVTControll::doConvertFromAE(const QString& text) {
-    inputText_ = QString::asprintf("%.12f", string2double(text));
+    inputText_ = formatAmount(string2double(text));
     doConvert();
 }
 
@@ -330,7 +379,7 @@ void CVTControll::OKAction() {
         QString plain = field;
         plain.remove(QLatin1Char(','));
         const double v = doubleValue(plain);
-        field = QString::asprintf("%.12f", v);
+        field = formatAmount(v);
         if (v <= 0) {
             emit drawerChanged();
             alert("RateCautionHeader", "RateCautionMessage");

@@ -78,6 +78,13 @@ public:
     void doConvertFromAE(const QString& text);
 
     static double string2double(const QString& text);
+    // A measured amount as the results show it: rounded to twelve significant digits, without
+    // trailing zeros ("2.54", "40468564.224").
+    static QString formatAmount(double value);
+    // An amount of money: to `minorDigits` decimals (three significant digits at least).
+    static QString formatMoney(double value, int minorDigits);
+    // The decimals of currency `index` of the currency menu.
+    static int minorDigits(int index);
     static double normalizeLength(double value, int index);
     static double normalizeArea(double value, int index);
     static double normalizeCapacity(double value, int index);

@@ -76,6 +76,10 @@ void WCLControll::awake() {
             setAppointment(area, city, record ? getIndexOfTitle(record->cityName) : 0, false);
         }
     }
+    const platform::PlistValue* hours = defaults_.value("WC24Hour");
+    use24Hour_ = hours && ((hours->isBoolean() && hours->boolean()) || (hours->isNumber() && hours->integer() != 0));
+    if (use24Hour_)
+        writeClock();
     const platform::PlistValue* browser = defaults_.value("WCBrowser");
     const int tag = browser && browser->isNumber() ? static_cast<int>(browser->integer()) : 0;
     if (tag == 0 || tag == 1)
@@ -136,7 +140,8 @@ QString WCLControll::compareTime(const AppointmentData& row) const {
 
 QString WCLControll::getTime(const AppointmentData& row) const {
     const QDateTime time = getCityDate(row);
-    return cityTimeText(time, "hh:mm AP\nMM/dd (ddd)\n") + compareTime(row) + QStringLiteral(" ") +
+    return cityTimeText(time, use24Hour_ ? "HH:mm\nMM/dd (ddd)\n" : "hh:mm AP\nMM/dd (ddd)\n") + compareTime(row) +
+           QStringLiteral(" ") +
            localize_(QStringLiteral("timeStr"));
 }
 
@@ -147,7 +152,7 @@ QString WCLControll::baseCityDate() const {
         .arg(date.year())
         .arg(date.month())
         .arg(date.day())
-        .arg(QLocale::system().dayName(date.dayOfWeek(), QLocale::LongFormat), cityTimeText(local, "hh:mm:ss AP"));
+        .arg(QLocale::system().dayName(date.dayOfWeek(), QLocale::LongFormat), cityTimeText(local, use24Hour_ ? "HH:mm:ss" : "hh:mm:ss AP"));
 }
 
 void WCLControll::writeClock() {
@@ -306,7 +311,7 @@ void WCLControll::selectSearchItem(int item) {
         probe.areaIndex = area;
         probe.cityIndex = index;
         search_.cityName = search_.items[item];
-        search_.cityTime = cityTimeText(getCityDate(probe), "hh:mm AP  MM/dd (ddd)");
+        search_.cityTime = cityTimeText(getCityDate(probe), use24Hour_ ? "HH:mm  MM/dd (ddd)" : "hh:mm AP  MM/dd (ddd)");
     }
     isSearchOK_ = false;
     emit searchChanged();
@@ -351,6 +356,16 @@ void WCLControll::setBrowser(int tag) {
     isZodaziv_ = tag == 0;
     defaults_.setValue("WCBrowser", tag);
     defaults_.synchronize();
+}
+
+void WCLControll::set24Hour(bool on) {
+    if (use24Hour_ == on)
+        return;
+    use24Hour_ = on;
+    defaults_.setValue("WC24Hour", on);
+    defaults_.synchronize();
+    writeClock();
+    emit baseDateChanged(baseCityDate());
 }
 
 void WCLControll::searchMap() {

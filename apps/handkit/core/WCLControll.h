@@ -6,7 +6,8 @@
 // Cities come from the "WCLData" property list (areas of cities, each with a named time
 // zone). Widget-free: the view shows the rows, the city menu and the search drawer.
 //
-// Settings: "WCData" (the rows), "WCBrowser" (0 the suite's browser, 1 the default browser).
+// Settings: "WCData" (the rows), "WCBrowser" (0 the suite's browser, 1 the default browser),
+// "WC24Hour" (the times in 24-hour form, 13:05, rather than 01:05 PM).
 #pragma once
 
 #include "apps/handkit/core/HandkitSupport.h"
@@ -120,6 +121,9 @@ public:
 
     // The map search and the browser choice.
     int browserTag() const { return isZodaziv_ ? 0 : 1; }
+    // The clock texts in 24-hour form (13:05) or with a marker (01:05 PM); stored at once.
+    bool is24Hour() const { return use24Hour_; }
+    void set24Hour(bool on);
     void setBrowser(int tag);
     void searchMap();
 
@@ -151,6 +155,7 @@ private:
     QString mapSearchText_;
     bool isSearchOK_ = true;
     bool isZodaziv_ = true;
+    bool use24Hour_ = false;
     CitySearch search_;
     QTimer baseTimer_;
     QTimer clockTimer_;

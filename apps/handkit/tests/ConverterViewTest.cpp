@@ -128,7 +128,7 @@ TEST(ConverterView, ShowsTheResultsAndTheRateDrawer) {
     window.controller.changeUnit(3);
     QTest::keyClicks(view.inputField(), QStringLiteral("1,000"));
     QTest::keyClick(view.inputField(), Qt::Key_Return);
-    EXPECT_EQ(view.resultField(0)->text(), "2540.000000000000");
+    EXPECT_EQ(view.resultField(0)->text(), "2540");
     EXPECT_TRUE(view.resultField(8)->isVisible());
     EXPECT_FALSE(view.resultField(9)->isVisible());
     EXPECT_TRUE(viewtest::savePicture(view, "handkit-converter.png"));

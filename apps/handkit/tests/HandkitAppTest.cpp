@@ -75,8 +75,8 @@ TEST_F(HandkitAppTest, ConvertRequestShowsTheConverterWithTheValue) {
     app_->converter().changeUnit(3);
     request("CVT", QStringLiteral("12.5"));
     ASSERT_TRUE(spinUntil([&] { return app_->shell().selectedTag() == kConverterTool; }));
-    EXPECT_EQ(app_->converter().inputText(), "12.500000000000");
-    EXPECT_EQ(app_->converter().results()[0], "31.750000000000");
+    EXPECT_EQ(app_->converter().inputText(), "12.5");
+    EXPECT_EQ(app_->converter().results()[0], "31.75");
     EXPECT_FALSE(QFileInfo::exists(gZelkoCommunication->getCacheFileName()));
     EXPECT_TRUE(viewtest::savePicture(app_->window(), "handkit-request-converter.png"));
 }

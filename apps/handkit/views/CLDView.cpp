@@ -55,6 +55,9 @@ CLDView::CLDView(CLDControll& controller, Localizer localize, const std::filesys
     jMonthNameField_->setFont(big);
 
     calendarTable_ = new cTableView(this);
+    summaryField_ = new QLabel(this);
+    summaryField_->setObjectName(QStringLiteral("selectedDay"));
+    summaryField_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     infoDrawer_ = new QFrame(this);
     infoDrawer_->setFrameShape(QFrame::StyledPanel);
@@ -96,6 +99,7 @@ CLDView::CLDView(CLDControll& controller, Localizer localize, const std::filesys
     calendarColumn->addLayout(menus);
     calendarColumn->addLayout(labels);
     calendarColumn->addWidget(calendarTable_, 1);
+    calendarColumn->addWidget(summaryField_);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(calendarColumn, 1);
     layout->addWidget(infoDrawer_);
@@ -140,6 +144,7 @@ void CLDView::showDrawer() {
     ipEnglishField_->setText(drawer.englishText);
     ipDateField_->setText(drawer.dateText);
     ipPresetField_->setText(drawer.presetText);
+    summaryField_->setText(drawer.summaryText);
     if (ipUserField_->toPlainText() != drawer.userText) {
         const QSignalBlocker quiet(ipUserField_);
         ipUserField_->setPlainText(drawer.userText);

@@ -46,6 +46,7 @@ private:
     QLabel* eMonthNameField_;
     QLabel* jYearNameField_;
     cTableView* calendarTable_;
+    QLabel* summaryField_;  // the selected day and its holidays
     QFrame* infoDrawer_;
     QLineEdit* ipAmericaField_;
     QLineEdit* ipDateField_;

@@ -2,8 +2,11 @@
 
 #include "apps/handkit/core/AppController.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QActionGroup>
 #include <QIcon>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -36,9 +39,11 @@ HandkitWindow::HandkitWindow(AppController& controller, Localizer localize, std:
         stack_->addWidget(tool);
     setCentralWidget(stack_);
 
+    appkit::markMainWindow(*this);
+    // A frame remembered on a screen that is still there; else the window manager places it.
     if (const std::optional<QRect> frame = controller_.storedFrame()) {
         restoring_ = true;
-        setGeometry(*frame);
+        appkit::restoreWindow(*this, *frame);
         restoring_ = false;
     }
     connect(&controller_, &AppController::toolSelected, this, &HandkitWindow::showTool);
@@ -54,9 +59,11 @@ void HandkitWindow::showTool(int tag) {
     stack_->setCurrentIndex(tag);
     setWindowTitle(localize_(controller_.windowTitleKey()));
     QWidget* tool = tools_[static_cast<std::size_t>(tag)];
-    const QRect frame = AppController::frameForTool(geometry(), tool->sizeHint(), toolbar_->sizeHint().height());
+    // Everything above the tool: the menu bar (once it has menus) and the toolbar.
+    const int bars = toolbar_->sizeHint().height() + (menuBar()->actions().isEmpty() ? 0 : menuBar()->sizeHint().height());
+    const QRect frame = AppController::frameForTool(geometry(), tool->sizeHint(), bars);
     restoring_ = true;
-    setGeometry(frame);
+    appkit::resizeWindow(*this, frame.size());
     restoring_ = false;
 }
 

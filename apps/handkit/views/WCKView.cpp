@@ -3,6 +3,7 @@
 #include "apps/handkit/core/WCLControll.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -112,6 +113,11 @@ WCKView::WCKView(WCLControll& controller, Localizer localize, ClockFaces faces, 
     csInputBox_ = new QComboBox(drawer_);
     csInputBox_->setEditable(true);
     csInputBox_->setInsertPolicy(QComboBox::NoInsert);
+    csInputBox_->lineEdit()->setPlaceholderText(localize_(QStringLiteral("wclSearchHint")));
+    // The box says what it is for: the start of a city's name, in English or Japanese.
+    auto* searchLabel = new QLabel(localize_(QStringLiteral("wclSearchLabel")), drawer_);
+    searchLabel->setWordWrap(true);
+    searchLabel->setBuddy(csInputBox_);
     csResultNumField_ = new QLabel(drawer_);
     csCityNameField_ = new QLineEdit(drawer_);
     csCityNameField_->setReadOnly(true);
@@ -119,6 +125,7 @@ WCKView::WCKView(WCLControll& controller, Localizer localize, ClockFaces faces, 
     csCityTimeField_->setReadOnly(true);
     csAddButton_ = new QPushButton(localize_(QStringLiteral("wclAddCity")), drawer_);
     auto* drawerLayout = new QVBoxLayout(drawer_);
+    drawerLayout->addWidget(searchLabel);
     drawerLayout->addWidget(csInputBox_);
     drawerLayout->addWidget(csResultNumField_);
     drawerLayout->addWidget(csCityNameField_);
@@ -133,14 +140,20 @@ WCKView::WCKView(WCLControll& controller, Localizer localize, ClockFaces faces, 
     buttons->addWidget(mapSearchField_, 1);
     buttons->addWidget(browserButton);
     buttons->addWidget(searchButton);
+    hours24Check_ = new QCheckBox(localize_(QStringLiteral("wcl24Hour")), this);
+    hours24Check_->setChecked(controller_.is24Hour());
+    auto* top = new QHBoxLayout;
+    top->addWidget(baseCityDate_, 1);
+    top->addWidget(hours24Check_);
     auto* main = new QVBoxLayout;
-    main->addWidget(baseCityDate_);
+    main->addLayout(top);
     main->addWidget(table_, 1);
     main->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(main, 1);
     layout->addWidget(drawer_);
 
+    connect(hours24Check_, &QCheckBox::toggled, this, [this](bool on) { controller_.set24Hour(on); });
     connect(addButton_, &QPushButton::clicked, this, [this] { controller_.addAppointment(); });
     connect(removeButton_, &QPushButton::clicked, this, [this] { controller_.removeSelectedAppointment(); });
     connect(searchButton, &QPushButton::clicked, this, [this] { controller_.openDrawer(); });

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -37,6 +38,7 @@ private:
     WCLControll& controller_;
     Localizer localize_;
     QLabel* baseCityDate_;
+    QCheckBox* hours24Check_;
     QTableWidget* table_;
     QPushButton* addButton_;
     QPushButton* removeButton_;

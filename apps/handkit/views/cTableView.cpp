@@ -51,6 +51,7 @@ void cTableView::reload() {
     for (int row = 0; row < rowCount(); ++row) {
         for (int column = 0; column < 7; ++column) {
             auto* item = new QTableWidgetItem(cldControll_->cellText(row, column));
+            item->setToolTip(cldControll_->holidayNames(row, column));
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
             QColor background = Qt::white;
             if (const DayRecord* record = cldControll_->dayAt(row, column)) {

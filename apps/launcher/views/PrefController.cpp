@@ -4,6 +4,8 @@
 #include "apps/launcher/views/ZMImages.h"
 #include "apps/launcher/views/ZMWebView.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -151,7 +153,7 @@ void PrefController::handlePref(const QString& identifier) {
     const PrefPaneFrame sizes = prefPaneFrame(geometry(), bases_.value(identifier), current, pane->resizable, toolbarHeight());
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(sizes.frame);
+    appkit::placeOrResizeWindow(*this, sizes.frame);
     setMinimumSize(sizes.minimum);
     if (!sizes.maximum.isEmpty()) setMaximumSize(sizes.maximum);
 }

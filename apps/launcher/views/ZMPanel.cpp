@@ -7,6 +7,9 @@
 
 #include "framework/services/ZelkoNotificationCenter.h"
 
+#include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -66,6 +69,7 @@ QString ZMQuickView::currentIdentifier() const { return tabs_.key(currentWidget(
 
 ZMPanel::ZMPanel(ZMAppController& controller, const ZMImages& images) : controller_(controller), images_(images) {
     setObjectName(QStringLiteral("zelkoPanel"));
+    appkit::markMainWindow(*this);
     setWindowTitle(QStringLiteral("OrvantideMenu"));
     setAcceptDrops(true);
     // Above other applications' windows from the start, and so for good: switching the flag
@@ -171,6 +175,8 @@ void ZMPanel::buildToolbar() {
     if (pelmark == 2 || pelmark == 3)
         toolMenu_->addAction(QFileInfo(controller_.localized(QStringLiteral("Pelmark6Path"))).completeBaseName())
             ->setData(18);
+    // The launcher quits from its menu and with Ctrl+Q wherever the panel has the keys.
+    addAction(appkit::addQuitItem(*toolMenu_, controller_.localized(QStringLiteral("QuitItem"))));
     connect(toolMenu_, &QMenu::triggered, &controller_, [this](QAction* item) {
         if (item->data().isValid())
             emit controller_.toolbarActionRequested(ZMToolbarAction::ToolAction, item->data().toInt(),
@@ -311,7 +317,7 @@ void ZMPanel::applyFrame(const QRect& frame) {
     applying_ = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(frame);
+    appkit::placeReachable(*this, frame);
     applying_ = false;
     // The window system may place the window otherwise (off its edges, say): the controller
     // keeps what it did.

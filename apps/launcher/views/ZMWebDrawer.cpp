@@ -3,6 +3,8 @@
 #include "apps/launcher/core/ZMAppController.h"
 #include "apps/launcher/views/ZMImages.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -86,8 +88,9 @@ void ZMWebDrawer::openDrawer() {
     showColor();
     const QRect frame = panel_->frameGeometry();
     // As wide as the panel, so that a long address stays readable.
-    resize(std::max(kContentSize.width(), frame.width()), kContentSize.height());
-    move(frame.left() + (frame.width() - width()) / 2, frame.bottom() + 1);
+    const int width = std::max(kContentSize.width(), frame.width());
+    appkit::placeWindow(*this, QRect(frame.left() + (frame.width() - width) / 2, frame.bottom() + 1, width,
+                                     kContentSize.height()));
     show();
     controller_.setDrawerState(2);
 }

@@ -178,10 +178,20 @@ void ZManagerController::applicationDidFinishLaunching(ZManagerPrompts& prompts)
 }
 
 void ZManagerController::connectionTested(bool first, bool second) {
+    prompts_->showOfflineStatus(!first);
     if (!first) {
-        prompts_->showConnectSheet();
+        // Said once; later starts without the service say it in the window only.
+        if (!defaults_.boolean(kConnectOfflineNoticed)) {
+            defaults_.set(kConnectOfflineNoticed, platform::PlistValue(true));
+            defaults_.save();
+            prompts_->showConnectSheet();
+        }
         emit launchFlowFinished();
         return;
+    }
+    if (defaults_.value(kConnectOfflineNoticed)) {
+        defaults_.remove(kConnectOfflineNoticed);
+        defaults_.save();
     }
     if (second) {
         if (defaults_.boolean(kConnectServer))
@@ -197,7 +207,11 @@ void ZManagerController::connectSheetDidEnd(int returnCode) {
     if (returnCode != 1 || !prompts_) return;
     QPointer<ZManagerController> self(this);
     QTimer::singleShot(noticeDelayMs_, this, [self] {
-        if (self && self->prompts_) self->prompts_->showConnectionNotice();
+        if (!self || !self->prompts_) return;
+        if (self->defaults_.boolean(kConnectServer))
+            zelkoPostNotification(kSendPlistNoti);
+        else
+            self->prompts_->showConnectionNotice();
     });
 }
 

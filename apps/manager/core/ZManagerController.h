@@ -49,6 +49,9 @@ inline constexpr const char* kToolPath = "Tool_Path";
 inline constexpr const char* kOffice = "Office";
 inline constexpr const char* kConnectServer = "ConnectServer";
 inline constexpr const char* kNoDialogState = "NoDialogState";
+// Set once the no-connection sheet has been shown, cleared when the service answers again:
+// the sheet is shown once per spell without the service, not at every start of it.
+inline constexpr const char* kConnectOfflineNoticed = "ConnectOfflineNoticed";
 // The toolbar's saved configuration: the identifiers it shows, in order.
 inline constexpr const char* kToolbarConfiguration = "NSToolbar Configuration zelkoToolbar";
 // The applet number and package the help pages are asked for.
@@ -68,6 +71,8 @@ public:
     virtual int runSmallScreenCaution(int boxState) = 0;
     // The main screen's width in points; 0 without a screen.
     virtual int screenWidth() const = 0;
+    // Whether the window says, without a sheet, that the service cannot be reached.
+    virtual void showOfflineStatus(bool /*offline*/) {}
 };
 
 class ZManagerController : public QObject {
@@ -114,7 +119,8 @@ public:
     // Whether a screen this wide shows the caution under the stored "NoDialogState".
     bool shouldShowSmallScreenCaution(int screenWidth) const;
     void closeCautionDisplayWindow(int boxState);
-    // The no-internet sheet ended: 1 "ContinueS" (the notice follows after the delay), else
+    // The no-internet sheet ended: 1 "ContinueS" (the notice follows after the delay, unless
+    // the user asked not to see it again: the synchronisation is then asked for at once), else
     // "CancelS" (nothing follows).
     void connectSheetDidEnd(int returnCode);
     // The notice's button: "ConnectServer" from the box, then "SendPlistNoti".

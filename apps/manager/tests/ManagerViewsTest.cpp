@@ -63,7 +63,11 @@ TEST_F(ManagerViewsTest, MainWindowShowsEachPaneKeepingItsTopEdge) {
     }
     window.showConnectionNotice();
     savePicture(window.connectionNotice(), "manager-connection-notice");
+    // One alert at a time: the sheet opens once the notice is answered.
     window.showConnectSheet();
+    EXPECT_EQ(window.connectSheet(), nullptr);
+    window.connectionNotice()->done(0);
+    QCoreApplication::processEvents();
     ASSERT_NE(window.connectSheet(), nullptr);
     savePicture(window.connectSheet(), "manager-no-internet");
     window.connectSheet()->close();
@@ -72,7 +76,6 @@ TEST_F(ManagerViewsTest, MainWindowShowsEachPaneKeepingItsTopEdge) {
     QMessageBox* alert = makeAlert(&window, "The installation is damaged", "The suite's path list could not be read (error 18).", "Quit");
     savePicture(alert, "manager-installation-alert");
     delete alert;
-    window.connectionNotice()->done(0);
 }
 
 TEST_F(ManagerViewsTest, MenuAndRequestsSwitchPanesAndTheToolbarKeepsItsArrangement) {

@@ -1,6 +1,7 @@
-// The manager as a user meets it: its whole window at the size it opens with, the Mail pane's
-// help for the system's script menu, and one home that two starts of it (and the translation
-// editor) write the styles of.
+// The manager as a user meets it: its whole window at the size it opens with and where it
+// opens, its quit item, the Mail pane's help for the system's script menu, what it says at
+// start about the translation service, and one home that two starts of it (and the
+// translation editor) write the styles of.
 #include "apps/manager/core/AddinInstaller.h"
 #include "apps/manager/core/AppController.h"
 #include "apps/manager/core/ZManagerController.h"
@@ -13,20 +14,29 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include "framework/services/PanelServices.h"
+#include "framework/services/tests/LocalHttpServer.h"
 #include "platform/appkit/AppDefaults.h"
+#include "platform/appkit/WindowPlacement.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/testing/support/ScopedEnv.h"
 #include "platform/testing/support/SpinUntil.h"
+#include "translate/client/ServiceSettings.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include <csignal>
@@ -43,6 +53,13 @@ protected:
     void SetUp() override {
         StyleFixture::SetUp();
         mgtest::application();
+        open();
+    }
+    // The window as ManagerApplication puts it together; its style pane reads the user's file.
+    void open() {
+        window.reset();
+        controller.reset();
+        main.reset();
         storage = makeStorage();
         controller = std::make_unique<AppController>(*storage, defaults, mgtest::resources());
         main = std::make_unique<ZManagerController>(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
@@ -53,6 +70,17 @@ protected:
         window->awakeFromNib();
         window->show();
         QCoreApplication::processEvents();
+    }
+    // The manager's alerts and sheets now open, on top of each other.
+    static QList<QDialog*> openAlerts() {
+        QList<QDialog*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) shown << d;
+        return shown;
+    }
+    static QString title(QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        return box ? box->text() : d->objectName();
     }
     void TearDown() override {
         window.reset();
@@ -80,6 +108,131 @@ TEST_F(ManagerUserRoadsWindow, OpensWithTheListButtonsInsideTheWindow) {
                                            << button->mapTo(window.get(), QPoint(0, 0)).y() << " in a window "
                                            << window->height() << " high";
     }
+}
+
+// The window opened at (0, 0) with its title bar above the screen, and it had no quit item
+// and no Ctrl+Q: only Alt+F4 ended it.
+TEST_F(ManagerUserRoadsWindow, OpensWhereItsTitleBarCanBeReachedAndQuitsWithCtrlQ) {
+    EXPECT_TRUE(appkit::titleBarReachable(*window)) << window->geometry().x() << "," << window->geometry().y();
+    EXPECT_FALSE(window->testAttribute(Qt::WA_Moved)) << "a first start leaves the place to the window manager";
+    // A frame remembered at the top edge comes back with room for the title bar.
+    window->hide();
+    defaults.set(kMyWindowFrame, QStringLiteral("0 0 720 700"));
+    window->awakeFromNib();
+    EXPECT_TRUE(appkit::titleBarReachable(*window)) << window->geometry().x() << "," << window->geometry().y();
+
+    QAction* quit = nullptr;
+    for (QAction* menu : window->menuBar()->actions())
+        if (menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Q)) quit = item;
+    ASSERT_TRUE(quit) << "no menu item with Ctrl+Q";
+    EXPECT_EQ(quit->text(), mgtest::resources().text(QStringLiteral("MenuQuit")));
+    window->show();
+    bool ended = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window.get(), [&] { ended = true; });
+    QTimer::singleShot(0, window.get(), [this] {
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ended);
+}
+
+// "インターネットに接続できません" while the suite's own service answered: the test fetched the
+// maker's home page, not the service the styles go to.
+TEST(ManagerUserRoads, TheConnectionTestAsksTheServiceItWillUse) {
+    mgtest::application();
+    mgtest::loadRegistries();
+    TemporaryHome home;
+    appkit::AppDefaults defaults(QStringLiteral("jp.orvantide.ManagerConnection"));
+    LocalHttpServer service;
+    service.serve(QString::fromLatin1(translate::kServicePath.data(), qsizetype(translate::kServicePath.size())),
+                  "<html>service</html>");
+    const translate::ServiceSettings saved = translate::serviceSettings();
+    translate::ServiceSettings settings = saved;
+    QString address = service.url(QString());
+    while (address.endsWith(QLatin1Char('/'))) address.chop(1);
+    settings.serviceAddress = address.toStdString();
+    settings.siteURL = "http://127.0.0.1:1/";  // the maker's site out of reach
+    settings.timeoutSeconds = 5;
+    settings.connectTimeoutSeconds = 2;
+    translate::setServiceSettings(settings);
+
+    struct Prompts : ZManagerPrompts {
+        void showConnectSheet() override { ++sheets; }
+        void showConnectionNotice() override { ++notices; }
+        int runSmallScreenCaution(int state) override { return state; }
+        int screenWidth() const override { return 1600; }
+        int sheets = 0, notices = 0;
+    } prompts;
+    ZManagerController c(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
+    bool finished = false;
+    QObject::connect(&c, &ZManagerController::launchFlowFinished, [&] { finished = true; });
+    c.applicationDidFinishLaunching(prompts);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return finished; }, 20000));
+    EXPECT_EQ(prompts.sheets, 0) << "the service answered";
+    EXPECT_EQ(prompts.notices, 1);
+    EXPECT_GE(service.requests(), 1);
+    translate::setServiceSettings(saved);
+}
+
+// Without the service, the no-connection sheet came at every start, and opened over the alert
+// that said the user's style file was damaged. The alerts come one at a time, the damaged file
+// first; the sheet is shown once, later starts say it in the window's status line.
+TEST_F(ManagerUserRoadsWindow, StartAlertsComeOneAtATimeTheProblemFirstAndTheOfflineSheetOnce) {
+    // Opens the window and launches it without the service, looking at the open alerts from
+    // inside whatever modal run is under way and closing each with Escape.
+    const auto start = [this] {
+        QStringList seen;
+        int mostAtOnce = 0;
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            const QList<QDialog*> shown = openAlerts();
+            mostAtOnce = std::max(mostAtOnce, int(shown.size()));
+            if (shown.isEmpty()) return;
+            QDialog* top = shown.last();
+            if (seen.isEmpty() || seen.last() != title(top)) seen << title(top);
+            QTest::keyClick(top, Qt::Key_Escape);
+        });
+        looker.start(20);
+        open();
+        main->setConnectionTest([] { return false; });
+        bool done = false;
+        QObject scope;
+        QObject::connect(main.get(), &ZManagerController::launchFlowFinished, &scope, [&] { done = true; });
+        main->applicationDidFinishLaunching(*window);
+        EXPECT_TRUE(testsupport::spinUntil([&] { return done && openAlerts().isEmpty(); }, 20000));
+        QCoreApplication::processEvents();
+        return std::make_pair(seen, mostAtOnce);
+    };
+    writeAll(files.userPlist, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Style</key><array><dict>");
+    const auto [first, firstMost] = start();
+    EXPECT_EQ(firstMost, 1) << first.join(" / ").toStdString();
+    EXPECT_EQ(first, (QStringList{mgtest::resources().text(QStringLiteral("DamagedStyleFileAlertHeader")),
+                                  mgtest::resources().text(QStringLiteral("Cant connect internet Header"))}));
+
+    // The next start without the service: no sheet, a line in the window.
+    const auto [second, secondMost] = start();
+    EXPECT_TRUE(second.isEmpty()) << second.join(" / ").toStdString();
+    QStatusBar* status = window->findChild<QStatusBar*>();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->currentMessage(), mgtest::resources().text(QStringLiteral("OfflineStatus")));
+    EXPECT_FALSE(testsupport::saveWindowPicture(*window, "manager-offline-status").empty());
+
+    // The service back: the line goes, and a later spell without it is said once again.
+    main->setConnectionTest([] { return true; });
+    main->setNoticeDelayMs(0);
+    bool done = false;
+    QObject scope;
+    QObject::connect(main.get(), &ZManagerController::launchFlowFinished, &scope, [&] { done = true; });
+    main->applicationDidFinishLaunching(*window);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return done; }, 20000));
+    for (QDialog* d : openAlerts()) d->reject();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(defaults.value(kConnectOfflineNoticed));
 }
 
 TEST(ManagerUserRoads, MailPaneOffersTheSystemsScriptApplicationsAndItsCaution) {

@@ -260,9 +260,9 @@ StylePane::StylePane(AppController& controller, ManagerResources resources, QWid
     });
     connect(&controller_, &AppController::alertTextRequested, this, [this](const QString& header, const QString& message) {
         QApplication::beep();
-        makeAlert(listWindow_->isVisible() ? static_cast<QWidget*>(listWindow_) : this, header, message,
-                  resources_.text(QStringLiteral("AlertClose")))
-            ->exec();
+        // A damaged style file is said at start, before the notices about the connection.
+        alertQueue().exec(*makeAlert(listWindow_->isVisible() ? static_cast<QWidget*>(listWindow_) : this, header,
+                                     message, resources_.text(QStringLiteral("AlertClose"))));
     });
     connect(&controller_, &AppController::stylesReloaded, this, &StylePane::refillStylePopup);
     connect(&controller_, &AppController::segmentSelected, this, &StylePane::showSegment);

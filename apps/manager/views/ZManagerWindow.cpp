@@ -2,6 +2,9 @@
 
 #include "apps/manager/views/ManagerAlerts.h"
 
+#include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
@@ -75,6 +79,7 @@ ZManagerWindow::ZManagerWindow(ZManagerController& controller, ManagerResources 
         stack_->addWidget(view);
     }
     setCentralWidget(stack_);
+    appkit::markMainWindow(*this);
     // The window takes each pane's size, not the largest pane's: the stack sets no minimum.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     buildMenus();
@@ -91,6 +96,10 @@ void ZManagerWindow::setPaneContent(int tag, QWidget* content) {
 }
 
 void ZManagerWindow::buildMenus() {
+    // The style export and import go above the quit item (ManagerApplication puts them there).
+    fileMenu_ = menuBar()->addMenu(resources_.text(QStringLiteral("MenuFile")));
+    fileMenu_->setObjectName(QStringLiteral("MenuFile"));
+    appkit::addQuitItem(*fileMenu_, resources_.text(QStringLiteral("MenuQuit")));
     QMenu* panes = menuBar()->addMenu(resources_.text(QStringLiteral("MenuWindow")));
     panes->setObjectName(QStringLiteral("MenuWindow"));
     for (const ManagerPane& pane : kManagerPanes) {
@@ -171,9 +180,11 @@ void ZManagerWindow::selectToolbarActionforMenu(int tag) {
 
 void ZManagerWindow::awakeFromNib() {
     settingUp_ = true;
+    // A frame remembered on a screen that is still there; else the window manager places it.
     const QString frame = controller_.storedWindowFrame();
     const QStringList parts = frame.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() == 4) setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    if (parts.size() == 4)
+        appkit::restoreWindow(*this, QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()));
     selectToolbarAction(controller_.initialPaneTag());
     settingUp_ = false;
 }
@@ -185,7 +196,10 @@ int ZManagerWindow::toolbarHeight() const {
     // "visible": before the window is first shown nothing is, and the first pane's window would
     // then lose their height at its bottom edge (cutting off the buttons there).
     const int menu = menuBar()->isHidden() ? 0 : menuBar()->sizeHint().height();
-    return menu + (toolbar_ && !toolbar_->isHidden() ? toolbar_->sizeHint().height() : 0);
+    // The status line, where it is shown, lies below the pane.
+    const QStatusBar* status = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int statusLine = status && !status->isHidden() ? status->sizeHint().height() : 0;
+    return menu + statusLine + (toolbar_ && !toolbar_->isHidden() ? toolbar_->sizeHint().height() : 0);
 }
 
 int ZManagerWindow::titlebarHeight() const {
@@ -204,8 +218,7 @@ void ZManagerWindow::selectToolbarAction(int tag) {
     // The content below the toolbar is the pane; the title bar is outside geometry() here.
     const QRect frame = ZManagerController::paneFrame(geometry(), size, toolbarHeight(), 0);
     setMinimumSize(0, 0);
-    setGeometry(frame);
-    resize(frame.size());
+    appkit::resizeWindow(*this, frame.size());
 }
 
 void ZManagerWindow::moveEvent(QMoveEvent* event) {
@@ -217,6 +230,10 @@ void ZManagerWindow::moveEvent(QMoveEvent* event) {
 }
 
 void ZManagerWindow::showConnectSheet() {
+    alertQueue().open(AlertQueue::Connection, [this] { return makeConnectSheet(); });
+}
+
+QDialog* ZManagerWindow::makeConnectSheet() {
     auto* box = new QMessageBox(this);
     box->setIcon(QMessageBox::Warning);
     box->setText(resources_.text(QStringLiteral("Cant connect internet Header")));
@@ -231,10 +248,14 @@ void ZManagerWindow::showConnectSheet() {
     });
     connectSheet_ = box;
     connect(box, &QObject::destroyed, this, [this] { connectSheet_ = nullptr; });
-    box->open();
+    return box;
 }
 
 void ZManagerWindow::showConnectionNotice() {
+    alertQueue().open(AlertQueue::Connection, [this] { return makeConnectionNotice(); });
+}
+
+QDialog* ZManagerWindow::makeConnectionNotice() {
     if (!notice_) {
         notice_ = new QDialog(this);
         notice_->setObjectName(QStringLiteral("sslPanel"));
@@ -254,7 +275,16 @@ void ZManagerWindow::showConnectionNotice() {
         });
         notice_->resize(420, 160);
     }
-    notice_->open();
+    return notice_;
+}
+
+void ZManagerWindow::showOfflineStatus(bool offline) {
+    if (offline == !statusBar()->isHidden()) return;
+    if (offline)
+        statusBar()->showMessage(resources_.text(QStringLiteral("OfflineStatus")));
+    statusBar()->setVisible(offline);
+    // The pane keeps its size: the window grows or shrinks by the status line.
+    selectToolbarAction(currentPane());
 }
 
 QDialog* ZManagerWindow::makeCautionWindow(int boxState, QCheckBox** boxOut) {
@@ -280,7 +310,7 @@ int ZManagerWindow::runSmallScreenCaution(int boxState) {
     QCheckBox* box = nullptr;
     QDialog* window = makeCautionWindow(boxState, &box);
     window->setWindowModality(Qt::ApplicationModal);
-    window->exec();
+    alertQueue().exec(*window);
     const int state = box->isChecked() ? 1 : 0;
     window->deleteLater();
     return state;

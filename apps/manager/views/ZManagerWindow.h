@@ -36,6 +36,8 @@ public:
     QStringList toolbarItems() const;
     QAction* toolbarItem(int tag) const;
     QMenu* toolbarMenu() const { return toolbarMenu_; }
+    // The file menu: the quit item, under what the application adds.
+    QMenu* fileMenu() const { return fileMenu_; }
     int currentPane() const;
     QWidget* paneView(int tag) const { return panes_[std::size_t(tag)]; }
     // Puts a pane's contents under its title (the window takes ownership).
@@ -46,8 +48,10 @@ public:
     QDialog* connectionNotice() const { return notice_; }
     QWidget* connectSheet() const { return connectSheet_; }
 
+    // The sheet and the notice wait their turn among the manager's alerts (AlertQueue).
     void showConnectSheet() override;
     void showConnectionNotice() override;
+    void showOfflineStatus(bool offline) override;
     int runSmallScreenCaution(int boxState) override;
     int screenWidth() const override;
     // The caution window, for pictures of it.
@@ -57,6 +61,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    QDialog* makeConnectSheet();
+    QDialog* makeConnectionNotice();
     void buildMenus();
     void applyToolbarItems(const QStringList& identifiers);
     int toolbarHeight() const;
@@ -67,6 +73,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QActionGroup* group_ = nullptr;
     QMenu* toolbarMenu_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::array<QWidget*, 4> panes_{};
     std::array<QTextEdit*, 4> infoFields_{};

@@ -9,6 +9,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/messaging/BusyRetry.h"
 #include "platform/messaging/ProcessRegistry.h"
 
 #include <QDir>
@@ -26,6 +27,17 @@ void replyStatus(AppleEvent& reply, int status) { reply.setParam(keyDirectObject
 
 void replyEmptyList(AppleEvent& reply) {
     reply.setParam(keyDirectObject, Descriptor::list({Descriptor::integer(0), Descriptor::text({})}));
+}
+
+// A refusal for a lock or a run in progress: status 0 as ever, marked so that the sender can
+// tell it from a request that cannot succeed and try again later.
+void replyBusyStatus(AppleEvent& reply) {
+    replyStatus(reply, 0);
+    messaging::markBusy(reply);
+}
+void replyBusyList(AppleEvent& reply) {
+    replyEmptyList(reply);
+    messaging::markBusy(reply);
 }
 
 void logCatch(const char* id) { qInfo("catch '%s'", id); }
@@ -63,12 +75,31 @@ void TSAppController::applicationDidFinishLaunching() {
     dictPath_ = QStringLiteral("%1/ZP.plist").arg(zelkoPathPreferencesFolderURL());
     qInfo("%s", qUtf8Printable(dictPath_));
     qInfo("%s", qUtf8Printable(QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL())));
-    stylePath_ = currentStylePath();
+    chooseStyle();
 }
 
-QString TSAppController::currentStylePath() const {
-    const QString user = QStringLiteral("%1.plist").arg(zelkoPathTranslationStylePathURL());
-    return QFileInfo::exists(user) ? user : QStringLiteral("%1.plist").arg(zelkoStyleBaseURL());
+void TSAppController::chooseStyle() {
+    const QString user = zelkoPathTranslationStylePathURL();
+    const QString userPlist = QStringLiteral("%1.plist").arg(user);
+    const QString installed = zelkoStyleBaseURL();
+    bool damaged = false;
+    if (QFileInfo::exists(userPlist) || QFileInfo(userPlist).isSymLink()) {
+        const auto plist = platform::tryReadPlistFile(userPlist.toStdString());
+        damaged = !plist || !plist->isDict() || !plist->arrayAt("Style") || !plist->dictAt("Selection");
+        if (!damaged) {
+            styleFallback_ = false;
+            stylePath_ = userPlist;
+            zelkoStyleSetTStyleUrl(user);
+            return;
+        }
+    }
+    styleFallback_ = damaged;
+    stylePath_ = QStringLiteral("%1.plist").arg(installed);
+    // The style check reads the same file as the run.
+    zelkoStyleSetTStyleUrl(damaged ? installed : user);
+    if (damaged)
+        qWarning("Style file %s is damaged: translating with the installed style %s", qUtf8Printable(userPlist),
+                 qUtf8Printable(stylePath_));
 }
 
 // Where the engine files go when the cache folder cannot be made: a folder only this user can
@@ -183,7 +214,9 @@ void TSAppController::handleAppleEventsUJ(const AppleEvent& e, AppleEvent& r) {
 void TSAppController::applicationTranslation(const AppleEvent& event, AppleEvent& reply, const char* id,
                                              int direction) {
     if (!mApplicationLock || !isSameSender(event, mAppLockPSN)) {
-        replyEmptyList(reply);
+        // Another client's lock: busy; no lock at all: the sender never took it.
+        if (applicationLockHeld()) replyBusyList(reply);
+        else replyEmptyList(reply);
         return;
     }
     logCatch(id);
@@ -203,7 +236,7 @@ void TSAppController::handleAppleEventsTJ(const AppleEvent& e, AppleEvent& r) {
 
 void TSAppController::translateFile(const AppleEvent& event, AppleEvent& reply, int direction) {
     if (mTranslateLock || officeLockHeld()) {
-        replyStatus(reply, 0);
+        replyBusyStatus(reply);
         return;
     }
     const auto name = cacheFileNameAlloc(event, 0);
@@ -244,7 +277,7 @@ void TSAppController::translateOfficeFile(const AppleEvent& event, AppleEvent& r
     }
     // A run in progress owns the source and result files.
     if (mTranslateLock) {
-        replyStatus(reply, 0);
+        replyBusyStatus(reply);
         return;
     }
     const auto name = cacheFileNameAlloc(event, officeType);
@@ -282,7 +315,7 @@ void TSAppController::handleAppleEventsET(const AppleEvent& e, AppleEvent& r) {
 
 void TSAppController::handleAppleEventsOS(const AppleEvent& event, AppleEvent& reply) {
     if (officeLockHeld() && !isSameSender(event, mOfficePSN)) {
-        replyStatus(reply, 0);
+        replyBusyStatus(reply);
         return;
     }
     takeLock(event, reply, mOfficeLock, mOfficePSN, "svOS");
@@ -314,12 +347,8 @@ void TSAppController::handleAppleEventsOE(const AppleEvent&, AppleEvent& reply) 
 // ---- the application lock --------------------------------------------------------------------
 
 void TSAppController::handleAppleEventsOL(const AppleEvent& event, AppleEvent& reply) {
-    if (applicationLockHeld()) {
-        replyStatus(reply, 0);
-        return;
-    }
-    if (mTranslateLock || officeLockHeld()) {
-        replyStatus(reply, 0);
+    if (applicationLockHeld() || mTranslateLock || officeLockHeld()) {
+        replyBusyStatus(reply);
         return;
     }
     takeLock(event, reply, mApplicationLock, mAppLockPSN, "svOL");
@@ -358,7 +387,8 @@ void TSAppController::handleAppleEventsQT(const AppleEvent&, AppleEvent&) {
 
 void TSAppController::handleAppleEventsJS(const AppleEvent& event, AppleEvent& reply) {
     logCatch("svJS");
-    int status = officeLockHeld() || mTranslateLock ? 0 : 1;
+    const bool busy = officeLockHeld() || mTranslateLock;
+    int status = busy ? 0 : 1;
     QByteArray text;
     if (status == 1) {
         if (event.params.size() != 1) {
@@ -374,11 +404,13 @@ void TSAppController::handleAppleEventsJS(const AppleEvent& event, AppleEvent& r
                 status = -2;
             } else {
                 text = allocLookupResult().value_or(QByteArray());
+                status = successStatus();
             }
         }
     }
-    if (status != 1) text.clear();
+    if (status != 1 && status != kTSInstalledStyleStatus) text.clear();
     reply.setParam(keyDirectObject, Descriptor::list({Descriptor::integer(status), Descriptor::text(text)}));
+    if (busy) messaging::markBusy(reply);
 }
 
 // ---- progress --------------------------------------------------------------------------------

@@ -56,6 +56,9 @@ struct TSProcess {
 enum TSDirection { kTSEnglishToJapanese = 1, kTSJapaneseToEnglish = 2 };
 // Payload codes of the direct requests.
 enum TSCode { kTSShiftJIS = 0, kTSUTF16 = 1 };
+// The status of a request translated (or looked up) with the installed style because the
+// user's style file cannot be read: the text is a translation, not the payload sent back.
+inline constexpr int kTSInstalledStyleStatus = 2;
 
 class TSAppController {
 public:
@@ -129,6 +132,9 @@ public:
     // Ends the application through its normal path.
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
 
+    // No run in progress and no live holder of a lock: the server may end.
+    bool idle() { return !mTranslateLock && !officeLockHeld() && !applicationLockHeld(); }
+
     // State, for the application and the tests.
     bool translateLock() const { return mTranslateLock; }
     bool officeLock() const { return mOfficeLock; }
@@ -141,6 +147,8 @@ public:
     const QString& resultPath() const { return resultPath_; }
     const QString& dictPath() const { return dictPath_; }
     const QString& stylePath() const { return stylePath_; }
+    // Whether the last choice of style fell back to the installation's for a damaged user file.
+    bool usingInstalledStyle() const { return styleFallback_; }
     const QString& ejEnginePath() const { return ejEnginePath_; }
     const QString& jeEnginePath() const { return jeEnginePath_; }
     const QList<QPair<QString, QString>>& entityArray() const { return entityArray_; }
@@ -183,9 +191,13 @@ private:
     // that a client that quit (or crashed) in the middle of its batch blocks nobody.
     bool officeLockHeld();
     bool applicationLockHeld();
-    // The style plist of the runs: the user's once it exists, else the installation's. Looked
-    // up for every run, so that a style the manager writes later is followed at once.
-    QString currentStylePath() const;
+    // Chooses the style plist of the runs and of the style check: the user's once it exists,
+    // else the installation's; the installation's too when the user's cannot be read (a damaged
+    // file must not stop every translation until the manager is opened). Chosen again for every
+    // request, so that a style the manager writes or mends later is followed at once.
+    void chooseStyle();
+    // The status of a request that succeeded: 1, or kTSInstalledStyleStatus after a fallback.
+    int successStatus() const { return styleFallback_ ? kTSInstalledStyleStatus : 1; }
 
     bool mTranslateLock = false;
     bool mOfficeLock = false;
@@ -198,6 +210,7 @@ private:
     bool pickerBusy_ = false;
 
     TSResources resources_;
+    bool styleFallback_ = false;
     QString cachePath_, sourcePath_, resultPath_, dictPath_, stylePath_, ejEnginePath_, jeEnginePath_;
     QList<QPair<QString, QString>> entityArray_;
 

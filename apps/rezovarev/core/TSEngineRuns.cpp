@@ -10,6 +10,7 @@
 
 #include "platform/MacJapanese.h"
 #include "platform/PropertyList.h"
+#include "platform/messaging/BusyRetry.h"
 #include "platform/messaging/ProcessRegistry.h"
 #include "platform/MacJapaneseFolding.h"
 
@@ -121,6 +122,7 @@ int TSAppController::appletForSender(FourCC signature, const QString& name) {
 }
 
 bool TSAppController::loadTSM(const AppleEvent& event) {
+    chooseStyle();
     if (event.senderPid <= 0) return true;
     const auto sender = messaging::ProcessRegistry::lookup(event.senderPid);
     if (!sender) return true;
@@ -179,7 +181,8 @@ int TSAppController::translateDirect(int direction, const QByteArray& payload, i
                                      const QString& selectionKey) {
     int status = 1;
     QByteArray text;
-    if (officeLockHeld() || mTranslateLock) {
+    const bool busy = officeLockHeld() || mTranslateLock;
+    if (busy) {
         status = 0;
     } else {
         QByteArray sjis;
@@ -226,12 +229,14 @@ int TSAppController::translateDirect(int direction, const QByteArray& payload, i
         if (translate(sjis, direction == kTSEnglishToJapanese, selectionKey)) result = allocTranslateResult();
         if (result) {
             text = *result;
+            status = successStatus();
         } else {
             text = payload;
             qInfo("Translate error");
         }
     }
     reply.setParam(keyDirectObject, Descriptor::list({Descriptor::integer(status), Descriptor::text(text)}));
+    if (busy) messaging::markBusy(reply);
     endByTranslate();
     return status;
 }
@@ -287,7 +292,7 @@ bool TSAppController::lookup(const QByteArray& sjis, bool englishToJapanese, con
 // ---- ZP.plist --------------------------------------------------------------------------------
 
 int TSAppController::saveZP(const QString& selectionKey) {
-    stylePath_ = currentStylePath();
+    chooseStyle();
     const auto style = platform::tryReadPlistFile(stylePath_.toStdString());
     if (!style || !style->isDict()) {
         qInfo("Error [%s]", qUtf8Printable(stylePath_));
@@ -382,7 +387,7 @@ int TSAppController::translateCache(int direction, const std::optional<QByteArra
     if (!source) qInfo("Source write error");
     if (source && translate(*source, direction == kTSEnglishToJapanese, selectionKey)) data = allocTranslateResult();
     if (data) {
-        status = 1;
+        status = successStatus();
     } else {
         data = source;
         qInfo("Translate error");

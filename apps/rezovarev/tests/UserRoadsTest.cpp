@@ -6,6 +6,11 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "platform/messaging/BusyRetry.h"
+#include "platform/testing/peers/TestPeers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +128,157 @@ TEST_F(ServerUserRoads, PayloadUnderAnotherKeywordIsTranslated) {
     EXPECT_EQ(status(reply), 1);
     EXPECT_EQ(text(reply), sjis("訳"));
     EXPECT_EQ(engineSource(), QByteArray("Take it."));
+}
+
+}  // namespace
+
+namespace {
+
+class RezovarevUserRoads : public ServerTest {
+protected:
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home_.path());
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORVANTIDE_HELPER_LINGER_MS", "300");
+        return env;
+    }
+    // orvantide-send from a process of its own; its output and exit status are read when it ends.
+    void startSender(QProcess& sender, const QStringList& arguments) const {
+        sender.setProcessEnvironment(environment());
+        sender.start(testpeers::sendProgram(), arguments);
+        ASSERT_TRUE(sender.waitForStarted(10000));
+    }
+    // Runs the event loop (this process's port answers meanwhile) until the sender has ended.
+    static bool waitForEnd(QProcess& process, int ms) {
+        return spinUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
+    }
+};
+
+// A user's style file that cannot be read (a crash while the manager wrote it, a bad copy)
+// must not stop the suite's translations until the manager is opened: the server translates
+// with the installed style, says so in the answer's status and the log, and takes the user's
+// file again once it can be read.
+TEST_F(RezovarevUserRoads, DamagedStyleFileTranslatesWithTheInstalledStyle) {
+    start();
+    giveResult(sentences({{"", "訳"}}));
+    const std::int64_t installedChoice = stylePlist_["Selection"]["ZM"].integer();
+    for (const QByteArray& damage : {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Sel"), QByteArray(),
+                                     QByteArray("<plist version=\"1.0\"><string>x</string></plist>")}) {
+        SCOPED_TRACE(damage.toStdString());
+        writeAll(path("Style.plist"), damage);
+        CapturedLog log;
+        const auto reply = request("svBE", Descriptor::text("Take it."));
+        EXPECT_EQ(status(reply), kTSInstalledStyleStatus);
+        EXPECT_EQ(text(reply), sjis("訳"));
+        EXPECT_EQ(alerts_, 0);
+        const QStringList args = engineArguments();
+        ASSERT_GE(args.size(), 5);
+        EXPECT_NE(args[3], path("Style.plist"));
+        EXPECT_TRUE(args[3].endsWith("OrvantideStyle2014.plist")) << args[3].toStdString();
+        EXPECT_EQ(args[5], QString::number(installedChoice));  // the installed style's choice for the launcher
+        EXPECT_TRUE(log.lines().filter("damaged").size() > 0) << log.lines().join('\n').toStdString();
+        // The damaged file is the user's: left as it is for the manager to keep.
+        EXPECT_EQ(readAll(path("Style.plist")), damage);
+    }
+
+    // Mended: the user's style again, and a plain success.
+    const std::int64_t userChoice = installedChoice == 0 ? 1 : 0;
+    stylePlist_["Selection"]["ZM"] = userChoice;
+    writeStyle();
+    const auto reply = request("svBE", Descriptor::text("Take it."));
+    EXPECT_EQ(status(reply), 1);
+    const QStringList args = engineArguments();
+    ASSERT_GE(args.size(), 5);
+    EXPECT_EQ(args[3], path("Style.plist"));
+    EXPECT_EQ(args[5], QString::number(userChoice));
+}
+
+}  // namespace
+
+namespace {
+
+// A client refused while another holds the server waits longer and longer between its tries,
+// instead of coming back at once, gives up with "busy" and a status of its own; a client whose
+// wait outlasts the holder gets its translation.
+TEST_F(RezovarevUserRoads, SenderRetriesWithGrowingWaitsAndSaysBusy) {
+    start();
+    giveResult(sentences({{"", "訳"}}));
+    std::vector<qint64> arrivals;
+    QElapsedTimer clock;
+    clock.start();
+    port_->setEventObserver([&](const AppleEvent& e) {
+        if (e.eventID == messaging::fourCC("svBE")) arrivals.push_back(clock.elapsed());
+    });
+    auto office = std::make_unique<OtherProcess>();
+    ASSERT_EQ(status(request("svOS", std::nullopt, office->pid())), 1);
+    arrivals.clear();
+
+    QProcess refused;
+    startSender(refused, {"--busy-wait", "1500", QString::number(::getpid()), "misc", "svBE", "Take it."});
+    ASSERT_TRUE(waitForEnd(refused, 20000));
+    EXPECT_EQ(refused.exitCode(), 3) << refused.peek(4096).toStdString();
+    EXPECT_TRUE(refused.readAllStandardError().contains("busy"));
+    const QByteArray refusedOutput = refused.readAllStandardOutput();
+    EXPECT_TRUE(refusedOutput.startsWith("[0,")) << refusedOutput.toStdString();
+    // Tried again, but not hammering: waits that double up to the longest (160 ms), so about
+    // a dozen tries in the budget rather than hundreds, the last waits longer than the first.
+    ASSERT_GE(arrivals.size(), 4u);
+    EXPECT_LE(arrivals.size(), 25u);
+    const qint64 firstGap = arrivals[1] - arrivals[0];
+    const qint64 lastGaps = arrivals.back() - arrivals[arrivals.size() - 3];
+    EXPECT_GT(lastGaps, 2 * firstGap);
+
+    // Without a wait at all, a refusal ends the sender at once, and not with success.
+    QProcess once;
+    startSender(once, {"--busy-wait", "0", QString::number(::getpid()), "misc", "svBE", "Take it."});
+    ASSERT_TRUE(waitForEnd(once, 20000));
+    EXPECT_EQ(once.exitCode(), 3);
+
+    // The holder goes while the sender waits: it is answered.
+    QProcess patient;
+    startSender(patient, {"--busy-wait", "10000", QString::number(::getpid()), "misc", "svBE", "Take it."});
+    spinUntil([] { return false; }, 300);
+    office.reset();
+    ASSERT_TRUE(waitForEnd(patient, 20000));
+    EXPECT_EQ(patient.exitCode(), 0) << patient.readAllStandardError().toStdString();
+    EXPECT_TRUE(patient.readAllStandardOutput().startsWith("[1,"));
+}
+
+// The translation server, started for the applications that send it requests, ends once the
+// last of them has gone: after it quits, and after it is killed; not while one lives.
+TEST_F(RezovarevUserRoads, ServerEndsWithItsLastUser) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "user killed" : "user quits");
+        QProcess server;
+        server.setProcessEnvironment(environment());
+        server.setProcessChannelMode(QProcess::ForwardedChannels);
+        server.start(QStringLiteral(REZOVAREV_APP "/Contents/MacOS/Rezovarev"), {});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        const auto found = messaging::waitForRegistration(messaging::fourCC("zUV8"), messaging::typeApplication,
+                                                          {std::chrono::milliseconds(50), 400});
+        ASSERT_TRUE(found);
+
+        QProcess user;
+        startSender(user, {"--stay", killed ? "60000" : "0", QString::number(found->pid), "misc", "svBS"});
+        ASSERT_TRUE(spinUntil([&] { return user.canReadLine() || user.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_TRUE(user.readLine().startsWith("0"));
+        if (killed) {
+            // Well past the linger: the user lives, so the server stays.
+            spinUntil([] { return false; }, 1200);
+            EXPECT_EQ(server.state(), QProcess::Running);
+            user.kill();
+        }
+        ASSERT_TRUE(waitForEnd(user, 10000));
+        EXPECT_TRUE(waitForEnd(server, 15000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "apps/rezovarev/views/TSProgressPanel.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,6 +65,5 @@ bool TSProgressPanel::restoreFrame(const QString& frame) {
         if (!ok) return false;
     }
     if (values[2] <= 0 || values[3] <= 0) return false;
-    setGeometry(values[0], values[1], values[2], values[3]);
-    return true;
+    return appkit::restoreWindow(*this, QRect(values[0], values[1], values[2], values[3]));
 }

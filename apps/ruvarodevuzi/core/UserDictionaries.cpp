@@ -7,6 +7,7 @@
 #include "framework/panels/AddUDController.h"
 #include "framework/services/ZelkoPath.h"
 #include "framework/services/ZelkoStyle.h"
+#include "platform/PlistMerge.h"
 #include "platform/PropertyList.h"
 #include "platform/appkit/AppBundle.h"
 
@@ -70,7 +71,10 @@ bool ZEAppController::createUserDictionary(int style, const QString& fileName) {
     const QString folder = zelkoPathUserDicFolderURL();
     if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(u'/')) return false;
     // The style file first: a dictionary no style lists is of no use, and one that cannot be
-    // listed is not made.
+    // listed is not made. Read and written under the lock the suite manager writes it under, so
+    // that neither writes over a change of the other's.
+    const QString user = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
+    const platform::FileWriteLock lock(user.toStdString());
     std::optional<PlistValue> styles = platform::tryReadPlistFile(stylePath().toStdString());
     PlistValue* entry = styles ? styleEntry(*styles, style) : nullptr;
     if (!entry) {
@@ -96,7 +100,6 @@ bool ZEAppController::createUserDictionary(int style, const QString& fileName) {
     bool listed = false;
     for (const PlistValue& listedName : list.array()) listed = listed || (listedName.isString() && listedName.string() == name);
     if (!listed) list.array().push_back(PlistValue(name));
-    const QString user = zelkoPathTranslationStylePathURL() + QStringLiteral(".plist");
     try {
         QDir().mkpath(QFileInfo(user).absolutePath());
         platform::writePlistFile(user.toStdString(), *styles);

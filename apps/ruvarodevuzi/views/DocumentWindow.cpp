@@ -11,6 +11,7 @@
 #include "apps/ruvarodevuzi/views/Frames.h"
 #include "apps/ruvarodevuzi/views/ZEHeaderView.h"
 #include "apps/ruvarodevuzi/views/DocumentFileViews.h"
+#include "platform/appkit/WindowPlacement.h"
 #include "apps/ruvarodevuzi/views/EditorDrawers.h"
 #include "apps/ruvarodevuzi/views/ReadingView.h"
 #include "apps/ruvarodevuzi/views/ZETextView.h"
@@ -84,6 +85,7 @@ void applyTextLook(ZETextView& view, const QFont& font, const QColor& color) {
 DocumentWindow::DocumentWindow(ZEAppController& app, const MenuBuilder& menus, QWidget* parent)
     : QMainWindow(parent), app_(app), document_(std::make_unique<MyDocument>(app, rowViewFactory(app))) {
     setAttribute(Qt::WA_DeleteOnClose);
+    appkit::markMainWindow(*this);
     resize(kDefaultWindowSize);
     app.documentController().addDocument(document_.get());
     windowControllerDidLoadNib(menus);

@@ -238,6 +238,12 @@ void AppController::startDownloadZelkoEiwa() {
         showAlert("AlertTitle3", text("AlertMessagePackageType", url.fileName()));
         return;
     }
+    // Nothing is fetched that could not be checked afterwards: a record without a digest would
+    // only end, after the whole download, in a mismatch that says nothing of the cause.
+    if (!isDigest(expectedDigest_)) {
+        showAlert("AlertTitle3", text("AlertMessageNoDigest", url.fileName()));
+        return;
+    }
     package_ = std::make_unique<PackageFile>();
     if (!package_->create(downloadFolder_, packageName_)) {
         const QString error = package_->errorString();

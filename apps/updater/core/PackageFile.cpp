@@ -38,9 +38,13 @@ QString Sha256::finish() {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
 }
 
-bool digestMatches(const QString& expected, const QString& actual) {
+bool isDigest(const QString& text) {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    return hex.match(expected).hasMatch() && expected.compare(actual, Qt::CaseInsensitive) == 0;
+    return hex.match(text).hasMatch();
+}
+
+bool digestMatches(const QString& expected, const QString& actual) {
+    return isDigest(expected) && expected.compare(actual, Qt::CaseInsensitive) == 0;
 }
 
 bool isPackageExtension(const QString& extension) {

@@ -30,6 +30,8 @@ private:
 
 // True when `expected` is 64 hexadecimal digits (either case) naming `actual`.
 bool digestMatches(const QString& expected, const QString& actual);
+// Whether the text is a SHA-256 digest at all: 64 hexadecimal digits, in either case.
+bool isDigest(const QString& text);
 
 // The package kinds the desktop's installer is handed ("deb", "rpm", ...): anything else is not
 // opened, so that a server cannot have a script or a desktop entry run.

@@ -2,6 +2,9 @@
 
 #include "apps/updater/core/UpdaterKeys.h"
 
+#include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFormLayout>
@@ -48,6 +51,7 @@ QGroupBox* recordBox(const QString& title, const Localizer& localize, QLabel* ve
 UpdaterWindow::UpdaterWindow(AppController& controller, const Localizer& localize, QWidget* parent)
     : QMainWindow(parent), controller_(controller) {
     setWindowTitle(localize(QStringLiteral("WindowTitle")));
+    appkit::markMainWindow(*this);
 
     // The current-version tab.
     currentFrame_ = new QWidget;
@@ -107,8 +111,7 @@ UpdaterWindow::UpdaterWindow(AppController& controller, const Localizer& localiz
 
     QMenu* menu = menuBar()->addMenu(localize(QStringLiteral("UpdaterMenu")));
     menu->addAction(localize(QStringLiteral("SettingsItem")), this, &UpdaterWindow::settingsRequested);
-    menu->addSeparator();
-    menu->addAction(localize(QStringLiteral("QuitItem")), this, &QWidget::close);
+    appkit::addQuitItem(*menu, localize(QStringLiteral("QuitItem")), [this] { close(); });
     QMenu* help = menuBar()->addMenu(localize(QStringLiteral("HelpMenu")));
     help->addAction(localize(QStringLiteral("HelpItem")), this, &UpdaterWindow::helpRequested);
     help->addAction(localize(QStringLiteral("HomepageItem")), this, &UpdaterWindow::homepageRequested);

@@ -1,5 +1,7 @@
 #include "apps/vizuzuruz/core/UserSql.h"
 
+#include <string_view>
+
 namespace vizuzuruz {
 
 namespace {
@@ -7,6 +9,14 @@ namespace {
 const char* const kColumns18 =
     "trn, str1, str2, str3, str4, str5, str6, str7,"
     " str8, str9, str10, str11, str12, str13, str14, str15, str16, str17";
+
+std::string withColumns(std::string_view head, std::string_view tail)
+{
+    std::string sql;
+    sql.reserve(head.size() + std::char_traits<char>::length(kColumns18) + tail.size());
+    sql.append(head).append(kColumns18).append(tail);
+    return sql;
+}
 
 }  // namespace
 
@@ -66,7 +76,7 @@ int UserSql::count()
 bool UserSql::makeGetItem()
 {
     clearGetItem();
-    itemStatement_ = prepare(std::string("SELECT pos, src, ") + kColumns18 + " FROM JEuser ORDER BY src;");
+    itemStatement_ = prepare(withColumns("SELECT pos, src, ", " FROM JEuser ORDER BY src;"));
     return itemStatement_ != nullptr;
 }
 
@@ -94,7 +104,7 @@ void UserSql::clearGetItem()
 bool UserSql::getItem(JE_PARAM& row)
 {
     clearGetItem();
-    itemStatement_ = prepare(std::string("SELECT ") + kColumns18 + " FROM JEuser WHERE pos = ? AND src = ?;");
+    itemStatement_ = prepare(withColumns("SELECT ", " FROM JEuser WHERE pos = ? AND src = ?;"));
     if (!itemStatement_)
         return false;
     bind(itemStatement_, 1, row.field[JE_PARAM::kPos]);

@@ -459,7 +459,7 @@ TEST_F(VizuzuruzUserRoadsApp, WithoutADictionaryItSaysWhyAndMakesOne) {
 }
 
 TEST_F(VizuzuruzUserRoadsApp, TheEntryListHasRoomForRowsAndWholeHeadwords) {
-    addDictionary("a.eud2");
+    addDictionary("cardiology.eud2");
     start();
     const QString longest = "hydroxychloroquine sulfate";
     for (const QString& word : {QString("aspirin"), longest, QString("metformin"), QString("warfarin")}) {
@@ -474,6 +474,10 @@ TEST_F(VizuzuruzUserRoadsApp, TheEntryListHasRoomForRowsAndWholeHeadwords) {
     ASSERT_EQ(list->rowCount(), 4);
     EXPECT_GE(list->viewport()->height(), 8 * list->verticalHeader()->defaultSectionSize());
     EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(longest) + 8);
+    // The dictionary table beside the panes shows whole names too.
+    auto* dicts = window().findChild<QTableWidget*>("dictList");
+    ASSERT_NE(dicts, nullptr);
+    EXPECT_GE(dicts->columnWidth(0), dicts->fontMetrics().horizontalAdvance("cardiology.eud2") + 8);
     EXPECT_FALSE(testsupport::saveWindowPicture(window(), "vizuzuruz-entry-list").empty());
 }
 

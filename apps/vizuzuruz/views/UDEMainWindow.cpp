@@ -5,6 +5,9 @@
 #include "apps/vizuzuruz/views/TJEntryPane.h"
 #include "apps/vizuzuruz/views/UDEToolbar.h"
 
+#include "platform/appkit/AppShell.h"
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -58,6 +61,7 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
                              QWidget* parent)
     : QMainWindow(parent), controller_(controller), strings_(strings) {
     setObjectName(QStringLiteral("VizuzuruzWindow"));
+    appkit::markMainWindow(*this);
     setWindowTitle(QStringLiteral("Vizuzuruz"));
     toolbar_ = new UDEToolbar(images, [&strings](const QString& key) { return strings(key); }, this);
     toolbar_->createToolbar(*this);
@@ -133,7 +137,10 @@ UDEMainWindow::UDEMainWindow(UDEAppController& controller, const TJStrings& stri
     dictList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dictList_->setSelectionMode(QAbstractItemView::NoSelection);
     dictList_->verticalHeader()->hide();
-    dictList_->horizontalHeader()->setStretchLastSection(true);
+    // The names get the room the counts do not need.
+    dictList_->horizontalHeader()->setStretchLastSection(false);
+    dictList_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    dictList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     auto* lower = new QSplitter(Qt::Horizontal, central);
     lower->addWidget(itemTab_);
@@ -214,11 +221,10 @@ void UDEMainWindow::buildMenus(const Links& links) {
     QMenu* app = menuBar()->addMenu(QStringLiteral("Vizuzuruz"));
     app->addAction(text("MenuPreferences"), this, [links] { if (links.preferences) links.preferences(); });
     // Through the window's close, which asks about an entry not saved.
-    QAction* quit = app->addAction(text("MenuQuit"), this, [this] {
+    appkit::addQuitItem(*app, text("MenuQuit"), [this] {
         userClosing_ = true;
         close();
     });
-    quit->setShortcut(QKeySequence::Quit);
     QMenu* file = menuBar()->addMenu(text("MenuFile"));
     auto add = [this](QMenu* menu, int tag, const char* key, std::function<void()> action) {
         QAction* item = menu->addAction(text(key));

@@ -7,6 +7,8 @@
 #include "framework/panels/views/ZFWTransTabView.h"
 #include "framework/services/FrameworkResources.h"
 
+#include "platform/appkit/WindowPlacement.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -177,6 +179,5 @@ void ZFWPrefController::handlePref(const QString& identifier) {
     else
         zfwPrefWindow_->setMaximumSize(sizes.maximum.width(),
                                        sizes.maximum.height() - titlebar + toolbar);
-    zfwPrefWindow_->setGeometry(
-        QRect(top, QSize(sizes.frame.width(), sizes.frame.height() - titlebar)));
+    appkit::placeOrResizeWindow(*zfwPrefWindow_, QRect(top, QSize(sizes.frame.width(), sizes.frame.height() - titlebar)));
 }

@@ -85,6 +85,8 @@ TEST_F(JETextEngineUserRoads, ParticlesAreRolesInEnglishOrder) {
             {"私は彼と映画を見た。", "I saw a film with him."},
             {"喫煙は母親の健康に影響する。", "The smoking affects the mother's health."},
             {"彼はフランス語は知らない。", "He does not know French."},
+            {"主な症状は頭痛、発熱と吐き気です。", "The main symptom is a headache, fever, and nausea."},
+            {"結局、検査と手術が必要だった。", "The test and surgery were necessary after all."},
             {"この部屋には窓が二つあります。", "There are two windows in this room."},
             {"彼女は毎朝６時に起きる。", "She gets up every morning at 6 o'clock."},
             {"これらの中から１つ選びなさい。", "Choose one from among these."},
@@ -101,6 +103,8 @@ TEST_F(JETextEngineUserRoads, InflectionsAreTenseNegationVoiceAndMood) {
             {"彼は学校へ行かなかった。", "He did not go to school."},
             {"手紙は彼に書かれた。", "The letter was written by him."},
             {"そのケーキは母に食べられた。", "The cake was eaten by my mother."},
+            {"この文書は英語に翻訳された。", "This document was translated into English."},
+            {"薬が処方箋に加えられた。", "Medicine was added to the prescription."},
             {"私は本を読みたい。", "I want to read a book."},
             {"彼女は泣いている。", "She is crying."},
             {"彼は疲れている。", "He is tired."},
@@ -132,6 +136,9 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"この本を読むのはいい考えです。", "Reading this book is a good idea."},
             {"私は彼が来ると思う。", "I think that he will come."},
             {"来てくださってありがとうございます。", "Thank you for coming."},
+            {"私は彼が好きだが、彼は私が嫌いだ。", "I like him, but he dislikes me."},
+            {"彼は医者だ、または彼は看護師だ。", "He is a doctor, or he is a nurse."},
+            {"加えて、私たちは分析を行いました。", "In addition, we performed an analysis."},
         },
         english, hasJapanese);
 }

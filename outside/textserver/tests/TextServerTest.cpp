@@ -157,4 +157,51 @@ TEST_F(TextServerTest, TheModuleAnswersTheEditorsEvents) {
     EXPECT_TRUE(module.readAll().contains("svEJ style 1: His blood pressure remained stable."));
 }
 
+// The helpers the editors start (this module, and the dictionary editor's entry module) end
+// once their last user has gone: after it quits and after it is killed, not while it lives.
+TEST_F(TextServerTest, HelpersEndWithTheirLastUser) {
+    const QString run = scratch("run");
+    QDir().mkpath(run);
+    ::chmod(run.toUtf8().constData(), 0700);
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", run.toStdString());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANTIDE_HELPER_LINGER_MS", "300");
+    struct Helper {
+        const char* program;
+        FourCC creator;
+    };
+    for (const Helper& helper : {Helper{TEXTSERVER_APP "/Contents/MacOS/TextServer", textserver::kCreator},
+                                 Helper{UDMODULE_APP "/Contents/MacOS/UserDictionaryEJ", fourCC("ZXue")}}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(helper.program) + (killed ? ", user killed" : ", user quits"));
+            QProcess module;
+            module.setProcessEnvironment(env);
+            module.setProcessChannelMode(QProcess::ForwardedChannels);
+            module.start(QString::fromUtf8(helper.program), {});
+            ASSERT_TRUE(module.waitForStarted());
+            const auto registered = waitForRegistration(helper.creator, typeApplication, {std::chrono::milliseconds(50), 200});
+            ASSERT_TRUE(registered);
+
+            // A user of its own process (this test sends nothing, or it would be one).
+            QProcess user;
+            user.setProcessEnvironment(env);
+            user.start(testpeers::sendProgram(), {"--stay", killed ? "60000" : "0", QString::number(registered->pid),
+                                                  "aevt", "ping"});
+            ASSERT_TRUE(user.waitForStarted());
+            if (killed) {
+                ASSERT_FALSE(module.waitForFinished(1500));  // well past the linger: it stays
+                user.kill();
+            }
+            ASSERT_TRUE(user.waitForFinished(10000));
+            EXPECT_TRUE(module.waitForFinished(15000));
+            EXPECT_EQ(module.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(module.exitCode(), 0);
+            if (module.state() != QProcess::NotRunning) {
+                module.kill();
+                module.waitForFinished();
+            }
+        }
+    }
+}
+
 }  // namespace

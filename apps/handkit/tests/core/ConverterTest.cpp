@@ -32,7 +32,7 @@ protected:
     QStringList alerts_;
 };
 
-TEST_F(ConverterTest, UnitTablesConvertThroughTheirSystems) {
+TEST_F(ConverterTest, UnitsConvertByTheirDefinitions) {
     auto converter = start();
     ASSERT_EQ(converter->unitNames().size(), 9);
     const struct {
@@ -41,30 +41,40 @@ TEST_F(ConverterTest, UnitTablesConvertThroughTheirSystems) {
         int result;
         const char* expected;
     } cases[] = {
-        {kLength, 3, "1", 0, "2.540000000000"},          // inch → cm
-        {kLength, 7, "1", 0, "3.030000000000"},          // sun → cm
-        {kLength, 7, "1", 3, "1.193100000000"},          // sun → inch
-        {kLength, 7, "1", 8, "0.100000000000"},          // sun → shaku
-        {kLength, 0, "3.03", 7, "0.999900000000"},       // cm → sun: the two directions differ
-        {kLength, 2, "1", 1, "1000.000000000000"},       // km → m
-        {kArea, 7, "1", 4, "6272640.000000000000"},      // acre → square inch, exactly
-        {kArea, 3, "1", 1, "10000.000000000000"},        // hectare → m²
-        {kCapacity, 7, "1", 4, "231.000000000000"},      // gallon → cubic inch, exactly
-        {kCapacity, 9, "1", 8, "10.000000000000"},       // shou → gou
-        {kWeight, 3, "1", 2, "16.000000000000"},         // pound → ounce
-        {kWeight, 5, "1", 0, "3750.000000000000"},       // kan → g
-        {kTemperature, 0, "100", 1, "212.000000000000"},
-        {kTemperature, 1, "212", 0, "100.000000000000"},
-        {kTemperature, 1, "-40", 0, "-40.000000000000"},
-        {kLength, 1, "1,234.5", 0, "123450.000000000000"},
-        {kLength, 1, "abc", 0, "0.000000000000"},
-        {kCurrency, 1, "100", 0, "10381.000000000000"},
+        {kLength, 3, "1", 0, "2.54"},                 // inch → cm
+        {kLength, 7, "1", 0, "3.0303030303"},         // sun → cm: 1 shaku is 10/33 m
+        {kLength, 7, "1", 3, "1.1930326891"},         // sun → inch
+        {kLength, 7, "1", 8, "0.1"},                  // sun → shaku
+        {kLength, 0, "3.03", 7, "0.9999"},            // cm → sun, the same factor backwards
+        {kLength, 2, "1", 1, "1000"},                 // km → m
+        {kLength, 6, "1", 2, "1.609344"},             // mile → km
+        {kArea, 7, "1", 4, "6272640"},                // acre → square inch
+        {kArea, 7, "1", 0, "40468564.224"},           // acre → cm²
+        {kArea, 3, "1", 1, "10000"},                  // hectare → m²
+        {kArea, 8, "121", 1, "400"},                  // 121 tsubo are 400 m²
+        {kCapacity, 7, "1", 4, "231"},                // US gallon → cubic inch
+        {kCapacity, 7, "1", 2, "3.785411784"},        // US gallon → litre
+        {kCapacity, 9, "1", 8, "10"},                 // shou → gou
+        {kCapacity, 9, "1331", 2, "2401"},            // 1331 shou are 2401 l
+        {kWeight, 3, "1", 2, "16"},                   // pound → ounce
+        {kWeight, 3, "1", 0, "453.59237"},            // pound → g
+        {kWeight, 5, "1", 0, "3750"},                 // kan → g
+        {kTemperature, 0, "100", 1, "212"},
+        {kTemperature, 1, "212", 0, "100"},
+        {kTemperature, 1, "-40", 0, "-40"},
+        {kTemperature, 1, "98.6", 0, "37"},
+        {kLength, 1, "1,234.5", 0, "123450"},
+        {kLength, 1, "abc", 0, "0"},
+        {kLength, 0, "-0", 1, "0"},                   // nothing, without a sign
+        {kLength, 0, "1", 2, "0.00001"},              // small amounts keep their digits
+        {kCurrency, 1, "100", 0, "10381"},            // yen: no smaller coin
+        {kCurrency, 1, "100", 2, "131.14"},           // to the cent
+        {kCurrency, 0, "1", 1, "0.00963"},            // three digits where cents show nothing
+        {kCurrency, 6, "1", 0, "0.0923"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert(*converter, c.category, c.unit, c.input, c.result), c.expected)
             << c.category << "/" << c.unit << " " << c.input;
-
-    EXPECT_NEAR(converter->unitValues()[2], 131.14, 0.005);
 }
 
 TEST_F(ConverterTest, ResultFieldsFollowTheCategoryAndNotation) {
@@ -97,8 +107,8 @@ TEST_F(ConverterTest, RequestFromAnotherApplicationConverts) {
     converter->changeCategory(kLength);
     converter->changeUnit(3);
     converter->doConvertFromAE(QStringLiteral("1,2.5"));
-    EXPECT_EQ(converter->inputText(), "12.500000000000");
-    EXPECT_EQ(converter->results()[0], "31.750000000000");
+    EXPECT_EQ(converter->inputText(), "12.5");
+    EXPECT_EQ(converter->results()[0], "31.75");
 }
 
 TEST_F(ConverterTest, SettingsAreStoredAndRestoredWithTheCategoryClamped) {
@@ -139,7 +149,7 @@ TEST_F(ConverterTest, AcceptedRatesAndTheUserCurrencyAreStored) {
     converter->setUserCountryField(QStringLiteral("Atlantis"));
     converter->OKAction();
     EXPECT_TRUE(alerts_.isEmpty()) << alerts_.join(",").toStdString();
-    EXPECT_EQ(converter->drawer().rateFields[0], "110.500000000000");
+    EXPECT_EQ(converter->drawer().rateFields[0], "110.5");
     EXPECT_EQ(converter->rateStrings()[1], "110.5");
     EXPECT_FALSE(converter->drawer().okEnabled);
     converter->changeCategory(kCurrency);
@@ -148,7 +158,7 @@ TEST_F(ConverterTest, AcceptedRatesAndTheUserCurrencyAreStored) {
     EXPECT_EQ(converter->userField(), " XY : Atlantis");
     converter->setInputText(QStringLiteral("1"));
     converter->changeUnit(7);
-    EXPECT_EQ(converter->results()[0], "2.000000000000");
+    EXPECT_EQ(converter->results()[0], "2");
     const platform::PlistValue* setup = defaults_.value("CVTSetupData");
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->booleanAt("isUserData"), true);

@@ -198,9 +198,11 @@ TEST_F(ZManagerControllerTest, BadPathListIsReported) {
 
 class LaunchFlowTest : public ZManagerControllerTest {
 protected:
-    void useSite(const QString& url) {
+    // The connection test asks the service at this address (scheme, host and port).
+    void useService(QString url) {
+        while (url.endsWith(QLatin1Char('/'))) url.chop(1);
         translate::ServiceSettings s = translate::serviceSettings();
-        s.siteURL = url.toStdString();
+        s.serviceAddress = url.toStdString();
         s.timeoutSeconds = 5;
         s.connectTimeoutSeconds = 2;
         translate::setServiceSettings(s);
@@ -214,10 +216,10 @@ protected:
     mgtest::NotificationLog log;
 };
 
-TEST_F(LaunchFlowTest, SiteUpAndNoticeAcceptedStartsTheSynchronisation) {
+TEST_F(LaunchFlowTest, ServiceUpAndNoticeAcceptedStartsTheSynchronisation) {
     LocalHttpServer site;
     site.serve("/", "<html>Orvantide</html>");
-    useSite(site.url("/"));
+    useService(site.url("/"));
     ZManagerController c(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
     FakePrompts prompts;
     run(c, prompts);
@@ -235,10 +237,10 @@ TEST_F(LaunchFlowTest, SiteUpAndNoticeAcceptedStartsTheSynchronisation) {
     EXPECT_EQ(log.count(kSendPlistNoti), 2);
 }
 
-TEST_F(LaunchFlowTest, SiteDownShowsTheSheetAndCancelEndsIt) {
+TEST_F(LaunchFlowTest, ServiceDownShowsTheSheetAndCancelEndsIt) {
     LocalHttpServer closed;
     const QString url = closed.url("/");
-    useSite(url.left(url.lastIndexOf(':')) + ":1/");  // nothing listens on port 1
+    useService(url.left(url.lastIndexOf(':')) + ":1");  // nothing listens on port 1
     ZManagerController c(defaults, QString::fromLatin1(kZelkoMedicalPathPlist));
     c.setNoticeDelayMs(10);
     FakePrompts prompts;

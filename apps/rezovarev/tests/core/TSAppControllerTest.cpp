@@ -211,9 +211,10 @@ TEST_F(ServerTest, RunsThatGiveNoResultAnswerTheRequestItself) {
     EXPECT_EQ(readAll(path("args.txt")), QByteArray("untouched"));
     EXPECT_FALSE(controller_->translateLock());
 
-    // An unreadable style plist likewise (a missing one gives way to the installation's).
+    // An unreadable style plist gives way to the installation's, as a missing one does.
     writeAll(path("Style.plist"), "not a property list");
-    EXPECT_EQ(controller_->saveZP("ZM"), -1);
+    EXPECT_GE(controller_->saveZP("ZM"), 0);
+    EXPECT_TRUE(controller_->usingInstalledStyle());
 }
 
 TEST_F(ServerTest, Utf16RequestsReachTheEngineWithPlainQuotesAndSpaces) {

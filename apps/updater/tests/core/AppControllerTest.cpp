@@ -110,16 +110,14 @@ TEST_F(UpdaterTest, VerifiedPackageLandsInAPrivateFolderUnderOurNameAndGoesToThe
     EXPECT_EQ(quits_, 1);  // the installer has it now
 }
 
-TEST_F(UpdaterTest, PackageWithoutTheSiteDigestIsRefusedRemovedAndNeverOpened) {
+TEST_F(UpdaterTest, PackageThatIsNotTheSitesIsRefusedRemovedAndNeverOpened) {
     const QByteArray package = "the real package";
     const struct {
         const char* name;
-        std::optional<std::string> digest;  // the record's "SHA256"; nothing: the key is absent
+        std::optional<std::string> digest;  // the record's "SHA256"
         QByteArray served;
     } cases[] = {
         {"tampered", sha256(package).toStdString(), "the real package, changed"},
-        {"missing digest", std::nullopt, package},
-        {"malformed digest", "abc", package},
         {"upper-case digest of another package", sha256("other").toUpper().toStdString(), package},
     };
     for (const auto& c : cases) {

@@ -100,6 +100,30 @@ TEST_F(ServerPanels, BusyServerShowsErrorAndTheLockIsStillGivenBack) {
     EXPECT_EQ(serverEvents(3), QStringList({"svOL", "svTE", "svOR"}));
 }
 
+// A server that refuses as busy (another client translates) is asked again, less and less
+// often, and once the senders' budget is spent the panel says the server is busy.
+TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
+    platform::PlistValue replies;
+    replies["misc/svOL"] = answer(0);
+    replies["misc/svOL"]["Parameters"]["busy"] = 1;
+    installServer(replies);
+    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(80),
+                                   std::chrono::milliseconds(400)});
+    auto panel = makePanel();
+    panel->setSource(QStringLiteral("Fever."), true);
+    rezovarev::setBusyRetryPolicy(before);
+    EXPECT_EQ(panel->resultText(), E_Controller::kBusyText);
+    sendProbe("zUV8");
+    QStringList ids = serverEvents(1);
+    while (!ids.contains("prob")) ids = serverEvents(std::size_t(ids.size()) + 1);
+    ids.removeAll("prob");
+    // Tried again a few times (not hammered: waits of up to 80 ms in 400 ms), never translated.
+    EXPECT_GE(ids.size(), 3);
+    EXPECT_LE(ids.size(), 15);
+    EXPECT_EQ(ids.count("svOL"), ids.size());
+}
+
 TEST_F(ServerPanels, RefusedLockTranslatesNothing) {
     platform::PlistValue replies;
     replies["misc/svOL"] = answer(0);
