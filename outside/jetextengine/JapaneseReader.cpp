@@ -3330,9 +3330,10 @@ struct Builder {
         }
         // Clauses that say how or to what end (とおりに, ために, ずに, ながら) belong to the next
         // clause too.
+        // 妊娠する前にそれがなかった場合: a clause of time before another leads into that one too.
         const auto near = [](Link l) {
             return l == Link::And || l == Link::Quote || l == Link::As || l == Link::InOrderTo || l == Link::Without ||
-                   l == Link::While || l == Link::SoThat;
+                   l == Link::While || l == Link::SoThat || l == Link::Before || l == Link::After || l == Link::Until;
         };
         std::vector<std::pair<Link, std::shared_ptr<Clause>>> kept;
         std::size_t k = pendingLeading.size();

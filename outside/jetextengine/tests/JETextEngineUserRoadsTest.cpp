@@ -142,6 +142,8 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"加えて、私たちは分析を行いました。", "In addition, we performed an analysis."},
             {"妊娠する前に健康だった女性でも合併症を経験することがある。",
              "Even the woman who was healthy before becoming pregnant can experience a complication."},
+            {"食事をする前に薬を飲んだ場合は、医師に相談してください。",
+             "If took medicine before dining, please consult a doctor."},
         },
         english, hasJapanese);
 }
