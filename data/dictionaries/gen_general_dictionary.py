@@ -472,6 +472,9 @@ LAST_KANA = {"v1": "る", "v5k": "く", "v5k-s": "く", "v5g": "ぐ", "v5s": "�
              "v5b": "ぶ", "v5m": "む", "v5r": "る", "v5u": "う", "adj-i": "い"}
 
 
+PLAIN_VS_EXCLUDED = {"chn", "sl", "m-sl", "arch", "vulg", "derog", "joc", "on-mim", "col", "fam", "obs", "poet"}
+
+
 def classes_for(pos, sense_pos, verb_gloss):
     out = []
     if pos == "n":
@@ -517,7 +520,13 @@ def candidates(index, text, pos):
 
     def take(gloss, verb_gloss):
         for word, sense, position, exact in index.get(gloss, ()):
-            for rank, klass in enumerate(classes_for(pos, sense.pos, verb_gloss)):
+            classes = classes_for(pos, sense.pos, verb_gloss)
+            if "vs" in classes and "n" not in sense.pos and (
+                    sense.tags & PLAIN_VS_EXCLUDED or not any("n" in s.pos for s in word.senses)):
+                # A (vs) sense alone is taken only under a noun, and not from a child's, slang or
+                # mimetic word (おんり "to get down", うろうろ).
+                classes.remove("vs")
+            for rank, klass in enumerate(classes):
                 japanese = word.kana if word.usually_kana(sense) else word.kanji
                 if not shift_jis_safe(japanese) or not re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", japanese):
                     continue

@@ -62,6 +62,7 @@ EDICT = """\
 蒸発 [じょうはつ] /(n,vs) evaporation/(P)/
 細動 [さいどう] /(n) fibrillation/
 記録 [きろく] /(n) (1) record/(vs) (2) to record/(P)/
+うろうろ /(adv) (1) (on-mim) aimlessly/(vs) (2) (on-mim) to loiter/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -82,7 +83,7 @@ INDEX = {
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
              "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
              "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055",
-             "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076"],
+             "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076", "loiter v 1 0 1 0 00000077"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
@@ -119,7 +120,8 @@ DATA = {
              "00000055 31 v 01 believe 0 000 02 + 08 00 + 26 00 | accept as true",
              "00000073 31 v 01 analyse 0 000 01 + 08 00 | examine", "00000074 30 v 01 evaporate 0 000 01 + 02 00 | dry",
              "00000075 30 v 01 fibrillate 0 000 01 + 02 00 | twitch",
-             "00000076 32 v 01 record 0 000 01 + 08 00 | write down"],
+             "00000076 32 v 01 record 0 000 01 + 08 00 | write down",
+             "00000077 38 v 01 loiter 0 000 01 + 02 00 | hang about"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden"],
@@ -287,6 +289,7 @@ class WordsGlossedElsewhere(unittest.TestCase):
         self.assertNotIn("fibrillate", blocks)  # 細動 takes no する
         # A sense tagged (vs) alone is the する verb of the noun tagged before it.
         self.assertIn("pos VT01\ntr {記録}s- jpos=Vsus", blocks["record"][0])
+        self.assertNotIn("loiter", blocks)  # not under an adverb, nor from a mimetic word
         # The other spelling's override wins over EDICT, and "-" still keeps a word out.
         _, blocks = imported(overrides="analyze | vt | 解析 vs\nevaporate | v | -\n")
         self.assertIn("pos VT01\ntr {解析}s- jpos=Vsus", blocks["analyse"][0])
