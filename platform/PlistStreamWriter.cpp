@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 
+using namespace std::string_view_literals;
+
 namespace platform {
 
 namespace {
@@ -111,7 +113,7 @@ void PlistStreamWriter::openTop() {
     Level& top = stack_.back();
     if (top.opened) return;
     indent(stack_.size() - 1);
-    buffer_ += top.dict ? "<dict>\n" : "<array>\n";
+    buffer_ += top.dict ? "<dict>\n"sv : "<array>\n"sv;
     top.opened = true;
 }
 
@@ -146,9 +148,9 @@ void PlistStreamWriter::end(bool dict) {
     if (stack_.back().keyPending) misuse("dictionary key without a value");
     indent(stack_.size() - 1);
     if (stack_.back().opened)
-        buffer_ += dict ? "</dict>\n" : "</array>\n";
+        buffer_ += dict ? "</dict>\n"sv : "</array>\n"sv;
     else
-        buffer_ += dict ? "<dict/>\n" : "<array/>\n";
+        buffer_ += dict ? "<dict/>\n"sv : "<array/>\n"sv;
     stack_.pop_back();
     if (stack_.empty()) rootDone_ = true;
     flushIfFull();
@@ -168,9 +170,9 @@ void PlistStreamWriter::key(std::string_view key) {
     top.keyPending = true;
     openTop();
     indent(stack_.size());
-    buffer_ += "<key>";
+    buffer_ += "<key>"sv;
     appendEscaped(buffer_, key);
-    buffer_ += "</key>\n";
+    buffer_ += "</key>\n"sv;
 }
 
 void PlistStreamWriter::scalar(const PlistValue& value) {
@@ -189,20 +191,20 @@ void PlistStreamWriter::writeScalar(const PlistValue& value, const std::string& 
     indent(depth);
     switch (value.type()) {
     case PlistValue::Type::String:
-        buffer_ += "<string>";
+        buffer_ += "<string>"sv;
         appendEscaped(buffer_, value.string());
-        buffer_ += "</string>\n";
+        buffer_ += "</string>\n"sv;
         break;
     case PlistValue::Type::Integer: {
         char digits[24];
         const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value.integer());
-        buffer_ += "<integer>";
+        buffer_ += "<integer>"sv;
         buffer_.append(digits, end);
-        buffer_ += "</integer>\n";
+        buffer_ += "</integer>\n"sv;
         break;
     }
     case PlistValue::Type::Real: buffer_ += "<real>" + realText(value.real()) + "</real>\n"; break;
-    case PlistValue::Type::Boolean: buffer_ += value.boolean() ? "<true/>\n" : "<false/>\n"; break;
+    case PlistValue::Type::Boolean: buffer_ += value.boolean() ? "<true/>\n"sv : "<false/>\n"sv; break;
     case PlistValue::Type::Date: buffer_ += "<date>" + date + "</date>\n"; break;
     default: break;
     }
@@ -211,14 +213,14 @@ void PlistStreamWriter::writeScalar(const PlistValue& value, const std::string& 
         const std::size_t lineIndent = std::min<std::size_t>(depth, 8);
         const std::size_t width = 76 - 8 * lineIndent;
         const std::string digits = base64(value.data());
-        buffer_ += "<data>\n";
+        buffer_ += "<data>\n"sv;
         for (std::size_t at = 0; at < digits.size(); at += width) {
             indent(lineIndent);
             buffer_.append(digits, at, width);
             buffer_ += '\n';
         }
         indent(depth);
-        buffer_ += "</data>\n";
+        buffer_ += "</data>\n"sv;
     }
 }
 
@@ -229,11 +231,11 @@ void PlistStreamWriter::writeContainer(const PlistValue& value, std::size_t dept
     const bool dict = value.type() == PlistValue::Type::Dict;
     if (dict ? value.dict().empty() : value.array().empty()) {
         indent(depth);
-        buffer_ += dict ? "<dict/>\n" : "<array/>\n";
+        buffer_ += dict ? "<dict/>\n"sv : "<array/>\n"sv;
         return;
     }
     indent(depth);
-    buffer_ += dict ? "<dict>\n" : "<array>\n";
+    buffer_ += dict ? "<dict>\n"sv : "<array>\n"sv;
     auto member = [&](const PlistValue& item) {
         if (item.type() == PlistValue::Type::Array || item.type() == PlistValue::Type::Dict) {
             writeContainer(item, depth + 1);
@@ -252,16 +254,16 @@ void PlistStreamWriter::writeContainer(const PlistValue& value, std::size_t dept
             last = key;
             hasKey = true;
             indent(depth + 1);
-            buffer_ += "<key>";
+            buffer_ += "<key>"sv;
             appendEscaped(buffer_, key);
-            buffer_ += "</key>\n";
+            buffer_ += "</key>\n"sv;
             member(item);
         }
     } else {
         for (const PlistValue& item : value.array()) member(item);
     }
     indent(depth);
-    buffer_ += dict ? "</dict>\n" : "</array>\n";
+    buffer_ += dict ? "</dict>\n"sv : "</array>\n"sv;
 }
 
 void PlistStreamWriter::value(const PlistValue& value) {

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STYLE = "Library/Application Support/Orvantide/Hesperon/TranslationStyle.plist"
@@ -26,6 +27,31 @@ def sentences(path):
     with open(path, encoding="utf-8") as f:
         lines = [line.rstrip("\n") for line in f]
     return [line.split("\t")[0] for line in lines if line.strip() and not line.startswith("#")]
+
+
+# What the applications do before they hand text to the engine, in short: a character with no
+# Shift-JIS form becomes its nearest one (dashes, signs, spaces, ligatures, accents) or goes,
+# never a "?" the engine would read as a question mark.
+NEAREST = {"\u2013": "-", "\u2014": "\u2015", "\u2012": "-", "\u2212": "-", "\u2265": "\u2267",
+           "\u2264": "\u2266", "\u00b5": "\u03bc", "\u2032": "'", "\u2033": "\"", "\u2022": "",
+           "\u00a0": " ", "\u202f": " ", "\u2009": " ", "\u00ad": "", "\u200b": "", "\ufeff": ""}
+
+
+def engine_bytes(text):
+    out = []
+    for ch in text:
+        for c in NEAREST.get(ch, ch):
+            try:
+                out.append(c.encode("cp932"))
+                continue
+            except UnicodeEncodeError:
+                pass
+            plain = "".join(d for d in unicodedata.normalize("NFKD", c) if not unicodedata.combining(d))
+            try:
+                out.append(plain.encode("cp932"))
+            except UnicodeEncodeError:
+                pass  # a symbol with no equivalent: left out
+    return b"".join(out)
 
 
 def style_of_register(root, work, value):
@@ -41,7 +67,7 @@ def style_of_register(root, work, value):
 def run(engine, root, style, text, work):
     source = os.path.join(work, "source.txt")
     with open(source, "wb") as f:
-        f.write(text.encode("cp932"))
+        f.write(engine_bytes(text))
     env = dict(os.environ, ORVANTIDE_ROOT=root)
     out = subprocess.run([engine, "-m", "-i", style, "-s", "0", "-e", source, "-y"], env=env,
                          stdout=subprocess.PIPE, check=True)
@@ -53,7 +79,7 @@ def sentences_per_line(engine, root, style, text, work, lines):
     source = os.path.join(work, "source.txt")
     result = os.path.join(work, "spans.plist")
     with open(source, "wb") as f:
-        f.write(text.encode("cp932"))
+        f.write(engine_bytes(text))
     env = dict(os.environ, ORVANTIDE_ROOT=root)
     subprocess.run([engine, "-m", "-i", style, "-s", "0", "-e", source, "-j", "-r", result], env=env,
                    stdout=subprocess.DEVNULL, check=True)

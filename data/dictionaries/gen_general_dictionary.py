@@ -173,6 +173,10 @@ CLAUSE_SENSES = 3
 # Verbs of naming take an object and what it is called, also in the passive ("is called", "a sugar
 # called glucose"): takes=naming.
 NAMING_VERBS = {"name", "term", "label", "dub", "christen", "nickname"}
+# Verbs of perception take an object and a bare infinitive ("heard him leave") though they take a
+# clause too; no other verb that takes a clause does ("I think you have a fever" is a clause):
+# takes=bare_infinitive.
+PERCEPTION_VERBS = {"hear", "notice", "watch", "observe"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out"}
 
@@ -1006,7 +1010,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
-                takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS)) if on]
+                takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
+                                         ("bare_infinitive", text.lower() in PERCEPTION_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break

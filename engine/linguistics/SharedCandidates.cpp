@@ -5,10 +5,12 @@
 
 namespace {
 
-// The candidate keys of a few sentences' spans.
-constexpr std::size_t kCacheLimit = 2048;
+// The candidate keys of some pages of text: a list is small, and one made again costs a thousand
+// times its look-up.
+constexpr std::size_t kCacheLimit = 16384;
 // Open addressing at most half full: a probe rarely walks past its first slot.
 constexpr std::size_t kSlots = 2 * kCacheLimit;
+constexpr std::size_t kFirstSlots = 4096;
 
 std::uint64_t Mix(std::uint64_t h) {
     h ^= h >> 31;
@@ -66,9 +68,9 @@ public:
     // The kept list, made when missing; the cache holds it.
     SharedCandidateList* Find(RuleSet<Entry_EX>& ruleSet, const void* tag, const char* key, std::size_t length,
                               std::uint64_t keyHash, int speed) {
-        if (fSlots.empty()) fSlots.assign(kSlots, nullptr);
+        if (fSlots.empty()) fSlots.assign(kFirstSlots, nullptr);
         const std::uint64_t hash = CacheHash(keyHash, tag, speed);
-        for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+        for (std::size_t mask = fSlots.size() - 1, slot = hash & mask;; slot = (slot + 1) & mask) {
             const SharedCandidateList* list = fSlots[slot];
             if (!list) break;
             if (list->hash == hash && list->tag == tag && list->speed == speed && list->keyLength == length &&
@@ -77,14 +79,29 @@ public:
         }
         SharedCandidateList* made = Make(ruleSet, tag, key, length, hash, speed);
         if (fCount >= kCacheLimit) Clear();
-        std::size_t slot = hash & (kSlots - 1);
-        while (fSlots[slot]) slot = (slot + 1) & (kSlots - 1);
-        fSlots[slot] = made;
+        // The table grows with what it holds, so that a short job neither clears nor frees a
+        // large one.
+        else if (2 * (fCount + 1) > fSlots.size() && fSlots.size() < kSlots) Grow();
+        Insert(made);
         ++fCount;
         return made;
     }
 
 private:
+    void Insert(SharedCandidateList* list) {
+        const std::size_t mask = fSlots.size() - 1;
+        std::size_t slot = list->hash & mask;
+        while (fSlots[slot]) slot = (slot + 1) & mask;
+        fSlots[slot] = list;
+    }
+
+    void Grow() {
+        std::vector<SharedCandidateList*> old(2 * fSlots.size(), nullptr);
+        old.swap(fSlots);
+        for (SharedCandidateList* list : old)
+            if (list) Insert(list);
+    }
+
     void Clear() {
         for (SharedCandidateList*& list : fSlots) {
             if (list && --list->holds == 0) DestroySharedCandidateList(list);

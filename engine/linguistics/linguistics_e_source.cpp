@@ -105,8 +105,27 @@ POS_E_Source EPOSNToPOS_E_Source(EPOSN number) {
     return POS_E_Source(memo.Get(number, [number] { return static_cast<std::int32_t>(ComputeEPOSNToPOS_E_Source(number)); }));
 }
 
+namespace {
+
+bool ComputeCatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged);
+
+}  // namespace
+
 bool CatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
     if (code >= kFirstIntermediateCategory || category < 0 || category >= kNumCategoryLists) return false;
+    // The parser and the transfer ask the same few lists of the same codes hundreds of
+    // thousands of times a text; the lists and the names are constant.
+    if (code >= kNumSourcePOS) return ComputeCatMatch(category, code, honourFlag, flagged);
+    static NumberMemo<kNumCategoryLists * 3 * kNumSourcePOS> memo;
+    const int mode = honourFlag ? (flagged ? 2 : 1) : 0;
+    return memo.Get((category * 3 + mode) * kNumSourcePOS + code, [&] {
+        return static_cast<std::int32_t>(ComputeCatMatch(category, code, honourFlag, flagged));
+    }) != 0;
+}
+
+namespace {
+
+bool ComputeCatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
     const CategoryListEntry* begin = kCatLists[category];
     const CategoryListEntry* end = begin + (kNumCats[category] & 0xFFFF);
     auto [first, last] = std::equal_range(begin, end, CategoryListEntry{code, 0, 0},
@@ -126,6 +145,8 @@ bool CatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
     default: return false;
     }
 }
+
+}  // namespace
 
 std::int16_t FindGrossEPOS(POS_E_Source pos) {
     static NumberMemo<kNumSourcePOS> memo;

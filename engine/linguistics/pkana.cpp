@@ -226,6 +226,15 @@ const char* skipBlanks(const char* p) {
 // Placeholder words of the preparser are written {zxj...}; they never reach the output.
 bool isPlaceholder(const char* text) { return std::strncmp(skipBlanks(text), "zxj", 3) == 0; }
 
+// A sign or a hyphen the preparser kept as a placeholder word is written as itself where no
+// entry took it: "-5" stays negative, "+/-" and "a-b" keep their marks.
+const char* signOfPlaceholder(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text == "zxjMINUS" || text == "zxqHYPHEN") return "-";
+    if (text == "zxjPLUS") return "+";
+    return nullptr;
+}
+
 }  // namespace
 
 KanaConverter::KanaConverter(bool trimLeadingBlanks) : fTrimLeadingBlanks(trimLeadingBlanks) {}
@@ -286,7 +295,11 @@ std::size_t KanaConverter::ConvertToKana(const char* romaji) {
             ++p;
         } else if (*p == '{' && closingBrace(p + 1)) {
             const char* close = closingBrace(p + 1);
-            if (!isPlaceholder(p + 1)) {
+            const char* first = skipBlanks(p + 1);
+            if (const char* sign = signOfPlaceholder(std::string_view(first, static_cast<std::size_t>(close - first)))) {
+                flush();
+                AddKanaString(sign);
+            } else if (!isPlaceholder(p + 1)) {
                 std::string part;
                 for (const char* q = p + 1; q < close; ++q)
                     if (*q != ' ' || q + 1 < close) part += *q;

@@ -201,6 +201,10 @@ bool SimpleIsVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o'
 bool MatchIncludingInflections(const std::string& token, const std::string& word) {
     if (EqualIgnoringCase(token, word)) return true;
     const std::size_t n = token.size();
+    // Every form below keeps the token's first letter and is at most four letters longer and
+    // no shorter: most words of a sentence fail that, and need no form made.
+    if (n != 0 && (word.size() < n || word.size() > n + 4 || LowerAscii(word[0]) != LowerAscii(token[0])))
+        return false;
     const char last = n ? token[n - 1] : '\0';
     const char beforeLast = n >= 2 ? token[n - 2] : '\0';
 

@@ -261,7 +261,12 @@ void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& 
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
 }
 
-void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+namespace {
+
+// Walks the option's two tries over the text (forward from its first byte, backward from its
+// last) and hands each bit the text sets to `set`.
+template <typename Set>
+void WalkBits(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, Set set) {
     const std::size_t length = text ? std::strlen(text) : 0;
     if (length == 0) return;
     const unsigned forward = analopt.forwardFirstWord * 32u;
@@ -269,17 +274,75 @@ void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, cons
     for (std::size_t i = 0; i < length; ++i) {
         entry = Child(tables.trieEntries + analopt.forwardEntries, *entry, static_cast<unsigned char>(text[i]));
         if (!entry) break;
-        if (entry->partBit) SetBit(bitmap, forward + entry->partBit);
-        if (i + 1 == length && entry->wholeBit) SetBit(bitmap, forward + entry->wholeBit);
+        if (entry->partBit) set(forward + entry->partBit);
+        if (i + 1 == length && entry->wholeBit) set(forward + entry->wholeBit);
     }
     const unsigned backward = analopt.backwardFirstWord * 32u;
     entry = &analopt.backwardRoot;
     for (std::size_t i = length; i-- > 0;) {
         entry = Child(tables.trieEntries + analopt.backwardEntries, *entry, static_cast<unsigned char>(text[i]));
         if (!entry) break;
-        if (entry->partBit) SetBit(bitmap, backward + entry->partBit);
-        if (i == 0 && entry->wholeBit) SetBit(bitmap, backward + entry->wholeBit);
+        if (entry->partBit) set(backward + entry->partBit);
+        if (i == 0 && entry->wholeBit) set(backward + entry->wholeBit);
     }
+}
+
+// The bits of the engine's own tables that a category, a Japanese part of speech or a semantic
+// atom (with the parents it passes its name to) sets, by its code: these names are few and
+// constant, and every node of every tree asks for them.
+class CodeBits {
+public:
+    enum Kind { kCategory, kJPOS, kSemantics, kKinds };
+
+    // Sets the bits of the code in the bitmap; false when the code is not kept here.
+    static bool Apply(const AnalysisTables& tables, Kind kind, std::uint32_t code, AnalysisBitmap& bitmap) {
+        static constexpr std::uint32_t kCodes[kKinds] = {kNumSourcePOS, kNumTargetPOS, kNumSemanticAtoms};
+        if (&tables != &kAnalysisTables || code >= kCodes[kind]) return false;
+        thread_local CodeBits memo;
+        std::vector<std::uint32_t>& at = memo.fAt[kind];
+        if (at.empty()) at.resize(kCodes[kind]);
+        if (at[code] == 0) {
+            // The code's bits go to the end of the pool after their count.
+            at[code] = static_cast<std::uint32_t>(memo.fPool.size()) + 1;
+            const std::vector<std::uint16_t> bits = Gather(tables, kind, code);
+            memo.fPool.push_back(static_cast<std::uint16_t>(bits.size()));
+            memo.fPool.insert(memo.fPool.end(), bits.begin(), bits.end());
+        }
+        const std::uint16_t* bits = memo.fPool.data() + at[code];
+        for (std::uint16_t k = 0, count = bits[-1]; k < count; ++k) SetBit(bitmap, bits[k]);
+        return true;
+    }
+
+private:
+    static std::vector<std::uint16_t> Gather(const AnalysisTables& tables, Kind kind, std::uint32_t code) {
+        std::vector<std::uint16_t> bits;
+        auto add = [&bits](unsigned bit) { bits.push_back(static_cast<std::uint16_t>(bit)); };
+        switch (kind) {
+        case kCategory: WalkBits(tables, *tables.aoConstit, CategoryName(code), add); break;
+        case kJPOS: WalkBits(tables, *tables.aoJPOS, JPOSName(static_cast<std::int32_t>(code)), add); break;
+        default: {
+            const auto atom = static_cast<std::uint16_t>(code);
+            if (const char* name = SemanticAtomName(atom)) WalkBits(tables, *tables.aoSemant, name, add);
+            const SemanticIndexRecord& index = kSemanticsIndex[atom];
+            for (std::uint16_t p = 0; p < index.parentCount; ++p) {
+                const ParentListRecord& parent = kParentList[index.firstParent + p];
+                if (parent.notInherited) continue;
+                if (const char* name = SemanticAtomName(parent.atom)) WalkBits(tables, *tables.aoSemant, name, add);
+            }
+            break;
+        }
+        }
+        return bits;
+    }
+
+    std::vector<std::uint32_t> fAt[kKinds];  // by code: where its bits begin in the pool, 0 if not yet known
+    std::vector<std::uint16_t> fPool;
+};
+
+}  // namespace
+
+void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    WalkBits(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
 }
 
 bool HasNumber(const PARSED_NODE* node) {
@@ -298,6 +361,7 @@ void ConstructBitmap_(const AnalysisTables& tables, const PARSED_NODE* node, Ana
         const SemanticSlot& set = node->semantics.slots[0];
         for (int k = 0; k < SemanticSlot::kAtoms && set.atoms[k] != 0; ++k) {
             const std::uint16_t atom = set.atoms[k];
+            if (CodeBits::Apply(tables, CodeBits::kSemantics, atom, bitmap)) continue;
             if (const char* name = SemanticAtomName(atom)) MaybeSetInBitmap(tables, *tables.aoSemant, name, bitmap);
             if (atom >= kNumSemanticAtoms) continue;
             const SemanticIndexRecord& index = kSemanticsIndex[atom];
@@ -307,13 +371,15 @@ void ConstructBitmap_(const AnalysisTables& tables, const PARSED_NODE* node, Ana
                 if (const char* name = SemanticAtomName(parent.atom)) MaybeSetInBitmap(tables, *tables.aoSemant, name, bitmap);
             }
         }
-        MaybeSetInBitmap(tables, *tables.aoConstit, CategoryName(node->category), bitmap);
+        if (!CodeBits::Apply(tables, CodeBits::kCategory, node->category, bitmap))
+            MaybeSetInBitmap(tables, *tables.aoConstit, CategoryName(node->category), bitmap);
         if (!node->entry.IsNull()) {
             std::string buffer;
             MaybeSetInBitmap(tables, *tables.aoESurface, EntryText(node, buffer), bitmap);
             MaybeSetInBitmap(tables, *tables.aoEBase, BaseText(node, buffer), bitmap);
         }
-        MaybeSetInBitmap(tables, *tables.aoJPOS, JPOSName(node->jpos), bitmap);
+        if (node->jpos < 0 || !CodeBits::Apply(tables, CodeBits::kJPOS, static_cast<std::uint32_t>(node->jpos), bitmap))
+            MaybeSetInBitmap(tables, *tables.aoJPOS, JPOSName(node->jpos), bitmap);
         if (node->japanese) MaybeSetInBitmap(tables, *tables.aoJStr, node->japanese, bitmap);
         ConstructBitmap_(tables, node->child, bitmap);
     }
@@ -616,13 +682,19 @@ struct FirstFilter {
 
 class RuleIndex {
 public:
-    explicit RuleIndex(const AnalysisTables& tables) : fRules(tables.rules), fNumRules(tables.numRules) {
-        constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+    static constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
+    // How many of some trees' bitmaps had each bit: a rule is filed under the bit it asks for
+    // that trees have least often (any of its bits would do, as a rule runs only with all of
+    // them), so that few rules wait on a common bit only to fail on a rarer one.
+    using BitCounts = std::array<std::uint32_t, kBits>;
+
+    explicit RuleIndex(const AnalysisTables& tables, const BitCounts* counts = nullptr)
+        : fRules(tables.rules), fNumRules(tables.numRules) {
         fAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
         std::uint32_t top = 0;
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
-            keys[r] = Key(fRules[r]);
+            keys[r] = Key(fRules[r], counts);
             if (keys[r] == 0)
                 fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
             else if (keys[r] < kBits)
@@ -721,11 +793,11 @@ private:
 
     static constexpr std::size_t kMostFirstValues = 16;
 
-    static std::uint16_t Key(const AnalysisRule& rule) {
+    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
-            key = id;
+            if (key == 0 || !counts || id >= kBits || key >= kBits || (*counts)[id] <= (*counts)[key]) key = id;
         }
         return key;
     }
@@ -813,28 +885,48 @@ private:
 };
 
 // The index of the rule set, once it has been through enough passes to pay for making it (a
-// job of a sentence or two runs cheaper without one); null before.
-const RuleIndex* RuleIndexOf(const AnalysisTables& tables) {
+// job of a sentence or two runs cheaper without one); null before. The passes before it count
+// the bits of their bitmaps, which choose the index's keys.
+const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap& bitmap) {
     constexpr int kPassesBeforeIndex = 16;
+    struct Counting {
+        const AnalysisRule* rules;
+        int passes = 0;
+        RuleIndex::BitCounts counts{};
+    };
+    auto count = [&bitmap](Counting& counting) {
+        ++counting.passes;
+        for (std::size_t w = 0; w < bitmap.size(); ++w)
+            for (std::uint32_t bits = bitmap[w]; bits; bits &= bits - 1)
+                ++counting.counts[w * 32 + static_cast<unsigned>(std::countr_zero(bits))];
+    };
+    static std::mutex mutex;
     if (&tables == &kAnalysisTables) {
-        static std::atomic<int> passes{0};
-        if (passes.load(std::memory_order_relaxed) < kPassesBeforeIndex) {
-            passes.fetch_add(1, std::memory_order_relaxed);
+        static std::atomic<const RuleIndex*> own{nullptr};
+        if (const RuleIndex* index = own.load(std::memory_order_acquire)) return index;
+        std::lock_guard lock(mutex);
+        if (const RuleIndex* index = own.load(std::memory_order_relaxed)) return index;
+        static Counting counting{kAnalysisTables.rules};
+        if (counting.passes < kPassesBeforeIndex) {
+            count(counting);
             return nullptr;
         }
-        static const RuleIndex own(kAnalysisTables);
-        return &own;
+        static const RuleIndex index(kAnalysisTables, &counting.counts);
+        own.store(&index, std::memory_order_release);
+        return &index;
     }
-    static std::mutex mutex;
     static std::list<RuleIndex> others;
-    static std::list<std::pair<const AnalysisRule*, int>> passes;
+    static std::list<Counting> passes;
     std::lock_guard lock(mutex);
     for (const RuleIndex& index : others)
         if (index.Indexes(tables)) return &index;
-    auto counted = std::find_if(passes.begin(), passes.end(), [&](const auto& p) { return p.first == tables.rules; });
-    if (counted == passes.end()) counted = passes.insert(passes.end(), {tables.rules, 0});
-    if (++counted->second <= kPassesBeforeIndex) return nullptr;
-    return &others.emplace_back(tables);
+    auto counted = std::find_if(passes.begin(), passes.end(), [&](const Counting& c) { return c.rules == tables.rules; });
+    if (counted == passes.end()) counted = passes.insert(passes.end(), Counting{tables.rules});
+    if (counted->passes < kPassesBeforeIndex) {
+        count(*counted);
+        return nullptr;
+    }
+    return &others.emplace_back(tables, &counted->counts);
 }
 
 }  // namespace
@@ -855,7 +947,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     ConstructBitmap_(tables, root, bitmap);
     const OptionVeto veto(tables, auxiliaryVerbs);
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
-    const RuleIndex* index = RuleIndexOf(tables);
+    const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
     // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.

@@ -787,6 +787,9 @@ public:
             if (f[kBase] == "can do") {
                 f = verbForms("do");
             }
+            // "become pregnant" in the state after the change (妊娠している): is pregnant
+            const bool afterChange = p.progressive && !p.passive && p.word.sense && p.word.sense->has(kResultState);
+            if (afterChange && begins(f[kBase], "become ")) f = formsOf("be " + f[kBase].substr(7));
             // "be tired": be and its complement
             if (begins(f[kBase], "be ")) {
                 main = aux("be", Next::None);

@@ -313,6 +313,11 @@ struct JapaneseReader::Impl {
     }
     // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
     bool ownedAt(std::size_t k) const { return k > 0 && particleAt(k - 1, "の") && m[k - 1].sub1 == "連体化"; }
+    bool commaBefore(std::size_t start) const {
+        for (const Morpheme& x : m)
+            if (x.end() == start) return x.pos == "記号" && x.sub1 == "読点";
+        return false;
+    }
     bool auxAt(std::size_t k, std::string_view base) const {
         return k < m.size() && m[k].pos == "助動詞" && m[k].base == base;
     }
@@ -2834,8 +2839,13 @@ struct Builder {
     std::vector<Word> pendingInterjections;
     bool pendingOnly = false;  // an adverb with しか waits for its negative predicate
     std::vector<Word> pendingBetween;  // conjunctions after a leading clause
+    std::size_t lastLeadingOrder = 0;  // the segment of the last clause that leads on
 
     Builder(const JapaneseReader::Impl& i, std::vector<Segment>& s) : impl(i), segments(s) {}
+
+    static bool leadsIntoRelative(Link l) {
+        return l == Link::Before || l == Link::After || l == Link::Until || l == Link::And || l == Link::Without;
+    }
 
     void attachModifiers(Phrase& phrase) {
         for (Segment* mod : pendingModifiers) {
@@ -3114,9 +3124,11 @@ struct Builder {
             case SegmentKind::Other:
                 break;
             case SegmentKind::Conjunction:
-                if (!pendingLeading.empty() && pendingArguments.empty()) {
-                    // 〜病気だ、または…: the word joins the clause before to the next one (a topic
-                    // still waiting came before that clause: 彼は医者だ、または…).
+                if (!pendingLeading.empty() && pendingArguments.empty() &&
+                    std::none_of(pendingTopics.begin(), pendingTopics.end(),
+                                 [this](const Segment* t) { return t->order > lastLeadingOrder; })) {
+                    // 〜病気だ、または…: the word joins the clause before to the next one, when no
+                    // topic stands between them (彼は医者だ、または…; not …が、家族歴はまた…).
                     pendingBetween.push_back(s.word);
                     break;
                 }
@@ -3219,6 +3231,15 @@ struct Builder {
                 } else {
                     takeArguments(*clause, false);
                 }
+                if (relative && !pendingLeading.empty() && lastLeadingOrder + 1 == s.order &&
+                    leadsIntoRelative(pendingLeading.back().first) &&
+                    !impl.commaBefore(clause->start)) {
+                    // A clause of time or sequence right before a relative clause, with no comma,
+                    // leads into it (妊娠する前に健康だった女性: women who were healthy before
+                    // pregnancy); "because" and "if" stay the main clause's.
+                    clause->leading.push_back(pendingLeading.back());
+                    pendingLeading.pop_back();
+                }
                 if (!relative) {
                     // A clause that leads on takes only the clauses joined to it by "and"; an
                     // "if", "because" or "but" before it is the main clause's
@@ -3248,6 +3269,7 @@ struct Builder {
                         !hasSubject(*clause))
                         takeTopicsInto(*clause);
                     pendingLeading.emplace_back(clause->link, clause);
+                    lastLeadingOrder = s.order;
                 }
                 break;
             }
@@ -3308,9 +3330,10 @@ struct Builder {
         }
         // Clauses that say how or to what end (とおりに, ために, ずに, ながら) belong to the next
         // clause too.
+        // 妊娠する前にそれがなかった場合: a clause of time before another leads into that one too.
         const auto near = [](Link l) {
             return l == Link::And || l == Link::Quote || l == Link::As || l == Link::InOrderTo || l == Link::Without ||
-                   l == Link::While || l == Link::SoThat;
+                   l == Link::While || l == Link::SoThat || l == Link::Before || l == Link::After || l == Link::Until;
         };
         std::vector<std::pair<Link, std::shared_ptr<Clause>>> kept;
         std::size_t k = pendingLeading.size();

@@ -201,10 +201,16 @@ private:
     }
 
     // Only once the window manager has told the frame: before that there is nothing to mend,
-    // and without a window manager there is no title bar to lose.
+    // and without a window manager there is no title bar to lose. A window that the window
+    // manager put partly past an edge (under the pointer, say) comes wholly onto the screen when
+    // it fits there.
     static void keepReachable(QWidget& window) {
-        if (!window.isVisible() || knownMargins(window).isNull()) return;
-        if (!titleBarReachable(window)) placeWindow(window, window.geometry());
+        const QMargins margins = knownMargins(window);
+        if (!window.isVisible() || margins.isNull()) return;
+        const QRect frame = window.geometry().marginsAdded(margins);
+        const std::optional<QRect> area = areaHolding(frame, availableAreas());
+        const bool fits = area && frame.width() <= area->width() && frame.height() <= area->height();
+        if (!titleBarReachable(window) || (fits && !area->contains(frame))) placeWindow(window, window.geometry());
     }
 
     // The key reaches the window itself only when nothing inside it took the key.

@@ -6,6 +6,7 @@
 
 #include "platform/testing/support/WindowPictures.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 
 using namespace updatertest;
@@ -69,6 +71,14 @@ TEST_F(UpdaterTest, ClosingTheWindowQuitsAndOutsideTestModeNoTestLabelShows) {
     for (QLabel* label : window.findChildren<QLabel*>()) EXPECT_FALSE(label->isVisible() && label->text() == "TEST");
     window.close();
     EXPECT_EQ(quits_, 1);
+
+    // Ctrl+Q, which did nothing, quits as the menu's quit item does.
+    updater::UpdaterWindow again(controller(), stringTable());
+    again.show();
+    QApplication::setActiveWindow(&again);
+    QTest::keyClick(&again, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(quits_, 2);
 }
 
 TEST_F(UpdaterTest, SettingsWindowFollowsAndChangesTheSettings) {

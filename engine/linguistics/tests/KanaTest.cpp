@@ -51,6 +51,22 @@ TEST(KanaConverter, ParenthesesAndDoubleBars) {
     EXPECT_EQ(trimming.AddKanaString("zxjPERIOD"), 1u);
 }
 
+TEST(KanaConverter, SignsKeptAsPlaceholdersAreWrittenOtherPlaceholdersVanish) {
+    const struct {
+        const char* romaji;
+        const char* kana;
+    } cases[] = {
+        {"{zxjMINUS}5", "-5"},       // a negative number stays negative
+        {"{zxjPLUS}/{zxqHYPHEN}", "+/-"},
+        {"{zxjPERIOD}{zxjCR}", ""},  // the marks of sentence ends are never written
+    };
+    for (const auto& c : cases) {
+        KanaConverter converter(false);
+        converter.ConvertToKana(c.romaji);
+        EXPECT_EQ(utf8(converter.Output()), c.kana) << c.romaji;
+    }
+}
+
 TEST(KanaToRomaji, PlainAndSyllableAware) {
     std::vector<int> offsets;
     EXPECT_EQ(SyllableAwareKanaToRomaji(sjis("きょう"), &offsets), "kyou");

@@ -51,6 +51,10 @@ TEST(WordSenseAssociation, InflectionsAndTokens) {
         {"man", "men", true},     {"run", "ran", false},     {"ATM", "atms", true},    {"balance", "balances", true},
         {"pay", "paid", false},   {"day", "days", true},     {"move", "moving", true}, {"cry", "cried", true},
         {"bill", "BILL", true},   {"bill", "bills", true},   {"bill", "billing", true},
+        // The longest form, a first letter in the other case, a one-letter token; a word too
+        // long or with another first letter.
+        {"stop", "stopping", true}, {"Fireman", "firemen", true}, {"x", "xing", true},
+        {"stop", "stoppings", false}, {"cat", "bats", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchIncludingInflections(c.token, c.word), c.match) << c.token << " " << c.word;
 

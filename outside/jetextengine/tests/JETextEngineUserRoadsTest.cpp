@@ -109,6 +109,7 @@ TEST_F(JETextEngineUserRoads, InflectionsAreTenseNegationVoiceAndMood) {
             {"彼女は泣いている。", "She is crying."},
             {"彼は疲れている。", "He is tired."},
             {"部屋が静かになった。", "The room became quiet."},
+            {"彼女は妊娠している。", "She is pregnant."},
             {"窓を開けてください。", "Please open a window."},
             {"このことを誰にも言わないでください。", "Please do not say this thing to anyone."},
             {"彼は三回ロンドンに行った事がある。", "He has gone three times to London."},
@@ -139,6 +140,10 @@ TEST_F(JETextEngineUserRoads, ClausesLeadIntoTheMainClause) {
             {"私は彼が好きだが、彼は私が嫌いだ。", "I like him, but he dislikes me."},
             {"彼は医者だ、または彼は看護師だ。", "He is a doctor, or he is a nurse."},
             {"加えて、私たちは分析を行いました。", "In addition, we performed an analysis."},
+            {"妊娠する前に健康だった女性でも合併症を経験することがある。",
+             "Even the woman who was healthy before becoming pregnant can experience a complication."},
+            {"食事をする前に薬を飲んだ場合は、医師に相談してください。",
+             "If took medicine before dining, please consult a doctor."},
         },
         english, hasJapanese);
 }
