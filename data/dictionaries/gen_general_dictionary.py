@@ -472,6 +472,9 @@ LAST_KANA = {"v1": "る", "v5k": "く", "v5k-s": "く", "v5g": "ぐ", "v5s": "�
              "v5b": "ぶ", "v5m": "む", "v5r": "る", "v5u": "う", "adj-i": "い"}
 
 
+PLAIN_VS_EXCLUDED = {"chn", "sl", "m-sl", "arch", "vulg", "derog", "joc", "on-mim", "col", "fam", "obs", "poet"}
+
+
 def classes_for(pos, sense_pos, verb_gloss):
     out = []
     if pos == "n":
@@ -480,7 +483,9 @@ def classes_for(pos, sense_pos, verb_gloss):
     elif pos == "v":
         if verb_gloss:
             out += [t for t in VERB_CLASSES if t in sense_pos]  # in a fixed order, never the set's
-        if "vs" in sense_pos and "n" in sense_pos:
+        # A sense tagged (vs) alone belongs to a noun tagged in an earlier sense ("記録 (n) record
+        # ... (vs) to document"): its "to" gloss names the する verb.
+        if "vs" in sense_pos and ("n" in sense_pos or verb_gloss):
             out.append("vs")
     elif pos == "a":
         out += [t for t in ("adj-i", "adj-na", "adj-no") if t in sense_pos]
@@ -515,7 +520,13 @@ def candidates(index, text, pos):
 
     def take(gloss, verb_gloss):
         for word, sense, position, exact in index.get(gloss, ()):
-            for rank, klass in enumerate(classes_for(pos, sense.pos, verb_gloss)):
+            classes = classes_for(pos, sense.pos, verb_gloss)
+            if "vs" in classes and "n" not in sense.pos and (
+                    sense.tags & PLAIN_VS_EXCLUDED or not any("n" in s.pos for s in word.senses)):
+                # A (vs) sense alone is taken only under a noun, and not from a child's, slang or
+                # mimetic word (おんり "to get down", うろうろ).
+                classes.remove("vs")
+            for rank, klass in enumerate(classes):
                 japanese = word.kana if word.usually_kana(sense) else word.kanji
                 if not shift_jis_safe(japanese) or not re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", japanese):
                     continue
@@ -538,8 +549,43 @@ def candidates(index, text, pos):
         # the singular lemma that has none of its own. Not for names and abbreviations, whose
         # plural may spell another word ("Anu", "h").
         take(plural(key), False)
+    if not found:
+        # WordNet holds both spellings of many words ("analyse", "analyze") where EDICT glosses
+        # only one: the other spelling's gloss serves.
+        for variant in spelling_variants(key):
+            for gloss, verb_gloss in ((("to " + variant, True), (variant, False)) if pos == "v" else ((variant, False),)):
+                take(gloss, verb_gloss)
+            if found:
+                break
     found.sort(key=lambda c: c.key)
     return found
+
+
+# British endings and their American spellings, each way; only whole words of the pattern change.
+SPELLING_PAIRS = (
+    (r"([a-z]{2})ys(e|er)$", r"\1yz\2"), (r"([a-z]{3})is(e|er|ation|ations)$", r"\1iz\2"),
+    (r"([a-z]{2}[^aeiou])our(s|ed|ful|less|able)?$", r"\1or\2"), (r"([a-z]{2}[^aeiou])tre(s)?$", r"\1ter\2"),
+    (r"([a-z]{2})ogue$", r"\1og"), (r"^(an|h|h?p)ae(m|s|d)(?=[a-z]{2})", r"\1e\2"), (r"^(|f|di|man|mon)oe(?=[a-z]{3})", r"\1e"),
+)
+
+
+def spelling_variants(word):
+    """The other spellings of a word in British or American English, as EDICT might gloss it:
+    "analyse" analyze, "organisation" organization, "colour" color, "centre" center, "paediatric"
+    pediatric (and back: "organize" organise, "paralyze" paralyse)."""
+    out = []
+    if " " in word:
+        return out
+    every = word
+    for british, american in SPELLING_PAIRS:
+        if re.search(british, word):
+            out.append(re.sub(british, american, word))
+            every = re.sub(british, american, every)
+    out.append(every)  # "manoeuvre" maneuver
+    for british, american in ((r"([a-z]{2})yz(e|er)$", r"\1ys\2"), (r"([a-z]{3})iz(e|er|ation|ations)$", r"\1is\2")):
+        if re.search(british, word):
+            out.append(re.sub(british, american, word))
+    return list(dict.fromkeys(w for w in out if w != word))
 
 
 # ---- Forms --------------------------------------------------------------------------------
@@ -813,6 +859,9 @@ def choose(index, overrides, text, pos):
     """The translations of a lemma as [(japanese, class, medical)], best first, and the override
     that gave them (None for the automatic choice)."""
     override = overrides.get((text.lower(), pos))
+    if override is None:
+        # The other spelling's checked translation ("analyse" as "analyze" 分析する).
+        override = next((overrides[(v, pos)] for v in spelling_variants(text.lower()) if (v, pos) in overrides), None)
     if override is not None:
         return [(j, k, False) for j, k in override.choices], override
     found = candidates(index, text, pos)
@@ -862,6 +911,37 @@ def adverb_from_adjective(index, overrides, lemmas, adverb):
                 out.append((japanese + "に", "adv", medical))
         if out:
             return out[:1]
+    return []
+
+
+def nominalisations(verb):
+    """The nouns a verb's act may be named by, spelt by rule: "evaporate" evaporation, "organize"
+    organization, "classify" classification, "prevent" prevention, "inform" information,
+    "improve" improvement, "remove" removal."""
+    word = verb.lower()
+    if " " in word or len(word) < 4:
+        return []
+    stem = word[:-1] if word.endswith("e") else word
+    if word.endswith("ify"):
+        return [word[:-1] + "ication"]
+    if word.endswith(("ize", "ise")):
+        return [stem + "ation"]
+    if word.endswith("ate"):
+        return [stem + "ion"]
+    # "-al" only after v or s ("removal", "refusal"): "total" is no act of toting.
+    return [stem + "ion", stem + "ation", word + "ment"] + ([stem + "al"] if word.endswith(("ve", "se")) else [])
+
+
+def verb_from_noun(index, lemmas, verb):
+    """A verb that EDICT does not gloss is the する verb of the noun naming its act, where EDICT
+    marks that noun as used with する: "evaporate" 蒸発する (evaporation 蒸発), "inaugurate"
+    就任する."""
+    for noun in nominalisations(verb):
+        if (noun, "n") not in lemmas:
+            continue
+        found = [c for c in candidates(index, noun, "v") if c.klass == "vs"]
+        if found:
+            return [(found[0].japanese, "vs", found[0].medical)]
     return []
 
 
@@ -990,6 +1070,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         choices, override = choose(index, overrides, text, pos)
         if not choices and pos == "r" and (text.lower(), "r") not in overrides:
             choices = adverb_from_adjective(index, overrides, lemmas, text)
+        if not choices and pos == "v" and (text.lower(), "v") not in overrides:
+            choices = verb_from_noun(index, lemmas, text)
         if not choices:
             continue
         sem = (override.sem if override and override.sem else lemma.semantic or SEM.get(lemma.lexfile)) \

@@ -57,6 +57,12 @@ EDICT = """\
 償う [つぐなう] /(v5u,vt) to compensate for/to atone for/(P)/
 祖父母 [そふぼ] /(n) grandparents/(P)/
 信じる [しんじる] /(v1,vt) to believe/(P)/
+分析 [ぶんせき] /(n,vs) analysis/to analyze/(P)/
+色 [いろ] /(n) color/(P)/
+蒸発 [じょうはつ] /(n,vs) evaporation/(P)/
+細動 [さいどう] /(n) fibrillation/
+記録 [きろく] /(n) (1) record/(vs) (2) to record/(P)/
+うろうろ /(adv) (1) (on-mim) aimlessly/(vs) (2) (on-mim) to loiter/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -69,13 +75,15 @@ INDEX = {
              "don n 1 0 1 1 00000046", "grandparent n 1 0 1 0 00000047",
              "musical_instrument n 1 0 1 0 00000060", "wind_instrument n 1 0 1 0 00000061",
              "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
-             "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066"],
+             "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066",
+             "colour n 1 0 1 0 00000070", "evaporation n 1 0 1 0 00000071", "fibrillation n 1 0 1 0 00000072"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
              "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
-             "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055"],
+             "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055",
+             "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076", "loiter v 1 0 1 0 00000077"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
@@ -97,6 +105,8 @@ DATA = {
              "00000066 06 n 01 keyboard 0 001 @ 00000060 n 0000 | keyed",
              "00000062 06 n 01 piano 0 001 @ 00000066 n 0000 | a piano",
              "00000063 06 n 01 flute 0 001 @ 00000061 n 0000 | a flute",
+             "00000070 07 n 01 colour 0 000 | a hue", "00000071 22 n 01 evaporation 0 000 | drying",
+             "00000072 22 n 01 fibrillation 0 000 | twitching",
              "00000064 04 n 01 sport 0 000 | a sport", "00000065 04 n 01 tennis 0 001 @ 00000064 n 0000 | a game"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
              "00000012 40 v 01 give 0 000 01 + 08 00 | give", "00000013 40 v 01 give_up 0 000 01 + 08 00 | stop",
@@ -107,7 +117,11 @@ DATA = {
              "00000050 31 v 01 study 0 000 01 + 08 00 | study", "00000051 31 v 01 cram 0 000 01 + 08 00 | cram",
              "00000052 42 v 01 wait 0 000 01 + 02 00 | wait", "00000053 42 v 01 wait_for 0 000 01 + 08 00 | wait for",
              "00000054 40 v 01 compensate 0 000 01 + 08 00 | pay back",
-             "00000055 31 v 01 believe 0 000 02 + 08 00 + 26 00 | accept as true"],
+             "00000055 31 v 01 believe 0 000 02 + 08 00 + 26 00 | accept as true",
+             "00000073 31 v 01 analyse 0 000 01 + 08 00 | examine", "00000074 30 v 01 evaporate 0 000 01 + 02 00 | dry",
+             "00000075 30 v 01 fibrillate 0 000 01 + 02 00 | twitch",
+             "00000076 32 v 01 record 0 000 01 + 08 00 | write down",
+             "00000077 38 v 01 loiter 0 000 01 + 02 00 | hang about"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden"],
@@ -243,6 +257,43 @@ class AdverbsFromAdjectives(unittest.TestCase):
         self.assertNotIn("warmly", blocks)
         _, blocks = imported(overrides="quickly | r | 速く adv\n")
         self.assertIn("pos ADV\ntr {速く} jpos=ADV", blocks["quickly"][0])
+
+
+class WordsGlossedElsewhere(unittest.TestCase):
+    def test_spelling_variants(self):
+        cases = [("analyse", ["analyze"]), ("organisation", ["organization"]), ("colour", ["color"]),
+                 ("centre", ["center"]), ("catalogue", ["catalog"]), ("oedema", ["edema"]),
+                 ("paediatric", ["pediatric"]), ("organize", ["organise"]),
+                 ("haem", []), ("paralysis", []), ("hour", []), ("water", []), ("rise", [])]
+        for word, variants in cases:
+            with self.subTest(word):
+                self.assertEqual(gen.spelling_variants(word), variants)
+
+    def test_nominalisations(self):
+        cases = [("evaporate", "evaporation"), ("organize", "organization"), ("classify", "classification"),
+                 ("prevent", "prevention"), ("inform", "information"), ("improve", "improvement"),
+                 ("remove", "removal")]
+        for verb, noun in cases:
+            with self.subTest(verb):
+                self.assertIn(noun, gen.nominalisations(verb))
+        self.assertNotIn("total", gen.nominalisations("tote"))
+
+    def test_words_edict_glosses_only_in_another_form(self):
+        _, blocks = imported()
+        # The American spelling's gloss serves the British lemma.
+        self.assertIn("pos VT01\ntr {分析}s- jpos=Vsus", blocks["analyse"][0])
+        self.assertIn("pos N\ntr {色} jpos=N", blocks["colour"][0])
+        # A verb is the する verb of the noun that names its act, where EDICT gives that noun する.
+        self.assertIn("pos VI01\ntr {蒸発}s- jpos=Vsus", blocks["evaporate"][0])
+        self.assertIn('pos VI01 base="evaporate#1"', "\n".join(blocks["evaporated"]))
+        self.assertNotIn("fibrillate", blocks)  # 細動 takes no する
+        # A sense tagged (vs) alone is the する verb of the noun tagged before it.
+        self.assertIn("pos VT01\ntr {記録}s- jpos=Vsus", blocks["record"][0])
+        self.assertNotIn("loiter", blocks)  # not under an adverb, nor from a mimetic word
+        # The other spelling's override wins over EDICT, and "-" still keeps a word out.
+        _, blocks = imported(overrides="analyze | vt | 解析 vs\nevaporate | v | -\n")
+        self.assertIn("pos VT01\ntr {解析}s- jpos=Vsus", blocks["analyse"][0])
+        self.assertNotIn("evaporate", blocks)
 
 
 class Skipped(unittest.TestCase):
