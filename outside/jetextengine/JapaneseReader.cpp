@@ -311,7 +311,6 @@ struct JapaneseReader::Impl {
     bool particleAt(std::size_t k, std::string_view s) const {
         return k < m.size() && m[k].pos == "助詞" && m[k].surface == s;
     }
-    // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
     // A role particle and then の: the phrase owns the next noun (東京での会議, the meeting in Tokyo),
     // so the role is the noun's, not the verb's.
     void ownerAfterRole(Segment& s, const char* preposition) {
@@ -321,6 +320,7 @@ struct JapaneseReader::Impl {
         s.owner = true;
         s.ownerPreposition = preposition;
     }
+    // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
     bool ownedAt(std::size_t k) const { return k > 0 && particleAt(k - 1, "の") && m[k - 1].sub1 == "連体化"; }
     bool commaBefore(std::size_t start) const {
         for (const Morpheme& x : m)
