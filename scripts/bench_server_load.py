@@ -43,7 +43,8 @@ SENTENCES = [
 
 
 def find_one(build, pattern):
-    found = sorted(glob.glob(os.path.join(build, "**", pattern), recursive=True))
+    found = sorted(p for p in glob.glob(os.path.join(build, "**", pattern), recursive=True)
+                   if os.path.isfile(p) and os.access(p, os.X_OK))
     if not found:
         sys.exit(f"nothing like {pattern} under {build}: build Rezovarev and orvantide-send first")
     # The sample installation the tests run, when there are several.

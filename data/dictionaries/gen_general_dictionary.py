@@ -741,6 +741,19 @@ def noun_forms(noun, exceptions):
     return [p for p in plurals if p != noun]
 
 
+def compound_man_plurals(lemmas, noun_exceptions):
+    """The noun exception lists with the plural in -men of each compound of "man" they lack
+    ("policemen", "businessmen", "Englishmen"): a noun in -man whose first part is itself a word.
+    "German", "human" and "Roman" stay regular."""
+    words = {text.lower() for text, _ in lemmas}
+    out = defaultdict(list, noun_exceptions)
+    for text, pos in lemmas:
+        if pos == "n" and text.lower().endswith("man") and " " not in text and text not in noun_exceptions \
+                and len(text) > 6 and text[:-3].lower().rstrip("-") in words:
+            out[text] = [text[:-3] + "men"]
+    return out
+
+
 def adjective_forms(adjective, exceptions, shadowed=lambda form: False):
     """(form, feature or None for the compiler's own) of an adjective's comparative and
     superlative. A regular form is left out where shadowed(form) says the spelling belongs to
@@ -748,7 +761,10 @@ def adjective_forms(adjective, exceptions, shadowed=lambda form: False):
     irregular = exceptions.get(adjective, [])
     if irregular:
         return [(f, "C" if f.endswith("er") or f in ("worse", "less") else "S") for f in irregular]
-    if " " in adjective or not (syllables(adjective) == 1 or (syllables(adjective) == 2 and adjective.endswith("y"))):
+    # Of two syllables, those in -y, -er, -ow and -le grade with endings ("cleverer", "narrower",
+    # "simpler"); the others take "more".
+    if " " in adjective or not (syllables(adjective) == 1 or
+                                (syllables(adjective) == 2 and re.search(r"(y|er|ow|[^aeiou]le)$", adjective))):
         return []
     out = []
     for suffix, feature in (("er", "C"), ("est", "S")):
@@ -960,6 +976,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                 if not inflected:
                     own_kinds[e.headword.lower()].add(pos)
     index = gloss_index(edict_words)
+    exceptions = dict(exceptions, n=compound_man_plurals(lemmas, exceptions["n"]))
     # Phrasal verbs EDICT knows whose verb WordNet has: "to run out of".
     for gloss, hits in list(index.items()):
         m = re.fullmatch(r"to ([a-z]+) (.+)", gloss)

@@ -63,6 +63,9 @@ EDICT = """\
 細動 [さいどう] /(n) fibrillation/
 記録 [きろく] /(n) (1) record/(vs) (2) to record/(P)/
 うろうろ /(adv) (1) (on-mim) aimlessly/(vs) (2) (on-mim) to loiter/
+利口 [りこう] /(adj-na) clever/(P)/
+警官 [けいかん] /(n) policeman/(P)/
+人間 [にんげん] /(n) human/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -76,7 +79,8 @@ INDEX = {
              "musical_instrument n 1 0 1 0 00000060", "wind_instrument n 1 0 1 0 00000061",
              "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
              "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066",
-             "colour n 1 0 1 0 00000070", "evaporation n 1 0 1 0 00000071", "fibrillation n 1 0 1 0 00000072"],
+             "colour n 1 0 1 0 00000070", "policeman n 1 0 1 0 00000078", "police n 1 0 1 0 00000079",
+             "human n 1 0 1 0 00000080", "evaporation n 1 0 1 0 00000071", "fibrillation n 1 0 1 0 00000072"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
@@ -85,7 +89,7 @@ INDEX = {
              "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055",
              "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076", "loiter v 1 0 1 0 00000077"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
-            "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025"],
+            "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025", "clever a 1 0 1 0 00000026"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
             "quickly r 1 0 1 0 00000033", "suddenly r 1 0 1 0 00000034", "warmly r 1 0 1 0 00000035"],
 }
@@ -105,7 +109,8 @@ DATA = {
              "00000066 06 n 01 keyboard 0 001 @ 00000060 n 0000 | keyed",
              "00000062 06 n 01 piano 0 001 @ 00000066 n 0000 | a piano",
              "00000063 06 n 01 flute 0 001 @ 00000061 n 0000 | a flute",
-             "00000070 07 n 01 colour 0 000 | a hue", "00000071 22 n 01 evaporation 0 000 | drying",
+             "00000070 07 n 01 colour 0 000 | a hue", "00000078 18 n 01 policeman 0 000 | an officer",
+             "00000079 14 n 01 police 0 000 | a force", "00000080 18 n 01 human 0 000 | a person", "00000071 22 n 01 evaporation 0 000 | drying",
              "00000072 22 n 01 fibrillation 0 000 | twitching",
              "00000064 04 n 01 sport 0 000 | a sport", "00000065 04 n 01 tennis 0 001 @ 00000064 n 0000 | a game"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
@@ -124,7 +129,7 @@ DATA = {
              "00000077 38 v 01 loiter 0 000 01 + 02 00 | hang about"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
-            "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden"],
+            "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden", "00000026 00 a 01 clever 0 000 | bright"],
     "adv": ["00000030 02 r 01 fast 0 000 | fast", "00000031 02 r 01 early 0 000 | early",
             "00000032 02 r 01 later 0 000 | later", "00000033 02 r 01 quickly 0 000 | quickly",
             "00000034 02 r 01 suddenly 0 000 | suddenly", "00000035 02 r 01 warmly 0 000 | warmly"],
@@ -321,6 +326,9 @@ class Forms(unittest.TestCase):
             ("ran out of", 'pos VT01 p=768 base="run out of#1"\nfeat P0M'),  # never "has ran out of"
             ("better", 'pos ADJ base="good#1"\nfeat C'),
             ("quicker", 'pos ADJ base="quick#1"'),
+            ("cleverer", 'pos ADJ base="clever#1"'),  # two syllables in -er grade with endings
+            ("policemen", 'pos N base="policeman#1"'),  # a compound of "man"
+            ("humans", 'pos N base="human#1"'),  # "human" is none
             ("patients", 'pos N base="patient#1"'),  # a form of an authored word of this source
             ("Mondays", "pos N\nfeat P3\ntr {月曜} jpos=N"),  # of another source: copied
         ]
@@ -329,6 +337,7 @@ class Forms(unittest.TestCase):
                 self.assertIn(form, blocks)
                 self.assertIn(block, "\n".join(blocks[form]))
         self.assertNotIn("E0M", "\n".join(blocks["ran out of"]))
+        self.assertNotIn("humen", blocks)
 
     def test_regular_past_beside_the_exception_list(self):
         # verb, its exception forms, forms that must be made, forms that must not

@@ -22,7 +22,7 @@ public:
 
     // Shown in place of a translation when the server refused it as busy for longer than the
     // senders try again.
-    static constexpr const char* kBusyText = "Busy: the translation server is serving other requests. Try again.";
+    static constexpr const char* kBusyText = rezovarev::kBusyText;
 
     void initialize(const PanelSetup& setup) override;
 

@@ -267,6 +267,7 @@ void PubMedSearchControllerFW::searchJ(const QByteArray& query) {
     const QByteArray sent = rezovarev::sjisPrefix(query, 50);
     const auto reply = rezovarev::askCandidates(sent);
     if (!reply) return;
+    if (reply->busy) emit serverBusy();
     if (reply->found())
         for (const QString& line : rezovarev::candidateLines(reply->text))
             if (!wordArray_.contains(line)) wordArray_ << line;

@@ -133,6 +133,8 @@ signals:
     // Something the view shows changed.
     void formChanged();
     void candidatesChanged();
+    // The translation server stayed busy: no word was translated, and the user must be told.
+    void serverBusy();
 
 private:
     void awakeFromNib(const QString& journalListPath);

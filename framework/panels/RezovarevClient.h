@@ -27,6 +27,8 @@
 namespace rezovarev {
 
 inline constexpr messaging::FourCC kCandidates = messaging::fourCC("svJS");
+// What a panel shows when the server stayed busy for longer than the senders wait.
+inline constexpr const char* kBusyText = "Busy: the translation server is serving other requests. Try again.";
 inline constexpr messaging::FourCC kLock = messaging::fourCC("svOL");
 inline constexpr messaging::FourCC kRelease = messaging::fourCC("svOR");
 inline constexpr messaging::FourCC kTranslateEJ = messaging::fourCC("svTE");

@@ -54,6 +54,7 @@ void W_Controller::searchJ(const QByteArray& query) {
     emit candidatesChanged();
     const auto reply = rezovarev::askCandidates(query);
     if (!reply) return;
+    if (reply->busy) emit serverBusy();
     if (reply->found()) wordArray_ = rezovarev::candidateLines(reply->text);
     wordArray_ << ZelkoCommonModule::sjisDataToNSString(query);
     emit candidatesChanged();

@@ -71,6 +71,8 @@ signals:
     void loadPage(const QString& url);
     // The view's spinner and the action menu's loading state.
     void loadingChanged(bool loading);
+    // The translation server stayed busy: nothing was looked up, and the user must be told.
+    void serverBusy();
 
 private:
     void translatePage(const QString& url);

@@ -1,5 +1,10 @@
 #include "framework/services/ChildProcess.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <unistd.h>
+
 std::unique_ptr<QProcess> startMergedChild(const QStringList& arguments, std::function<void()> readable,
                                            std::function<void(int status)> finished) {
     if (arguments.isEmpty()) throw ChildLaunchError("no program to start");
@@ -28,4 +33,13 @@ void stopChild(QProcess& child) {
         child.kill();
         child.waitForFinished(-1);
     }
+}
+
+void resetForExec(int highestDescriptor) noexcept {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (int fd = 3; fd < highestDescriptor; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }

@@ -23,3 +23,8 @@ std::unique_ptr<QProcess> startMergedChild(const QStringList& arguments, std::fu
 
 // Asks the child to end, and ends it when it will not.
 void stopChild(QProcess& child);
+
+// In a forked child just before exec: the signal mask and SIGPIPE as a fresh program expects them,
+// and every descriptor above the standard streams marked to close on exec (marked, not closed, so
+// that a pipe the parent reads for an exec failure stays open until then). Async-signal-safe.
+void resetForExec(int highestDescriptor) noexcept;

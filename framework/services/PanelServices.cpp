@@ -1,5 +1,6 @@
 #include "framework/services/PanelServices.h"
 
+#include "framework/services/ChildProcess.h"
 #include "framework/services/FeedCore.h"
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/RSSSubscriber2.h"
@@ -75,12 +76,7 @@ bool startWatched(const QString& program, const QString& url, std::function<void
         int status = 127 << 8;
         const pid_t program = ::fork();
         if (program == 0) {
-            sigset_t none;
-            ::sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::signal(SIGPIPE, SIG_DFL);
-            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-                for (int fd = 3; fd < highest; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            resetForExec(highest);
             ::execv(argv[0], argv);
             ::_exit(127);
         }

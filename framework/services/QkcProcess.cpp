@@ -1,5 +1,6 @@
 #include "framework/services/QkcProcess.h"
 
+#include "framework/services/ChildProcess.h"
 #include "framework/services/QkcFiles.h"
 #include "platform/Paths.h"
 #include "platform/messaging/ProcessRegistry.h"
@@ -52,13 +53,7 @@ bool qkcStartDetachedAlone(const QString& program, qint64& pid) {
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
-            sigset_t none;
-            ::sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::signal(SIGPIPE, SIG_DFL);
-            // Marked, not closed: the failure pipe stays open until exec.
-            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-                for (int fd = 3; fd < highest; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            resetForExec(highest);
             ::execv(argv[0], argv);
             const int error = errno;
             [[maybe_unused]] const ssize_t written = ::write(failure[1], &error, sizeof error);

@@ -311,6 +311,15 @@ struct JapaneseReader::Impl {
     bool particleAt(std::size_t k, std::string_view s) const {
         return k < m.size() && m[k].pos == "助詞" && m[k].surface == s;
     }
+    // A role particle and then の: the phrase owns the next noun (東京での会議, the meeting in Tokyo),
+    // so the role is the noun's, not the verb's.
+    void ownerAfterRole(Segment& s, const char* preposition) {
+        if (!particleAt(i, "の")) return;
+        ++i;
+        s.hasRole = false;
+        s.owner = true;
+        s.ownerPreposition = preposition;
+    }
     // A word after の is owned, so a na-adjective stem there is a noun: 胎児の健康に (to the health).
     bool ownedAt(std::size_t k) const { return k > 0 && particleAt(k - 1, "の") && m[k - 1].sub1 == "連体化"; }
     bool commaBefore(std::size_t start) const {
@@ -1455,12 +1464,7 @@ struct JapaneseReader::Impl {
                 if (particleAt(i, "は")) phrase->topical = true;
                 if (particleAt(i, "も")) phrase->focus.push_back("also");
                 if (particleAt(i, "は") || particleAt(i, "も")) ++i;
-                if (particleAt(i, "の")) {  // への, にの
-                    ++i;
-                    s.hasRole = false;
-                    s.owner = true;
-                    s.ownerPreposition = "to";
-                }
+                ownerAfterRole(s, "to");  // への, にの
                 return;
             }
             if (p == "へ") {
@@ -1468,12 +1472,7 @@ struct JapaneseReader::Impl {
                 s.hasRole = true;
                 s.role = Role::He;
                 if (particleAt(i, "は") || particleAt(i, "も")) ++i;
-                if (particleAt(i, "の")) {
-                    ++i;
-                    s.hasRole = false;
-                    s.owner = true;
-                    s.ownerPreposition = "to";
-                }
+                ownerAfterRole(s, "to");
                 return;
             }
             if (p == "で" && particleAt(i + 1, "も") && phrase->isPerson()) {
@@ -1491,12 +1490,7 @@ struct JapaneseReader::Impl {
                 if (particleAt(i, "は")) phrase->topical = true;
                 if (particleAt(i, "も")) phrase->focus.push_back("also");
                 if (particleAt(i, "は") || particleAt(i, "も")) ++i;
-                if (particleAt(i, "の")) {
-                    ++i;
-                    s.hasRole = false;
-                    s.owner = true;
-                    s.ownerPreposition = "in";
-                }
+                ownerAfterRole(s, "in");
                 return;
             }
             if (p == "から") {
@@ -1507,12 +1501,7 @@ struct JapaneseReader::Impl {
                 if (particleAt(i, "まで")) {  // AからBまで: the span, from A to B
                     ++i;
                 }
-                if (particleAt(i, "の")) {
-                    ++i;
-                    s.hasRole = false;
-                    s.owner = true;
-                    s.ownerPreposition = "from";
-                }
+                ownerAfterRole(s, "from");
                 return;
             }
             if (p == "まで") {
@@ -1524,12 +1513,7 @@ struct JapaneseReader::Impl {
                     s.role = Role::Madeni;
                 }
                 if (particleAt(i, "は") || particleAt(i, "も")) ++i;
-                if (particleAt(i, "の")) {
-                    ++i;
-                    s.hasRole = false;
-                    s.owner = true;
-                    s.ownerPreposition = "until";
-                }
+                ownerAfterRole(s, "until");
                 return;
             }
             if (p == "より") {

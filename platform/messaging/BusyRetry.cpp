@@ -28,11 +28,15 @@ BusyRetry::BusyRetry(BusyRetryPolicy policy)
 std::optional<std::chrono::milliseconds> BusyRetry::nextWait() {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
     if (spent >= policy_.budget) return std::nullopt;
+    // The older the request, the more often it tries: among those hurrying, the oldest first.
+    if (spent >= policy_.hurryAfter && spent.count() > 0)
+        step_ = std::min(step_, std::max(std::chrono::milliseconds(1),
+                                         policy_.hurry * policy_.hurryAfter.count() / spent.count()));
     const auto step = std::max<std::int64_t>(step_.count(), 1);
     std::uniform_int_distribution<std::int64_t> part(step / 2, step);
     std::chrono::milliseconds wait(part(random_));
     wait = std::min(wait, policy_.budget - spent);
-    step_ = std::min(step_ * 2, std::max(policy_.longest, policy_.first));
+    if (spent < policy_.hurryAfter) step_ = std::min(step_ * 2, std::max(policy_.longest, policy_.first));
     ++retries_;
     return wait;
 }

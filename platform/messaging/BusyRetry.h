@@ -5,7 +5,10 @@
 // starve each other: the one that comes back first wins, whoever waited longest. So each wait
 // grows (doubling from the first up to the longest) and is jittered (a random part of it, from
 // half to all), and the sender gives up, and says the receiver is busy, once its budget is
-// spent.
+// spent. A request that has already waited long (`hurryAfter`) tries again more often (every
+// `hurry` at first, more often still the longer it waits), so that it comes first when the
+// receiver is free, ahead of younger ones that are still backing off: the order of service
+// comes closer to the order of arrival, and no request waits very much longer than the rest.
 #pragma once
 
 #include "platform/messaging/AppleEvent.h"
@@ -30,6 +33,8 @@ struct BusyRetryPolicy {
     std::chrono::milliseconds longest{160};
     // How long to go on trying, from the first refusal.
     std::chrono::milliseconds budget{20000};
+    std::chrono::milliseconds hurryAfter{1000};
+    std::chrono::milliseconds hurry{5};
 };
 
 class BusyRetry {

@@ -216,14 +216,14 @@ TEST_F(RezovarevUserRoads, SenderRetriesWithGrowingWaitsAndSaysBusy) {
     arrivals.clear();
 
     QProcess refused;
-    startSender(refused, {"--busy-wait", "1500", QString::number(::getpid()), "misc", "svBE", "Take it."});
+    startSender(refused, {"--busy-wait", "900", QString::number(::getpid()), "misc", "svBE", "Take it."});
     ASSERT_TRUE(waitForEnd(refused, 20000));
     EXPECT_EQ(refused.exitCode(), 3) << refused.peek(4096).toStdString();
     EXPECT_TRUE(refused.readAllStandardError().contains("busy"));
     const QByteArray refusedOutput = refused.readAllStandardOutput();
     EXPECT_TRUE(refusedOutput.startsWith("[0,")) << refusedOutput.toStdString();
-    // Tried again, but not hammering: waits that double up to the longest (160 ms), so about
-    // a dozen tries in the budget rather than hundreds, the last waits longer than the first.
+    // Tried again, but not hammering: waits that double up to the longest (160 ms), so a few
+    // tries in the budget rather than hundreds, the last waits longer than the first.
     ASSERT_GE(arrivals.size(), 4u);
     EXPECT_LE(arrivals.size(), 25u);
     const qint64 firstGap = arrivals[1] - arrivals[0];

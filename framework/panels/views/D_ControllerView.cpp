@@ -1,5 +1,6 @@
 #include "framework/panels/views/D_ControllerView.h"
 
+#include "framework/panels/views/PanelWidgets.h"
 #include "framework/services/FrameworkResources.h"
 #include "framework/services/ZelkoApplet.h"
 #include "framework/services/ZelkoPath.h"
@@ -184,6 +185,7 @@ void D_ControllerView::buildView(const QRect& frame) {
 
     QObject::connect(&form, &Form::formChanged, this, &D_ControllerView::showForm);
     QObject::connect(&form, &Form::candidatesChanged, this, &D_ControllerView::showCandidates);
+    QObject::connect(&form, &Form::serverBusy, this, [this] { showServerBusy(myView_); });
     showForm();
 }
 

@@ -1,11 +1,13 @@
 #include "framework/panels/views/PanelWidgets.h"
 
+#include "framework/panels/RezovarevClient.h"
 #include "framework/services/FrameworkResources.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QUrl>
@@ -113,4 +115,13 @@ QWidget* makeSendButtons(bool tipSB, const std::function<void(int)>& send) {
         segments->addWidget(button);
     }
     return buttons;
+}
+
+void showServerBusy(QWidget* parent) {
+    auto* alert = new QMessageBox(QMessageBox::Information, QString(), QString::fromLatin1(rezovarev::kBusyText),
+                                  QMessageBox::Ok, parent);
+    alert->setObjectName(QStringLiteral("serverBusyAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
 }

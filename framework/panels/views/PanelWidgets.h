@@ -40,6 +40,10 @@ bool isClearPage(const QString& url);
 
 // The translate button (image "ExJ", tool tip "TranslationTip").
 QToolButton* makeTranslateButton();
+
+// Tells the user, in an alert over `parent` that does not block the panel, that the translation
+// server stayed busy and the request may be tried again.
+void showServerBusy(QWidget* parent);
 // The two send buttons side by side (0 append, 1 replace), with the tool tips of the browser
 // applet's keys when `tipSB`; `send` gets the segment.
 QWidget* makeSendButtons(bool tipSB, const std::function<void(int)>& send);

@@ -13,7 +13,7 @@ using std::chrono::milliseconds;
 TEST(BusyRetry, WaitsDoubleWithJitterUpToTheLongestAndEndWithTheBudget) {
     std::set<long> firstWaits;
     for (int run = 0; run < 20; ++run) {
-        BusyRetry retry({milliseconds(10), milliseconds(80), milliseconds(60000)});
+        BusyRetry retry({milliseconds(10), milliseconds(80), milliseconds(60000), milliseconds(60000)});
         long step = 10;
         for (int i = 0; i < 8; ++i) {
             const auto wait = retry.nextWait();
@@ -33,6 +33,21 @@ TEST(BusyRetry, WaitsDoubleWithJitterUpToTheLongestAndEndWithTheBudget) {
     EXPECT_GE(waits, 1);
     EXPECT_LE(waits, 5);
     EXPECT_FALSE(BusyRetry({milliseconds(10), milliseconds(80), milliseconds(0)}).nextWait());
+}
+
+// A request that has waited long tries more often than those still backing off, the longer
+// the more often.
+TEST(BusyRetry, OldRequestsHurry) {
+    BusyRetry retry({milliseconds(10), milliseconds(160), milliseconds(60000), milliseconds(30), milliseconds(8)});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(retry.nextWait());  // backing off: 10, 20, 40
+    std::this_thread::sleep_for(milliseconds(40));
+    const auto hurried = retry.nextWait();
+    ASSERT_TRUE(hurried);
+    EXPECT_LE(hurried->count(), 8);
+    std::this_thread::sleep_for(milliseconds(200));
+    const auto older = retry.nextWait();
+    ASSERT_TRUE(older);
+    EXPECT_LE(older->count(), 2);
 }
 
 TEST(BusyRetry, OnlyAMarkedReplyIsBusy) {

@@ -116,7 +116,8 @@ TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
     EXPECT_EQ(panel->resultText(), E_Controller::kBusyText);
     sendProbe("zUV8");
     QStringList ids = serverEvents(1);
-    while (!ids.contains("prob")) ids = serverEvents(std::size_t(ids.size()) + 1);
+    for (int n = 0; n < 50 && !ids.contains("prob"); ++n) ids = serverEvents(std::size_t(ids.size()) + 1);
+    ASSERT_TRUE(ids.contains("prob"));
     ids.removeAll("prob");
     // Tried again a few times (not hammered: waits of up to 80 ms in 400 ms), never translated.
     EXPECT_GE(ids.size(), 3);

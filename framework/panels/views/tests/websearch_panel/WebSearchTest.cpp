@@ -12,7 +12,9 @@
 #include "platform/testing/support/WindowPictures.h"
 #include "platform/testing/support/WebPageWaits.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +117,29 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
     ASSERT_TRUE(waitForPage([](const QUrl& u) { return u.fileName() == "Clear.html"; }));
     ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 60000));
     EXPECT_EQ(results.size(), before);
+}
+
+// A server that stays busy longer than the panel waits is said so in an alert; the query alone
+// is listed and searched, as when the server finds nothing.
+TEST_F(WebSearch, AServerThatStaysBusyIsSaidToBeBusy) {
+    platform::PlistValue replies;
+    replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
+    replies["misc/svJS"]["Parameters"]["busy"] = 1;
+    open(replies);
+    panel_->setSite(server->url("/search?q=QKQUERY"));
+    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
+                                   std::chrono::milliseconds(200)});
+    panel_->searchJ("fever");
+    rezovarev::setBusyRetryPolicy(before);
+    EXPECT_EQ(panel_->wordArray(), QStringList({"fever"}));
+    QMessageBox* alert = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "serverBusyAlert") alert = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), rezovarev::kBusyText);
+    alert->accept();
 }
 
 TEST_F(WebSearch, ServerFailuresLeaveTheListEmptyOrWithTheQueryAlone) {
