@@ -476,18 +476,13 @@ struct JapaneseReader::Impl {
             ++i;
             return;
         }
-        if (x.pos == "接続詞") {
+        if (x.pos == "接続詞" || x.pos == "感動詞") {
+            // A conjunction or an interjection stands alone, said as such or as an adverb.
+            const bool conjunction = x.pos == "接続詞";
             Segment s;
-            s.kind = SegmentKind::Conjunction;
-            s.word = word(x.base, x.start, x.surface.size(), {WordClass::Conjunction, WordClass::Adverb});
-            ++i;
-            if (s.word.known()) push(s);
-            return;
-        }
-        if (x.pos == "感動詞") {
-            Segment s;
-            s.kind = SegmentKind::Interjection;
-            s.word = word(x.base, x.start, x.surface.size(), {WordClass::Interjection, WordClass::Adverb});
+            s.kind = conjunction ? SegmentKind::Conjunction : SegmentKind::Interjection;
+            s.word = word(x.base, x.start, x.surface.size(),
+                          {conjunction ? WordClass::Conjunction : WordClass::Interjection, WordClass::Adverb});
             ++i;
             if (s.word.known()) push(s);
             return;
