@@ -177,6 +177,9 @@ NAMING_VERBS = {"name", "term", "label", "dub", "christen", "nickname"}
 # clause too; no other verb that takes a clause does ("I think you have a fever" is a clause):
 # takes=bare_infinitive.
 PERCEPTION_VERBS = {"hear", "notice", "watch", "observe"}
+# A verb of becoming has no passive: its participle (the base form, "become") never stands alone
+# for one after a noun (takes=becoming).
+BECOMING_VERBS = {"become"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out"}
 
@@ -1110,7 +1113,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             kinds = verb_kinds(lemma, override)
             for kind in kinds:
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
-                                         ("bare_infinitive", text.lower() in PERCEPTION_VERBS)) if on]
+                                         ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
+                                         ("becoming", text.lower() in BECOMING_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
