@@ -234,3 +234,26 @@ TEST(CorpusTranslation, AContractionReadsAsTheWordsItStandsFor) {
     EXPECT_EQ(TranslateCorpusLine("Tom's bag is red.", PolitenessLevelUserOption::kPolite).japanese, "トムのかばんは赤いです。");
     EXPECT_EQ(TranslateCorpusLine("Let's go home.", PolitenessLevelUserOption::kPolite).japanese, "帰宅しましょう。");
 }
+
+// Examples after a comma that close the sentence find no noun to hang on: they stand in brackets
+// after the clause, which still ends in the register asked for. Such sentences parse only in
+// pieces, so the corpus (whole parses only) cannot hold them.
+TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
+    const struct {
+        const char* english;
+        PolitenessLevelUserOption::CPVAL_POLITE level;
+        const char* japanese;
+    } cases[] = {
+        {"The drug can cause side effects, such as nausea and headache.", PolitenessLevelUserOption::kPolite,
+         "薬物は副作用を引き起こすことがあります（吐き気と頭痛など）。"},
+        {"Some patients had symptoms, such as fever and cough.", PolitenessLevelUserOption::kFormal,
+         "一部の患者が症状があった（熱と咳など）。"},
+        // Examples inside the sentence stay on their noun.
+        {"Avoid foods such as cheese and wine.", PolitenessLevelUserOption::kPolite,
+         "チーズとワインのような食べ物を避けてください。"},
+        {"Some drugs, such as aspirin, can cause bleeding.", PolitenessLevelUserOption::kPolite,
+         "アスピリンのような一部の薬物が出血を引き起こすことがあります。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateCorpusLine(c.english, c.level).japanese, c.japanese) << c.english;
+}
