@@ -267,15 +267,20 @@ def japanese_of_tr(stem, ending, jpos):
     return None
 
 
+def read_lines(path):
+    """The lines of a UTF-8 source file; a file that cannot be read is a LexiconError naming it."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().split("\n")
+    except OSError as e:
+        raise LexiconError(f"{path}: cannot be read ({e.strerror})")
+
+
 def read_engine_source(path):
     """[(japanese, english, class, rank, medical)] of a dictionary source: every headword that is
     no inflected form, each translation of its parts of speech, rank 0 for the first."""
     out = []
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
-    except OSError as e:
-        raise LexiconError(f"{path}: cannot be read ({e.strerror})")
+    lines = read_lines(path)
     medical_file = bool(re.search(r"^dictionary .*domains=medical", "\n".join(lines[:5]), re.M))
     headword, pos, rank, inflected = None, None, 0, False
     for line in lines:
@@ -358,11 +363,7 @@ def read_clinical(paths):
 def read_authored(path):
     """[(japanese, reading, class, english, options, where)] of the authored table."""
     out = []
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().split("\n")
-    except OSError as e:
-        raise LexiconError(f"{path}: cannot be read ({e.strerror})")
+    lines = read_lines(path)
     name = os.path.basename(path)
     for number, line in enumerate(lines, 1):
         if not line.strip() or line.lstrip().startswith("#"):
