@@ -31,6 +31,8 @@ public:
     // `atEnd` says whether the window holds the rest of the input. Answers nothing (type Bad)
     // when the window is too short to decide and more input may come.
     static Match MatchRules(const wchar_t* chars, std::size_t count, bool atEnd);
+    // The same, trying every rule or only those the first character admits; the two must agree.
+    static Match MatchRulesFrom(const wchar_t* chars, std::size_t count, bool atEnd, bool byFirstCharacter);
 
 protected:
     // Writes up to max characters into buffer; returns how many, 0 at the end of the input.
