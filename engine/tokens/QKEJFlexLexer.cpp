@@ -521,7 +521,8 @@ bool QKEJFlexLexer::Fill(std::size_t atLeast) {
     if (!fChunk) fChunk.reset(new wchar_t[kChunk]);
     std::size_t before = fBuffer.size();
     while (fBuffer.size() - before < atLeast) {
-        int got = LexerInput(fChunk.get(), kChunk);
+        const std::size_t wanted = atLeast - (fBuffer.size() - before);
+        int got = LexerInputUpTo(fChunk.get(), kChunk, static_cast<int>(std::min<std::size_t>(wanted, kChunk)));
         if (got <= 0) {
             fInputEnded = true;
             break;

@@ -37,6 +37,12 @@ public:
 protected:
     // Writes up to max characters into buffer; returns how many, 0 at the end of the input.
     virtual int LexerInput(wchar_t* buffer, int max) = 0;
+    // The same, told how many characters the scanner still wants for this read; it may write
+    // fewer than it would otherwise (never more than max).
+    virtual int LexerInputUpTo(wchar_t* buffer, int max, int wanted) {
+        (void)wanted;
+        return LexerInput(buffer, max);
+    }
 
     void ResetScanner();
 
