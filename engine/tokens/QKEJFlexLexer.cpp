@@ -19,6 +19,7 @@ struct Window {
     bool atEnd;
     mutable bool needMore = false;
     mutable std::size_t addressRunMemo = SIZE_MAX;  // shared by the internet-name rules
+    mutable bool addressHasMarks = false;  // an "@", ":" or "/" in that run
 
     Ch at(std::size_t i) const {
         // Characters are classified by their low 16 bits; dropping the sign bit keeps a
@@ -223,8 +224,11 @@ constexpr std::size_t kMaxAddress = 256;
 std::size_t addressRunOf(const Window& w) {
     if (!isAddressChar(w.at(0)) || isAddressEdgeMark(w.at(0), true)) return 0;
     std::size_t end = 0;
-    while (end <= kMaxAddress && isAddressChar(w.at(end))) ++end;
+    bool marks = false;
+    for (Ch c; end <= kMaxAddress && isAddressChar(c = w.at(end)); ++end)
+        marks = marks || is(c, '@') || is(c, ':') || is(c, '/');
     if (end > kMaxAddress) return 0;
+    w.addressHasMarks = marks;
     while (end > 0 && isAddressEdgeMark(w.at(end - 1), false)) --end;
     return end;
 }
@@ -236,7 +240,8 @@ std::size_t addressRun(const Window& w) {
 
 Cand internetName(const Window& w, int rule) {
     std::size_t n = addressRun(w);
-    if (n == 0) return {};
+    // Each form needs an "@", a ":" or a "/": a plain word is none of them.
+    if (n == 0 || !w.addressHasMarks) return {};
     if (rule == 91) {
         for (std::size_t i = 1; i < n; ++i)
             if (is(w.at(i), '@') || (is(w.at(i), ':') && i + 1 < n && is(w.at(i + 1), '/'))) return whole(n);
