@@ -169,7 +169,9 @@ void EnglishQuoteCloser::ReleaseToken(Token t, bool white, bool period) {
             return;
         }
     }
-    fOutput.insert(fOutput.end(), fPending.begin(), fPending.end());
+    // One at a time: a range put into an empty deque goes in at its front, and takes a fresh
+    // block there for every token.
+    for (Token p : fPending) fOutput.push_back(p);
     fPending.assign(1, t);
     fAfterWhite = white;
     fAfterPeriod = period;
@@ -180,8 +182,9 @@ void EnglishQuoteCloser::ReleaseToken(Token t, bool white, bool period) {
 void EnglishQuoteCloser::HandleDoubleQuote(Token t) {
     bool open;
     if (fAfterWhite) {
+        // The end of the text reads as a line end would: a quote there closes an open one.
         Token n = Peek();
-        open = IsWhiteOrAllWhite(n) ? !fDoubleOpen : true;
+        open = IsWhiteOrAllWhite(n) || TokenType(n) == kEOF ? !fDoubleOpen : true;
     } else if (EndsClause(Previous())) {
         open = false;
     } else {
