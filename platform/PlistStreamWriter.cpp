@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -275,6 +276,41 @@ void PlistStreamWriter::value(const PlistValue& value) {
     writeContainer(value, stack_.size());
     if (stack_.empty()) rootDone_ = true;
     flushIfFull();
+}
+
+void PlistStreamWriter::laidOutValue(std::string_view xml) {
+    beforeValue();
+    buffer_ += xml;
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
+}
+
+void PlistLayout::indent() {
+    static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    if (depth_ <= kTabs.size()) out_.append(kTabs.data(), depth_);
+    else out_.append(depth_, '\t');
+}
+
+void PlistLayout::key(std::string_view key) {
+    indent();
+    out_ += "<key>"sv;
+    appendEscaped(out_, key);
+    out_ += "</key>\n"sv;
+}
+
+void PlistLayout::integer(std::int64_t value) {
+    char line[48] = "<integer>";
+    char* end = std::to_chars(line + 9, line + 32, value).ptr;
+    std::memcpy(end, "</integer>\n", 11);
+    indent();
+    out_.append(line, end + 11);
+}
+
+void PlistLayout::string(std::string_view text) {
+    indent();
+    out_ += "<string>"sv;
+    appendEscaped(out_, text);
+    out_ += "</string>\n"sv;
 }
 
 void PlistStreamWriter::finish() {

@@ -3,6 +3,8 @@
 #include "platform/MacJapanese.h"
 #include "platform/Unicode.h"
 
+#include <algorithm>
+
 namespace {
 
 // Walks up to `bytes` bytes of text (stopping at a NUL) and counts the second bytes of
@@ -55,6 +57,34 @@ void convertSjis2Unicode(const char* text, std::uint32_t offset, std::uint32_t l
     bool afterLead = false;
     *position = offset - countSecondBytes(p, offset, afterLead);
     *unitLength = length - countSecondBytes(p, length, afterLead);
+}
+
+SjisPositions::SjisPositions(const char* text) {
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    std::uint32_t seconds = 0;
+    bool afterLead = false;
+    fSeconds.push_back(0);
+    for (; *p; ++p) {
+        if (afterLead && *p >= 0x40 && *p <= 0xFC) {
+            ++seconds;
+            afterLead = false;
+        } else {
+            afterLead = platform::macjapanese::isLeadByte(*p);
+        }
+        fSeconds.push_back(seconds);
+    }
+}
+
+std::uint32_t SjisPositions::SecondsBefore(std::uint64_t offset) const {
+    // A walk stops at the NUL: nothing past it counts.
+    return fSeconds[std::min<std::uint64_t>(offset, fSeconds.size() - 1)];
+}
+
+void SjisPositions::Convert(std::uint32_t offset, std::uint32_t length, std::uint32_t* position,
+                            std::uint32_t* unitLength) const {
+    const std::uint32_t before = SecondsBefore(offset);
+    *position = offset - before;
+    *unitLength = length - (SecondsBefore(std::uint64_t{offset} + length) - before);
 }
 
 void convertUnicode2Sjis(const char* text, std::uint32_t position, std::uint32_t unitLength,
