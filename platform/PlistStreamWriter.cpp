@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -285,13 +284,38 @@ void PlistStreamWriter::laidOutValue(std::string_view xml) {
     flushIfFull();
 }
 
+namespace {
+
+constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// A short line goes out whole, its indentation with it: most members of a result are a short
+// key or a number.
+constexpr std::size_t kShortLine = 96;
+
+bool needsEscape(std::string_view text) {
+    for (char c : text)
+        if (c == '&' || c == '<' || c == '>') return true;
+    return false;
+}
+
+}  // namespace
+
 void PlistLayout::indent() {
-    static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     if (depth_ <= kTabs.size()) out_.append(kTabs.data(), depth_);
     else out_.append(depth_, '\t');
 }
 
 void PlistLayout::key(std::string_view key) {
+    key = uptoNul(key);
+    if (depth_ <= kTabs.size() && key.size() <= kShortLine - kTabs.size() - 12 && !needsEscape(key)) {
+        char line[kShortLine];
+        char* at = std::copy_n(kTabs.data(), depth_, line);
+        at = std::copy_n("<key>", 5, at);
+        at = std::copy_n(key.data(), key.size(), at);
+        at = std::copy_n("</key>\n", 7, at);
+        out_.append(line, at);
+        return;
+    }
     indent();
     out_ += "<key>"sv;
     appendEscaped(out_, key);
@@ -299,11 +323,15 @@ void PlistLayout::key(std::string_view key) {
 }
 
 void PlistLayout::integer(std::int64_t value) {
-    char line[48] = "<integer>";
-    char* end = std::to_chars(line + 9, line + 32, value).ptr;
-    std::memcpy(end, "</integer>\n", 11);
-    indent();
-    out_.append(line, end + 11);
+    // Deeper than the tabs at hand, the indentation goes first on its own.
+    const std::size_t tabs = depth_ <= kTabs.size() ? depth_ : 0;
+    if (tabs != depth_) indent();
+    char line[kShortLine];
+    char* at = std::copy_n(kTabs.data(), tabs, line);
+    at = std::copy_n("<integer>", 9, at);
+    at = std::to_chars(at, at + 24, value).ptr;
+    at = std::copy_n("</integer>\n", 11, at);
+    out_.append(line, at);
 }
 
 void PlistLayout::string(std::string_view text) {
