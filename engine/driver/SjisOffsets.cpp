@@ -117,6 +117,13 @@ void blankLineBreaksBeforeCapitals(std::string& text) {
 }
 
 std::optional<std::string> sjisToString(std::string_view bytes) {
+    // Mac Japanese keeps the ASCII letters, digits and signs where they are, and most of the
+    // engine's source text is nothing else.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b > 0 && b < 0x80;
+    });
+    if (ascii) return std::string(bytes);
     auto decoded = platform::macjapanese::decode(bytes, platform::macjapanese::OnError::Stop);
     if (!decoded.complete) return std::nullopt;
     return platform::utf32ToUtf8(decoded.text);

@@ -88,6 +88,17 @@ TEST(SjisOffsets, PositionsOfAWholeTextAgreeWithTheWalk) {
     }
 }
 
+// Plain ASCII text skips the decoder: it must come out as the decoder gives it.
+TEST(SjisOffsets, AsciiResultStringsAreThoseTheDecoderGives) {
+    std::string all;
+    for (int b = 1; b < 0x80; ++b) all += static_cast<char>(b);
+    for (const std::string& text : {all, std::string("C:\\path\\~x"), all + "\x82\xA0", std::string()}) {
+        const auto fast = sjisToString(text);
+        ASSERT_TRUE(fast.has_value());
+        EXPECT_EQ(*fast, platform::macjapanese::toUtf8(text));
+    }
+}
+
 TEST(SjisOffsets, DeleteHeadSpaceCutsBreaksBlanksAndFullWidthBlanksButNotTabs) {
     struct Case {
         std::string in, out;
