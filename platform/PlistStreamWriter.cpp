@@ -305,15 +305,30 @@ void PlistLayout::indent() {
     else out_.append(depth_, '\t');
 }
 
+// Writes the key's line into `line` when it is short and plain; the end of what was written,
+// or null.
+char* PlistLayout::shortKeyLine(char* line, std::string_view key) const {
+    if (depth_ > kTabs.size() || key.size() > kShortLine - kTabs.size() - 12 || needsEscape(key)) return nullptr;
+    char* at = std::copy_n(kTabs.data(), depth_, line);
+    at = std::copy_n("<key>", 5, at);
+    at = std::copy_n(key.data(), key.size(), at);
+    return std::copy_n("</key>\n", 7, at);
+}
+
+// Writes the number's line into `line`, which has room for it when the depth is within the
+// tabs at hand; the end of what was written.
+char* PlistLayout::integerLine(char* line, std::int64_t value) const {
+    char* at = std::copy_n(kTabs.data(), depth_, line);
+    at = std::copy_n("<integer>", 9, at);
+    at = std::to_chars(at, at + 24, value).ptr;
+    return std::copy_n("</integer>\n", 11, at);
+}
+
 void PlistLayout::key(std::string_view key) {
     key = uptoNul(key);
-    if (depth_ <= kTabs.size() && key.size() <= kShortLine - kTabs.size() - 12 && !needsEscape(key)) {
-        char line[kShortLine];
-        char* at = std::copy_n(kTabs.data(), depth_, line);
-        at = std::copy_n("<key>", 5, at);
-        at = std::copy_n(key.data(), key.size(), at);
-        at = std::copy_n("</key>\n", 7, at);
-        out_.append(line, at);
+    char line[kShortLine];
+    if (char* end = shortKeyLine(line, key)) {
+        out_.append(line, end);
         return;
     }
     indent();
@@ -323,15 +338,28 @@ void PlistLayout::key(std::string_view key) {
 }
 
 void PlistLayout::integer(std::int64_t value) {
-    // Deeper than the tabs at hand, the indentation goes first on its own.
-    const std::size_t tabs = depth_ <= kTabs.size() ? depth_ : 0;
-    if (tabs != depth_) indent();
+    if (depth_ > kTabs.size()) {
+        indent();
+        char digits[24];
+        out_ += "<integer>"sv;
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        out_ += "</integer>\n"sv;
+        return;
+    }
     char line[kShortLine];
-    char* at = std::copy_n(kTabs.data(), tabs, line);
-    at = std::copy_n("<integer>", 9, at);
-    at = std::to_chars(at, at + 24, value).ptr;
-    at = std::copy_n("</integer>\n", 11, at);
-    out_.append(line, at);
+    out_.append(line, integerLine(line, value));
+}
+
+void PlistLayout::integer(std::string_view key, std::int64_t value) {
+    key = uptoNul(key);
+    char line[2 * kShortLine];
+    char* end = shortKeyLine(line, key);
+    if (!end) {
+        this->key(key);
+        integer(value);
+        return;
+    }
+    out_.append(line, integerLine(end, value));
 }
 
 void PlistLayout::string(std::string_view text) {

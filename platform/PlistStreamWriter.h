@@ -94,11 +94,15 @@ public:
     void emptyArray() { line("<array/>\n"); }
     void key(std::string_view key);
     void integer(std::int64_t value);
+    // A dictionary member whose value is a number: key(key) and integer(value) in one.
+    void integer(std::string_view key, std::int64_t value);
     void string(std::string_view text);
     void boolean(bool value) { line(value ? "<true/>\n" : "<false/>\n"); }
 
 private:
     void indent();
+    char* shortKeyLine(char* line, std::string_view key) const;
+    char* integerLine(char* line, std::int64_t value) const;
     void line(std::string_view text) {
         indent();
         out_ += text;

@@ -109,32 +109,22 @@ void layOutPostInfo(platform::PlistLayout& out, const std::vector<PostIF>& recor
                 out.beginDict();
                 out.key("Wd");
                 out.string(resultString(r.alternatives[i].word));
-                out.key("mID");
-                out.integer(r.alternatives[i].id);
+                out.integer("mID", r.alternatives[i].id);
                 out.endDict();
             }
             out.endArray();
         }
         if (withDictionaryWordLength) {
-            out.key("bLen");
-            out.integer(r.bLen);
+            out.integer("bLen", r.bLen);
         }
-        out.key("dID");
-        out.integer(r.dID);
-        out.key("rLen");
-        out.integer(static_cast<std::int32_t>(rLen));
-        out.key("rPOS");
-        out.integer(r.rPOS);
-        out.key("rPtr");
-        out.integer(static_cast<std::int32_t>(rPtr));
-        out.key("sGPOS");
-        out.integer(r.sGPOS);
-        out.key("sLen");
-        out.integer(static_cast<std::int32_t>(sLen));
-        out.key("sPOS");
-        out.integer(r.sPOS);
-        out.key("sPtr");
-        out.integer(static_cast<std::int32_t>(sPtr));
+        out.integer("dID", r.dID);
+        out.integer("rLen", static_cast<std::int32_t>(rLen));
+        out.integer("rPOS", r.rPOS);
+        out.integer("rPtr", static_cast<std::int32_t>(rPtr));
+        out.integer("sGPOS", r.sGPOS);
+        out.integer("sLen", static_cast<std::int32_t>(sLen));
+        out.integer("sPOS", r.sPOS);
+        out.integer("sPtr", static_cast<std::int32_t>(sPtr));
         out.endDict();
     }
     out.endArray();

@@ -162,10 +162,16 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
         out.emptyDict();
         out.emptyArray();
         out.endArray();
+        out.key("Deep");  // deeper than a line's tabs are kept at hand
+        for (int d = 0; d < 20; ++d) out.beginArray();
+        out.integer(-5);
+        out.beginDict();
+        out.integer("k", 1);
+        out.endDict();
+        for (int d = 0; d < 20; ++d) out.endArray();
         out.key("Empty");
         out.emptyArray();
-        out.key("Num");
-        out.integer(n);
+        out.integer("Num", n);
         out.key("Text");
         out.string(std::string_view("cut\0here", 8));
         out.key("Yes");
@@ -175,6 +181,9 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
     PlistValue laidShape(PlistDict{});
     laidShape["A&<key>"] = PlistArray{PlistValue(PlistDict{{"Wd", PlistValue("\u51A0 <a> & b")}, {"mID", PlistValue(-32768)}}),
                                       PlistValue(PlistDict{}), PlistValue(PlistArray{})};
+    PlistValue deep(PlistArray{PlistValue(-5), PlistValue(PlistDict{{"k", PlistValue(1)}})});
+    for (int d = 1; d < 20; ++d) deep = PlistValue(PlistArray{deep});
+    laidShape["Deep"] = deep;
     laidShape["Empty"] = PlistArray{};
     laidShape["Text"] = std::string("cut\0here", 8);
 
