@@ -96,7 +96,7 @@ bool doTranslation() {
         // Every span comes back as a sentence: untranslated, with its status false, when its
         // translation failed before anything was reported.
         const std::size_t before = d.sentencesReported;
-        if (d.gEJEngine->Translation(&d.sourceScan)) continue;
+        if (d.gEJEngine->TranslateScannedSentence(&d.sourceScan)) continue;
         // A damaged dictionary would fail every sentence after this one as well: the job ends,
         // and does not pass off the text untranslated as a translation.
         if (reportDictionaryFault(*d.gEJEngine)) {

@@ -84,6 +84,9 @@ public:
     DigitConverter* GetDigitConverter() const { return fDigitConverter; }
     MeasureUnitSplitter* GetMeasureUnitSplitter() const { return fSplitter; }
 
+    // The text is one sentence of the sentence scan: the chain ends no sentence inside it.
+    void TakeTextAsOneSentence() { fSentenceEndFinder->SetTextIsOneSentence(true); }
+
     const SentenceUserOptions& GetSentenceOptions() const { return fSentenceOptions; }
     EtoJTranslator* GetTranslator() const { return fTranslator; }
     bool IsLinked() const { return fLinked; }

@@ -269,7 +269,11 @@ int VadoreIF::Translation(const char* bytes, std::int16_t length) {
     return bytes && length >= 0 ? runTranslation(bytes, length) : 0;
 }
 
-int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
+int VadoreIF::TranslateScannedSentence(const std::string* text) {
+    return text ? runTranslation(text->data(), static_cast<std::int32_t>(text->size()), true) : 0;
+}
+
+int VadoreIF::runTranslation(const char* bytes, std::int32_t length, bool oneSentence) {
     sinkDone_ = false;
     beginCall();
     releaseRunObjects();
@@ -282,6 +286,7 @@ int VadoreIF::runTranslation(const char* bytes, std::int32_t length) {
         sink_->SetCritical(static_cast<std::uint32_t>(critical_));
         progress_->SetTotalSize(length);
         QKEJBTranslator chain(source_.get(), sink_.get(), progress_.get(), gOptions, postEdit_.get());
+        if (oneSentence) chain.TakeTextAsOneSentence();
         gStop = false;
         chain.TranslateAll();
         chain.Terminate();

@@ -124,6 +124,9 @@ public:
     // Translates the Shift-JIS text; each finished sentence is reported through the sink.
     virtual int Translation(const std::string* text);
     virtual int Translation(const char* bytes, std::int16_t length);
+    // Translates one sentence span of JudgeTranslate's as one sentence: it is reported once,
+    // however its end reads without the text that followed it.
+    virtual int TranslateScannedSentence(const std::string* text);
     // Appends the sentence spans of the text to `spans`; the caller owns them.
     virtual int JudgeTranslate(const std::string* text, std::vector<ScanIF*>* spans);
     // The same over a source read a block at a time, into a compact span list.
@@ -160,7 +163,7 @@ public:
 private:
     std::int16_t addCompiled(const std::string& path, const std::string* learningFile, bool system);
     void addDictionary(DictionaryHandle dictionary, const std::string& path);
-    int runTranslation(const char* bytes, std::int32_t length);
+    int runTranslation(const char* bytes, std::int32_t length, bool oneSentence = false);
     void beginCall();
     int endCall(int result);
     void releaseRunObjects();

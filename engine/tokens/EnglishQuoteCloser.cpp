@@ -180,8 +180,9 @@ void EnglishQuoteCloser::ReleaseToken(Token t, bool white, bool period) {
 void EnglishQuoteCloser::HandleDoubleQuote(Token t) {
     bool open;
     if (fAfterWhite) {
+        // The end of the text reads as a line end would: a quote there closes an open one.
         Token n = Peek();
-        open = IsWhiteOrAllWhite(n) ? !fDoubleOpen : true;
+        open = IsWhiteOrAllWhite(n) || TokenType(n) == kEOF ? !fDoubleOpen : true;
     } else if (EndsClause(Previous())) {
         open = false;
     } else {

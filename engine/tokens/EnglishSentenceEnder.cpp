@@ -151,6 +151,15 @@ bool EnglishSentenceEnder::IsWhite(unsigned long i) {
     return !EnsureSentenceTokens(i) || IsWhiteType(TokenType(fWindow[i]));
 }
 
+bool EnglishSentenceEnder::OnlyWhiteFollows(unsigned long i) {
+    for (unsigned long k = i + 1; EnsureSentenceTokens(k); ++k) {
+        const TokenTypeID type = TokenType(fWindow[k]);
+        if (type == kEOF) return true;
+        if (!IsWhiteType(type)) return false;
+    }
+    return true;
+}
+
 bool EnglishSentenceEnder::HaveSentence(unsigned long n) {
     for (unsigned long k = 0; k <= n; ++k) {
         if (!EnsureSentenceTokens(k)) return false;
@@ -370,6 +379,8 @@ void EnglishSentenceEnder::FindNextSentence() {
                 if (words >= kSemicolonWords) {
                     if (fSemicolonState == kIdle) {
                         fSemicolonState = kLong;
+                    } else if (fSemicolonState == kPending && fTextIsOneSentence && !OnlyWhiteFollows(semicolon)) {
+                        fSemicolonState = kLong;
                     } else if (fSemicolonState == kPending) {
                         // A semicolon early in a long sentence ends it there.
                         e = semicolon;
@@ -382,6 +393,11 @@ void EnglishSentenceEnder::FindNextSentence() {
                 depth = newDepth;
                 found = EndOfSentence(i, &e);
             }
+        }
+        if (found && fTextIsOneSentence && !OnlyWhiteFollows(e)) {
+            // An end marker written in the text is kept from ending the sentence downstream too.
+            if (Is(e, kEndOfSentence)) RetypeWindowToken(e, kIgnoredEndOfSentence);
+            found = false;
         }
         if (found) {
             AtEndOfSentence(&e);

@@ -78,6 +78,12 @@ public:
     // text after a sentence another chain found starts with that chain's answer.
     bool AtLineStart() const { return fAtLineStart; }
     void SetAtLineStart(bool atLineStart) { fAtLineStart = atLineStart; }
+    // For a text the sentence scan has already found to be one sentence: an end found before
+    // the last words of the text is not taken. Alone, without what followed it in the document,
+    // the end of such a text can read otherwise (a quote before the end of the text opens where
+    // it closed before a line end) and split it, and every caller that counts the scan's
+    // sentences would lose one.
+    void SetTextIsOneSentence(bool one) { fTextIsOneSentence = one; }
 
     // Window predicates. Each pulls what it needs into the window; a position past the end of
     // the stream reads as absent.
@@ -85,6 +91,8 @@ public:
     bool Is(unsigned long i, TokenTypeID type);
     bool IsWhite(unsigned long i);
     bool HaveSentence(unsigned long n);
+    // Whether nothing but white space comes after position i up to the end of the text.
+    bool OnlyWhiteFollows(unsigned long i);
     bool PreceedingWord(unsigned long i, unsigned long* out);
     bool PreceededBy(unsigned long i, TokenTypeID type);
     bool PreceededByNewline(unsigned long i);
@@ -126,6 +134,7 @@ protected:
     int fSemicolonState = kIdle;
     std::vector<const wchar_t*> fTextCache;
     bool fAtLineStart = true;
+    bool fTextIsOneSentence = false;
     EnglishQuoteCloser* fQuoteCloser = nullptr;
     EnglishQuoteCloser fEmbeddedQuoteCloser;
     NewlineLikeTokenDetector* fDetector = nullptr;

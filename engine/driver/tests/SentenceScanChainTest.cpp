@@ -295,3 +295,66 @@ TEST(SentenceScanFaults, AChainStopsInsideALongUnpunctuatedRun) {
         EXPECT_EQ(Scan(c.text, options, kScanBytesPerChain), Scan(c.text, options, UINT32_MAX));
     }
 }
+
+namespace {
+
+class CountingSink : public MemoryTranslationSink {
+public:
+    bool WriteCharacters(std::string text) override {
+        sentences.push_back(std::move(text));
+        return true;
+    }
+    std::vector<std::string> sentences;
+};
+
+}  // namespace
+
+// The translate job hands each sentence of the scan to a chain of its own, cut off from the
+// text that followed it. A quote that closed before a line end in the scan opened at the end of
+// the cut-off text, and the chain made two sentences of one: one translation more than the
+// sentences counted. Every span of the scan now comes back as exactly one sentence, and a text
+// handed to the chain as a whole still splits as before.
+TEST(SentenceScanFaults, EverySpanOfTheScanTranslatesAsOneSentence) {
+    const BasicTranslationOptions options = SampleOptions();
+    ASSERT_FALSE(options.dictionaries.empty()) << "the sample installation's system dictionary";
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t sentences;
+    } cases[] = {
+        {"a page of ordinary English", kPage, 11},
+        {"quotes closing after blanks, before a line end",
+         "She said, \" Close the window. \"\n\nHe asked, \" Is it raining? \"\nThe boy shouted, ' Help me! '\n", 3},
+        {"a quote closing after a blank, then more words", "They said, \" We are ready. \" Then they left.\n", 2},
+        {"a quote closing at the very end of the text", "\" Sit down. \"", 1},
+        {"typographic quotes with blanks inside", "He said, \x81\x67 I am tired. \x81\x68\n\nShe left.\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Judged judged = Judge(c.text, options);
+        EXPECT_EQ(judged.texts.size(), c.sentences);
+        std::uint32_t previousEnd = 0;
+        for (const auto& span : judged.spans) {
+            // As the driver cuts it: the gap before the sentence travels with it, leading
+            // white space cut off.
+            std::string sentence = c.text.substr(previousEnd, span->end - previousEnd);
+            previousEnd = span->end;
+            sentence.erase(0, sentence.find_first_not_of(" \r\n\t"));
+            MemoryTranslationSource source;
+            source.SpecifySourceText(static_cast<std::int32_t>(sentence.size()), sentence.data());
+            CountingSink sink;
+            QKEJBTranslator chain(&source, &sink, nullptr, options, nullptr);
+            chain.TakeTextAsOneSentence();
+            chain.TranslateAll();
+            EXPECT_EQ(sink.sentences.size(), 1u) << sentence;
+        }
+    }
+
+    MemoryTranslationSource source;
+    const std::string two = "Rest in bed. Drink water.";
+    source.SpecifySourceText(static_cast<std::int32_t>(two.size()), two.data());
+    CountingSink sink;
+    QKEJBTranslator chain(&source, &sink, nullptr, options, nullptr);
+    chain.TranslateAll();
+    EXPECT_EQ(sink.sentences.size(), 2u);
+}

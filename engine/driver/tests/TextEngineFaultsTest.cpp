@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 using platform::PlistValue;
 namespace mj = platform::macjapanese;
@@ -178,4 +182,84 @@ TEST(TextEngineFaults, AlternativesOfTypographicTextPlaceTheirWordsAsThePlainFor
             if (auto at = w.find(U'\uFB01'); at != std::u32string::npos) w.replace(at, 1, U"fi");
         EXPECT_EQ(words, want[i].words) << i;
     }
+}
+
+namespace {
+
+// The count printed first and the translations printed after it, of a run with -y alone.
+std::pair<int, std::vector<std::string>> CountAndTranslations(const EngineRun& run) {
+    std::vector<std::string> lines = run.lines();
+    std::pair<int, std::vector<std::string>> out{-1, {}};
+    if (lines.empty()) return out;
+    out.first = std::atoi(lines[0].c_str());
+    for (std::size_t k = 1; k < lines.size() && lines[k].rfind("1[", 0) != 0; ++k) out.second.push_back(lines[k]);
+    return out;
+}
+
+}  // namespace
+
+// A quotation with its sentence mark inside the quotes and blanks inside them is one sentence
+// to the scan, which sees the line end after the closing quote. Translated alone, its text ends
+// at that quote, which then read as an opening one: the sentence came out as two, one
+// translation more than the count printed first, and every caller that reads the counted
+// translations dropped the last one and shifted the rows after the quote.
+TEST(TextEngineFaults, QuotedSentencesComeOutOneTranslationPerCountedSentence) {
+    const struct {
+        const char* line;
+        std::vector<const char*> sentences;
+    } cases[] = {
+        {"She said, \" Close the window. \"", {"She said, \" Close the window. \""}},
+        {"He asked, \" Is it raining? \"", {"He asked, \" Is it raining? \""}},
+        {"The boy shouted, ' Help me! '", {"The boy shouted, ' Help me! '"}},
+        {"\" Sit down. \"", {"\" Sit down. \""}},
+        {"They said, \" We are ready. \" Then they left.", {"They said, \" We are ready. \"", "Then they left."}},
+        {"He said, \u201C I am tired. \u201D", {"He said, \u201C I am tired. \u201D"}},
+        {"\"Stop!\" he said.", {"\"Stop!\" he said."}},
+        {"He asked, \"Why?\" and left.", {"He asked, \"Why?\" and left."}},
+        {"I like the word 'happy' very much.", {"I like the word 'happy' very much."}},
+        {"\"Come here.\" The dog did not move.", {"\"Come here.\"", "The dog did not move."}},
+    };
+    ScratchDir dir;
+    std::string text;
+    std::vector<std::string> want;
+    for (const auto& c : cases) {
+        text += mj::engineBytesFromUtf8(c.line) + "\n\n";
+        for (const char* s : c.sentences) want.push_back(s);
+    }
+    const std::string file = dir.file("quotes.txt", text);
+
+    // The count, the result's sentences and the sentences of the scan agree, each the text of
+    // its own sentence.
+    const std::string result = dir / "quotes.plist";
+    EngineRun run = runTextEngine({"-m", "-i", sampleStylePlist(), "-e", file, "-r", result});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> printed = run.lines();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0], std::to_string(want.size()));
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "C"), static_cast<long>(want.size())) << run.output;
+    std::vector<std::string> got;
+    const PlistValue plist = platform::readPlistFile(result);
+    ASSERT_TRUE(plist.arrayAt("Sentence"));
+    for (const PlistValue& s : *plist.arrayAt("Sentence")) got.push_back(s.stringAt("Src").value_or(""));
+    EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.end()));
+    EngineRun judged = runTextEngine({"-m", "-i", sampleStylePlist(), "-e", file, "-j"});
+    std::vector<std::string> spans;
+    for (const std::string& line : judged.lines())
+        if (!line.empty() && line.front() == '<') spans.push_back(line);
+    EXPECT_EQ(spans.size(), want.size()) << judged.output;
+
+    // Printed with -y, the whole file's translations are those of its lines translated one by
+    // one, in order, as many as each count says.
+    const auto whole = CountAndTranslations(runTextEngine({"-m", "-i", sampleStylePlist(), "-e", file, "-y"}));
+    EXPECT_EQ(whole.first, static_cast<int>(whole.second.size()));
+    std::vector<std::string> oneByOne;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "line" + std::to_string(i) + ".txt";
+        const auto alone = CountAndTranslations(runTextEngine(
+            {"-m", "-i", sampleStylePlist(), "-e", dir.file(name, mj::engineBytesFromUtf8(cases[i].line) + "\n"), "-y"}));
+        EXPECT_EQ(alone.first, static_cast<int>(cases[i].sentences.size())) << cases[i].line;
+        EXPECT_EQ(alone.second.size(), cases[i].sentences.size()) << cases[i].line;
+        oneByOne.insert(oneByOne.end(), alone.second.begin(), alone.second.end());
+    }
+    EXPECT_EQ(whole.second, oneByOne);
 }

@@ -171,8 +171,7 @@ public:
         spans->push_back({0, static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), 5))});
         return 0;
     }
-    using VadoreIF::Translation;
-    int Translation(const std::string*) override {
+    int TranslateScannedSentence(const std::string*) override {
         ++translated;
         return 1;
     }

@@ -534,4 +534,28 @@ TEST_F(ServerFaults, TextShiftJisLacksReachesTheEngineFolded) {
     EXPECT_FALSE(engineSource().contains('?'));
 }
 
+// A quotation with its sentence mark inside the quotes and blanks inside them came back from
+// the engine as two sentences, the second a lone quotation mark: the translation of a text of
+// several paragraphs carried a stray mark after every such quotation. With the real engine, a
+// whole text translates as its paragraphs do one by one.
+TEST_F(ServerFaults, AWholeTextWithQuotesTranslatesAsItsParagraphsDo) {
+    pathPlist_["ModulePath"]["PathTEModule"] =
+        platform::resolveInstallPath("/Applications/Hesperon.localized/Contents/Resources/textengine").string();
+    start();
+    const char* paragraphs[] = {"She said, \" Close the window. \"", "They said, \" We are ready. \" Then they left.",
+                                "The boy shouted, ' Help me! '", "He stayed at home."};
+    QByteArray whole, oneByOne;
+    for (const char* p : paragraphs) {
+        whole += QByteArray(whole.isEmpty() ? "" : "\n\n") + p;
+        const auto reply = request("svBE", Descriptor::text(p));
+        ASSERT_EQ(status(reply), 1) << p;
+        ASSERT_NE(text(reply), QByteArray(p)) << "not translated";
+        oneByOne += (oneByOne.isEmpty() ? QByteArray() : QByteArray("\r\r")) + text(reply);
+    }
+    const auto reply = request("svBE", Descriptor::text(whole));
+    ASSERT_EQ(status(reply), 1);
+    EXPECT_EQ(text(reply), oneByOne);
+    EXPECT_EQ(text(reply).count(sjis("「")), text(reply).count(sjis("」")));
+}
+
 }  // namespace

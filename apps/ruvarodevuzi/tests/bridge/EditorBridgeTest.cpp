@@ -337,3 +337,40 @@ TEST_F(EditorBridgeFaults, TextShiftJisLacksIsFoldedForTheEngineAndKeptInTheRows
         }
     }
 }
+
+// A quotation with its sentence mark inside the quotes and blanks inside them is one sentence
+// to the split; translated on its own, it came back as two, and the row showed the first half
+// (the second was a lone quotation mark) while the rows after it took translations meant for
+// the ones before them.
+TEST_F(EditorBridgeFaults, EachSentenceOfARowWithQuotesTranslatesAsOne) {
+    controller();
+    MyDocument doc(controller());
+    ZEEngineBridge& bridge = doc.bridge();
+    ASSERT_TRUE(bridge.setEnvironment(0));
+    const struct {
+        const char* row;
+        PlistArray sentences;
+    } cases[] = {
+        {"She said, \" Close the window. \"", {"She said, \" Close the window. \""}},
+        {"They said, \" We are ready. \" Then they left.", {"They said, \" We are ready. \"", "Then they left."}},
+        {"The boy shouted, ' Help me! '", {"The boy shouted, ' Help me! '"}},
+        {"He said, \u201C I am tired. \u201D She nodded.", {"He said, \u201C I am tired. \u201D", "She nodded."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        int direction = 0;
+        bridge.clearServerArray();
+        ASSERT_TRUE(bridge.judgeEngine(QString::fromUtf8(c.row), direction, "0"));
+        ASSERT_TRUE(bridge.serverArray());
+        EXPECT_EQ(*bridge.serverArray(), c.sentences);
+        for (const PlistValue& s : c.sentences) {
+            QString sentence = QString::fromStdString(s.string());
+            bridge.clearServerArray();
+            ASSERT_TRUE(bridge.translateEngine(sentence, direction, 0));
+            ASSERT_TRUE(bridge.serverArray());
+            ASSERT_EQ(bridge.serverArray()->size(), 1u) << s.string();
+            // The bridge hands the engine the sentence with plain quotation marks.
+            EXPECT_EQ(bridge.serverArray()->front().stringAt("Src"), sentence.toStdString());
+        }
+    }
+}
