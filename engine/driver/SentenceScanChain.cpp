@@ -98,6 +98,16 @@ Token ZEBufferProducer::Produce() {
     return t;
 }
 
+std::size_t ZEBufferProducer::ProduceCharacters(wchar_t* buffer, std::size_t max) {
+    if (!fQueue.empty()) return 0;
+    if (fIndex >= fText.size() && !ConvertNextPiece()) return 0;
+    const std::size_t n = std::min({max, fText.size() - fIndex, std::size_t{fTokenCreator->SerialsLeft()}});
+    std::copy_n(fText.data() + fIndex, n, buffer);
+    fIndex += n;
+    fTokenCreator->fCount += static_cast<unsigned>(n);
+    return n;
+}
+
 ZETerminalConsumer::ZETerminalConsumer(Producer* upstream, TokenStringDatabase* strings,
                                        SentenceTokensDatabase* sentences, SentenceSpans* spans,
                                        const SourceText* text, std::uint32_t from, std::uint32_t pauseAfter,

@@ -26,6 +26,7 @@ class ZEBufferProducer : public Producer {
 public:
     ZEBufferProducer(TokenCreator* creator, const SourceText& text, std::size_t from = 0);
     Token Produce() override;
+    std::size_t ProduceCharacters(wchar_t* buffer, std::size_t max) override;
 
     // Bytes converted in one piece at most (less at a line end or before a two-byte character).
     static constexpr std::size_t kPieceBytes = 8192;

@@ -218,6 +218,30 @@ void MyProducer::FillQueue() {
     }
 }
 
+std::size_t MyProducer::ProduceCharacters(wchar_t* buffer, std::size_t max) {
+    // A stop, the end of what has been read and queued tokens are left to Produce.
+    if (gStop || fTerminated || !fQueue.empty()) return 0;
+    max = std::min<std::size_t>(max, fTokenCreator->SerialsLeft());
+    std::size_t n = 0;
+    while (n < max && fIndex < fCharacters.text.size()) {
+        const bool startsCharacter = fCharacters.StartsCharacter(fIndex);
+        if (startsCharacter) InjectSpecialTokensAtPosition(fReadOffset);
+        if (!fQueue.empty()) {
+            // What was injected comes before this character, which follows it as a token.
+            Token t = fTokenCreator->NewToken(kWord);
+            fTokenStringDatabase->Insert(t, &fCharacters.text[fIndex], 1);
+            ++fIndex;
+            if (startsCharacter) ++fReadOffset;
+            fQueue.push_back(t);
+            break;
+        }
+        ++fTokenCreator->fCount;
+        buffer[n++] = fCharacters.text[fIndex++];
+        if (startsCharacter) ++fReadOffset;
+    }
+    return n;
+}
+
 Token MyProducer::Produce() {
     if (gStop) throw UserCanceledException{};
     if (fQueue.empty()) FillQueue();

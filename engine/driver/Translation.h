@@ -133,6 +133,7 @@ class MyProducer : public Producer {
 public:
     MyProducer(MemoryTranslationSource* source, TokenCreator* creator);
     Token Produce() override;
+    std::size_t ProduceCharacters(wchar_t* buffer, std::size_t max) override;
     // Called with the read offset before each character is handed out, and once more at the
     // end of the text; tokens queued here come before that character.
     virtual void InjectSpecialTokensAtPosition(unsigned long position) { (void)position; }

@@ -169,7 +169,9 @@ void EnglishQuoteCloser::ReleaseToken(Token t, bool white, bool period) {
             return;
         }
     }
-    fOutput.insert(fOutput.end(), fPending.begin(), fPending.end());
+    // One at a time: a range put into an empty deque goes in at its front, and takes a fresh
+    // block there for every token.
+    for (Token p : fPending) fOutput.push_back(p);
     fPending.assign(1, t);
     fAfterWhite = white;
     fAfterPeriod = period;

@@ -97,6 +97,23 @@ int LexTokenizer::LexerInput(wchar_t* buffer, int max) {
     }
 }
 
+int LexTokenizer::LexerInputUpTo(wchar_t* buffer, int max, int wanted) {
+    // A source that hands out its characters in runs saves a token for each of them. Taking no
+    // more than the scanner wants keeps its reads, and so the serials of the tokens it makes,
+    // what they were one character at a time.
+    if (fPending.empty() && !fHavePeeked && !fCompounds && wanted > 0) {
+        const std::size_t n =
+            GetUpstreamProducer()->ProduceCharacters(buffer, static_cast<std::size_t>(std::min(max, wanted)));
+        if (n) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (buffer[i] == 1) buffer[i] = L' ';
+            fDelivered += n;
+            return static_cast<int>(n);
+        }
+    }
+    return LexerInput(buffer, max);
+}
+
 void LexTokenizer::Substitute(Token token) {
     if (!fCompounds || fSubst.empty()) return;
     const unsigned long end = fTokenized;

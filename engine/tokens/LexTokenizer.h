@@ -22,6 +22,7 @@ public:
     virtual void SaveNonLexToken(Token token, unsigned long position);
     virtual void SaveSubstToken(Token token, unsigned long position);
     int LexerInput(wchar_t* buffer, int max) override;
+    int LexerInputUpTo(wchar_t* buffer, int max, int wanted) override;
 
 private:
     bool MoveSavedNonLexTokens();

@@ -1,6 +1,8 @@
 #include "engine/tokens/QKEJFlexLexer.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <cstdint>
 #include <cwctype>
 
@@ -17,6 +19,7 @@ struct Window {
     bool atEnd;
     mutable bool needMore = false;
     mutable std::size_t addressRunMemo = SIZE_MAX;  // shared by the internet-name rules
+    mutable bool addressHasMarks = false;  // an "@", ":" or "/" in that run
 
     Ch at(std::size_t i) const {
         // Characters are classified by their low 16 bits; dropping the sign bit keeps a
@@ -61,6 +64,12 @@ constexpr unsigned kBlocks[][2] = {
     {0x10A0, 0x10FF}, {0x1F00, 0x1FFF}, {0x3100, 0x312F}, {0x3130, 0x318F}, {0xAC00, 0xD7A3}, {0xFB50, 0xFDFF},
     {0xFE20, 0xFE2F}, {0xFE50, 0xFE6F}, {0xFE70, 0xFEFF}, {0xD800, 0xDFFF}, {0xE000, 0xF8FF},
 };
+
+bool inBlock(Ch c) {
+    for (const auto& b : kBlocks)
+        if (in(c, b[0], b[1])) return true;
+    return false;
+}
 
 inline bool isDigit(Ch c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiLetter(Ch c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -215,8 +224,11 @@ constexpr std::size_t kMaxAddress = 256;
 std::size_t addressRunOf(const Window& w) {
     if (!isAddressChar(w.at(0)) || isAddressEdgeMark(w.at(0), true)) return 0;
     std::size_t end = 0;
-    while (end <= kMaxAddress && isAddressChar(w.at(end))) ++end;
+    bool marks = false;
+    for (Ch c; end <= kMaxAddress && isAddressChar(c = w.at(end)); ++end)
+        marks = marks || is(c, '@') || is(c, ':') || is(c, '/');
     if (end > kMaxAddress) return 0;
+    w.addressHasMarks = marks;
     while (end > 0 && isAddressEdgeMark(w.at(end - 1), false)) --end;
     return end;
 }
@@ -228,7 +240,8 @@ std::size_t addressRun(const Window& w) {
 
 Cand internetName(const Window& w, int rule) {
     std::size_t n = addressRun(w);
-    if (n == 0) return {};
+    // Each form needs an "@", a ":" or a "/": a plain word is none of them.
+    if (n == 0 || !w.addressHasMarks) return {};
     if (rule == 91) {
         for (std::size_t i = 1; i < n; ++i)
             if (is(w.at(i), '@') || (is(w.at(i), ':') && i + 1 < n && is(w.at(i + 1), '/'))) return whole(n);
@@ -268,14 +281,17 @@ struct Rule {
     int number;
     TokenTypeID type;
     bool endOnly;
+    // Whether the rule can match at all with this first character; a rule it rules out reads no
+    // further than that character.
+    bool (*starts)(Ch);
     Cand (*match)(const Window&);
 };
 
 Cand single(const Window& w, bool (*pred)(Ch)) { return pred(w.at(0)) ? whole(1) : Cand{}; }
 
 const Rule kRules[] = {
-    {1, kWord, false, [](const Window& w) { return whole(runOf(w, 0, isCJK)); }},
-    {2, kWord, false,
+    {1, kWord, false, [](Ch c) { return isCJK(c); }, [](const Window& w) { return whole(runOf(w, 0, isCJK)); }},
+    {2, kWord, false, [](Ch c) { return inBlock(c); },
      [](const Window& w) {
          Ch c = w.at(0);
          for (const auto& b : kBlocks)
@@ -286,84 +302,84 @@ const Rule kRules[] = {
              }
          return Cand{};
      }},
-    {31, kWord, false, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x02B0, 0x02BB) || in(c, 0x02BD, 0x02FF); }); }},
-    {32, kWord, false, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x00BF, 0x00FF); }); }},
-    {33, kWord, false,
+    {31, kWord, false, [](Ch c) { return in(c, 0x02B0, 0x02BB) || in(c, 0x02BD, 0x02FF); }, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x02B0, 0x02BB) || in(c, 0x02BD, 0x02FF); }); }},
+    {32, kWord, false, [](Ch c) { return in(c, 0x00BF, 0x00FF); }, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x00BF, 0x00FF); }); }},
+    {33, kWord, false, [](Ch c) { return in(c, 0x201A, 0x201B) || in(c, 0x201E, 0x2021) || in(c, 0x2024, 0x2FFF); },
      [](const Window& w) {
          return single(w, [](Ch c) { return in(c, 0x201A, 0x201B) || in(c, 0x201E, 0x2021) || in(c, 0x2024, 0x2FFF); });
      }},
-    {34, kWord, false, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x3001, 0x303F); }); }},
-    {35, kPeriod, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '.') || is(c, 0xFF0E); }); }},
-    {36, kQuestionMark, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '?') || is(c, 0xFF1F); }); }},
-    {37, kExclamationMark, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '!') || is(c, 0xFF01); }); }},
-    {38, kColon, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, ':') || is(c, 0xFF1A); }); }},
-    {39, kSemicolon, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, ';') || is(c, 0xFF1B); }); }},
-    {40, kOpenParen, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '(') || is(c, 0xFF08); }); }},
-    {41, kCloseParen, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, ')') || is(c, 0xFF09); }); }},
-    {42, kOpenBracket, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '[') || is(c, 0xFF3B); }); }},
-    {43, kCloseBracket, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, ']') || is(c, 0xFF3D); }); }},
-    {44, kOpenBrace, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '{') || is(c, 0xFF5B); }); }},
-    {45, kCloseBrace, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '}') || is(c, 0xFF5D); }); }},
-    {46, kOpenQuote, false, [](const Window& w) { return is(w.at(0), '\'') && is(w.at(1), '\'') ? whole(2) : Cand{}; }},
-    {47, kSingleOpenQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '\'') || is(c, 0x02BC); }); }},
-    {48, kSingleOpenQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x2018) || is(c, 0xFF07); }); }},
-    {49, kSingleCloseQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x2019); }); }},
-    {50, kOpenQuote, false, [](const Window& w) { return is(w.at(0), '`') && is(w.at(1), '`') ? whole(2) : Cand{}; }},
-    {51, kSingleOpenQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '`'); }); }},
-    {52, kSingleOpenQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0xFF40); }); }},
-    {53, kOpenQuote, false,
+    {34, kWord, false, [](Ch c) { return in(c, 0x3001, 0x303F); }, [](const Window& w) { return single(w, [](Ch c) { return in(c, 0x3001, 0x303F); }); }},
+    {35, kPeriod, false, [](Ch c) { return is(c, '.') || is(c, 0xFF0E); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '.') || is(c, 0xFF0E); }); }},
+    {36, kQuestionMark, false, [](Ch c) { return is(c, '?') || is(c, 0xFF1F); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '?') || is(c, 0xFF1F); }); }},
+    {37, kExclamationMark, false, [](Ch c) { return is(c, '!') || is(c, 0xFF01); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '!') || is(c, 0xFF01); }); }},
+    {38, kColon, false, [](Ch c) { return is(c, ':') || is(c, 0xFF1A); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, ':') || is(c, 0xFF1A); }); }},
+    {39, kSemicolon, false, [](Ch c) { return is(c, ';') || is(c, 0xFF1B); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, ';') || is(c, 0xFF1B); }); }},
+    {40, kOpenParen, false, [](Ch c) { return is(c, '(') || is(c, 0xFF08); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '(') || is(c, 0xFF08); }); }},
+    {41, kCloseParen, false, [](Ch c) { return is(c, ')') || is(c, 0xFF09); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, ')') || is(c, 0xFF09); }); }},
+    {42, kOpenBracket, false, [](Ch c) { return is(c, '[') || is(c, 0xFF3B); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '[') || is(c, 0xFF3B); }); }},
+    {43, kCloseBracket, false, [](Ch c) { return is(c, ']') || is(c, 0xFF3D); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, ']') || is(c, 0xFF3D); }); }},
+    {44, kOpenBrace, false, [](Ch c) { return is(c, '{') || is(c, 0xFF5B); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '{') || is(c, 0xFF5B); }); }},
+    {45, kCloseBrace, false, [](Ch c) { return is(c, '}') || is(c, 0xFF5D); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '}') || is(c, 0xFF5D); }); }},
+    {46, kOpenQuote, false, [](Ch c) { return is(c, '\''); }, [](const Window& w) { return is(w.at(0), '\'') && is(w.at(1), '\'') ? whole(2) : Cand{}; }},
+    {47, kSingleOpenQuote, false, [](Ch c) { return is(c, '\'') || is(c, 0x02BC); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '\'') || is(c, 0x02BC); }); }},
+    {48, kSingleOpenQuote, false, [](Ch c) { return is(c, 0x2018) || is(c, 0xFF07); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x2018) || is(c, 0xFF07); }); }},
+    {49, kSingleCloseQuote, false, [](Ch c) { return is(c, 0x2019); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x2019); }); }},
+    {50, kOpenQuote, false, [](Ch c) { return is(c, '`'); }, [](const Window& w) { return is(w.at(0), '`') && is(w.at(1), '`') ? whole(2) : Cand{}; }},
+    {51, kSingleOpenQuote, false, [](Ch c) { return is(c, '`'); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '`'); }); }},
+    {52, kSingleOpenQuote, false, [](Ch c) { return is(c, 0xFF40); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0xFF40); }); }},
+    {53, kOpenQuote, false, [](Ch c) { return is(c, '"') || is(c, 0x201C) || is(c, 0xFF02); },
      [](const Window& w) { return single(w, [](Ch c) { return is(c, '"') || is(c, 0x201C) || is(c, 0xFF02); }); }},
-    {54, kCloseQuote, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x201D); }); }},
-    {55, kDash, false,
+    {54, kCloseQuote, false, [](Ch c) { return is(c, 0x201D); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0x201D); }); }},
+    {55, kDash, false, [](Ch c) { return isDashChar(c); },
      [](const Window& w) { return isDashChar(w.at(0)) ? whole(isDashChar(w.at(1)) ? 2 : 1) : Cand{}; }},
-    {56, kDash, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0xFF0D); }); }},
-    {57, kDash, false,
+    {56, kDash, false, [](Ch c) { return is(c, 0xFF0D); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 0xFF0D); }); }},
+    {57, kDash, false, [](Ch c) { return is(c, 0x95) || is(c, 0xB7) || is(c, 0x2022) || is(c, 0x2023); },
      [](const Window& w) {
          return single(w, [](Ch c) { return is(c, 0x95) || is(c, 0xB7) || is(c, 0x2022) || is(c, 0x2023); });
      }},
-    {58, kWord, false, [](const Window& w) { return is(w.at(0), '+') && is(w.at(1), '+') ? whole(2) : Cand{}; }},
-    {59, kPlus, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, '+'); }); }},
-    {60, kSeparator, false, separator},
-    {61, kWord, false, ordinal},
-    {69, kNumber, false,
+    {58, kWord, false, [](Ch c) { return is(c, '+'); }, [](const Window& w) { return is(w.at(0), '+') && is(w.at(1), '+') ? whole(2) : Cand{}; }},
+    {59, kPlus, false, [](Ch c) { return is(c, '+'); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, '+'); }); }},
+    {60, kSeparator, false, [](Ch c) { return is(c, '#') || is(c, '=') || is(c, '_') || isDashChar(c) || is(c, '/') || is(c, '+'); }, separator},
+    {61, kWord, false, [](Ch c) { return isDigit(c); }, ordinal},
+    {69, kNumber, false, [](Ch c) { return is(c, '.'); },
      [](const Window& w) {
          if (!is(w.at(0), '.') || !isDigit(w.at(1))) return Cand{};
          return whole(digitsFrom(w, 1));
      }},
-    {70, kNumber, false, number},
-    {71, kWord, false, [](const Window& w) { return latinWord(w, false); }},
-    {72, kWord, false, [](const Window& w) { return latinWord(w, true); }},
-    {73, kWord, false,
+    {70, kNumber, false, [](Ch c) { return isDigit(c); }, number},
+    {71, kWord, false, [](Ch c) { return isLatinLetter(c); }, [](const Window& w) { return latinWord(w, false); }},
+    {72, kWord, false, [](Ch c) { return isDigit(c); }, [](const Window& w) { return latinWord(w, true); }},
+    {73, kWord, false, [](Ch c) { return is(c, '#') || is(c, ',') || is(c, '=') || is(c, '_') || is(c, 0xFF0C); },
      [](const Window& w) {
          return single(w, [](Ch c) { return is(c, '#') || is(c, ',') || is(c, '=') || is(c, '_') || is(c, 0xFF0C); });
      }},
-    {74, kBullet, false,
+    {74, kBullet, false, [](Ch c) { return is(c, '*'); },
      [](const Window& w) {
          Ch next = w.at(1);
          return is(w.at(0), '*') && next != kEnd && !is(next, '*') ? Cand{2, 1} : Cand{};
      }},
-    {75, kSpace, false, [](const Window& w) { return whole(runOf(w, 0, isBlank)); }},
-    {76, kNewline, false,
+    {75, kSpace, false, [](Ch c) { return isBlank(c); }, [](const Window& w) { return whole(runOf(w, 0, isBlank)); }},
+    {76, kNewline, false, [](Ch c) { return is(c, '\r') || is(c, '\n') || is(c, '\f'); },
      [](const Window& w) {
          Ch c = w.at(0);
          if (is(c, '\r')) return whole(is(w.at(1), '\n') ? 2 : 1);
          return (is(c, '\n') || is(c, '\f')) ? whole(1) : Cand{};
      }},
-    {77, kTokenBreak, false, [](const Window& w) { return single(w, [](Ch c) { return is(c, 1); }); }},
-    {78, kWord, false, [](const Window& w) { return w.at(0) != kEnd ? whole(1) : Cand{}; }},
-    {79, kEndOfSentence, false, [](const Window& w) { return matchesNoCase(w, "%END%") ? whole(5) : Cand{}; }},
-    {80, kContinueSentence, false, [](const Window& w) { return matchesNoCase(w, "%CONT%") ? whole(6) : Cand{}; }},
-    {81, kWord, false,
+    {77, kTokenBreak, false, [](Ch c) { return is(c, 1); }, [](const Window& w) { return single(w, [](Ch c) { return is(c, 1); }); }},
+    {78, kWord, false, [](Ch c) { return c != kEnd; }, [](const Window& w) { return w.at(0) != kEnd ? whole(1) : Cand{}; }},
+    {79, kEndOfSentence, false, [](Ch c) { return is(c, '%'); }, [](const Window& w) { return matchesNoCase(w, "%END%") ? whole(5) : Cand{}; }},
+    {80, kContinueSentence, false, [](Ch c) { return is(c, '%'); }, [](const Window& w) { return matchesNoCase(w, "%CONT%") ? whole(6) : Cand{}; }},
+    {81, kWord, false, [](Ch c) { return is(c, '$'); },
      [](const Window& w) {
          return is(w.at(0), '$') && isAsciiLetter(w.at(1)) && isDigit(w.at(2)) ? Cand{3, 2} : Cand{};
      }},
-    {82, kWord, false,
+    {82, kWord, false, [](Ch c) { return is(c, '$'); },
      [](const Window& w) {
          if (!is(w.at(0), '$') || !isAsciiLetter(w.at(1)) || !isAsciiLetter(w.at(2))) return Cand{};
          if (isAsciiLetter(w.at(3)) && isDigit(w.at(4))) return Cand{5, 4};
          return isDigit(w.at(3)) ? Cand{4, 3} : Cand{};
      }},
-    {83, kNumberSequence, false,
+    {83, kNumberSequence, false, [](Ch c) { return isDigit(c); },
      [](const Window& w) {
          std::size_t i = digitsFrom(w, 0);
          const char joints[] = {'/', '-', '/'};
@@ -376,7 +392,7 @@ const Rule kRules[] = {
          }
          return whole(i);
      }},
-    {84, kNumberSequence, false,
+    {84, kNumberSequence, false, [](Ch c) { return isDigit(c); },
      [](const Window& w) {
          std::size_t ends[2];
          numberSequenceEnds(w, ends);
@@ -386,7 +402,7 @@ const Rule kRules[] = {
          }
          return Cand{};
      }},
-    {85, kNumberSequence, false,
+    {85, kNumberSequence, false, [](Ch c) { return isDigit(c); },
      [](const Window& w) {
          std::size_t i = digitsFrom(w, 0);
          int runs = i ? 1 : 0;
@@ -396,13 +412,13 @@ const Rule kRules[] = {
          }
          return runs >= 4 ? whole(i) : Cand{};
      }},
-    {86, kPhoneNumber, false,
+    {86, kPhoneNumber, false, [](Ch c) { return is(c, '('); },
      [](const Window& w) {
          std::size_t e = phoneEnd(w);
          Ch next = w.at(e);
          return e && next != kEnd && !isAsciiAlnum(next) ? Cand{e + 1, e} : Cand{};
      }},
-    {87, kNumberSequence, true,
+    {87, kNumberSequence, true, [](Ch c) { return isDigit(c); },
      [](const Window& w) {
          std::size_t ends[2];
          numberSequenceEnds(w, ends);
@@ -410,31 +426,68 @@ const Rule kRules[] = {
              if (e && (is(w.at(e), ',') || is(w.at(e), '.'))) return Cand{e + 1, e};
          return Cand{};
      }},
-    {88, kPhoneNumber, true,
+    {88, kPhoneNumber, true, [](Ch c) { return is(c, '('); },
      [](const Window& w) {
          std::size_t e = phoneEnd(w);
          return e && (is(w.at(e), ',') || is(w.at(e), '.')) ? Cand{e + 1, e} : Cand{};
      }},
-    {89, kNumberSequence, true,
+    {89, kNumberSequence, true, [](Ch c) { return isDigit(c); },
      [](const Window& w) {
          std::size_t ends[2];
          numberSequenceEnds(w, ends);
          return whole(ends[1] ? ends[1] : ends[0]);
      }},
-    {90, kPhoneNumber, true, [](const Window& w) { return whole(phoneEnd(w)); }},
-    {91, kInternetName, false, [](const Window& w) { return internetName(w, 91); }},
-    {92, kInternetName, false, [](const Window& w) { return internetName(w, 92); }},
-    {93, kInternetName, false, [](const Window& w) { return internetName(w, 93); }},
-    {94, kInternetName, false, angleName},
+    {90, kPhoneNumber, true, [](Ch c) { return is(c, '('); }, [](const Window& w) { return whole(phoneEnd(w)); }},
+    {91, kInternetName, false, [](Ch c) { return isAddressChar(c) && !isAddressEdgeMark(c, true); }, [](const Window& w) { return internetName(w, 91); }},
+    {92, kInternetName, false, [](Ch c) { return isLatinLetter(c); }, [](const Window& w) { return internetName(w, 92); }},
+    {93, kInternetName, false, [](Ch c) { return isLatinLetter(c); }, [](const Window& w) { return internetName(w, 93); }},
+    {94, kInternetName, false, [](Ch c) { return is(c, '<'); }, angleName},
 };
+
+constexpr std::size_t kRuleCount = std::size(kRules);
+static_assert(kRuleCount <= 64, "the rules that may start with a character are kept in one 64-bit set");
+
+// The rules that may match with this first character, in priority order.
+uint64_t RulesStartingWith(Ch c) {
+    uint64_t set = 0;
+    for (std::size_t r = 0; r < kRuleCount; ++r)
+        if (kRules[r].starts(c)) set |= uint64_t{1} << r;
+    return set;
+}
+
+// Most text is ASCII: its sets are worked out once; the few other characters work theirs out
+// as they come.
+struct StartTable {
+    uint64_t sets[128];
+    StartTable() {
+        for (Ch c = 0; c < 128; ++c) sets[c] = RulesStartingWith(c);
+    }
+};
+const StartTable& StartTableOf() {
+    static const StartTable table;
+    return table;
+}
 
 }  // namespace
 
 QKEJFlexLexer::Match QKEJFlexLexer::MatchRules(const wchar_t* chars, std::size_t count, bool atEnd) {
+    return MatchRulesFrom(chars, count, atEnd, true);
+}
+
+QKEJFlexLexer::Match QKEJFlexLexer::MatchRulesFrom(const wchar_t* chars, std::size_t count, bool atEnd,
+                                                   bool byFirstCharacter) {
     Window w{chars, count, atEnd};
+    // Every rule is tried only where some rule reads past the first characters whatever they
+    // are, so that a match is held back for more input exactly where trying them all would.
+    uint64_t candidates = ~uint64_t{0} >> (64 - kRuleCount);
+    if (byFirstCharacter && (count >= 3 || atEnd)) {
+        const Ch first = w.at(0);
+        candidates = first >= 0 && first < 128 ? StartTableOf().sets[first] : RulesStartingWith(first);
+    }
     Match best;
     std::size_t bestCounted = 0;
-    for (const Rule& rule : kRules) {
+    for (; candidates; candidates &= candidates - 1) {
+        const Rule& rule = kRules[std::countr_zero(candidates)];
         Cand c = rule.match(w);
         if (c.counted == 0 || c.counted <= bestCounted) continue;
         // End-only rules stand only where their match reaches the end of the input; otherwise
@@ -473,7 +526,8 @@ bool QKEJFlexLexer::Fill(std::size_t atLeast) {
     if (!fChunk) fChunk.reset(new wchar_t[kChunk]);
     std::size_t before = fBuffer.size();
     while (fBuffer.size() - before < atLeast) {
-        int got = LexerInput(fChunk.get(), kChunk);
+        const std::size_t wanted = atLeast - (fBuffer.size() - before);
+        int got = LexerInputUpTo(fChunk.get(), kChunk, static_cast<int>(std::min<std::size_t>(wanted, kChunk)));
         if (got <= 0) {
             fInputEnded = true;
             break;

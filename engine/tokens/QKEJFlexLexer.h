@@ -31,10 +31,18 @@ public:
     // `atEnd` says whether the window holds the rest of the input. Answers nothing (type Bad)
     // when the window is too short to decide and more input may come.
     static Match MatchRules(const wchar_t* chars, std::size_t count, bool atEnd);
+    // The same, trying every rule or only those the first character admits; the two must agree.
+    static Match MatchRulesFrom(const wchar_t* chars, std::size_t count, bool atEnd, bool byFirstCharacter);
 
 protected:
     // Writes up to max characters into buffer; returns how many, 0 at the end of the input.
     virtual int LexerInput(wchar_t* buffer, int max) = 0;
+    // The same, told how many characters the scanner still wants for this read; it may write
+    // fewer than it would otherwise (never more than max).
+    virtual int LexerInputUpTo(wchar_t* buffer, int max, int wanted) {
+        (void)wanted;
+        return LexerInput(buffer, max);
+    }
 
     void ResetScanner();
 

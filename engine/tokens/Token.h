@@ -111,6 +111,8 @@ struct TokenCreator {
         if (fCount >= kMaxSerial) throw TokenSerialOverflow();
         return MakeToken(++fCount, type);
     }
+    // Serials still to be had.
+    uint32_t SerialsLeft() const { return fCount >= kMaxSerial ? 0 : kMaxSerial - fCount; }
 };
 
 // Process-wide names of the token types.
@@ -174,6 +176,15 @@ public:
     virtual TokenCreator* SetTokenCreator(TokenCreator* creator) { return fTokenCreator = creator; }
     virtual TokenStringDatabase* SetTokenStringDatabase(TokenStringDatabase* db) { return fTokenStringDatabase = db; }
     virtual Token Produce() = 0;
+    // For a stage that reads the text: up to max of the characters next in line at once, each
+    // standing for the one-character Word token Produce would have made (its serial is used;
+    // its text is not kept, as only the reader sees it). 0 when what comes next is anything
+    // else, which Produce then hands out.
+    virtual std::size_t ProduceCharacters(wchar_t* buffer, std::size_t max) {
+        (void)buffer;
+        (void)max;
+        return 0;
+    }
 
 protected:
     TokenCreator* fTokenCreator = nullptr;

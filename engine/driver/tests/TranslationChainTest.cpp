@@ -1,3 +1,5 @@
+#include "engine/driver/AlternateTranslation.h"
+#include "engine/driver/SentenceScanChain.h"
 #include "engine/driver/Translation.h"
 #include "engine/tokens/tests/TokenTestSupport.h"
 
@@ -245,4 +247,85 @@ TEST(NormalChain, DictionarySourcesBecomeWordRecords) {
     EXPECT_EQ(records[0].dID, 1);
     EXPECT_EQ(records[1].rLen, 0);  // no target word
     EXPECT_EQ(records[1].dID, 0);   // and no shared entry at its index
+}
+
+namespace {
+
+// Hands out its source's tokens one at a time, the way every source once did.
+class OneTokenAtATime : public Producer {
+public:
+    explicit OneTokenAtATime(Producer* inner) : fInner(inner) {}
+    Token Produce() override { return fInner->Produce(); }
+
+private:
+    Producer* fInner;
+};
+
+struct Lexed {
+    std::vector<std::pair<Token, std::wstring>> tokens;
+    unsigned serialsUsed = 0;
+    bool operator==(const Lexed&) const = default;
+};
+
+Lexed LexAll(Producer* source, TokenCreator* creator, TokenStringDatabase* strings) {
+    LexTokenizer lexer(source, creator, strings);
+    Lexed out;
+    for (;;) {
+        Token t = lexer.Produce();
+        out.tokens.emplace_back(t, strings->Text(t));
+        if (TokenType(t) == kEOF) break;
+    }
+    out.serialsUsed = creator->fCount;
+    return out;
+}
+
+// Longer than the scanner's reads and the sentence scan's pieces, with tokens across their
+// boundaries, blank lines, two-byte characters and an ellipsis that reads as three periods.
+std::string LongText() {
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i) {
+        text += "Take 1.5 mg at 9 a.m. (800) 555-1212, e.g. mail x@y.org\x81\x63 ";
+        if (i % 7 == 0) text += "\r\n\n--- 12/25/2020\t\x82\xa0\x82\xa2 ";
+        text += std::string(static_cast<std::size_t>(i % 5), 'w') + ".\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ChainFronts, CharactersHandedOutInRunsMakeTheSameTokensAndSerials) {
+    const std::string text = LongText();
+    auto viaNormal = [&](bool runs, std::vector<AltTranslationProducer::SelectionRegion> regions) {
+        MemoryTranslationSource source;
+        source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
+        TokenCreator creator;
+        TokenStringDatabase strings;
+        AltTranslationProducer producer(&source, &creator);
+        producer.SetTokenStringDatabase(&strings);
+        producer.GenerateSelectionRegionTokens(regions);
+        OneTokenAtATime single(&producer);
+        return LexAll(runs ? static_cast<Producer*>(&producer) : &single, &creator, &strings);
+    };
+    const std::vector<std::vector<AltTranslationProducer::SelectionRegion>> regionSets = {
+        {}, {{0, 3}}, {{1020, 1030}, {1024, 1024}, {5000, 9000}}, {{17000, 20000}}};
+    for (const auto& regions : regionSets) {
+        Lexed runs = viaNormal(true, regions), single = viaNormal(false, regions);
+        EXPECT_EQ(runs.tokens.size(), single.tokens.size());
+        EXPECT_TRUE(runs == single) << regions.size() << " regions";
+    }
+
+    const SourceText scanned(text);
+    auto viaScan = [&](bool runs, std::size_t from) {
+        TokenCreator creator;
+        TokenStringDatabase strings;
+        ZEBufferProducer producer(&creator, scanned, from);
+        producer.SetTokenStringDatabase(&strings);
+        OneTokenAtATime single(&producer);
+        return LexAll(runs ? static_cast<Producer*>(&producer) : &single, &creator, &strings);
+    };
+    for (std::size_t from : {std::size_t{0}, std::size_t{9000}}) {
+        Lexed runs = viaScan(true, from), single = viaScan(false, from);
+        EXPECT_GT(runs.tokens.size(), 1000u);
+        EXPECT_TRUE(runs == single) << "from " << from;
+    }
 }

@@ -181,3 +181,41 @@ TEST(LexTokenizer, CharactersOutsideUnicodeAreScannedNotStuckOn) {
     EXPECT_EQ(got[2].text.size(), 2u);
     EXPECT_EQ(got[4], W(L"cd"));
 }
+
+TEST(LexTokenizer, RulesPickedByTheFirstCharacterMatchLikeAllRules) {
+    // The scanner tries only the rules a first character admits; trying all of them must give
+    // the same token, and must hold a match back for more input in the same places.
+    std::vector<std::uint32_t> firsts;
+    for (std::uint32_t c = 0; c < 0x400; ++c) firsts.push_back(c);
+    for (std::uint32_t c : {0x1E00u, 0x1EFFu, 0x2010u, 0x2015u, 0x2018u, 0x2019u, 0x201Au, 0x201Cu, 0x201Du, 0x201Eu,
+                            0x2022u, 0x2023u, 0x2024u, 0x2FFFu, 0x3000u, 0x3001u, 0x303Fu, 0x3040u, 0x30FFu, 0x3100u,
+                            0x3190u, 0x4E00u, 0xAC00u, 0xD7A3u, 0xD800u, 0xE000u, 0xF900u, 0xFB00u, 0xFB50u, 0xFE20u,
+                            0xFE30u, 0xFE50u, 0xFE70u, 0xFF00u, 0xFF01u, 0xFF02u, 0xFF07u, 0xFF08u, 0xFF0Cu, 0xFF0Du,
+                            0xFF0Eu, 0xFF1Fu, 0xFF40u, 0xFF41u, 0xFFFFu, 0x10025u, 0x10031u, 0x10041u, 0x7FFFFFFFu})
+        firsts.push_back(c);
+    const std::wstring tails[] = {L"",      L"a",    L"1",      L"1st",        L"2/3 ", L"-4-5-6", L"(800) 555-1212 ",
+                                  L"@b.c",  L".b/c", L"/b.c",   L" #x>",       L"*",    L"**",     L"#",
+                                  L"==",    L"--",   L"END%",   L"US1",        L"\r\n", L"  \t",   L"'",
+                                  L"`",     L".",    L"2,",     L"00) 555-1212", L"//",    L"++",     L"__",
+                                  L"a #x>", L"/2-3/4", L"CONT%"};
+    int differences = 0;
+    for (std::uint32_t first : firsts) {
+        for (const std::wstring& tail : tails) {
+            std::wstring text(1, static_cast<wchar_t>(first));
+            text += tail;
+            for (std::size_t count = 1; count <= text.size(); ++count) {
+                for (bool atEnd : {false, true}) {
+                    auto picked = QKEJFlexLexer::MatchRulesFrom(text.data(), count, atEnd, true);
+                    auto all = QKEJFlexLexer::MatchRulesFrom(text.data(), count, atEnd, false);
+                    if (picked.type != all.type || picked.taken != all.taken || picked.rule != all.rule) {
+                        if (++differences <= 5)
+                            ADD_FAILURE() << "first U+" << std::hex << first << std::dec << " tail "
+                                          << Describe({{kWord, tail}}) << " count " << count << " atEnd " << atEnd
+                                          << ": rule " << picked.rule << " against " << all.rule;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
