@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <QScopeGuard>
+
 namespace {
 
 struct Site {
@@ -260,6 +262,15 @@ void PubMedSearchControllerFW::translateWord() {
 }
 
 void PubMedSearchControllerFW::searchJ(const QByteArray& query) {
+    // While the server refuses as busy the panel keeps running, and the user may ask again:
+    // that request would run inside this one, list its query twice and bring a second alert.
+    if (askingCandidates_) return;
+    askingCandidates_ = true;
+    emit askingCandidatesChanged(true);
+    const auto done = qScopeGuard([this] {
+        askingCandidates_ = false;
+        emit askingCandidatesChanged(false);
+    });
     wordArray_.clear();
     selectedCandidate_ = -1;
     emit candidatesChanged();

@@ -89,6 +89,8 @@ public:
     // The journal reference's controls take input (the journal query is the site).
     bool journalParamsEnabled() const { return journalParamsEnabled_; }
     bool translateWordEnabled() const { return translateWordEnabled_; }
+    // The server is being asked for candidates (it may be refusing as busy for a while).
+    bool askingCandidates() const { return askingCandidates_; }
     // The general edition without the medical dictionaries hides the journal reference; the
     // browser applet hides the browser choice and the colour.
     bool journalGroupsHidden() const { return journalGroupsHidden_; }
@@ -135,6 +137,7 @@ signals:
     void candidatesChanged();
     // The translation server stayed busy: no word was translated, and the user must be told.
     void serverBusy();
+    void askingCandidatesChanged(bool asking);
 
 private:
     void awakeFromNib(const QString& journalListPath);
@@ -155,6 +158,7 @@ private:
     ZelkoColor resultColor_;
     bool journalParamsEnabled_ = false;
     bool translateWordEnabled_ = false;
+    bool askingCandidates_ = false;
     bool journalGroupsHidden_ = false;
     bool browserControlsHidden_ = false;
     QStringList wordArray_;

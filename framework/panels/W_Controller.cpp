@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <QScopeGuard>
+
 namespace {
 constexpr const char* kSenderName = "W_Controller";
 constexpr const char* kPlaceholder = "QKQUERY";
@@ -49,6 +51,15 @@ void W_Controller::clear() {
 }
 
 void W_Controller::searchJ(const QByteArray& query) {
+    // While the server refuses as busy the panel keeps running, and the user may search again:
+    // that search would run inside this one, and its list and alert come twice.
+    if (askingCandidates_) return;
+    askingCandidates_ = true;
+    emit askingCandidatesChanged(true);
+    const auto done = qScopeGuard([this] {
+        askingCandidates_ = false;
+        emit askingCandidatesChanged(false);
+    });
     wordArray_.clear();
     selectedRow_ = -1;
     emit candidatesChanged();

@@ -40,6 +40,8 @@ public:
     const QStringList& wordArray() const { return wordArray_; }
     const std::optional<QString>& siteString() const { return siteString_; }
     int selectedRow() const { return selectedRow_; }
+    // The server is being asked for candidates (it may be refusing as busy for a while).
+    bool askingCandidates() const { return askingCandidates_; }
     int viewID() const { return viewID_; }
     bool autoTranslation() const { return autoTranslation_; }
 
@@ -73,11 +75,13 @@ signals:
     void loadingChanged(bool loading);
     // The translation server stayed busy: nothing was looked up, and the user must be told.
     void serverBusy();
+    void askingCandidatesChanged(bool asking);
 
 private:
     void translatePage(const QString& url);
 
     QStringList wordArray_;
+    bool askingCandidates_ = false;
     std::optional<QString> siteString_;
     int selectedRow_ = -1;
     int viewID_ = 0;

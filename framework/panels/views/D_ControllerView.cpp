@@ -186,6 +186,7 @@ void D_ControllerView::buildView(const QRect& frame) {
     QObject::connect(&form, &Form::formChanged, this, &D_ControllerView::showForm);
     QObject::connect(&form, &Form::candidatesChanged, this, &D_ControllerView::showCandidates);
     QObject::connect(&form, &Form::serverBusy, this, [this] { showServerBusy(myView_); });
+    QObject::connect(&form, &Form::askingCandidatesChanged, this, [this](bool asking) { showAsking(myView_, asking); });
     showForm();
 }
 

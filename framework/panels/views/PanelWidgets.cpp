@@ -117,6 +117,12 @@ QWidget* makeSendButtons(bool tipSB, const std::function<void(int)>& send) {
     return buttons;
 }
 
+void showAsking(QWidget* panel, bool asking) {
+    if (!panel) return;
+    if (asking) panel->setCursor(Qt::BusyCursor);
+    else panel->unsetCursor();
+}
+
 void showServerBusy(QWidget* parent) {
     auto* alert = new QMessageBox(QMessageBox::Information, QString(), QString::fromLatin1(rezovarev::kBusyText),
                                   QMessageBox::Ok, parent);

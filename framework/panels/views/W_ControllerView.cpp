@@ -167,6 +167,7 @@ void W_ControllerView::buildView(const QRect& frame) {
     });
     QObject::connect(this, &W_Controller::candidatesChanged, this, &W_ControllerView::showCandidates);
     QObject::connect(this, &W_Controller::serverBusy, this, [this] { showServerBusy(webSplit_); });
+    QObject::connect(this, &W_Controller::askingCandidatesChanged, this, [this](bool asking) { showAsking(webSplit_, asking); });
     QObject::connect(this, &W_Controller::selectedRowChanged, this, [this](int row) {
         selecting_ = true;
         wordListView_->setCurrentIndex(candidates_->index(row));

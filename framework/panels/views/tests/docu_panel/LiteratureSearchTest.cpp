@@ -11,11 +11,13 @@
 #include "platform/appkit/AppDefaults.h"
 #include "platform/testing/support/WindowPictures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace panelstest;
 using Form = PubMedSearchControllerFW;
@@ -173,6 +175,40 @@ TEST_F(LiteratureSearch, ASilentServerEndsInTheTimeOutAndTheFormStaysUsable) {
     form.selectSite(0);
     form.goSearch();
     EXPECT_EQ(searched(), QStringList({localized("PubMedForm").replace("%@", "heart")}));
+}
+
+// While the server refuses as busy the panel keeps running. A second click on the button then
+// ran a second request inside the first: the query was listed twice and two alerts came, one
+// over the other. The click is let go; the panel shows the busy cursor while it waits, and the
+// button stays enabled, so the focus the user gave it stays there.
+TEST_F(LiteratureSearch, AskingAgainWhileTheServerIsBusyIsLetGo) {
+    platform::PlistValue replies;
+    replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
+    replies["misc/svJS"]["Parameters"]["busy"] = 1;
+    installServer(replies);
+    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
+                                   std::chrono::milliseconds(300)});
+    auto panel = makePanel();
+    panel->myView()->show();
+    Form& form = *panel->pubmedSearch();
+    form.setQuery(QString::fromUtf8("心臓"));
+    bool busyCursor = false, enabled = false;
+    QTimer::singleShot(100, panel.get(), [&] {
+        busyCursor = panel->translateWordButton()->cursor().shape() == Qt::BusyCursor;
+        enabled = panel->translateWordButton()->isEnabled();
+        panel->translateWordButton()->click();
+    });
+    panel->translateWordButton()->click();
+    rezovarev::setBusyRetryPolicy(before);
+    EXPECT_TRUE(busyCursor);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(form.wordArray(), QStringList({QString::fromUtf8("心臓")}));
+    EXPECT_NE(panel->translateWordButton()->cursor().shape(), Qt::BusyCursor);
+    int alerts = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "serverBusyAlert" && w->isVisible()) ++alerts, w->close();
+    EXPECT_EQ(alerts, 1);
 }
 
 TEST_F(LiteratureSearch, SettingsComeBackExceptJournalNameAndWords) {

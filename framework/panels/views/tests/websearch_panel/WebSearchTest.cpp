@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -140,6 +141,33 @@ TEST_F(WebSearch, AServerThatStaysBusyIsSaidToBeBusy) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->text(), rezovarev::kBusyText);
     alert->accept();
+}
+
+// A search made while the server still refuses the one before as busy (the panel keeps running
+// while it waits) ran inside it: its list and its alert came twice. It is let go.
+TEST_F(WebSearch, SearchingAgainWhileTheServerIsBusyIsLetGo) {
+    platform::PlistValue replies;
+    replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
+    replies["misc/svJS"]["Parameters"]["busy"] = 1;
+    open(replies);
+    panel_->setSite(server->url("/search?q=QKQUERY"));
+    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
+                                   std::chrono::milliseconds(300)});
+    bool asking = false;
+    QTimer::singleShot(100, panel_, [&] {
+        asking = panel_->askingCandidates();
+        panel_->searchJ("heart");
+    });
+    panel_->searchJ("fever");
+    rezovarev::setBusyRetryPolicy(before);
+    EXPECT_TRUE(asking);
+    EXPECT_FALSE(panel_->askingCandidates());
+    EXPECT_EQ(panel_->wordArray(), QStringList({"fever"}));
+    int alerts = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "serverBusyAlert" && w->isVisible()) ++alerts, w->close();
+    EXPECT_EQ(alerts, 1);
 }
 
 TEST_F(WebSearch, ServerFailuresLeaveTheListEmptyOrWithTheQueryAlone) {
