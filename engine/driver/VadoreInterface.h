@@ -183,4 +183,7 @@ private:
     std::unique_ptr<AltTransInfo> alternatives_;
     // What the words of earlier runs offered; forgotten when the dictionaries change or learn.
     std::shared_ptr<AlternativesCache> alternativesCache_;
+    // The sentence-end word lists the last chain read, kept for the next chain over the same
+    // dictionaries; let go of when the dictionaries change or learn, like the alternatives.
+    std::shared_ptr<const void> sentenceEndLists_;
 };
