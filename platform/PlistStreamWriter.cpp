@@ -277,6 +277,98 @@ void PlistStreamWriter::value(const PlistValue& value) {
     flushIfFull();
 }
 
+void PlistStreamWriter::laidOutValue(std::string_view xml) {
+    beforeValue();
+    buffer_ += xml;
+    if (stack_.empty()) rootDone_ = true;
+    flushIfFull();
+}
+
+namespace {
+
+constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// A short line goes out whole, its indentation with it: most members of a result are a short
+// key or a number.
+constexpr std::size_t kShortLine = 96;
+
+bool needsEscape(std::string_view text) {
+    for (char c : text)
+        if (c == '&' || c == '<' || c == '>') return true;
+    return false;
+}
+
+}  // namespace
+
+void PlistLayout::indent() {
+    if (depth_ <= kTabs.size()) out_.append(kTabs.data(), depth_);
+    else out_.append(depth_, '\t');
+}
+
+// Writes the key's line into `line` when it is short and plain; the end of what was written,
+// or null.
+char* PlistLayout::shortKeyLine(char* line, std::string_view key) const {
+    if (depth_ > kTabs.size() || key.size() > kShortLine - kTabs.size() - 12 || needsEscape(key)) return nullptr;
+    char* at = std::copy_n(kTabs.data(), depth_, line);
+    at = std::copy_n("<key>", 5, at);
+    at = std::copy_n(key.data(), key.size(), at);
+    return std::copy_n("</key>\n", 7, at);
+}
+
+// Writes the number's line into `line`, which has room for it when the depth is within the
+// tabs at hand; the end of what was written.
+char* PlistLayout::integerLine(char* line, std::int64_t value) const {
+    char* at = std::copy_n(kTabs.data(), depth_, line);
+    at = std::copy_n("<integer>", 9, at);
+    at = std::to_chars(at, at + 24, value).ptr;
+    return std::copy_n("</integer>\n", 11, at);
+}
+
+void PlistLayout::key(std::string_view key) {
+    key = uptoNul(key);
+    char line[kShortLine];
+    if (char* end = shortKeyLine(line, key)) {
+        out_.append(line, end);
+        return;
+    }
+    indent();
+    out_ += "<key>"sv;
+    appendEscaped(out_, key);
+    out_ += "</key>\n"sv;
+}
+
+void PlistLayout::integer(std::int64_t value) {
+    if (depth_ > kTabs.size()) {
+        indent();
+        char digits[24];
+        out_ += "<integer>"sv;
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        out_ += "</integer>\n"sv;
+        return;
+    }
+    char line[kShortLine];
+    out_.append(line, integerLine(line, value));
+}
+
+void PlistLayout::integer(std::string_view key, std::int64_t value) {
+    key = uptoNul(key);
+    char line[2 * kShortLine];
+    char* end = shortKeyLine(line, key);
+    if (!end) {
+        this->key(key);
+        integer(value);
+        return;
+    }
+    out_.append(line, integerLine(end, value));
+}
+
+void PlistLayout::string(std::string_view text) {
+    indent();
+    out_ += "<string>"sv;
+    appendEscaped(out_, text);
+    out_ += "</string>\n"sv;
+}
+
 void PlistStreamWriter::finish() {
     if (finished_) misuse("document finished twice");
     if (!rootDone_) misuse("document not complete");

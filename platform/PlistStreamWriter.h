@@ -16,6 +16,8 @@
 #include "platform/PropertyList.h"
 #include "platform/ReplacingFile.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,6 +43,12 @@ public:
     void endArray();
     void key(std::string_view key);
     void value(const PlistValue& value);
+
+    // A value the caller laid out with PlistLayout at depth(), the number of containers open:
+    // for a caller that writes many values of one known shape without making a PlistValue of
+    // each. It goes where value() would put it; its layout and key order are the caller's.
+    std::size_t depth() const { return stack_.size(); }
+    void laidOutValue(std::string_view xml);
 
     // Completes the document and puts it in place of the target.
     void finish();
@@ -69,6 +77,47 @@ private:
     std::vector<Level> stack_;
     bool rootDone_ = false;
     bool finished_ = false;
+};
+
+// Lays values out as PlistStreamWriter writes them, into a text of the caller's, one call a
+// line: a container's members go one level deeper than the container. The caller gives a
+// dictionary's keys in increasing byte order and writes an empty container with empty().
+class PlistLayout {
+public:
+    PlistLayout(std::string& out, std::size_t depth) : out_(out), depth_(depth) {}
+
+    void beginDict() { open("<dict>\n"); }
+    void endDict() { close("</dict>\n"); }
+    void beginArray() { open("<array>\n"); }
+    void endArray() { close("</array>\n"); }
+    void emptyDict() { line("<dict/>\n"); }
+    void emptyArray() { line("<array/>\n"); }
+    void key(std::string_view key);
+    void integer(std::int64_t value);
+    // A dictionary member whose value is a number: key(key) and integer(value) in one.
+    void integer(std::string_view key, std::int64_t value);
+    void string(std::string_view text);
+    void boolean(bool value) { line(value ? "<true/>\n" : "<false/>\n"); }
+
+private:
+    void indent();
+    char* shortKeyLine(char* line, std::string_view key) const;
+    char* integerLine(char* line, std::int64_t value) const;
+    void line(std::string_view text) {
+        indent();
+        out_ += text;
+    }
+    void open(std::string_view tag) {
+        line(tag);
+        ++depth_;
+    }
+    void close(std::string_view tag) {
+        --depth_;
+        line(tag);
+    }
+
+    std::string& out_;
+    std::size_t depth_;
 };
 
 }  // namespace platform

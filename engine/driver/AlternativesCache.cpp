@@ -39,19 +39,34 @@ void AlternativesCache::Follow(const BasicTranslationOptions& options) {
 
 const std::vector<AltInfo>* AlternativesCache::Find(const BasicTranslationOptions& options, const AltWordInfo& word) {
     Follow(options);
-    auto found = fWords.find(Flatten(word));
-    return found == fWords.end() ? nullptr : &found->second;
+    std::string key = Flatten(word);
+    if (auto found = fWords.find(key); found != fWords.end()) return &found->second;
+    auto older = fOlder.find(key);
+    if (older == fOlder.end()) return nullptr;
+    std::vector<AltInfo> alternatives = std::move(older->second);
+    fOlder.erase(older);
+    return &Keep(std::move(key), std::move(alternatives));
+}
+
+std::vector<AltInfo>& AlternativesCache::Keep(std::string key, std::vector<AltInfo> alternatives) {
+    if (fWords.size() >= kMostWords) {
+        fOlder = std::move(fWords);
+        fWords.clear();
+    }
+    return fWords.insert_or_assign(std::move(key), std::move(alternatives)).first->second;
 }
 
 const std::vector<AltInfo>& AlternativesCache::Store(const BasicTranslationOptions& options, const AltWordInfo& word,
                                                      std::vector<AltInfo> alternatives) {
     Follow(options);
-    if (fWords.size() >= kMostWords) fWords.clear();
-    return fWords.insert_or_assign(Flatten(word), std::move(alternatives)).first->second;
+    std::string key = Flatten(word);
+    fOlder.erase(key);
+    return Keep(std::move(key), std::move(alternatives));
 }
 
 void AlternativesCache::Clear() {
     fWords.clear();
+    fOlder.clear();
     fDictionaries.clear();
     fNumeric = -1;
 }

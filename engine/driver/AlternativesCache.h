@@ -28,8 +28,9 @@ struct AltWordInfo;
 
 class AlternativesCache {
 public:
-    // The most words kept; when full, the cache starts over, so that a long document's memory
-    // does not grow with its vocabulary.
+    // The most words of one generation. When the newer generation is full it becomes the older
+    // and the older goes; a word found in the older one moves to the newer. So a long
+    // document's memory does not grow with its vocabulary, and the words it keeps using stay.
     static constexpr std::size_t kMostWords = 4096;
 
     // The alternatives recorded for the word under these options, or null. The key is all of
@@ -40,7 +41,7 @@ public:
                                       std::vector<AltInfo> alternatives);
     // Forgets every word: the dictionaries changed or learned.
     void Clear();
-    std::size_t Size() const { return fWords.size(); }
+    std::size_t Size() const { return fWords.size() + fOlder.size(); }
 
 private:
     // Forgets every word when the options name other dictionaries or another romaji option
@@ -50,5 +51,9 @@ private:
 
     std::vector<const void*> fDictionaries;
     std::int32_t fNumeric = -1;
-    std::unordered_map<std::string, std::vector<AltInfo>> fWords;
+    using Words = std::unordered_map<std::string, std::vector<AltInfo>>;
+    std::vector<AltInfo>& Keep(std::string key, std::vector<AltInfo> alternatives);
+
+    Words fWords;  // the newer generation
+    Words fOlder;
 };

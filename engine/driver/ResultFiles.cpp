@@ -84,6 +84,16 @@ void ResultFiles::append(const PlistValue& element) {
     }
 }
 
+void ResultFiles::appendLaidOut(std::string_view xml) {
+    if (!plist_) return;
+    try {
+        plist_->laidOutValue(xml);
+    } catch (const std::exception&) {
+        plist_.reset();
+        plistFailed_ = true;
+    }
+}
+
 void ResultFiles::appendText(const std::string& bytes) {
     if (textFailed_) return;
     text_ += bytes;

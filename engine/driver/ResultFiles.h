@@ -26,6 +26,14 @@ public:
     // its "Rst", as Shift-JIS.
     void append(const platform::PlistValue& element);
 
+    // Whether elements may come laid out (appendLaidOut): a property list is being written
+    // and no text file, which reads the elements' texts.
+    bool LaysOut() const { return plist_ && !withText_; }
+    // The depth at which an element of the results array is laid out.
+    std::size_t Depth() const { return plist_ ? plist_->depth() : 0; }
+    // One element laid out with platform::PlistLayout at Depth().
+    void appendLaidOut(std::string_view xml);
+
     // Completes the property list and puts it in place; false when it could not be written.
     bool finishPlist(const platform::PlistValue& plist);
     // Writes the text to the file, created 0660 when missing and truncated; false when the

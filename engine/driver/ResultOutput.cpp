@@ -5,6 +5,7 @@
 
 #include "platform/MacJapanese.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,15 +55,16 @@ platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const s
     };
     PlistArray words;
     words.reserve(records.size());
+    const SjisPositions sourcePositions(source.c_str()), translationPositions(translation.c_str());
     for (const PostIF& r : records) {
         std::uint32_t sPtr = 0, sLen = 0, rPtr = 0, rLen = 0;
-        convertSjis2Unicode(source.c_str(), static_cast<std::uint32_t>(r.sPtr), static_cast<std::uint32_t>(r.sLen),
-                            &sPtr, &sLen);
-        convertSjis2Unicode(translation.c_str(), static_cast<std::uint32_t>(r.rPtr),
-                            static_cast<std::uint32_t>(r.rLen), &rPtr, &rLen);
+        sourcePositions.Convert(static_cast<std::uint32_t>(r.sPtr), static_cast<std::uint32_t>(r.sLen), &sPtr, &sLen);
+        translationPositions.Convert(static_cast<std::uint32_t>(r.rPtr), static_cast<std::uint32_t>(r.rLen), &rPtr,
+                                     &rLen);
         PlistArray alternatives;
-        alternatives.reserve(std::min<std::size_t>(r.count, PostIF::kMaxAlternatives));
-        for (std::uint32_t i = 0; i < r.count && i < PostIF::kMaxAlternatives; ++i) {
+        const std::size_t count = std::min<std::size_t>(r.count, r.alternatives.size());
+        alternatives.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             PlistDict alt;
             put(alt, "Wd", PlistValue(resultString(r.alternatives[i].word)));
             put(alt, "mID", PlistValue(static_cast<int>(r.alternatives[i].id)));
@@ -82,6 +84,51 @@ platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const s
         words.emplace_back(std::move(word));
     }
     return words;
+}
+
+void layOutPostInfo(platform::PlistLayout& out, const std::vector<PostIF>& records, const std::string& source,
+                    const std::string& translation, bool withDictionaryWordLength) {
+    if (records.empty()) {
+        out.emptyArray();
+        return;
+    }
+    const SjisPositions sourcePositions(source.c_str()), translationPositions(translation.c_str());
+    out.beginArray();
+    for (const PostIF& r : records) {
+        std::uint32_t sPtr = 0, sLen = 0, rPtr = 0, rLen = 0;
+        sourcePositions.Convert(static_cast<std::uint32_t>(r.sPtr), static_cast<std::uint32_t>(r.sLen), &sPtr, &sLen);
+        translationPositions.Convert(static_cast<std::uint32_t>(r.rPtr), static_cast<std::uint32_t>(r.rLen), &rPtr,
+                                     &rLen);
+        out.beginDict();
+        out.key("AltInf");
+        const std::size_t count = std::min<std::size_t>(r.count, r.alternatives.size());
+        if (count == 0) {
+            out.emptyArray();
+        } else {
+            out.beginArray();
+            for (std::size_t i = 0; i < count; ++i) {
+                out.beginDict();
+                out.key("Wd");
+                out.string(resultString(r.alternatives[i].word));
+                out.integer("mID", r.alternatives[i].id);
+                out.endDict();
+            }
+            out.endArray();
+        }
+        if (withDictionaryWordLength) {
+            out.integer("bLen", r.bLen);
+        }
+        out.integer("dID", r.dID);
+        out.integer("rLen", static_cast<std::int32_t>(rLen));
+        out.integer("rPOS", r.rPOS);
+        out.integer("rPtr", static_cast<std::int32_t>(rPtr));
+        out.integer("sGPOS", r.sGPOS);
+        out.integer("sLen", static_cast<std::int32_t>(sLen));
+        out.integer("sPOS", r.sPOS);
+        out.integer("sPtr", static_cast<std::int32_t>(sPtr));
+        out.endDict();
+    }
+    out.endArray();
 }
 
 // Reports one finished sentence in every form the job asks for. `translated` is false for a
@@ -112,6 +159,31 @@ static void reportSentence(const std::string& translation, bool translated) {
     if (!d.resultPlistNameRef) return;
     std::vector<PostIF> records;
     if (translated) d.gEJEngine->GetPostInfo(records, d.sourceScan, translation);
+    if (d.results && d.results->LaysOut()) {
+        // Laid out as the dictionary below would be written, without making it: a sentence of
+        // many words makes hundreds of small values.
+        std::string xml;
+        platform::PlistLayout out(xml, d.results->Depth());
+        out.beginDict();
+        out.key("Dir");
+        out.boolean(true);
+        out.key("Hd");
+        out.string(resultString(d.whiteSpace));
+        out.key("Jge");
+        out.boolean(true);
+        out.key("PosInf");
+        layOutPostInfo(out, records, d.sourceScan, translation, true);
+        out.key("Rst");
+        out.string(resultString(translation));
+        out.key("Src");
+        out.string(resultString(d.sourceScan));
+        out.key("Sts");
+        out.boolean(translated);
+        out.endDict();
+        d.results->appendLaidOut(xml);
+        printLine("C");
+        return;
+    }
     PlistValue sentence(PlistDict{});
     sentence["Src"] = PlistValue(resultString(d.sourceScan));
     sentence["Rst"] = PlistValue(resultString(translation));

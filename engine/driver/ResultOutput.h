@@ -5,6 +5,7 @@
 #include "engine/driver/DriverHooks.h"
 #include "engine/driver/VadoreInterface.h"
 
+#include "platform/PlistStreamWriter.h"
 #include "platform/PropertyList.h"
 
 #include <string>
@@ -14,6 +15,10 @@
 // the translation.
 platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const std::string& source,
                                      const std::string& translation, bool withDictionaryWordLength);
+
+// The same word dictionaries laid out straight into the text of a result property list.
+void layOutPostInfo(platform::PlistLayout& out, const std::vector<PostIF>& records, const std::string& source,
+                    const std::string& translation, bool withDictionaryWordLength);
 
 // Shift-JIS text as a result string; bytes that are no Mac Japanese become U+FFFD rather
 // than losing the whole text.

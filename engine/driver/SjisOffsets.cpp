@@ -3,6 +3,8 @@
 #include "platform/MacJapanese.h"
 #include "platform/Unicode.h"
 
+#include <algorithm>
+
 namespace {
 
 // Walks up to `bytes` bytes of text (stopping at a NUL) and counts the second bytes of
@@ -57,6 +59,34 @@ void convertSjis2Unicode(const char* text, std::uint32_t offset, std::uint32_t l
     *unitLength = length - countSecondBytes(p, length, afterLead);
 }
 
+SjisPositions::SjisPositions(const char* text) {
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    std::uint32_t seconds = 0;
+    bool afterLead = false;
+    fSeconds.push_back(0);
+    for (; *p; ++p) {
+        if (afterLead && *p >= 0x40 && *p <= 0xFC) {
+            ++seconds;
+            afterLead = false;
+        } else {
+            afterLead = platform::macjapanese::isLeadByte(*p);
+        }
+        fSeconds.push_back(seconds);
+    }
+}
+
+std::uint32_t SjisPositions::SecondsBefore(std::uint64_t offset) const {
+    // A walk stops at the NUL: nothing past it counts.
+    return fSeconds[std::min<std::uint64_t>(offset, fSeconds.size() - 1)];
+}
+
+void SjisPositions::Convert(std::uint32_t offset, std::uint32_t length, std::uint32_t* position,
+                            std::uint32_t* unitLength) const {
+    const std::uint32_t before = SecondsBefore(offset);
+    *position = offset - before;
+    *unitLength = length - (SecondsBefore(std::uint64_t{offset} + length) - before);
+}
+
 void convertUnicode2Sjis(const char* text, std::uint32_t position, std::uint32_t unitLength,
                          std::uint32_t* offset, std::uint32_t* length) {
     auto p = reinterpret_cast<const unsigned char*>(text);
@@ -87,6 +117,13 @@ void blankLineBreaksBeforeCapitals(std::string& text) {
 }
 
 std::optional<std::string> sjisToString(std::string_view bytes) {
+    // Mac Japanese keeps the ASCII letters, digits and signs where they are, and most of the
+    // engine's source text is nothing else.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b > 0 && b < 0x80;
+    });
+    if (ascii) return std::string(bytes);
     auto decoded = platform::macjapanese::decode(bytes, platform::macjapanese::OnError::Stop);
     if (!decoded.complete) return std::nullopt;
     return platform::utf32ToUtf8(decoded.text);

@@ -6,11 +6,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Byte offset and byte length in the NUL-terminated Shift-JIS `text` -> UTF-16 position and
 // length: every double-byte character counts one unit.
 void convertSjis2Unicode(const char* text, std::uint32_t offset, std::uint32_t length,
                          std::uint32_t* position, std::uint32_t* unitLength);
+// convertSjis2Unicode for many words of one text: the walk is made once, not once a word.
+class SjisPositions {
+public:
+    explicit SjisPositions(const char* text);
+    void Convert(std::uint32_t offset, std::uint32_t length, std::uint32_t* position, std::uint32_t* unitLength) const;
+
+private:
+    std::uint32_t SecondsBefore(std::uint64_t offset) const;
+    // How many second bytes of double-byte characters lie before each byte offset of the
+    // text up to its NUL.
+    std::vector<std::uint32_t> fSeconds;
+};
+
 // UTF-16 position and length -> byte offset and byte length in the Shift-JIS `text`.
 void convertUnicode2Sjis(const char* text, std::uint32_t position, std::uint32_t unitLength,
                          std::uint32_t* offset, std::uint32_t* length);

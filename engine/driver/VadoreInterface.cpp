@@ -142,6 +142,7 @@ void VadoreIF::beginCall() {
 }
 
 int VadoreIF::endCall(int result) {
+    sentenceEndLists_ = EnglishSentenceEndFinder::HoldSharedLists();
     if (platform::lastFileDataError().empty()) return result;
     dictionaryFault_ = platform::lastFileDataError();
     return 0;
@@ -149,6 +150,7 @@ int VadoreIF::endCall(int result) {
 
 void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
     alternativesCache_->Clear();
+    sentenceEndLists_.reset();
     dictsVector.push_back(std::move(dictionary));
     dictPaths_.push_back(path);
     gOptions.dictionaries = dictsVector;
@@ -233,6 +235,7 @@ std::int16_t VadoreIF::AddUserTMA(const std::string& path) {
 
 void VadoreIF::RemoveAllDict() {
     alternativesCache_->Clear();
+    sentenceEndLists_.reset();
     dictsVector.clear();
     dictPaths_.clear();
     haveSD = false;
@@ -243,6 +246,7 @@ void VadoreIF::RemoveAllDict() {
 
 void VadoreIF::ClearLearning(const std::string& word) {
     alternativesCache_->Clear();
+    sentenceEndLists_.reset();
     for (const DictionaryHandle& dictionary : dictsVector) {
         try {
             ClearDictionaryLearning(dictionary, word);
@@ -255,6 +259,7 @@ void VadoreIF::ClearLearning(const std::string& word) {
 void VadoreIF::DoLearning(const PostIF& record, const std::string& sourceWord, const std::string& targetWord,
                           std::int32_t index) {
     alternativesCache_->Clear();
+    sentenceEndLists_.reset();
     ZEAlternateLearning learning(&gOptions);
     learning.DoLearning(record, sourceWord, targetWord, index);
 }

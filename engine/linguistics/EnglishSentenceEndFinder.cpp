@@ -62,21 +62,64 @@ EnglishSentenceEndFinder::~EnglishSentenceEndFinder() = default;
 
 // ---- dictionaries ----
 
+// Every sentence of a translation runs a chain of its own: making the composite and finding its
+// lists for each cost more than most sentences' own search, so a finder takes up the ones the
+// finder before it left, over the same dictionaries, until they have read as many sentences as
+// one finder would keep its own.
+std::weak_ptr<EnglishSentenceEndFinder::Lists>& EnglishSentenceEndFinder::SharedLists() {
+    static std::weak_ptr<Lists> shared;
+    return shared;
+}
+
+std::shared_ptr<const void> EnglishSentenceEndFinder::HoldSharedLists() { return SharedLists().lock(); }
+
+namespace {
+
+bool SameDictionaries(const std::vector<Dictionary_EX>& a, const std::vector<Dictionary_EX>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].GetRep() != b[k].GetRep()) return false;
+    return true;
+}
+
+}  // namespace
+
 void EnglishSentenceEndFinder::SetDictionaries(const std::vector<Dictionary_EX>& dictionaries) {
     fDictionaries = dictionaries;
-    ResetDictionary();
+    std::shared_ptr<Lists> shared = SharedLists().lock();
+    if (shared && shared->sentences < kSentencesPerReset && SameDictionaries(shared->dictionaries, fDictionaries))
+        TakeUp(std::move(shared));
+    else
+        ResetDictionary();
+}
+
+void EnglishSentenceEndFinder::TakeUp(std::shared_ptr<Lists> lists) {
+    fLists = std::move(lists);
+    fComposite = fLists->composite;
+    fIdioms = fLists->idioms;
+    fCannotBegin = fLists->cannotBegin;
+    fCannotEnd = fLists->cannotEnd;
+    fCannotBeginAndEnd = fLists->cannotBeginAndEnd;
+    fCanUseUpPeriod = fLists->canUseUpPeriod;
+    fSingleWordsWithPeriods = fLists->singleWordsWithPeriods;
+    fLowerCaseWords = fLists->lowerCaseWords;
 }
 
 void EnglishSentenceEndFinder::ResetDictionary() {
-    fComposite = CanBeNull<Dictionary_EX>(mkRewritingCompositeDictionary(fDictionaries));
+    auto lists = std::make_shared<Lists>();
+    lists->dictionaries = fDictionaries;
+    lists->composite = CanBeNull<Dictionary_EX>(mkRewritingCompositeDictionary(fDictionaries));
     // The interfaces belong to the composite's representation and live as long as it is held.
-    fIdioms = fComposite->GetAlmightyIdiomInterface();
-    fCannotBegin = fComposite->GetCannotBeginSentInterface();
-    fCannotEnd = fComposite->GetCannotEndSentInterface();
-    fCannotBeginAndEnd = fComposite->GetCannotBeginAndEndSentInterface();
-    fCanUseUpPeriod = fComposite->GetCanUseUpPeriodInterface();
-    fSingleWordsWithPeriods = fComposite->GetSingleWordsWithPeriodsInterface();
-    fLowerCaseWords = fComposite->GetLowerCaseWordsInterface();
+    const Dictionary_EX& composite = *lists->composite;
+    lists->idioms = composite.GetAlmightyIdiomInterface();
+    lists->cannotBegin = composite.GetCannotBeginSentInterface();
+    lists->cannotEnd = composite.GetCannotEndSentInterface();
+    lists->cannotBeginAndEnd = composite.GetCannotBeginAndEndSentInterface();
+    lists->canUseUpPeriod = composite.GetCanUseUpPeriodInterface();
+    lists->singleWordsWithPeriods = composite.GetSingleWordsWithPeriodsInterface();
+    lists->lowerCaseWords = composite.GetLowerCaseWordsInterface();
+    SharedLists() = lists;
+    TakeUp(std::move(lists));
     fSentencesSinceReset = 0;
 }
 
@@ -109,7 +152,8 @@ bool EnglishSentenceEndFinder::LowerCaseDictEntry(const std::wstring& word) cons
 
 void EnglishSentenceEndFinder::FindNextSentence() {
     EnglishSentenceEnder::FindNextSentence();
-    if (++fSentencesSinceReset >= kSentencesPerReset) ResetDictionary();
+    unsigned long& sentences = fLists ? fLists->sentences : fSentencesSinceReset;
+    if (++sentences >= kSentencesPerReset) ResetDictionary();
 }
 
 void EnglishSentenceEndFinder::ReleaseSentenceTokens(unsigned long n) {

@@ -10,6 +10,7 @@
 #include "engine/linguistics/Dictionary_EX.h"
 #include "engine/tokens/EnglishSentenceEnder.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,11 @@ public:
     // Whether the tokens read as a finished sentence (end punctuation, possibly closed).
     static bool LooksLikeCompleteSentence(const std::vector<Token>& tokens);
 
-    unsigned long SentencesSinceReset() const { return fSentencesSinceReset; }
+    unsigned long SentencesSinceReset() const { return fLists ? fLists->sentences : fSentencesSinceReset; }
+    // The composite and lists that the next finder over the same dictionaries takes up, for as
+    // long as the holder keeps the handle: an engine holds it from one chain to the next, and
+    // lets go of it when a dictionary changes.
+    static std::shared_ptr<const void> HoldSharedLists();
     const Dictionary_EX* GetComposite() const { return fComposite.Get(); }
 
     // The word-list questions; each falls back to a fixed answer without the list.
@@ -72,6 +77,21 @@ public:
     static std::wstring FoldIdiomText(const std::wstring& text);
 
 private:
+    // A composite over the dictionaries with the word lists and idioms found in it.
+    struct Lists {
+        std::vector<Dictionary_EX> dictionaries;
+        CanBeNull<Dictionary_EX> composite;
+        AlmightyIdiomInterface_* idioms = nullptr;
+        CannotBeginSentInterface_* cannotBegin = nullptr;
+        CannotEndSentInterface_* cannotEnd = nullptr;
+        CannotBeginAndEndSentInterface_* cannotBeginAndEnd = nullptr;
+        CanUseUpPeriodInterface_* canUseUpPeriod = nullptr;
+        SingleWordsWithPeriodsInterface_* singleWordsWithPeriods = nullptr;
+        LowerCaseWordsInterface_* lowerCaseWords = nullptr;
+        unsigned long sentences = 0;  // read with them, by every finder that took them up
+    };
+    static std::weak_ptr<Lists>& SharedLists();
+    void TakeUp(std::shared_ptr<Lists> lists);
     void ResetDictionary();
     bool ProcessPeriod(unsigned long p, unsigned long* out);
     bool CompareWord(unsigned long i, const wchar_t* text, unsigned long n, bool anyCase);
@@ -84,6 +104,7 @@ private:
     bool IsSingleUppercaseLetter(unsigned long i);
 
     std::vector<Dictionary_EX> fDictionaries;
+    std::shared_ptr<Lists> fLists;
     CanBeNull<Dictionary_EX> fComposite;
     AlmightyIdiomInterface_* fIdioms = nullptr;
     CannotBeginSentInterface_* fCannotBegin = nullptr;

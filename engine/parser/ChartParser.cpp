@@ -167,7 +167,7 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
     struct Cleanup {
         Parser* p;
         ~Cleanup() {
-            p->fConsp.clear();
+            p->DropConsp();
             p->fPending.clear();
             p->fPruneList.clear();
             p->fInUnaryPass = false;
@@ -224,6 +224,14 @@ void Parser::DictEntriesToConsp() {
     fCell->FreeEntries();
 }
 
+void Parser::DropConsp() {
+    for (ConspEntry& consp : fConsp) {
+        consp.fines.clear();
+        fSpareFines.push_back(std::move(consp.fines));
+    }
+    fConsp.clear();
+}
+
 Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
     auto it = std::lower_bound(fConsp.begin(), fConsp.end(), key,
                                [](const ConspEntry& c, std::uint16_t k) { return c.key < k; });
@@ -256,8 +264,13 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     auto cit = std::lower_bound(fConsp.begin(), fConsp.end(), key,
                                 [](const ConspEntry& c, std::uint16_t k) { return c.key < k; });
     if (cit == fConsp.end() || cit->key != key) {
-        cit = fConsp.insert(cit, ConspEntry{});
-        cit->key = key;
+        ConspEntry fresh;
+        fresh.key = key;
+        if (!fSpareFines.empty()) {
+            fresh.fines = std::move(fSpareFines.back());
+            fSpareFines.pop_back();
+        }
+        cit = fConsp.insert(cit, std::move(fresh));
     }
     ConspEntry& consp = *cit;
     const FeatureWords vector = BlockCopy(vectorBlock);
@@ -543,7 +556,7 @@ bool Parser::FinishSetPOS() {
     }
     if (any) return false;
     fCell->flags |= kCellSetPOSDefaultUsed;
-    fConsp.clear();
+    DropConsp();
     for (const FinePOS_EX& finePOS : fCell->setPOSDefaults) {
         fSentence->fFinePOSTable.push_back(finePOS);
         ParseChartEntry entry;

@@ -150,6 +150,10 @@ private:
     PCHART_CELL* fCell = nullptr;
     std::uint16_t fSplit = 0;
     std::vector<ConspEntry> fConsp;  // sorted by key
+    // The fine-entry lists of the cells done, emptied, kept with their room for the next
+    // cells' keys: a sentence's cells make and drop hundreds of thousands of them.
+    std::vector<std::vector<FineEntry>> fSpareFines;
+    void DropConsp();
     bool fInUnaryPass = false;
     std::vector<FineRef> fPending;  // fine entries the unary pass still has to visit
     std::vector<PruneSlot> fPruneList;

@@ -147,6 +147,70 @@ TEST_F(PlistStreamWriterTest, ResultsStreamedOneByOneMatchTheWholeTree) {
     EXPECT_EQ(contents(out), toXmlPlist(PlistValue(PlistDict{{"Sentence", PlistValue(PlistArray{})}})));
 }
 
+// A caller that lays its values out itself must get the document the tree gives.
+TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
+    auto layOut = [](PlistLayout& out, int n) {
+        out.beginDict();
+        out.key("A&<key>");
+        out.beginArray();
+        out.beginDict();
+        out.key("Wd");
+        out.string("\u51A0 <a> & b");
+        out.key("mID");
+        out.integer(-32768);
+        out.endDict();
+        out.emptyDict();
+        out.emptyArray();
+        out.endArray();
+        out.key("Deep");  // deeper than a line's tabs are kept at hand
+        for (int d = 0; d < 20; ++d) out.beginArray();
+        out.integer(-5);
+        out.beginDict();
+        out.integer("k", 1);
+        out.endDict();
+        for (int d = 0; d < 20; ++d) out.endArray();
+        out.key("Empty");
+        out.emptyArray();
+        out.integer("Num", n);
+        out.key("Text");
+        out.string(std::string_view("cut\0here", 8));
+        out.key("Yes");
+        out.boolean(n % 2 == 0);
+        out.endDict();
+    };
+    PlistValue laidShape(PlistDict{});
+    laidShape["A&<key>"] = PlistArray{PlistValue(PlistDict{{"Wd", PlistValue("\u51A0 <a> & b")}, {"mID", PlistValue(-32768)}}),
+                                      PlistValue(PlistDict{}), PlistValue(PlistArray{})};
+    PlistValue deep(PlistArray{PlistValue(-5), PlistValue(PlistDict{{"k", PlistValue(1)}})});
+    for (int d = 1; d < 20; ++d) deep = PlistValue(PlistArray{deep});
+    laidShape["Deep"] = deep;
+    laidShape["Empty"] = PlistArray{};
+    laidShape["Text"] = std::string("cut\0here", 8);
+
+    PlistValue whole(PlistDict{});
+    PlistArray results;
+    const fs::path out = file("laid.plist");
+    PlistStreamWriter writer(out);
+    writer.beginDict();
+    writer.key("Sentence");
+    writer.beginArray();
+    for (int n = 0; n < 2000; ++n) {  // several buffers' worth
+        PlistValue element = laidShape;
+        element["Num"] = n;
+        element["Yes"] = n % 2 == 0;
+        results.push_back(element);
+        std::string xml;
+        PlistLayout layout(xml, writer.depth());
+        layOut(layout, n);
+        writer.laidOutValue(xml);
+    }
+    writer.endArray();
+    writer.endDict();
+    writer.finish();
+    whole["Sentence"] = results;
+    EXPECT_EQ(contents(out), toXmlPlist(whole));
+}
+
 TEST_F(PlistStreamWriterTest, CallsOutOfPlaceAreRefused) {
     const std::vector<std::pair<const char*, std::function<void(PlistStreamWriter&)>>> cases = {
         {"value without a key", [](PlistStreamWriter& w) { w.beginDict(); w.value(PlistValue(1)); }},

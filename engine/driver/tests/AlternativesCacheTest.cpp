@@ -39,7 +39,7 @@ std::string Described(const PostIF& r) {
     for (std::int32_t v : {r.sPtr, r.sLen, r.sPOS, r.sGPOS, r.rPtr, r.rLen, r.rPOS, r.dID, r.bLen})
         text += std::to_string(v) + ",";
     text += std::to_string(r.count) + ":";
-    for (std::uint32_t i = 0; i < std::max<std::uint32_t>(r.count, 1); ++i)
+    for (std::size_t i = 0; i < r.alternatives.size() && (i < r.count || i == 0); ++i)
         text += r.alternatives[i].word + "/" + std::to_string(r.alternatives[i].id) + ";";
     return text;
 }
@@ -104,15 +104,29 @@ TEST(AlternativesCache, KeepsAWordUnderItsWholeKeyAndTheOptionsItWasFoundUnder) 
     EXPECT_EQ(cache.Find(options, key), nullptr);
 }
 
-TEST(AlternativesCache, StartsOverWhenFull) {
+// A full cache lets its older words go, but not the words still in use.
+TEST(AlternativesCache, KeepsTheWordsInUseWhenFull) {
     BasicTranslationOptions options;
     AlternativesCache cache;
+    const std::size_t most = AlternativesCache::kMostWords;
     std::vector<AltWordInfo> words;
-    for (std::size_t i = 0; i <= AlternativesCache::kMostWords; ++i) words.push_back(Word("w" + std::to_string(i), "", 0, 0, 0));
-    for (const AltWordInfo& word : words) cache.Store(options, word, Words({"x"}));
-    EXPECT_EQ(cache.Size(), 1u);
+    for (std::size_t i = 0; i <= 2 * most; ++i) words.push_back(Word("w" + std::to_string(i), "", 0, 0, 0));
+    for (std::size_t i = 0; i <= most; ++i) cache.Store(options, words[i], std::vector<AltInfo>{{"x" + std::to_string(i), 1}});
+    EXPECT_EQ(cache.Size(), most + 1);
+    // Word 1 is still used; the others of the first generation are not.
+    const std::vector<AltInfo>* used = cache.Find(options, words[1]);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->front().word, "x1");
+    for (std::size_t i = most + 1; i <= 2 * most; ++i) cache.Store(options, words[i], Words({"y"}));
+    EXPECT_LE(cache.Size(), 2 * most);
+    EXPECT_EQ(cache.Find(options, words[0]), nullptr);
+    EXPECT_EQ(cache.Find(options, words[2]), nullptr);
+    ASSERT_NE(cache.Find(options, words[1]), nullptr);
+    EXPECT_EQ(cache.Find(options, words[1])->front().word, "x1");
     EXPECT_NE(cache.Find(options, words.back()), nullptr);
-    EXPECT_EQ(cache.Find(options, words.front()), nullptr);
+    // A word stored again replaces what an older generation held.
+    cache.Store(options, words[most + 1], Words({"z"}));
+    EXPECT_EQ(cache.Find(options, words[most + 1])->front().word, "z");
 }
 
 // On the sample dictionaries: the records of a sentence are the same searched afresh, searched

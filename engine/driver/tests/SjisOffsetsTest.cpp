@@ -59,6 +59,46 @@ TEST(SjisOffsets, WalksStopAtTheEndOfTheText) {
     EXPECT_EQ(len, 4u);
 }
 
+// The positions worked out once for a whole text must be those of the walk made for each word,
+// for spans that start on a second byte, run past the NUL or lie wholly beyond it.
+TEST(SjisOffsets, PositionsOfAWholeTextAgreeWithTheWalk) {
+    const std::string texts[] = {
+        sjis(kMixed),
+        sjis(U"\u85AC") + "\x81",        // ends on a lead byte
+        std::string("a\x81 b\x82\x40" "c"),  // a lead byte without its second byte
+        std::string("ab\0\x82\xA0", 5),    // a NUL before a double-byte character
+        std::string(),
+    };
+    for (const std::string& text : texts) {
+        const SjisPositions positions(text.c_str());
+        const auto end = static_cast<std::uint32_t>(text.size() + 3);
+        for (std::uint32_t offset = 0; offset <= end; ++offset)
+            for (std::uint32_t length = 0; length <= end; ++length) {
+                std::uint32_t wantPos = 0, wantLen = 0, pos = 0, len = 0;
+                convertSjis2Unicode(text.c_str(), offset, length, &wantPos, &wantLen);
+                positions.Convert(offset, length, &pos, &len);
+                ASSERT_EQ(pos, wantPos) << "offset " << offset << " length " << length;
+                ASSERT_EQ(len, wantLen) << "offset " << offset << " length " << length;
+            }
+        std::uint32_t wantPos = 0, wantLen = 0, pos = 0, len = 0;
+        convertSjis2Unicode(text.c_str(), 0xFFFFFFF0u, 0x20u, &wantPos, &wantLen);
+        positions.Convert(0xFFFFFFF0u, 0x20u, &pos, &len);
+        EXPECT_EQ(pos, wantPos);
+        EXPECT_EQ(len, wantLen);
+    }
+}
+
+// Plain ASCII text skips the decoder: it must come out as the decoder gives it.
+TEST(SjisOffsets, AsciiResultStringsAreThoseTheDecoderGives) {
+    std::string all;
+    for (int b = 1; b < 0x80; ++b) all += static_cast<char>(b);
+    for (const std::string& text : {all, std::string("C:\\path\\~x"), all + "\x82\xA0", std::string()}) {
+        const auto fast = sjisToString(text);
+        ASSERT_TRUE(fast.has_value());
+        EXPECT_EQ(*fast, platform::macjapanese::toUtf8(text));
+    }
+}
+
 TEST(SjisOffsets, DeleteHeadSpaceCutsBreaksBlanksAndFullWidthBlanksButNotTabs) {
     struct Case {
         std::string in, out;

@@ -187,3 +187,37 @@ TEST(EnglishSentenceEndFinder, LooksLikeCompleteSentence) {
     EXPECT_FALSE(EnglishSentenceEndFinder::LooksLikeCompleteSentence(tokens({kWord, kCloseQuote})));
     EXPECT_FALSE(EnglishSentenceEndFinder::LooksLikeCompleteSentence(tokens({kEndOfSentence, kEOF})));
 }
+
+TEST(EnglishSentenceEndFinder, FindersOneAfterAnotherTakeUpTheListsWhileTheyAreHeld) {
+    // Each sentence of a translation has a chain of its own; the lists of the one before are
+    // taken up, with the count of sentences they have read, while an engine holds them.
+    const std::vector<Dictionary_EX> dictionaries = {WordListDictionary({"Mr"})};
+    std::shared_ptr<const void> held;
+    // The count the finder starts from; it reads three sentences, and the lists are held after.
+    auto readThree = [&](const std::vector<Dictionary_EX>& over) {
+        SentenceChain<RecordingFinder> chain(L"Go. Mr. Smith came. Stop. Wait. ");
+        chain.ender.SetDictionaries(over);
+        const unsigned long before = chain.ender.SentencesSinceReset();
+        for (int k = 0; k < 3; ++k) chain.ender.FindNextSentence();
+        EXPECT_TRUE(chain.ender.CannotEndSentDictEntry(L"Mr"));
+        EXPECT_FALSE(chain.ender.CannotEndSentDictEntry(L"Go"));
+        held = EnglishSentenceEndFinder::HoldSharedLists();
+        return before;
+    };
+    EXPECT_EQ(readThree(dictionaries), 0u);
+    EXPECT_EQ(readThree(dictionaries), 3u);
+    EXPECT_EQ(readThree(dictionaries), 6u);
+
+    // Other dictionaries have lists of their own; the ones before are not taken up again.
+    const std::vector<Dictionary_EX> others = {WordListDictionary({"Mr"}), WordListDictionary({"Dr"})};
+    EXPECT_EQ(readThree(others), 0u);
+    EXPECT_EQ(readThree(dictionaries), 0u);
+
+    // Let go of, they are made anew; and after as many sentences as one finder keeps its own.
+    held.reset();
+    EXPECT_EQ(readThree(dictionaries), 0u);
+    for (unsigned long read = 3; read + 3 < EnglishSentenceEndFinder::kSentencesPerReset; read += 3)
+        EXPECT_EQ(readThree(dictionaries), read);
+    EXPECT_EQ(readThree(dictionaries), 99u) << "the hundredth sentence renews them";
+    EXPECT_EQ(readThree(dictionaries), 2u);
+}
