@@ -557,8 +557,8 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
     auto fields = [&](std::size_t width) {
         for (int i = 0; i < 3; ++i) {
             auto raw = fBytes.bytesAt(b + width * i, width);
-            std::string text(reinterpret_cast<const char*>(raw.data()), strnlen(reinterpret_cast<const char*>(raw.data()), width));
-            sets.Set(i, text.c_str());
+            const auto* text = reinterpret_cast<const char*>(raw.data());
+            sets.Set(i, std::string_view(text, strnlen(text, width)));
         }
     };
     if (Format::kVersion == 50 && fBytes.u8At(b) == kPackedFeatureMark) {
@@ -567,7 +567,7 @@ FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f
             std::string_view text = fBytes.textAt(at, FeatureSets_E_Source::kMaxTextLength + 1);
             if (text.size() > FeatureSets_E_Source::kMaxTextLength)
                 fBytes.fail("feature text at " + std::to_string(at) + " is too long");
-            sets.Set(i, std::string(text).c_str());
+            sets.Set(i, text);
             at += text.size() + 1;
         }
     } else if (Format::kVersion == 50) {

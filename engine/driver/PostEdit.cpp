@@ -156,7 +156,7 @@ void CPostEdit::GetPostInfo(std::vector<PostIF>& records, std::string source, st
             else
                 known = &found;
         }
-        std::copy(known->begin(), known->end(), r.alternatives.begin());
+        r.alternatives.assign(known->begin(), known->end());
         r.count = static_cast<std::uint32_t>(known->size());
         // A single alternative is the word itself: nothing to choose from.
         if (r.count == 1) r.count = 0;

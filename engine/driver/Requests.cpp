@@ -133,7 +133,8 @@ std::variant<LearningRequest, std::string> readLearningRequest(const std::string
         std::string previousWord;
         for (const PlistValue& element : *alternatives) {
             if (r.count == PostIF::kMaxAlternatives) break;
-            AltInfo& alt = r.alternatives[r.count++];
+            AltInfo& alt = r.alternatives.emplace_back();
+            ++r.count;
             alt.id = static_cast<std::int16_t>(numberAt(element, "mID").value_or(0));
             if (element.find("Wd") && !learningText(element, "Wd", previousWord, error)) return error;
             alt.word = previousWord;

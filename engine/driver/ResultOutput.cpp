@@ -62,8 +62,9 @@ platform::PlistArray postInfoToPlist(const std::vector<PostIF>& records, const s
         translationPositions.Convert(static_cast<std::uint32_t>(r.rPtr), static_cast<std::uint32_t>(r.rLen), &rPtr,
                                      &rLen);
         PlistArray alternatives;
-        alternatives.reserve(std::min<std::size_t>(r.count, PostIF::kMaxAlternatives));
-        for (std::uint32_t i = 0; i < r.count && i < PostIF::kMaxAlternatives; ++i) {
+        const std::size_t count = std::min<std::size_t>(r.count, r.alternatives.size());
+        alternatives.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             PlistDict alt;
             put(alt, "Wd", PlistValue(resultString(r.alternatives[i].word)));
             put(alt, "mID", PlistValue(static_cast<int>(r.alternatives[i].id)));
@@ -100,12 +101,12 @@ void layOutPostInfo(platform::PlistLayout& out, const std::vector<PostIF>& recor
                                      &rLen);
         out.beginDict();
         out.key("AltInf");
-        const std::uint32_t count = std::min<std::uint32_t>(r.count, PostIF::kMaxAlternatives);
+        const std::size_t count = std::min<std::size_t>(r.count, r.alternatives.size());
         if (count == 0) {
             out.emptyArray();
         } else {
             out.beginArray();
-            for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < count; ++i) {
                 out.beginDict();
                 out.key("Wd");
                 out.string(resultString(r.alternatives[i].word));

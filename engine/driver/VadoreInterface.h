@@ -49,7 +49,10 @@ struct PostIF {
     std::int32_t dID = 0;
     std::int32_t bLen = 0;
     std::uint32_t count = 0;  // alternatives in use, at most kMaxAlternatives
-    std::array<AltInfo, kMaxAlternatives> alternatives;
+    // The alternatives found, at most kMaxAlternatives: the first `count` are offered (a word
+    // whose only alternative is itself keeps it here and offers none). Held by size, not in a
+    // fixed table: a sentence makes a record for every word, and most words have none.
+    std::vector<AltInfo> alternatives;
 };
 
 // One sentence of a judged text: byte offsets into the Shift-JIS text, end >= start.

@@ -95,6 +95,13 @@ void FeatureSets_E_Source::Set(int slot, const char* text) {
     fSets[slot][kMaxTextLength] = '\0';
 }
 
+void FeatureSets_E_Source::Set(int slot, std::string_view text) {
+    std::size_t n = std::min(text.size(), kMaxTextLength);
+    if (const void* zero = std::memchr(text.data(), '\0', n)) n = static_cast<const char*>(zero) - text.data();
+    std::memcpy(fSets[slot], text.data(), n);
+    std::memset(fSets[slot] + n, 0, kMaxTextLength + 1 - n);
+}
+
 std::string FeatureSets_E_Source::Packed() const {
     std::string packed;
     for (const auto& text : fSets) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The feature-set texts of one fine POS, one per slot, each at most 100 characters.
 struct FeatureSets_E_Source {
@@ -17,6 +18,8 @@ struct FeatureSets_E_Source {
 
     // Stores a slot's text, cut to 100 characters.
     void Set(int slot, const char* text);
+    // The same for a text that need not end in a zero byte: it ends at its first one if any.
+    void Set(int slot, std::string_view text);
     const char* Get(int slot) const { return fSets[slot]; }
     // The three texts laid end to end, each ended by a zero byte, as FeatureSetsToBits reads them.
     std::string Packed() const;

@@ -39,7 +39,7 @@ std::string Described(const PostIF& r) {
     for (std::int32_t v : {r.sPtr, r.sLen, r.sPOS, r.sGPOS, r.rPtr, r.rLen, r.rPOS, r.dID, r.bLen})
         text += std::to_string(v) + ",";
     text += std::to_string(r.count) + ":";
-    for (std::uint32_t i = 0; i < std::max<std::uint32_t>(r.count, 1); ++i)
+    for (std::size_t i = 0; i < r.alternatives.size() && (i < r.count || i == 0); ++i)
         text += r.alternatives[i].word + "/" + std::to_string(r.alternatives[i].id) + ";";
     return text;
 }

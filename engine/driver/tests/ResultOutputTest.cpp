@@ -39,12 +39,11 @@ TEST(ResultOutput, LaidOutWordsAreTheWordsWritten) {
     records[0].sPtr = 4, records[0].sLen = 4, records[0].sPOS = 211, records[0].sGPOS = 1;
     records[0].rPtr = 0, records[0].rLen = 8, records[0].rPOS = 12, records[0].dID = 30002, records[0].bLen = 6;
     records[0].count = 3;
-    records[0].alternatives[0] = {resultSjis(U"\u51A0\u72B6\u52D5\u8108"), 1};
-    records[0].alternatives[1] = {"a & <b>", -32768};
+    records[0].alternatives = {{resultSjis(U"\u51A0\u72B6\u52D5\u8108"), 1}, {"a & <b>", -32768}, {"", 0}};
     records[1].sPtr = 9, records[1].sLen = 6, records[1].rPtr = 9, records[1].rLen = 5, records[1].dID = -1;
     records[2].sPtr = 200, records[2].sLen = 7, records[2].rPtr = 300;  // past the end of both texts
     records[3].sPtr = 5, records[3].sLen = 3, records[3].count = 1;      // starts on a second byte
-    records[3].alternatives[0] = {"x", 7};
+    records[3].alternatives = {{"x", 7}};
 
     const fs::path dir = fs::temp_directory_path() / ("result-output-" + std::to_string(::getpid()));
     fs::create_directories(dir);

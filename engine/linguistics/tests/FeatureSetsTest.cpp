@@ -99,3 +99,17 @@ TEST(FeatureSets_E_Source, TextsAreCutToOneHundredCharacters) {
     EXPECT_EQ(std::strlen(sets.Get(0)), 100u);
     EXPECT_EQ(sets.Packed(), std::string(100, 'a') + std::string("\0#\0\0", 4));
 }
+
+// A text given by its length is stored as the same text given as a C string: the whole slot,
+// padding included, so that a slot once holding a longer text keeps nothing of it.
+TEST(FeatureSets_E_Source, ATextByLengthIsStoredAsTheCString) {
+    const std::string cases[] = {"", "S3______", std::string(100, 'b'), std::string(150, 'c'), std::string("ab\0cd", 5)};
+    for (const std::string& text : cases) {
+        FeatureSets_E_Source byLength, byCString;
+        byLength.Set(2, std::string(120, 'x').c_str());
+        byCString.Set(2, std::string(120, 'x').c_str());
+        byLength.Set(2, std::string_view(text));
+        byCString.Set(2, text.c_str());
+        EXPECT_EQ(std::memcmp(&byLength, &byCString, sizeof byLength), 0) << text.size() << " bytes";
+    }
+}
