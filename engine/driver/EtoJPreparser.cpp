@@ -6,6 +6,7 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cwctype>
 
@@ -102,6 +103,7 @@ void EtoJPreparser::CreatePreparsedWords(std::vector<PreparsedWord>* words, std:
     TokensToPreparseWords(&list, fTokens);
     AddCRWordIfNecessary(&list, fTokens);
     ConvertToZXJWords(&list);
+    JoinSpacedOClock(&list);
     RemoveTrailingTabs(&list);
     SplitAMPM(&list);
     AbsorbPeriods(&list);
@@ -217,6 +219,27 @@ void EtoJPreparser::ConvertToZXJWords(std::vector<PreparsedWord>* words) const {
         default: break;
         }
         if (plain) w.text = plain;
+    }
+}
+
+// "six o 'clock", typed with a space before the apostrophe, is still the one word o'clock: read as
+// a quotation it would open a 「 and carry "clock" off as a quoted word.
+void EtoJPreparser::JoinSpacedOClock(std::vector<PreparsedWord>* words) const {
+    std::vector<PreparsedWord>& w = *words;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+        const TokenTypeID q = TokenType(w[i + 1].token);
+        if (lower(w[i].text) != "o" || !FollowedByWhite(w[i]) || (q != kOpenQuote && q != kCloseQuote)) continue;
+        if (FollowedByWhite(w[i + 1]) || lower(w[i + 2].text) != "clock") continue;
+        const std::wstring mark = TextOf(w[i + 1].token);
+        if (mark != L"'" && mark != L"\u2019") continue;
+        w[i].text += "'" + w[i + 2].text;
+        w[i].end = w[i + 2].end;
+        SetFollowedByWhite(&w[i], FollowedByWhite(w[i + 2]));
+        w.erase(w.begin() + static_cast<long>(i) + 1, w.begin() + static_cast<long>(i) + 3);
     }
 }
 
