@@ -322,6 +322,13 @@ void EtoJPreparser::RewriteQuotePunct(std::vector<PreparsedWord>* words) const {
             w.push_back(std::move(extra));
         }
     }
+    // Inside the sentence a period before a closing quote ends only the quotation ("'No.' he said."):
+    // the quotation closes without 。 (「いいえ」と). A question or an exclamation keeps its mark.
+    for (std::size_t k = 0; k + 2 < w.size(); ++k) {
+        if (TokenType(w[k + 1].token) != kCloseQuote || TokenType(w[k].token) != kPeriod || w[k].text != ".") continue;
+        w[k].flags2 = static_cast<std::uint16_t>((w[k].flags2 & ~0x01FFu) | PreparsedWord::kQuotePunctuation);
+        w[k].text = "zxjPRDor0";
+    }
     // A comma before a closing quote goes after it; the places keep their positions.
     for (std::size_t k = 0; k + 1 < w.size(); ++k) {
         if (TokenType(w[k].token) != kWord || w[k].text != "," || TokenType(w[k + 1].token) != kCloseQuote) continue;
