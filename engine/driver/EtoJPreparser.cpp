@@ -6,6 +6,7 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cwctype>
 
@@ -102,6 +103,7 @@ void EtoJPreparser::CreatePreparsedWords(std::vector<PreparsedWord>* words, std:
     TokensToPreparseWords(&list, fTokens);
     AddCRWordIfNecessary(&list, fTokens);
     ConvertToZXJWords(&list);
+    JoinSpacedOClock(&list);
     RemoveTrailingTabs(&list);
     SplitAMPM(&list);
     AbsorbPeriods(&list);
@@ -220,6 +222,27 @@ void EtoJPreparser::ConvertToZXJWords(std::vector<PreparsedWord>* words) const {
     }
 }
 
+// "six o 'clock", typed with a space before the apostrophe, is still the one word o'clock: read as
+// a quotation it would open a 「 and carry "clock" off as a quoted word.
+void EtoJPreparser::JoinSpacedOClock(std::vector<PreparsedWord>* words) const {
+    std::vector<PreparsedWord>& w = *words;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+        const TokenTypeID q = TokenType(w[i + 1].token);
+        if (lower(w[i].text) != "o" || !FollowedByWhite(w[i]) || (q != kOpenQuote && q != kCloseQuote)) continue;
+        if (FollowedByWhite(w[i + 1]) || lower(w[i + 2].text) != "clock") continue;
+        const std::wstring mark = TextOf(w[i + 1].token);
+        if (mark != L"'" && mark != L"\u2019") continue;
+        w[i].text += "'" + w[i + 2].text;
+        w[i].end = w[i + 2].end;
+        SetFollowedByWhite(&w[i], FollowedByWhite(w[i + 2]));
+        w.erase(w.begin() + static_cast<long>(i) + 1, w.begin() + static_cast<long>(i) + 3);
+    }
+}
+
 void EtoJPreparser::RemoveTrailingTabs(std::vector<PreparsedWord>* words) const {
     long k = static_cast<long>(words->size()) - 1;
     if (k >= 0 && words->back().text == "zxjCR") --k;
@@ -298,6 +321,13 @@ void EtoJPreparser::RewriteQuotePunct(std::vector<PreparsedWord>* words) const {
             extra.flags2 = PreparsedWord::kQuotePunctuation;
             w.push_back(std::move(extra));
         }
+    }
+    // Inside the sentence a period before a closing quote ends only the quotation ("'No.' he said."):
+    // the quotation closes without 。 (「いいえ」と). A question or an exclamation keeps its mark.
+    for (std::size_t k = 0; k + 2 < w.size(); ++k) {
+        if (TokenType(w[k + 1].token) != kCloseQuote || TokenType(w[k].token) != kPeriod || w[k].text != ".") continue;
+        w[k].flags2 = static_cast<std::uint16_t>((w[k].flags2 & ~0x01FFu) | PreparsedWord::kQuotePunctuation);
+        w[k].text = "zxjPRDor0";
     }
     // A comma before a closing quote goes after it; the places keep their positions.
     for (std::size_t k = 0; k + 1 < w.size(); ++k) {

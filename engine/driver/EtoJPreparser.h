@@ -47,6 +47,7 @@ private:
     void TokensToPreparseWords(std::vector<PreparsedWord>* words, const TokenList& tokens) const;
     void AddCRWordIfNecessary(std::vector<PreparsedWord>* words, const TokenList& tokens);
     void ConvertToZXJWords(std::vector<PreparsedWord>* words) const;
+    void JoinSpacedOClock(std::vector<PreparsedWord>* words) const;
     void RemoveTrailingTabs(std::vector<PreparsedWord>* words) const;
     void SplitAMPM(std::vector<PreparsedWord>* words) const;
     void AbsorbPeriods(std::vector<PreparsedWord>* words) const;

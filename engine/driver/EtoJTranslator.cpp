@@ -35,6 +35,15 @@ AuxiliaryVerbsUserOption_J AuxiliariesOf(const Sentence& sentence) {
     return AuxiliaryVerbsUserOption_J(sentence.fOptionBlock);
 }
 
+// A mark that is neither a letter nor a digit of any script: ASCII punctuation and the blocks of
+// general punctuation, arrows, mathematical and technical signs, box drawing, shapes and dingbats.
+bool IsSymbolCharacter(wchar_t c) {
+    if (c < 0x80) return std::iswpunct(static_cast<wint_t>(c)) != 0;
+    return (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB2 && c != 0xB3 && c != 0xB5 && c != 0xB9 && c != 0xBA &&
+            c != 0xBC && c != 0xBD && c != 0xBE) ||
+           c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x2BFF);
+}
+
 }  // namespace
 
 // Record offsets from Shift-JIS bytes of the English and Japanese texts to characters.
@@ -243,11 +252,30 @@ void EtoJTranslator::ConsumeSentenceTokens(TokenList* tokens, bool* translatable
     if (tokens->size() < 2) *translatable = false;
 }
 
+bool EtoJTranslator::OnlySymbols(const TokenList& tokens) const {
+    if (!fTokenStringDatabase) return false;
+    bool any = false;
+    for (Token t : tokens) {
+        if (!EnglishTokens::IsTextToken(TokenType(t)) || IsWhiteToken(t)) continue;
+        const wchar_t* text = nullptr;
+        if (!fTokenStringDatabase->Find(t, &text) || !text) continue;
+        for (; *text; ++text) {
+            if (std::iswspace(static_cast<wint_t>(*text))) continue;
+            if (!IsSymbolCharacter(*text)) return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
 void EtoJTranslator::EnsureQueueNotEmpty() {
     if (!fQueue.empty()) return;
     TokenList tokens;
     bool translatable = false, quick = false;
     ConsumeSentenceTokens(&tokens, &translatable, &quick);
+    // A line of marks alone ("* * *", "---", "~ ~ ~") is a divider, not a sentence: it comes out as
+    // it was written, every mark and space kept.
+    if (translatable && OnlySymbols(tokens)) translatable = false;
     TokenList out;
     TokenDictSourceList sources;
     const bool translated = translatable && Translate(&out, &sources, quick, tokens);

@@ -113,6 +113,8 @@ public:
 
     // Whether a token counts as leading or trailing white space of a sentence.
     bool IsWhiteToken(Token t) const;
+    // Every character of the sentence's text is a mark: no letter or digit to translate.
+    bool OnlySymbols(const TokenList& tokens) const;
 
     static DomainIDSet fDomainsActivatedInPreviousSentences;
     // What the word-sense association expert remembers from sentence to sentence.

@@ -191,8 +191,11 @@ bool EnglishSentenceEndFinder::LooksLikeCompleteSentence(const std::vector<Token
     case kCloseQuote:
     case kCloseParen:
     case kCloseBracket: {
-        if (n < 2) return false;
-        const TokenTypeID before = TokenType(tokens[n - 2]);
+        // "rest. \"": a space typed before the closing mark still leaves the sentence closed.
+        std::size_t k = n - 1;
+        while (k > 0 && (TokenType(tokens[k - 1]) == kSpace || TokenType(tokens[k - 1]) == kTab)) --k;
+        if (k == 0) return false;
+        const TokenTypeID before = TokenType(tokens[k - 1]);
         return before == kQuestionMark || before == kExclamationMark || before == kPeriod;
     }
     default:

@@ -183,8 +183,12 @@ void EnglishQuoteCloser::HandleDoubleQuote(Token t) {
     bool open;
     if (fAfterWhite) {
         // The end of the text reads as a line end would: a quote there closes an open one.
+        // So does one before the sentence's own mark: "get out! ''." closes what it opened.
         Token n = Peek();
-        open = IsWhiteOrAllWhite(n) || TokenType(n) == kEOF ? !fDoubleOpen : true;
+        const TokenTypeID nType = TokenType(n);
+        const bool closingMark = nType == kPeriod || nType == kQuestionMark || nType == kExclamationMark ||
+                                 nType == kCloseParen || IsCommaWord(n);
+        open = IsWhiteOrAllWhite(n) || nType == kEOF || closingMark ? !fDoubleOpen : true;
     } else if (EndsClause(Previous())) {
         open = false;
     } else {

@@ -3,6 +3,8 @@
 #include "engine/tokens/dbcsval.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 // "am", "in" and "ins" get keys of their own: as words they would be read as the verb, the
 // preposition and a plural.
@@ -20,7 +22,7 @@ namespace {
 
 const char* const kCurrencyWords[] = {"eur", "Eur", "EUR", "euro", "Euro", "EURO"};
 
-bool hasDigit(const std::wstring& s) {
+bool hasDigit(std::wstring_view s) {
     for (wchar_t c : s)
         if (c >= L'0' && c <= L'9') return true;
     return false;
@@ -49,17 +51,18 @@ Token MeasureUnitSplitter::Produce() {
     Token t = GetUpstreamProducer()->Produce();
     const wchar_t* chars = nullptr;
     if (TokenType(t) != kWord || !fTokenStringDatabase->Find(t, &chars)) return t;
-    const std::wstring text(chars);
+    // Views: most words are neither, and go on without a copy made of them.
+    const std::wstring_view text(chars);
 
     // An amount before a unit.
     std::size_t p = 0;
     while (p < text.size() && ((text[p] >= L'0' && text[p] <= L'9') || text[p] == L'.')) ++p;
-    const std::wstring amount = text.substr(0, p);
+    const std::wstring_view amount = text.substr(0, p);
     if (!amount.empty() && hasDigit(amount)) {
-        const std::string unit = WideToSJIS(text.substr(p));
+        const std::string unit = WideToSJIS(std::wstring(text.substr(p)));
         for (const auto& u : kSeparableUnits) {
             if (unit != u.unit) continue;
-            Token number = MakeToken(kNumber, amount);
+            Token number = MakeToken(kNumber, std::wstring(amount));
             const std::wstring replacement = SJISToWide(amount == L"1" ? u.replacementAfter1 : u.replacement);
             if (!replacement.empty()) fQueue.push_back(MakeToken(kWord, replacement));
             return number;
@@ -70,16 +73,16 @@ Token MeasureUnitSplitter::Produce() {
     std::size_t w = 0;
     while (w < text.size() && ((text[w] >= L'a' && text[w] <= L'z') || (text[w] >= L'A' && text[w] <= L'Z'))) ++w;
     if (w == 0) return t;
-    const std::wstring rest = text.substr(w);
+    const std::wstring_view rest = text.substr(w);
     bool amountOnly = hasDigit(rest);
     for (wchar_t c : rest)
         if (!((c >= L'0' && c <= L'9') || c == L'.')) amountOnly = false;
     if (!amountOnly) return t;
-    const std::string word = WideToSJIS(text.substr(0, w));
+    const std::string word = WideToSJIS(std::wstring(text.substr(0, w)));
     for (const char* currency : kCurrencyWords) {
         if (word != currency) continue;
-        Token wordToken = MakeToken(kWord, text.substr(0, w));
-        fQueue.push_back(MakeToken(kNumber, rest));
+        Token wordToken = MakeToken(kWord, std::wstring(text.substr(0, w)));
+        fQueue.push_back(MakeToken(kNumber, std::wstring(rest)));
         return wordToken;
     }
     return t;

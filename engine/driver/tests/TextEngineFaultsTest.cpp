@@ -5,6 +5,7 @@
 
 #include "engine/driver/Requests.h"
 
+#include "platform/MacJapanese.h"
 #include "platform/MacJapaneseFolding.h"
 #include "platform/PropertyList.h"
 #include "platform/Unicode.h"
@@ -262,4 +263,35 @@ TEST(TextEngineFaults, QuotedSentencesComeOutOneTranslationPerCountedSentence) {
         oneByOne.insert(oneByOne.end(), alone.second.begin(), alone.second.end());
     }
     EXPECT_EQ(whole.second, oneByOne);
+}
+
+// A line of marks alone is a divider: it comes out as written, each mark and blank kept, and the
+// sentences around it stay aligned with their own translations. A quoted word said alone, the
+// sentence's own mark inside the closing quote and a blank before that quote lose nothing.
+TEST(TextEngineFaults, DividersComeOutAsWrittenAndQuotedWordsAreKept) {
+    ScratchDir dir;
+    const std::string text = "Rest in bed.\n\n* * *\n\n---\n\n~ ~ ~ .\n\nHe told me 'no' twice.\n\n"
+                             "He said, '' let's take a short rest. ''\n\nThe nurse said, \"Get out!\"\n";
+    const auto got = CountAndTranslations(
+        runTextEngine({"-m", "-i", sampleStylePlist(), "-e", dir.file("dividers.txt", text), "-y"}));
+    ASSERT_EQ(got.first, 7);
+    ASSERT_EQ(got.second.size(), 7u);
+    EXPECT_EQ(got.second[1], "* * *");
+    EXPECT_EQ(got.second[2], "---");
+    EXPECT_EQ(got.second[3], "~ ~ ~ .");
+    const struct {
+        std::size_t line;
+        const char* want;  // what the translation holds
+        const char* never;
+    } cases[] = {
+        {5, "「いいえ」と", "「」"},
+        {6, "「短い休憩を", "はに"},
+        {7, "！」と", "、「"},
+    };
+    for (const auto& c : cases) {
+        const std::string ja = mj::toUtf8(got.second[c.line - 1]);
+        EXPECT_NE(ja.find(c.want), std::string::npos) << ja;
+        EXPECT_EQ(ja.find(c.never), std::string::npos) << ja;
+        EXPECT_TRUE(ja.ends_with("。")) << ja;
+    }
 }
