@@ -191,11 +191,22 @@ void R_ControllerView::makeRssView() {
     rssViewFrame_->layout()->addWidget(rssView_);
     actions_->setView(rssView_);
 
+    // A page whose renderer died (killed for memory on a loaded machine, say) would stay blank
+    // with its buttons dead: the page shown is loaded again, once until a load succeeds, so that
+    // a page that kills every renderer is not reloaded for ever.
+    QObject::connect(rssView_->page(), &QWebEnginePage::renderProcessTerminated, this,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status == QWebEnginePage::NormalTerminationStatus || reloadedAfterCrash_) return;
+                         reloadedAfterCrash_ = true;
+                         QMetaObject::invokeMethod(
+                             this, [this] { if (rssView_) rssView_->reload(); }, Qt::QueuedConnection);
+                     });
     QObject::connect(rssView_, &QWebEngineView::loadStarted, this, [this] {
         provisionalLoadStarted(rssView_->url().toString(), true);
         actions_->setLoading(true);
     });
     QObject::connect(rssView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok) reloadedAfterCrash_ = false;
         actions_->setLoading(false);
         setURL(rssView_->url().toString());
         // A navigation the panel took over (a feed read first, a link handed to the browser)

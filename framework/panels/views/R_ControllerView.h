@@ -58,6 +58,7 @@ private:
     QLabel* messageLabel_ = nullptr;
     QWidget* rssViewFrame_ = nullptr;
     ZEFWebView* rssView_ = nullptr;
+    bool reloadedAfterCrash_ = false;
     std::unique_ptr<EngineViewActions> actions_;
     std::unique_ptr<WebActionMenuControllerFW> webActionMenuController_;
 };

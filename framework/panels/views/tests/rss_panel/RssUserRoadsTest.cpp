@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 
+#include <csignal>
+
 using namespace panelstest;
 
 namespace {
@@ -128,6 +130,23 @@ TEST_F(PanelUserRoads, AddressesThatGiveNoFeedAreSaidInThePanel) {
     // A feed shown again clears what was said.
     panel->connectURLString(server->url("/nephro.rss"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown() && !panel->messageLabel()->isVisible(); }, 60000));
+}
+
+// A feed page whose renderer dies comes back on screen, its buttons usable.
+TEST_F(PanelUserRoads, AFeedPageWhoseRendererDiedIsShownAgain) {
+    server->serve("/nephro.rss", kNephrologyFeed, "application/rss+xml");
+    panel->connectURLString(server->url("/nephro.rss"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+    ASSERT_TRUE(testsupport::pageTextOnceShown(*panel->rssView()->page()).contains("Dialysis at home"));
+    const qint64 renderer = panel->rssView()->page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+    ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const qint64 now = panel->rssView()->page()->renderProcessPid();
+        return now > 0 && now != renderer && feedShown();
+    }, 60000));
+    EXPECT_TRUE(testsupport::pageTextOnceShown(*panel->rssView()->page()).contains("Dialysis at home"));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return panel->addButton()->isEnabled(); }, 30000));
 }
 
 // The look-up key of 50 bytes never cuts a double-byte character in two.
