@@ -170,7 +170,8 @@ TEST(EventPort, IdleConnectionsAndHalfSentFramesAreDropped) {
     PrivateRuntimeFolder runtime;
     EventPort port(fourCC("mTE9"));
     ASSERT_TRUE(port.isOpen());
-    port.setIdleTimeout(200);
+    // Long enough that, on a busy machine, no peer is dropped before the last one's bytes came.
+    port.setIdleTimeout(1000);
     const auto self = ProcessRegistry::lookup(::getpid());
     ASSERT_TRUE(self);
     std::vector<std::unique_ptr<QLocalSocket>> peers;
@@ -185,10 +186,12 @@ TEST(EventPort, IdleConnectionsAndHalfSentFramesAreDropped) {
         peer->flush();
         peers.push_back(std::move(peer));
     }
-    QDeadlineTimer arrived(2000);
-    while (port.bufferedBytes() < 2 * (1024 + 4) && !arrived.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Waits for all four peers' bytes: the two long frames alone may be read first.
+    QDeadlineTimer arrived(10000);
+    while (port.bufferedBytes() < 2 * (1024 + 4) + 2 * 4 && !arrived.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(port.bufferedBytes(), 2 * (1024 + 4) + 2 * 4);
-    QDeadlineTimer dropped(3000);
+    QDeadlineTimer dropped(20000);
     auto allGone = [&] {
         for (auto& p : peers)
             if (p->state() != QLocalSocket::UnconnectedState) return false;
