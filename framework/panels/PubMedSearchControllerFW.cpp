@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
-#include <QScopeGuard>
 
 namespace {
 
@@ -262,15 +261,9 @@ void PubMedSearchControllerFW::translateWord() {
 }
 
 void PubMedSearchControllerFW::searchJ(const QByteArray& query) {
-    // While the server refuses as busy the panel keeps running, and the user may ask again:
-    // that request would run inside this one, list its query twice and bring a second alert.
-    if (askingCandidates_) return;
-    askingCandidates_ = true;
-    emit askingCandidatesChanged(true);
-    const auto done = qScopeGuard([this] {
-        askingCandidates_ = false;
-        emit askingCandidatesChanged(false);
-    });
+    const rezovarev::OneCandidateRequest request(askingCandidates_,
+                                                 [this](bool on) { emit askingCandidatesChanged(on); });
+    if (!request.goes()) return;
     wordArray_.clear();
     selectedCandidate_ = -1;
     emit candidatesChanged();

@@ -22,7 +22,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace rezovarev {
 
@@ -73,6 +75,33 @@ struct CandidateReply {
     QByteArray text;    // at most kCandidateTextBytes
     bool busy = false;  // refused as busy until the retry budget was spent
     bool found() const { return isAnswered(status); }
+};
+
+// One candidate request of a panel at a time. While the server refuses as busy the panel keeps
+// running and the user may ask again; that request would run inside the first, list its query
+// twice and bring a second alert, so it is let go. The request that goes marks the panel as
+// asking, and the mark is cleared when it ends; `changed` is told each way.
+class OneCandidateRequest {
+public:
+    OneCandidateRequest(bool& asking, std::function<void(bool)> changed)
+        : asking_(asking), changed_(std::move(changed)), goes_(!asking) {
+        if (!goes_) return;
+        asking_ = true;
+        changed_(true);
+    }
+    ~OneCandidateRequest() {
+        if (!goes_) return;
+        asking_ = false;
+        changed_(false);
+    }
+    OneCandidateRequest(const OneCandidateRequest&) = delete;
+    OneCandidateRequest& operator=(const OneCandidateRequest&) = delete;
+    bool goes() const { return goes_; }
+
+private:
+    bool& asking_;
+    std::function<void(bool)> changed_;
+    bool goes_;
 };
 
 // Asks the server for the English candidates of a Shift-JIS query. A failure is logged as

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <QScopeGuard>
 
 namespace {
 constexpr const char* kSenderName = "W_Controller";
@@ -51,15 +50,9 @@ void W_Controller::clear() {
 }
 
 void W_Controller::searchJ(const QByteArray& query) {
-    // While the server refuses as busy the panel keeps running, and the user may search again:
-    // that search would run inside this one, and its list and alert come twice.
-    if (askingCandidates_) return;
-    askingCandidates_ = true;
-    emit askingCandidatesChanged(true);
-    const auto done = qScopeGuard([this] {
-        askingCandidates_ = false;
-        emit askingCandidatesChanged(false);
-    });
+    const rezovarev::OneCandidateRequest request(askingCandidates_,
+                                                 [this](bool on) { emit askingCandidatesChanged(on); });
+    if (!request.goes()) return;
     wordArray_.clear();
     selectedRow_ = -1;
     emit candidatesChanged();
