@@ -31,15 +31,24 @@ void E_Controller::showReply(const rezovarev::TranslationReply& reply) {
     }
 }
 
-void E_Controller::setSource(const QString& text, bool toJapanese) {
-    sourceText_ = text;
-    emit sourceTextChanged(sourceText_);
+void E_Controller::translateThroughServer(const std::optional<QString>& shownSource, const QString& text,
+                                          bool toJapanese) {
+    const rezovarev::OneServerRequest request(translating_, [this](bool on) { emit translatingChanged(on); });
+    if (!request.goes()) return;
+    // The source pane keeps the text whose translation is coming; a later text is not shown
+    // above an earlier translation.
+    if (shownSource) {
+        sourceText_ = *shownSource;
+        emit sourceTextChanged(sourceText_);
+    }
     showReply(rezovarev::translateText(text, toJapanese));
 }
 
+void E_Controller::setSource(const QString& text, bool toJapanese) { translateThroughServer(text, text, toJapanese); }
+
 void E_Controller::doTranslate() {
     const bool english = ZelkoCommonModule::judgeTextStringEorJ(sourceText_) == ZelkoCommonModule::English;
-    showReply(rezovarev::translateText(sourceText_, english));
+    translateThroughServer(std::nullopt, sourceText_, english);
 }
 
 void E_Controller::doSend(int segment) {

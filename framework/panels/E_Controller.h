@@ -4,7 +4,8 @@
 // the host's document.
 //
 // The panes come from the views library (views/E_ControllerView); this class keeps their
-// texts. Main thread only; a translation blocks until the server has answered (bounded).
+// texts. Main thread only; a translation blocks until the server has answered (bounded). While
+// one waits on a busy server, another asked of the panel (the button, a host's text) is let go.
 #pragma once
 
 #include "framework/panels/PanelParts.h"
@@ -26,7 +27,7 @@ public:
 
     void initialize(const PanelSetup& setup) override;
 
-    // Shows the text in the source pane and translates it.
+    // Shows the text in the source pane and translates it; nothing while a translation runs.
     void setSource(const QString& text, bool toJapanese) override;
     // The translate button: the source pane, English to Japanese when it reads as English.
     void doTranslate();
@@ -42,10 +43,13 @@ public:
     // The user edited a pane.
     void setSourceText(const QString& text) { sourceText_ = text; }
     void setResultText(const QString& text) { resultText_ = text; }
+    // A translation is on its way (the server may be refusing as busy meanwhile).
+    bool translating() const { return translating_; }
 
 signals:
     void sourceTextChanged(const QString& text);
     void resultTextChanged(const QString& text);
+    void translatingChanged(bool translating);
 
 protected:
     virtual void buildView(const PanelSetup&) {}
@@ -53,7 +57,10 @@ protected:
 private:
     void showResult(const std::optional<QString>& result);
     void showReply(const rezovarev::TranslationReply& reply);
+    // Source and translation of one request to the server, unless another is on its way.
+    void translateThroughServer(const std::optional<QString>& shownSource, const QString& text, bool toJapanese);
 
     QString sourceText_;
     QString resultText_;
+    bool translating_ = false;
 };

@@ -261,8 +261,8 @@ void PubMedSearchControllerFW::translateWord() {
 }
 
 void PubMedSearchControllerFW::searchJ(const QByteArray& query) {
-    const rezovarev::OneCandidateRequest request(askingCandidates_,
-                                                 [this](bool on) { emit askingCandidatesChanged(on); });
+    const rezovarev::OneServerRequest request(askingCandidates_,
+                                              [this](bool on) { emit askingCandidatesChanged(on); });
     if (!request.goes()) return;
     wordArray_.clear();
     selectedCandidate_ = -1;

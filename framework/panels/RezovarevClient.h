@@ -77,25 +77,26 @@ struct CandidateReply {
     bool found() const { return isAnswered(status); }
 };
 
-// One candidate request of a panel at a time. While the server refuses as busy the panel keeps
-// running and the user may ask again; that request would run inside the first, list its query
-// twice and bring a second alert, so it is let go. The request that goes marks the panel as
+// One request of a panel to the server at a time (candidates or a translation). While the server
+// refuses as busy the panel keeps running and the user may ask again; that request would run
+// inside the first (a query listed twice and a second alert, a translation shown twice with the
+// later one under the wrong source), so it is let go. The request that goes marks the panel as
 // asking, and the mark is cleared when it ends; `changed` is told each way.
-class OneCandidateRequest {
+class OneServerRequest {
 public:
-    OneCandidateRequest(bool& asking, std::function<void(bool)> changed)
+    OneServerRequest(bool& asking, std::function<void(bool)> changed)
         : asking_(asking), changed_(std::move(changed)), goes_(!asking) {
         if (!goes_) return;
         asking_ = true;
         changed_(true);
     }
-    ~OneCandidateRequest() {
+    ~OneServerRequest() {
         if (!goes_) return;
         asking_ = false;
         changed_(false);
     }
-    OneCandidateRequest(const OneCandidateRequest&) = delete;
-    OneCandidateRequest& operator=(const OneCandidateRequest&) = delete;
+    OneServerRequest(const OneServerRequest&) = delete;
+    OneServerRequest& operator=(const OneServerRequest&) = delete;
     bool goes() const { return goes_; }
 
 private:

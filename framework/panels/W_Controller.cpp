@@ -50,8 +50,8 @@ void W_Controller::clear() {
 }
 
 void W_Controller::searchJ(const QByteArray& query) {
-    const rezovarev::OneCandidateRequest request(askingCandidates_,
-                                                 [this](bool on) { emit askingCandidatesChanged(on); });
+    const rezovarev::OneServerRequest request(askingCandidates_,
+                                              [this](bool on) { emit askingCandidatesChanged(on); });
     if (!request.goes()) return;
     wordArray_.clear();
     selectedRow_ = -1;

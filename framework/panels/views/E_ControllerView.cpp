@@ -47,6 +47,8 @@ void E_ControllerView::buildView(const PanelSetup& setup) {
 
     QObject::connect(this, &E_Controller::sourceTextChanged, this, [this](const QString& t) { setPane(srcText_, t); });
     QObject::connect(this, &E_Controller::resultTextChanged, this, [this](const QString& t) { setPane(dstText_, t); });
+    // The button stays enabled while the server is busy, so focus stays where the user left it.
+    QObject::connect(this, &E_Controller::translatingChanged, this, [this](bool on) { showAsking(myView_, on); });
 }
 
 void E_ControllerView::setPane(QPlainTextEdit* pane, const QString& text) {

@@ -5,7 +5,10 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace panelstest;
 
@@ -123,6 +126,47 @@ TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
     EXPECT_GE(ids.size(), 3);
     EXPECT_LE(ids.size(), 15);
     EXPECT_EQ(ids.count("svOL"), ids.size());
+}
+
+// While the first translation waits on a busy server the panel keeps running, so the user may
+// press again and the host may send another text; neither may run inside the first (it would show
+// a result twice, the later one under the wrong source), so both are let go while it waits.
+TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
+    platform::PlistValue replies;
+    replies["misc/svOL"] = answer(0);
+    replies["misc/svOL"]["Parameters"]["busy"] = 1;
+    installServer(replies);
+    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
+                                   std::chrono::milliseconds(300)});
+    const std::function<void(E_ControllerView&)> again[] = {
+        [](E_ControllerView& p) { p.transButton()->click(); },
+        [](E_ControllerView& p) { p.setSource(QStringLiteral("Cough."), true); },
+    };
+    for (std::size_t i = 0; i < std::size(again); ++i) {
+        auto panel = makePanel();
+        panel->myView()->show();
+        int shown = 0;
+        QObject::connect(panel.get(), &E_Controller::resultTextChanged, [&] { ++shown; });
+        bool busyCursor = false, enabled = false;
+        QTimer::singleShot(100, panel.get(), [&] {
+            busyCursor = panel->myView()->cursor().shape() == Qt::BusyCursor;
+            enabled = panel->transButton()->isEnabled();
+            again[i](*panel);
+        });
+        panel->setSource(QStringLiteral("Fever."), true);
+        EXPECT_TRUE(busyCursor) << i;
+        EXPECT_TRUE(enabled) << i;
+        EXPECT_EQ(shown, 1) << i;
+        EXPECT_EQ(panel->sourceText(), "Fever.") << i;
+        EXPECT_EQ(panel->srcText()->toPlainText(), "Fever.") << i;
+        EXPECT_EQ(panel->resultText(), E_Controller::kBusyText) << i;
+        EXPECT_NE(panel->myView()->cursor().shape(), Qt::BusyCursor) << i;
+        // Once the first has ended the panel translates again.
+        panel->transButton()->click();
+        EXPECT_EQ(shown, 2) << i;
+    }
+    rezovarev::setBusyRetryPolicy(before);
 }
 
 TEST_F(ServerPanels, RefusedLockTranslatesNothing) {
