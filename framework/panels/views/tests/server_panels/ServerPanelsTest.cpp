@@ -146,6 +146,8 @@ TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
     for (std::size_t i = 0; i < std::size(again); ++i) {
         auto panel = makePanel();
         panel->myView()->show();
+        panel->myView()->activateWindow();
+        panel->srcText()->setFocus();
         int shown = 0;
         QObject::connect(panel.get(), &E_Controller::resultTextChanged, [&] { ++shown; });
         bool busyCursor = false, enabled = false;
@@ -162,6 +164,7 @@ TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
         EXPECT_EQ(panel->srcText()->toPlainText(), "Fever.") << i;
         EXPECT_EQ(panel->resultText(), E_Controller::kBusyText) << i;
         EXPECT_NE(panel->myView()->cursor().shape(), Qt::BusyCursor) << i;
+        EXPECT_EQ(panel->myView()->focusWidget(), panel->srcText()) << i;
         // Once the first has ended the panel translates again.
         panel->transButton()->click();
         EXPECT_EQ(shown, 2) << i;
