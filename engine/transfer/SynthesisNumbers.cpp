@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::uint32_t kCatDECINUMBER = 15;
+// A number written as a word ("ten", "twenty"): its Japanese is its digits.
+constexpr std::uint32_t kCatNUMBER = 930;
 // English number texts longer than this are left as they are.
 constexpr std::size_t kMaxNumberText = 20;
 const char kFullWidthZero[] = "\x82\x4F";
@@ -54,6 +56,62 @@ std::string withoutCommas(const std::string& text) {
         out.append(text, at, end - at);
     }
     return out;
+}
+
+// The length of the number at the front of a Japanese text (digits, commas, a point); what
+// follows is a counter the counting rules put on (１５人, １０つ).
+std::size_t numberLength(const std::string& text) {
+    std::vector<std::size_t> starts = characterStarts(text);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        std::size_t at = starts[k], end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        if (isDigitAt(text, at) || isPointAt(text, at) || text[at] == ',' ||
+            text.compare(at, end - at, kIdeographicComma) == 0)
+            continue;
+        return at;
+    }
+    return text.size();
+}
+
+// The ASCII form of a number written as a word, from its full-width digits: "" when its
+// Japanese is no plain number (百, 一つ).
+std::string wordNumberText(const PARSED_NODE* node) {
+    std::string japanese = node->japanese ? node->japanese : "";
+    if (!japanese.empty() && japanese[0] == '{') japanese.erase(0, 1);
+    std::size_t length = numberLength(japanese);
+    if (length == 0) return "";
+    std::string out;
+    std::vector<std::size_t> starts = characterStarts(japanese.substr(0, length));
+    for (std::size_t at : starts) {
+        if (isPointAt(japanese, at))
+            out += '.';
+        else if (isDigitAt(japanese, at))
+            out += static_cast<char>('0' + (static_cast<unsigned char>(japanese[at + 1]) - 0x4F));
+    }
+    return out;
+}
+
+// The English digits of a number: its own text, or for a number word the digits it stands for.
+std::string englishNumberText(const PARSED_NODE* node) {
+    if (node->category == kCatNUMBER) return wordNumberText(node);
+    return node->entry->finePOS.GetOwningEntry().GetSrcText();
+}
+
+// What follows the scale's own units in a scale word's Japanese (人 of 千人).
+std::string afterScaleUnits(const std::string& text) {
+    static const char* const kUnits[] = {"\x90\xE7", "\x95\x53", "\x96\x9C", "\x89\xAD", "\x92\x9B"};  // 千百万億兆
+    std::size_t at = !text.empty() && text[0] == '{' ? 1 : 0;
+    const std::size_t first = at;
+    for (bool more = true; more;) {
+        more = false;
+        for (const char* unit : kUnits)
+            if (text.compare(at, 2, unit) == 0) {
+                at += 2;
+                more = true;
+            }
+    }
+    if (at == first) return "";
+    if (first == 1 && at < text.size() && text[at] == '}') ++at;
+    return text.substr(at);
 }
 
 }  // namespace
@@ -115,8 +173,9 @@ bool ShiftNumber(std::string* japanese, const std::string& english, unsigned shi
 
 int DecAdjustMatcherActor::Match(PARSED_NODE* node, unsigned index) {
     if (index == 0) {
-        if (node->category != kCatDECINUMBER || node->entry.IsNull()) return 0;
-        std::string text = node->entry->finePOS.GetOwningEntry().GetSrcText();
+        if ((node->category != kCatDECINUMBER && node->category != kCatNUMBER) || node->entry.IsNull()) return 0;
+        std::string text = englishNumberText(node);
+        if (text.empty()) return 0;
         // Ranges and fractions are not one number.
         return text.find_first_of("-/") == std::string::npos ? 2 : 0;
     }
@@ -128,17 +187,28 @@ void DecAdjustMatcherActor::PerformActions(PARSED_NODE** slots) {
     PARSED_NODE* scaleWord = slots[1];
     const SynthesisScaleRecord* scale = scaleOf(scaleWord);
     if (!scale) return;
-    std::string english = number->entry->finePOS.GetOwningEntry().GetSrcText();
+    std::string english = englishNumberText(number);
     if (english.size() > kMaxNumberText) return;
-    std::string japanese = withoutCommas(number->japanese ? number->japanese : "");
+    std::string whole = number->japanese ? number->japanese : "";
+    // A dictionary's Japanese comes in braces ({１０}); they stay around the number.
+    std::string brace = !whole.empty() && whole[0] == '{' ? "{" : "";
+    whole.erase(0, brace.size());
+    std::size_t length = numberLength(whole);
+    // A counter the counting rules put on the number stays after the units: １万５千人.
+    std::string counter = whole.substr(length);
+    std::string japanese = withoutCommas(whole.substr(0, length));
     if (!scale->keepNumber) {
         if (scale->shift > 0) ShiftNumber(&japanese, english, static_cast<unsigned>(scale->shift));
         for (std::uint8_t u = 0; u < scale->unitCount; ++u) {
             const SynthesisUnitRecord& unit = kScaleUnits[scale->firstUnit + u];
             InsertJNumberUnit(unit.digits, &japanese, SynthesisString(unit.textOffset));
         }
+        // The counter may sit on the scale word, the last word of the number (２０千人).
+        std::string scaleJapanese = scaleWord->japanese ? scaleWord->japanese : "";
+        counter += afterScaleUnits(scaleJapanese);
         FillOutString(&scaleWord->japanese, "");
     }
+    japanese = brace + japanese + counter;
     FillOutString(&number->japanese, japanese.c_str());
 }
 

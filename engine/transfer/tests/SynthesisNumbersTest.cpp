@@ -63,6 +63,48 @@ TEST(NumberUnits, ScaleWordsBecomeJapaneseUnits) {
     }
 }
 
+// A number written as a word ("ten thousand") and a counter the counting rules put on the
+// number or on the scale word keep their places around the units.
+TEST(NumberUnits, NumberWordsAndCountersTakeTheUnits) {
+    struct Case {
+        const char* english;
+        const char* category;
+        const char* numberJapanese;
+        const char* scale;
+        const char* scaleJapanese;
+        const char* number;
+    } cases[] = {
+        {"ten", "NUMBER", "{１０}", "NUMBER1000", "{千}", "{１万}"},
+        {"twenty", "NUMBER", "{２０}", "NUMBER1000", "{千}人", "{２万}人"},
+        {"fifteen", "NUMBER", "{１５}", "NUMBER1000", "{千}", "{１万５千}"},
+        {"two", "NUMBER", "{２}", "NUMBER_MILLION", "{百万}", "{２００万}"},
+        {"15", "DECINUMBER", "１５人", "NUMBER1000", "{千}", "１万５千人"},
+        {"2", "DECINUMBER", "２", "NUMBER_MILLION", "{百万}人", "２００万人"},
+    };
+    for (const Case& c : cases) {
+        TestLexicon lexicon;
+        PARSED_NODE* number = lexicon.Word(c.english, "N", "", "N", 0, EXTENT{0, 1});
+        number->category = Cat(c.category);
+        FillOutString(&number->japanese, Sjis(c.numberJapanese).c_str());
+        PARSED_NODE* scale = lexicon.Word("scale", c.scale, "", "N", 1, EXTENT{2, 3});
+        FillOutString(&scale->japanese, Sjis(c.scaleJapanese).c_str());
+        Tree tree(under(node("NP"), {under(node("NUMBER"), {number, scale})}));
+        AdjustNumberUnits(tree.root);
+        EXPECT_EQ(Utf8(number->japanese), c.number) << c.english << " " << c.scale;
+        EXPECT_EQ(Utf8(scale->japanese), "") << c.english << " " << c.scale;
+    }
+    // A number word whose Japanese is no plain number is left alone.
+    TestLexicon lexicon;
+    PARSED_NODE* number = lexicon.Word("hundred", "N", "", "N", 0, EXTENT{0, 1});
+    number->category = Cat("NUMBER");
+    FillOutString(&number->japanese, Sjis("{百}").c_str());
+    PARSED_NODE* scale = lexicon.Word("scale", "NUMBER1000", "{千}", "N", 1, EXTENT{2, 3});
+    Tree tree(under(node("NP"), {under(node("NUMBER"), {number, scale})}));
+    AdjustNumberUnits(tree.root);
+    EXPECT_EQ(Utf8(number->japanese), "{百}");
+    EXPECT_EQ(Utf8(scale->japanese), "{千}");
+}
+
 TEST(NumberUnits, TrillionsLongNumbersRangesAndFractionsKeepTheirDigits) {
     // A trillion keeps the number (commas go) and its own Japanese.
     Adjusted trillion = adjust("1,500", "NUMBER_TRILLION", "{兆}");
