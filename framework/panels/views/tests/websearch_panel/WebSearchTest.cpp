@@ -56,6 +56,18 @@ protected:
         panel_ = dynamic_cast<W_ControllerView*>(controller_->panel(PanelTab::Search));
         ASSERT_TRUE(panel_);
     }
+    // A server that refuses every candidate request as busy, with the busy retries cut to
+    // `budget`; gives the retry policy to put back.
+    messaging::BusyRetryPolicy openBusyServer(std::chrono::milliseconds budget) {
+        platform::PlistValue replies;
+        replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
+        replies["misc/svJS"]["Parameters"]["busy"] = 1;
+        open(replies);
+        panel_->setSite(server->url("/search?q=QKQUERY"));
+        const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
+        rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40), budget});
+        return before;
+    }
     void openWithCandidates(const QByteArray& text) {
         platform::PlistValue replies;
         replies["misc/svJS"] = answer(platform::PlistArray{1, rawText(text)});
@@ -123,14 +135,7 @@ TEST_F(WebSearch, ListsTwoCandidatesAndTheQueryAndSearchesRowZero) {
 // A server that stays busy longer than the panel waits is said so in an alert; the query alone
 // is listed and searched, as when the server finds nothing.
 TEST_F(WebSearch, AServerThatStaysBusyIsSaidToBeBusy) {
-    platform::PlistValue replies;
-    replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
-    replies["misc/svJS"]["Parameters"]["busy"] = 1;
-    open(replies);
-    panel_->setSite(server->url("/search?q=QKQUERY"));
-    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
-    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
-                                   std::chrono::milliseconds(200)});
+    const messaging::BusyRetryPolicy before = openBusyServer(std::chrono::milliseconds(200));
     panel_->searchJ("fever");
     rezovarev::setBusyRetryPolicy(before);
     EXPECT_EQ(panel_->wordArray(), QStringList({"fever"}));
@@ -146,14 +151,7 @@ TEST_F(WebSearch, AServerThatStaysBusyIsSaidToBeBusy) {
 // A search made while the server still refuses the one before as busy (the panel keeps running
 // while it waits) ran inside it: its list and its alert came twice. It is let go.
 TEST_F(WebSearch, SearchingAgainWhileTheServerIsBusyIsLetGo) {
-    platform::PlistValue replies;
-    replies["misc/svJS"] = answer(platform::PlistArray{0, ""});
-    replies["misc/svJS"]["Parameters"]["busy"] = 1;
-    open(replies);
-    panel_->setSite(server->url("/search?q=QKQUERY"));
-    const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
-    rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
-                                   std::chrono::milliseconds(300)});
+    const messaging::BusyRetryPolicy before = openBusyServer(std::chrono::milliseconds(300));
     bool asking = false;
     QTimer::singleShot(100, panel_, [&] {
         asking = panel_->askingCandidates();
