@@ -88,21 +88,9 @@ void EnglishSentenceEndFinder::SetDictionaries(const std::vector<Dictionary_EX>&
     fDictionaries = dictionaries;
     std::shared_ptr<Lists> shared = SharedLists().lock();
     if (shared && shared->sentences < kSentencesPerReset && SameDictionaries(shared->dictionaries, fDictionaries))
-        TakeUp(std::move(shared));
+        fLists = std::move(shared);
     else
         ResetDictionary();
-}
-
-void EnglishSentenceEndFinder::TakeUp(std::shared_ptr<Lists> lists) {
-    fLists = std::move(lists);
-    fComposite = fLists->composite;
-    fIdioms = fLists->idioms;
-    fCannotBegin = fLists->cannotBegin;
-    fCannotEnd = fLists->cannotEnd;
-    fCannotBeginAndEnd = fLists->cannotBeginAndEnd;
-    fCanUseUpPeriod = fLists->canUseUpPeriod;
-    fSingleWordsWithPeriods = fLists->singleWordsWithPeriods;
-    fLowerCaseWords = fLists->lowerCaseWords;
 }
 
 void EnglishSentenceEndFinder::ResetDictionary() {
@@ -119,33 +107,39 @@ void EnglishSentenceEndFinder::ResetDictionary() {
     lists->singleWordsWithPeriods = composite.GetSingleWordsWithPeriodsInterface();
     lists->lowerCaseWords = composite.GetLowerCaseWordsInterface();
     SharedLists() = lists;
-    TakeUp(std::move(lists));
+    fLists = std::move(lists);
     fSentencesSinceReset = 0;
 }
 
 bool EnglishSentenceEndFinder::CanUseUpPeriod(const std::wstring& word) const {
-    return fCanUseUpPeriod ? fCanUseUpPeriod->IsInInitialStringTable(ToSJIS(word).c_str()) : true;
+    const Lists* l = Held();
+    return l && l->canUseUpPeriod ? l->canUseUpPeriod->IsInInitialStringTable(ToSJIS(word).c_str()) : true;
 }
 
 bool EnglishSentenceEndFinder::CanStartSentence(const std::wstring& word) const {
-    return fCannotBegin ? !fCannotBegin->IsInInitialStringTable(ToSJIS(word).c_str()) : true;
+    const Lists* l = Held();
+    return l && l->cannotBegin ? !l->cannotBegin->IsInInitialStringTable(ToSJIS(word).c_str()) : true;
 }
 
 bool EnglishSentenceEndFinder::CannotEndSentDictEntry(const std::wstring& word) const {
-    return fCannotEnd ? fCannotEnd->IsInInitialStringTable(ToSJIS(word).c_str()) : false;
+    const Lists* l = Held();
+    return l && l->cannotEnd ? l->cannotEnd->IsInInitialStringTable(ToSJIS(word).c_str()) : false;
 }
 
 bool EnglishSentenceEndFinder::CannotBeginAndEndSentDictEntry(const std::wstring& word) const {
-    if (!fCannotBeginAndEnd || word.empty()) return false;
-    return fCannotBeginAndEnd->IsInInitialStringTable(ToSJIS(word).c_str());
+    const Lists* l = Held();
+    if (!l || !l->cannotBeginAndEnd || word.empty()) return false;
+    return l->cannotBeginAndEnd->IsInInitialStringTable(ToSJIS(word).c_str());
 }
 
 bool EnglishSentenceEndFinder::WordWithPeriodHasSingleWordEntries(const std::wstring& word) const {
-    return fSingleWordsWithPeriods ? fSingleWordsWithPeriods->IsInInitialStringTable(ToSJIS(word).c_str()) : false;
+    const Lists* l = Held();
+    return l && l->singleWordsWithPeriods ? l->singleWordsWithPeriods->IsInInitialStringTable(ToSJIS(word).c_str()) : false;
 }
 
 bool EnglishSentenceEndFinder::LowerCaseDictEntry(const std::wstring& word) const {
-    return fLowerCaseWords ? fLowerCaseWords->IsWordThere(ToSJIS(word).c_str()) : false;
+    const Lists* l = Held();
+    return l && l->lowerCaseWords ? l->lowerCaseWords->IsWordThere(ToSJIS(word).c_str()) : false;
 }
 
 // ---- sentences ----
@@ -617,10 +611,11 @@ std::wstring EnglishSentenceEndFinder::FoldIdiomText(const std::wstring& text) {
 }
 
 bool EnglishSentenceEndFinder::InAlmightyIdiom(unsigned long i) {
-    if (!fIdioms) return false;
+    const Lists* held = Held();
+    if (!held || !held->idioms) return false;
     std::wstring text;
     if (!Text(i, &text) || text.empty()) return false;
-    const auto* list = fIdioms->GetIdiomList(FoldIdiomText(text).c_str());
+    const auto* list = held->idioms->GetIdiomList(FoldIdiomText(text).c_str());
     if (!list) return false;
     for (const AlmightyIdiomEntry& entry : *list)
         if (MatchIdiomText(entry.idiom, entry.position, i)) return true;

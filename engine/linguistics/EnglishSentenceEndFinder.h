@@ -39,7 +39,7 @@ public:
     // long as the holder keeps the handle: an engine holds it from one chain to the next, and
     // lets go of it when a dictionary changes.
     static std::shared_ptr<const void> HoldSharedLists();
-    const Dictionary_EX* GetComposite() const { return fComposite.Get(); }
+    const Dictionary_EX* GetComposite() const { return fLists ? fLists->composite.Get() : nullptr; }
 
     // The word-list questions; each falls back to a fixed answer without the list.
     bool CanUseUpPeriod(const std::wstring& word) const;
@@ -91,7 +91,8 @@ private:
         unsigned long sentences = 0;  // read with them, by every finder that took them up
     };
     static std::weak_ptr<Lists>& SharedLists();
-    void TakeUp(std::shared_ptr<Lists> lists);
+    // The lists in use; none before the dictionaries are set.
+    const Lists* Held() const { return fLists.get(); }
     void ResetDictionary();
     bool ProcessPeriod(unsigned long p, unsigned long* out);
     bool CompareWord(unsigned long i, const wchar_t* text, unsigned long n, bool anyCase);
@@ -105,14 +106,6 @@ private:
 
     std::vector<Dictionary_EX> fDictionaries;
     std::shared_ptr<Lists> fLists;
-    CanBeNull<Dictionary_EX> fComposite;
-    AlmightyIdiomInterface_* fIdioms = nullptr;
-    CannotBeginSentInterface_* fCannotBegin = nullptr;
-    CannotEndSentInterface_* fCannotEnd = nullptr;
-    CannotBeginAndEndSentInterface_* fCannotBeginAndEnd = nullptr;
-    CanUseUpPeriodInterface_* fCanUseUpPeriod = nullptr;
-    SingleWordsWithPeriodsInterface_* fSingleWordsWithPeriods = nullptr;
-    LowerCaseWordsInterface_* fLowerCaseWords = nullptr;
     bool fNewlineCanEnd = true;
     unsigned long fSentencesSinceReset = 0;
 };
