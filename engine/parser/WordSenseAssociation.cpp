@@ -143,6 +143,16 @@ const std::vector<SemanticSlot>* WSAN_SENTENCE_INFO::Span(int k, int e) const {
     return index < spans.size() ? &spans[index] : nullptr;
 }
 
+const std::vector<std::uint32_t>& WSAN_SENTENCE_INFO::FilledSpans() const {
+    if (!filledKnown) {
+        filled.clear();
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (!spans[k].empty()) filled.push_back(static_cast<std::uint32_t>(k));
+        filledKnown = true;
+    }
+    return filled;
+}
+
 WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
     if (sentence.fSWAN) return *sentence.fSWAN;
     static WSAN_Intersentence store;
@@ -152,6 +162,7 @@ WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
 void ZZZFreeSentence(WSAN_SENTENCE_INFO& record) {
     record.words.clear();
     record.spans.clear();
+    record.ForgetFilledSpans();
     record.wordCount = 0;
 }
 
@@ -169,6 +180,7 @@ void ZZZInitSentenceForWSAN(Sentence* sentence) {
     record.words.reserve(n);
     for (int w = 0; w < n; ++w) record.words.push_back(sentence->fWords[w].text);
     record.spans.assign(static_cast<std::size_t>(n) * (n + 1) / 2, {});
+    record.ForgetFilledSpans();
     if (!sentence->fChart) return;
 
     for (int e = 0; e < n; ++e) {
@@ -358,14 +370,27 @@ void SemanticExpert::HandleWSANSemanticsAssociate(float& total, float& maximum, 
     const std::uint16_t atom = tokens.size() >= 2 ? FindSemanticAtom(tokens[1].c_str()) : 0;
     if (atom == 0) return;
     const int n = record.wordCount;
+    // Every span after the entry counts by its first word, every span before it by its last word.
+    // The spans are counted in one pass over the few that carry sets; the contributions are then
+    // added in the order of a walk over all spans, so the sums come out the same.
+    thread_local std::vector<int> byFirst, byLast;
+    byFirst.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+    byLast.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+    int e = 0;
+    for (const std::uint32_t at : record.FilledSpans()) {
+        while (static_cast<std::size_t>(e + 1) * (e + 2) / 2 <= at) ++e;  // the span's last word
+        if (e >= n) break;
+        if (!SpanCarries(&record.spans[at], atom)) continue;
+        const int row = static_cast<int>(at - static_cast<std::size_t>(e) * (e + 1) / 2);
+        ++byFirst[e - row];
+        ++byLast[e];
+    }
     for (int j = last + 1; j < n; ++j)
-        for (int end = j; end < n; ++end)
-            if (SpanCarries(record.Span(end - j, end), atom))
-                AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, j));
+        for (int c = 0; c < byFirst[j]; ++c)
+            AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, j));
     for (int b = std::min(first, n) - 1; b >= 0; --b)
-        for (int k = 0; k <= b; ++k)
-            if (SpanCarries(record.Span(k, b), atom))
-                AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, b + 1, first));
+        for (int c = 0; c < byLast[b]; ++c)
+            AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, b + 1, first));
     if (sentence.fSWANIntersentence) FindSemanticsInPriorSentences(total, maximum, atom, associate, first, sentence);
 }
 

@@ -60,6 +60,14 @@ struct WSAN_SENTENCE_INFO {
     std::vector<std::vector<SemanticSlot>> spans;  // wordCount (wordCount + 1) / 2 entries
 
     const std::vector<SemanticSlot>* Span(int k, int e) const;
+    // The spans that hold sets, as indexes into spans in ascending order: made on first use after
+    // the spans were filled (a long sentence has thousands of spans and a few dozen such).
+    const std::vector<std::uint32_t>& FilledSpans() const;
+    void ForgetFilledSpans() { filledKnown = false; }
+
+private:
+    mutable std::vector<std::uint32_t> filled;
+    mutable bool filledKnown = false;
 };
 
 // The store of parsed sentences the expert searches, which the translator keeps for the whole
