@@ -153,6 +153,19 @@ const std::vector<std::uint32_t>& WSAN_SENTENCE_INFO::FilledSpans() const {
     return filled;
 }
 
+const std::vector<int>& WSAN_SENTENCE_INFO::TextMatches(const char* text, const std::vector<std::string>& tokens) const {
+    auto [it, fresh] = textMatches.try_emplace(text);
+    if (fresh) {
+        const int t = static_cast<int>(tokens.size());
+        for (int i = 0; i + t <= wordCount; ++i) {
+            bool all = true;
+            for (int j = 0; j < t && all; ++j) all = MatchIncludingInflections(tokens[j], words[i + j]);
+            if (all) it->second.push_back(i);
+        }
+    }
+    return it->second;
+}
+
 WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
     if (sentence.fSWAN) return *sentence.fSWAN;
     static WSAN_Intersentence store;
@@ -162,7 +175,7 @@ WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
 void ZZZFreeSentence(WSAN_SENTENCE_INFO& record) {
     record.words.clear();
     record.spans.clear();
-    record.ForgetFilledSpans();
+    record.ForgetFound();
     record.wordCount = 0;
 }
 
@@ -180,7 +193,7 @@ void ZZZInitSentenceForWSAN(Sentence* sentence) {
     record.words.reserve(n);
     for (int w = 0; w < n; ++w) record.words.push_back(sentence->fWords[w].text);
     record.spans.assign(static_cast<std::size_t>(n) * (n + 1) / 2, {});
-    record.ForgetFilledSpans();
+    record.ForgetFound();
     if (!sentence->fChart) return;
 
     for (int e = 0; e < n; ++e) {
@@ -351,15 +364,11 @@ void SemanticExpert::HandleWSANTextAssociate(float& total, float& maximum, const
                                              const WSANAssociate& associate, int first, int last,
                                              const WSAN_SENTENCE_INFO& record, const Sentence& sentence) {
     const int t = static_cast<int>(tokens.size());
-    auto matchesAt = [&](int i) {
-        for (int j = 0; j < t; ++j)
-            if (!MatchIncludingInflections(tokens[j], record.words[i + j])) return false;
-        return true;
-    };
-    for (int i = last + 1; i + t <= record.wordCount; ++i)
-        if (matchesAt(i)) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, i));
-    for (int i = 0; i + t <= first && i + t <= record.wordCount; ++i)
-        if (matchesAt(i)) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, i + t, first));
+    const std::vector<int>& matches = record.TextMatches(kWSANStrings + associate.textOffset, tokens);
+    for (const int i : matches)
+        if (i >= last + 1) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, i));
+    for (const int i : matches)
+        if (i + t <= first) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, i + t, first));
     if (sentence.fSWANIntersentence) FindWordsInPriorSentences(total, maximum, tokens, associate, first, sentence);
 }
 
