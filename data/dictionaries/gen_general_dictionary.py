@@ -181,7 +181,9 @@ PERCEPTION_VERBS = {"hear", "notice", "watch", "observe"}
 # for one after a noun (takes=becoming).
 BECOMING_VERBS = {"become"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
-                    "make sure", "make certain", "find out", "point out", "figure out"}
+                    "make sure", "make certain", "find out", "point out", "figure out",
+                    # what a thing is considered to be, also said by an adjective ("was considered significant")
+                    "consider"}
 
 
 # Semantic classes of nouns by WordNet's hypernyms: a noun whose first sense lies below one of

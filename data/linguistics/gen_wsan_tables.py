@@ -12,7 +12,8 @@ translation; a word with several readings has one target record per reading. The
 targets are the placeholder "dummy1 dummy2", whose text sits at offset 0.
 
 Every pair of target and translation must be a reading that one of the given dictionary
-sources has, so the tables cannot drift from the dictionaries; an associate [atom] must name an
+sources has (the authored sources and the generated clinical dictionary, whose readings the
+expert sees as it sees the others), so the tables cannot drift from the dictionaries; an associate [atom] must name an
 atom of the semantic hierarchy.
 
 The expert compares a target with the word as the sentence spells it, so a one-word target is
@@ -54,9 +55,12 @@ def read_dictionary_readings(paths):
                 if line.startswith("@ "):
                     headword = line[2:].strip().lower()
                 elif line.startswith("tr ") and headword is not None:
-                    fields = line.split()
-                    if len(fields) >= 2:
-                        readings.add((headword, fields[1].replace("{", "").replace("}", "")))
+                    # A translation with a blank is quoted (the clinical dictionary's
+                    # "{インスリン グラルギン}").
+                    m = re.match(r'tr\s+(?:"([^"]*)"|(\S+))', line)
+                    if m:
+                        text = m.group(1) if m.group(1) is not None else m.group(2)
+                        readings.add((headword, text.replace("{", "").replace("}", "")))
                 elif line.startswith("pos ") and headword is not None:
                     m = re.search(r'base="([^"#]+)', line)
                     if m and m.group(1).lower() != headword:

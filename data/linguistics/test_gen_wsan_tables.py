@@ -83,5 +83,19 @@ class Layout(unittest.TestCase):
         self.assertEqual(len({o for _, _, o in targets[2:]}), len(by_text))
 
 
+class ClinicalReadings(unittest.TestCase):
+    def test_a_quoted_translation_with_a_blank_is_a_reading(self):
+        # The clinical dictionary quotes a translation that holds a blank; its words are one
+        # reading, not the first of them.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "clinical.dict")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write('dictionary id=100\n@ glargine\npos N\n'
+                        'tr "{インスリン グラルギン}" jpos=N domains=medical\n')
+            readings = gen.read_dictionary_readings([path])
+        self.assertIn(("glargine", "インスリン グラルギン"), readings)
+        self.assertNotIn(("glargine", '"インスリン'), readings)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -8,6 +8,7 @@
 #include "engine/parser/ChartParser.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/ParsedNode.h"
+#include "engine/parser/SpanLookupCache.h"
 #include "engine/tokens/dbcsval.h"
 
 #include <algorithm>
@@ -429,6 +430,10 @@ bool EtoJTranslator::CreateSentenceAndTranslate(TokenList* out, TokenDictSourceL
     sentence->fActiveDomains.ActivateDomainsExplicitly(dictionary.GetDomainIDSet());
     sentence->fDomainsActivated = 0;
     sentence->fSWAN = &fSWAN;
+    if (fSpanLookups) {
+        fSpanLookups->Prepare(fDictionaries);
+        sentence->fSpanLookups = fSpanLookups.get();
+    }
     if (!TokensToSentence(*sentence, tokens, quick, dictionary)) {
         *notTranslated = true;
         return false;

@@ -67,6 +67,7 @@ public:
 
     // Set up by the chain.
     void SetDictionary(const std::vector<Dictionary_EX>& dictionaries) { fDictionaries = dictionaries; }
+    void SetSpanLookupCache(std::shared_ptr<SpanLookupCache> cache) { fSpanLookups = std::move(cache); }
     void SetSentenceTokensDatabase(SentenceTokensDatabase* db) { fSentences = db; }
     void SetDictSourceDatabase(DictSourceDatabase* db) { fDictSources = db; }
     void SetDictionaryPriorityMap(const DictionaryPriorityMap& map) { fOptions.fPriorityMap = map; }
@@ -138,6 +139,7 @@ protected:
     std::set<std::uint32_t>* fFailedSentences = nullptr;
     bool fAnalysisOnly = false;
     std::vector<Dictionary_EX> fDictionaries;
+    std::shared_ptr<SpanLookupCache> fSpanLookups;
     SentenceUserOptions fOptions;
     bool fUserDictionaryPreferred = false;
     bool fTranslationPOS = false;

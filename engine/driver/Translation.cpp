@@ -154,6 +154,7 @@ void BasicTranslator::LinkTogetherChainOnce() {
     translator->SetTokenCreator(&fTokenCreator);
     translator->SetTokenStringDatabase(&fTokenStrings);
     translator->SetDictionary(fDictionaries);
+    translator->SetSpanLookupCache(fOptions.spanLookups);
     translator->SetSentenceTokensDatabase(&fSentenceTokens);
     translator->SetDictSourceDatabase(&fDictSources);
     translator->SetDictionaryPriorityMap(fSentenceOptions.fPriorityMap);

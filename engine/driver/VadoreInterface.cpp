@@ -4,6 +4,7 @@
 #include "engine/driver/AlternateLearning.h"
 #include "engine/driver/AlternateTranslation.h"
 #include "engine/driver/AlternativesCache.h"
+#include "engine/parser/SpanLookupCache.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/SentenceScanChain.h"
 #include "engine/dictfiles/CompiledDictFormat.h"
@@ -34,6 +35,7 @@ VadoreIF::VadoreIF() : critical_(++mCritical), alternativesCache_(std::make_shar
     haveSD = false;
     dictsVector.clear();
     gOptions.dictionaries = dictsVector;
+    gOptions.spanLookups = std::make_shared<SpanLookupCache>();
 }
 
 VadoreIF::~VadoreIF() {
@@ -150,6 +152,7 @@ int VadoreIF::endCall(int result) {
 
 void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
     alternativesCache_->Clear();
+    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
     sentenceEndLists_.reset();
     dictsVector.push_back(std::move(dictionary));
     dictPaths_.push_back(path);
@@ -235,6 +238,7 @@ std::int16_t VadoreIF::AddUserTMA(const std::string& path) {
 
 void VadoreIF::RemoveAllDict() {
     alternativesCache_->Clear();
+    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
     sentenceEndLists_.reset();
     dictsVector.clear();
     dictPaths_.clear();
@@ -246,6 +250,7 @@ void VadoreIF::RemoveAllDict() {
 
 void VadoreIF::ClearLearning(const std::string& word) {
     alternativesCache_->Clear();
+    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
     sentenceEndLists_.reset();
     for (const DictionaryHandle& dictionary : dictsVector) {
         try {
@@ -259,6 +264,7 @@ void VadoreIF::ClearLearning(const std::string& word) {
 void VadoreIF::DoLearning(const PostIF& record, const std::string& sourceWord, const std::string& targetWord,
                           std::int32_t index) {
     alternativesCache_->Clear();
+    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
     sentenceEndLists_.reset();
     ZEAlternateLearning learning(&gOptions);
     learning.DoLearning(record, sourceWord, targetWord, index);

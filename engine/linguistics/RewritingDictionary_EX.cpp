@@ -21,6 +21,8 @@ constexpr std::uint16_t kMinUserID = 10000, kMaxUserID = 30000;
 
 bool SameDictionary(const Dictionary<Entry_EX>& a, const Dictionary<Entry_EX>& b) { return a.GetRep() == b.GetRep(); }
 
+thread_local std::uint64_t tRewrittenWrites = 0;
+
 template <class Lookup>
 DictionaryInterface_* Cached(DictionaryInterface_*& cached, DictionaryRep_<Entry_EX>* rep) {
     if (!cached) cached = new Lookup(rep);
@@ -173,6 +175,8 @@ bool RewritingDictionaryRep_<Dictionary_EX>::EntryResultIteratorRep::PerformAcce
     std::vector<RuleApplicationResult<Entry_EX>> candidates;
     candidates.reserve(fFrames.size());
     for (auto level = fFrames.rbegin(); level != fFrames.rend(); ++level) candidates.push_back(**level);
+    // Any acceptor here may write.
+    ++tRewrittenWrites;
     for (RuleApplicationResult<Entry_EX>& candidate : candidates)
         if (!candidate.GetAcceptor().Accept(&entry, rewritten)) return false;
     for (RuleApplicationResult<Entry_EX>& candidate : candidates) candidate.GetAcceptor().NotifyAccepted();
@@ -349,15 +353,18 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
         case Acceptance::kNotifying:
             break;
         case Acceptance::kPValueLowering:
+            ++tRewrittenWrites;
             if (!PValueLoweringEntryAcceptor().Accept(&entry, rewritten)) return false;
             break;
         case Acceptance::kCaseMatching:
             if (!CaseMatchingAcceptor_EXRep(list.key).Accept(&entry, rewritten)) return false;
             break;
         case Acceptance::kAffix:
+            ++tRewrittenWrites;
             if (!AffixEntryAcceptorRep(list.key, *candidate.action).Accept(&entry, rewritten)) return false;
             break;
         case Acceptance::kOther:
+            ++tRewrittenWrites;
             if (acceptors.empty()) acceptors.reserve(fFrameCount);
             acceptors.push_back(*candidate.acceptor);
             if (!acceptors.back().Accept(&entry, rewritten)) return false;
@@ -373,6 +380,8 @@ bool RewritingDictionaryRep_<Dictionary_EX>::SharedSearchRep::PerformAcceptance(
     if (fReverseMap && !(entry == original)) fReverseMap->emplace(entry, original);
     return true;
 }
+
+std::uint64_t RewrittenDictionaryWrites() { return tRewrittenWrites; }
 
 // ---- the engine's view ----
 

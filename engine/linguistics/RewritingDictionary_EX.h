@@ -14,6 +14,7 @@
 #include "engine/linguistics/SharedCandidates.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,6 +224,12 @@ public:
     // kind of dictionary.
     void PurgeRewrittenEntries();
 };
+
+// How many times, on this thread, a search of a view has given an entry to an acceptor that may
+// write into the view's rewritten dictionary. A caller that keeps a look-up's answer for later
+// needs it unchanged over the look-up: a write can stay behind even when its entry is refused,
+// and the next look-up of the sentence would find it there.
+std::uint64_t RewrittenDictionaryWrites();
 
 // A composite of rewriting views that can map the entries it returned back to the dictionary
 // entries they were made from.

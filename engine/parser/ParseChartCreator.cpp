@@ -1,6 +1,8 @@
 #include "engine/parser/ParseChartCreator.h"
+#include "engine/parser/SpanLookupCache.h"
 
 #include "engine/linguistics/DictionaryInterfaces.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/parser/HitLimitException.h"
 #include "engine/parser/WordSenseAssociation.h"
 #include "engine/parser/sentence.h"
@@ -267,6 +269,8 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
         const std::string_view key = keyOf(span);
         return most >= 0 && !mayJoinWithin(key) && std::count(key.begin(), key.end(), ' ') > most;
     };
+    // Kept answers stand for the composite's only when it is over the cache's dictionaries.
+    SpanLookupCache* const cache = fSentence->fSpanLookups && fSentence->fSpanLookups->Active() ? fSentence->fSpanLookups : nullptr;
     std::string text;
     for (int t = 0; t < n; ++t) {
         for (int v = t; v < n; ++v) {
@@ -298,8 +302,7 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                 }
                 if (beyondEveryHeadword(text)) break;
                 if (k <= kMaxWordsAtHighSpeed || speed <= kLastSlowSpeed) {
-                    for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
-                        Entry_EX entry = *it;
+                    auto put = [&](const Entry_EX& entry) {
                         std::string entryText = EntryText(entry);
                         MarkWordsAccordingToCaseMatch(static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(v + 1),
                                                       entryText.c_str(), text);
@@ -311,6 +314,26 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                             PutEntryFinePOSes(entry, t, static_cast<std::uint16_t>(v - t - 1));
                         } else {
                             PutEntryFinePOSes(entry, t, static_cast<std::uint16_t>(v - t));
+                        }
+                    };
+                    if (const SpanLookupCache::Answer* kept = cache ? cache->Find(text, speed) : nullptr) {
+                        for (const Entry_EX& entry : kept->entries) put(entry);
+                        if (kept->foundLonger) reason.FoundOne();
+                    } else {
+                        SpanLookupCache::Answer answer;
+                        bool keep = cache != nullptr;
+                        const std::uint64_t writes = RewrittenDictionaryWrites();
+                        for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
+                            Entry_EX entry = *it;
+                            if (keep && cache->Keepable(entry))
+                                answer.entries.push_back(entry);
+                            else
+                                keep = false;
+                            put(entry);
+                        }
+                        if (keep && RewrittenDictionaryWrites() == writes) {
+                            answer.foundLonger = reason.Found();
+                            cache->Keep(text, speed, std::move(answer));
                         }
                     }
                 }

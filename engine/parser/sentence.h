@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+class SpanLookupCache;
+
 struct PreparsedWord {
     // Word flags.
     static constexpr std::uint32_t kUpperCaseMatch = 0x01;
@@ -281,6 +283,9 @@ public:
     // sentences before this one.
     WSAN_Intersentence* fSWAN = nullptr;
     std::uint8_t fSWANIntersentence = 0;
+    // The answers the translator keeps for look-up texts of chart spans over its dictionaries
+    // (null: every span is searched).
+    SpanLookupCache* fSpanLookups = nullptr;
     std::uint16_t fSpeedLevel = 10;
 
     // Pruning, set by chart building from the speed level and the length.

@@ -43,8 +43,9 @@ namespace {
 inline unsigned char UByte(char c) { return static_cast<unsigned char>(c); }
 
 // Bytes the converter is never shown: layout controls, the user-defined and vendor areas,
-// and invalid pairs become spaces; the typographic quotation marks become ASCII ones with a
-// space on their outer side, so that tokenising treats them like typed quotes.
+// and invalid pairs become spaces. The typographic quotation marks stay what they are: the
+// lexer reads them as it reads typed quotes, and a blank put in beside them to keep the byte
+// count would come out in front of the translation as if the writer had typed it.
 std::vector<char> cleanForConversion(const char* src, unsigned long srcLen) {
     std::vector<char> out;
     out.reserve(srcLen + 1);
@@ -56,15 +57,6 @@ std::vector<char> cleanForConversion(const char* src, unsigned long srcLen) {
         }
         if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF)) {
             out.push_back(static_cast<char>(b));
-        } else if (b == 0x81 && i + 1 < srcLen && (UByte(src[i + 1]) == 0x67 || UByte(src[i + 1]) == 0x68)) {
-            if (UByte(src[i + 1]) == 0x67) {
-                out.push_back(' ');
-                out.push_back('"');
-            } else {
-                out.push_back('"');
-                out.push_back(' ');
-            }
-            ++i;
         } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) {
             if (i + 1 < srcLen && IsSJISTrailByte(UByte(src[i + 1]))) {
                 // A pair the converter has no character for becomes two blanks rather than
@@ -215,12 +207,6 @@ SourceCharacters ReadSourceCharacters(const char* src, std::size_t length, std::
             c = mj::decodeByte(b);
         }
         std::uint32_t at = base + static_cast<std::uint32_t>(i);
-        // The second character read from a typographic quotation mark: a boundary before it is
-        // one before an opening mark, or after a closing one.
-        if (i > 0 && UByte(src[i - 1]) == 0x81 && clean[i - 1] != src[i - 1]) {
-            if (UByte(src[i]) == 0x67) at -= 1;
-            else if (UByte(src[i]) == 0x68) at += 1;
-        }
         // The hyphen of the Japanese character set is the one of English words.
         const wchar_t w = !c ? L' ' : *c == 0x2010 ? L'-' : static_cast<wchar_t>(*c);
         out.text.push_back(w);

@@ -53,9 +53,7 @@ struct SourceCharacters {
     std::vector<std::uint32_t> offsets;  // offsets[k]: first byte of text[k]; one more entry, the end
     std::vector<std::uint32_t> continuations;  // the second and third periods of ellipses, in order
     // The byte where the character at `index` starts; the end of the text for the index past
-    // the last character. A typographic quotation mark is read as a mark and a blank: the
-    // boundary between the two lies before an opening mark and after a closing one, so that
-    // the mark goes whole with the words it quotes.
+    // the last character.
     std::uint32_t ByteOffsetOf(std::size_t index) const { return offsets[std::min(index, text.size())]; }
     // Whether text[index] begins the reading of a character of the source (it is not the second
     // or third period of an ellipsis).

@@ -8,7 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class SpanLookupCache;
 
 // Internal option values: the facade's setters turn the callers' menu numbers into these.
 struct BasicTranslationOptions {
@@ -34,4 +37,7 @@ struct BasicTranslationOptions {
     std::int16_t fuzziness = 60;                    // 50..100
     std::array<std::uint8_t, 4> optionBytes4{};     // passed on unchanged
     std::array<std::uint8_t, 16> optionBytes16{0, 0, 0, 0, 0, 0, 1};
+    // The dictionaries' answers for chart spans that the facade keeps across its runs (null:
+    // none are kept).
+    std::shared_ptr<SpanLookupCache> spanLookups;
 };

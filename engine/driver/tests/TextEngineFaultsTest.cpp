@@ -76,6 +76,7 @@ TEST(TextEngineFaults, TypographicTextTranslatesAsItsPlainFormSentenceBySentence
         {"Keep the patient\u2019s chart. He said \u2018no\u2019 to the test.",
          "Keep the patient's chart. He said 'no' to the test."},
         {"The nurse said \u201Cwait here\u201D. Then she left.", "The nurse said \"wait here\". Then she left."},
+        {"\u201CRest,\u201D he said. \u201CDrink water.\u201D", "\"Rest,\" he said. \"Drink water.\""},
         {"Take \uFF12 tablets daily. An \uFF2D\uFF32\uFF29 scan was done.", "Take 2 tablets daily. An MRI scan was done."},
         {"The pain came back\u2026 It was worse.", "The pain came back... It was worse."},
         {"The dose is 5\u201310 mg. Open from 8 a.m.\u20135 p.m.", "The dose is 5-10 mg. Open from 8 a.m.-5 p.m."},

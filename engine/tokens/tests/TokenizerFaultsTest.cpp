@@ -26,8 +26,8 @@ TEST(TokenizerFaults, EveryCharacterKnowsTheBytesItWasReadFrom) {
         std::vector<std::uint32_t> offsets;  // one per character, then the end
     } cases[] = {
         {"a curly apostrophe is one character of two bytes", "n\x81\x66t", L"n\u2019t", {0, 1, 3, 4}},
-        {"typographic double quotes: the blank they add lies outside the marks",
-         "\x81\x67x\x81\x68", L" \"x\" ", {0, 0, 2, 3, 5, 5}},
+        {"typographic double quotes are one character of two bytes each, with no blank added",
+         "\x81\x67x\x81\x68", L"\u201Cx\u201D", {0, 2, 3, 5}},
         {"full-width letters among English read as ASCII", "a \x82\x60\x82\x61", L"a AB", {0, 1, 2, 4, 6}},
         {"beside kanji they stay", "\x93\xFA\x82\x60", L"\u65E5\uFF21", {0, 2, 4}},
         {"an ellipsis reads as three periods at its own offset", "so\x81\x63 x", L"so... x", {0, 1, 2, 2, 2, 4, 5, 6}},

@@ -22,7 +22,7 @@ TEST(ShiftJIS, ConversionCleansTheSourceFirst) {
         std::wstring wide;
     } cases[] = {
         {"a\tb", L"a b"},
-        {"\x81\x67x\x81\x68", L" \"x\" "},
+        {"\x81\x67x\x81\x68", L"\u201Cx\u201D"},
         {"\xF0\x40", L" @"},                       // user-defined area lead byte
         {"\x93\xFA\x96\x7B\x8C\xEA", L"日本語"},
         {"\xB1\xB2", L"\uFF71\uFF72"},
@@ -54,7 +54,7 @@ TEST(ShiftJIS, ConversionStopsAtTheRoomGivenAndAtUnrepresentableCharacters) {
 TEST(ShiftJIS, CleanTextReplacesInvalidBytesInPlace) {
     char text[] = "a\x01\x93\xFA\x81\x67q\x81\x68";
     cleanSJISText(text, sizeof text);
-    EXPECT_STREQ(text, "a \x93\xFA \"q\" ");
+    EXPECT_STREQ(text, "a \x93\xFA\x81\x67q\x81\x68");  // typographic quotes stay
 }
 
 TEST(ShiftJIS, WalkingCountsWholeCharacters) {

@@ -1,0 +1,68 @@
+#include "engine/parser/SpanLookupCache.h"
+
+#include "engine/linguistics/LinguisticsDiagnostics.h"
+
+#include <utility>
+
+namespace {
+
+// System and technical dictionaries: compiled files, mapped read-only.
+constexpr std::uint16_t kFirstUserID = 10000;
+
+}  // namespace
+
+void SpanLookupCache::Prepare(const std::vector<Dictionary_EX>& dictionaries) {
+    bool same = dictionaries.size() == fMembers.size();
+    for (std::size_t k = 0; same && k < dictionaries.size(); ++k) same = dictionaries[k].GetRep() == fMembers[k];
+    if (same) return;
+    Clear();
+    fMembers.clear();
+    fActive = !dictionaries.empty();
+    for (const Dictionary_EX& dictionary : dictionaries) {
+        fMembers.push_back(dictionary.GetRep());
+        if (dictionary.GetID() >= kFirstUserID || dictionary.GetRep()->IsModifyable()) fActive = false;
+    }
+}
+
+void SpanLookupCache::Clear() {
+    fCurrent.clear();
+    fOlder.clear();
+    // The representations may go and others come at the same addresses.
+    fMembers.clear();
+    fActive = false;
+}
+
+const std::string& SpanLookupCache::KeyOf(std::string_view text, int speed) {
+    fKey.assign(1, static_cast<char>(speed));
+    fKey.append(text);
+    return fKey;
+}
+
+const SpanLookupCache::Answer* SpanLookupCache::Find(std::string_view text, int speed) {
+    // A look-up dump tells each search as it runs.
+    if (!fActive || dictlookdump) return nullptr;
+    const std::string& key = KeyOf(text, speed);
+    if (auto found = fCurrent.find(key); found != fCurrent.end()) return &found->second;
+    auto older = fOlder.find(key);
+    if (older == fOlder.end()) return nullptr;
+    Answer answer = std::move(older->second);
+    fOlder.erase(older);
+    Keep(text, speed, std::move(answer));
+    return &fCurrent.find(KeyOf(text, speed))->second;
+}
+
+bool SpanLookupCache::Keepable(const Entry_EX& entry) const {
+    const void* owner = entry.GetDictionary().GetRep();
+    for (const void* member : fMembers)
+        if (member == owner) return true;
+    return false;
+}
+
+void SpanLookupCache::Keep(std::string_view text, int speed, Answer answer) {
+    if (!fActive || dictlookdump) return;
+    if (fCurrent.size() >= kKeysPerGeneration) {
+        fOlder = std::move(fCurrent);
+        fCurrent.clear();
+    }
+    fCurrent.insert_or_assign(KeyOf(text, speed), std::move(answer));
+}

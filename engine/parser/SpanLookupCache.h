@@ -1,0 +1,51 @@
+// What the dictionaries answered for the look-up texts of chart spans, kept from sentence to
+// sentence of a run. The same texts (single words above all) come back sentence after
+// sentence, and each search through every dictionary's rewriting levels costs far more than
+// reading its answer back. Each sentence looks its words up in a composite of its own, so only
+// answers that came whole from the dictionaries themselves are kept: an entry that a rewriting
+// level made belongs to that sentence's view. Answers are kept only over compiled dictionaries,
+// which nothing changes while they are open; any other member turns the cache off.
+#pragma once
+
+#include "engine/linguistics/Dictionary_EX.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class SpanLookupCache {
+public:
+    struct Answer {
+        std::vector<Entry_EX> entries;  // in the order the look-up gave them
+        bool foundLonger = false;       // the look-up told of a headword that begins with the text
+    };
+
+    // Ready for sentences looked up over these dictionaries: what was kept over others is
+    // forgotten. Answers nothing after this when a member is not a compiled dictionary.
+    void Prepare(const std::vector<Dictionary_EX>& dictionaries);
+    bool Active() const { return fActive; }
+    // Forgets every answer (the dictionaries or what they hold may change).
+    void Clear();
+
+    // The answer kept for the text at the speed level (the levels search less at high
+    // levels), or null.
+    const Answer* Find(std::string_view text, int speed);
+    // Whether an entry the look-up gave may be kept: it belongs to one of the dictionaries.
+    bool Keepable(const Entry_EX& entry) const;
+    void Keep(std::string_view text, int speed, Answer answer);
+
+    // Keys a generation holds before it becomes the older one, whose answers are taken over
+    // as they are asked for and dropped with it at the next turn: memory stays bounded however
+    // long the run.
+    static constexpr std::size_t kKeysPerGeneration = 8192;
+
+private:
+    const std::string& KeyOf(std::string_view text, int speed);
+
+    std::vector<const void*> fMembers;  // the dictionaries' representations
+    bool fActive = false;
+    std::string fKey;
+    std::unordered_map<std::string, Answer> fCurrent, fOlder;
+};
