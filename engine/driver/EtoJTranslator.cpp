@@ -24,12 +24,18 @@ WSAN_Intersentence EtoJTranslator::fSWAN;
 namespace {
 
 // Characters of the first `bytes` bytes of a Shift-JIS text (a lead byte starts a pair).
-std::size_t CharactersInPrefix(const std::string& text, std::size_t bytes) {
-    bytes = std::min(bytes, text.size());
+// For every byte offset of the text, the characters that begin before it (a character cut by the
+// offset counts whole). Made once per text: a sentence's records ask for hundreds of offsets.
+std::vector<std::size_t> CharactersBefore(const std::string& text) {
+    std::vector<std::size_t> before(text.size() + 1, 0);
     std::size_t chars = 0;
-    for (std::size_t i = 0; i < bytes; ++chars)
-        i += IsSJISLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    return chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t step = IsSJISLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        ++chars;
+        for (std::size_t p = i + 1; p <= i + step; ++p) before[p] = chars;
+        i += step;
+    }
+    return before;
 }
 
 AuxiliaryVerbsUserOption_J AuxiliariesOf(const Sentence& sentence) {
@@ -49,11 +55,17 @@ bool IsSymbolCharacter(wchar_t c) {
 
 // Record offsets from Shift-JIS bytes of the English and Japanese texts to characters.
 void DictSourcesToCharacters(std::vector<DICT_SOURCE>* records, const std::string& english, const std::string& japanese) {
+    if (records->empty()) return;
+    const std::vector<std::size_t> englishBefore = CharactersBefore(english);
+    const std::vector<std::size_t> japaneseBefore = CharactersBefore(japanese);
+    auto in = [](const std::vector<std::size_t>& before, std::size_t bytes) {
+        return before[std::min(bytes, before.size() - 1)];
+    };
     for (DICT_SOURCE& r : *records) {
-        const std::size_t sourceStart = CharactersInPrefix(english, r.sourceStart);
-        const std::size_t sourceEnd = CharactersInPrefix(english, std::size_t(r.sourceStart) + r.sourceLength);
-        const std::size_t targetStart = CharactersInPrefix(japanese, r.targetStart);
-        const std::size_t targetEnd = CharactersInPrefix(japanese, std::size_t(r.targetStart) + r.targetLength);
+        const std::size_t sourceStart = in(englishBefore, r.sourceStart);
+        const std::size_t sourceEnd = in(englishBefore, std::size_t(r.sourceStart) + r.sourceLength);
+        const std::size_t targetStart = in(japaneseBefore, r.targetStart);
+        const std::size_t targetEnd = in(japaneseBefore, std::size_t(r.targetStart) + r.targetLength);
         r.sourceStart = static_cast<std::uint16_t>(sourceStart);
         r.sourceLength = static_cast<std::uint16_t>(sourceEnd - sourceStart);
         r.targetStart = static_cast<std::uint16_t>(targetStart);

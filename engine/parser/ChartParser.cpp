@@ -9,6 +9,7 @@
 #include "engine/parser/sentence.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <unordered_map>
 #include <cstring>
@@ -156,7 +157,10 @@ void Parser::DoTriangle(std::uint16_t r, std::uint16_t l) {
         }
     // The segment's inner cells are neither parsed again nor used as children.
     for (std::uint16_t i = 0; i < r; ++i)
-        for (std::uint16_t j = l - r + i; j <= l; ++j) fSentence->Cell(i, j).flags |= kCellSealed;
+        for (std::uint16_t j = l - r + i; j <= l; ++j) {
+            fSentence->Cell(i, j).flags |= kCellSealed;
+            if (fBitWords && r + 1u < fSentence->fNumWords) MarkChild(i, j, false);
+        }
 }
 
 void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
@@ -179,11 +183,31 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
         DictEntriesToConsp();
         fPruneActive = fSentence->pruneLength != 0 && fCell->setPOS == 0;
         fPruneList.clear();
-        for (std::uint16_t k = 0; k < i; ++k) {
-            fLeft = &fSentence->Cell(i - 1 - k, j - k - 1);
-            fRight = &fSentence->Cell(k, j);
-            fSplit = k;
-            if (!(fLeft->flags & kCellSealed) && !(fRight->flags & kCellSealed)) BinaryCombo(k);
+        // Split k: the left child (i - 1 - k, j - k - 1), the right child (k, j). Most pairs of a
+        // long sentence have an empty side; they cost a look at two views.
+        if (!fBitWords) StartChildViews();
+        // Split k has the left child (first, j - k - 1) and the right child (j - k, j): a split
+        // where the right child starts at word m needs bit m - 1 of the first word's row and bit m
+        // of the last word's row. Splits go by ascending k, so m descends.
+        const std::size_t first = j - i;
+        const std::uint64_t* byFirst = fByFirst.data() + first * fBitWords;
+        const std::uint64_t* byLast = fByLast.data() + std::size_t{j} * fBitWords;
+        for (std::size_t w = j / 64 + 1; w-- > (first + 1) / 64;) {
+            std::uint64_t both = ((byFirst[w] << 1) | (w ? byFirst[w - 1] >> 63 : 0)) & byLast[w];
+            if (w == j / 64 && j % 64 != 63) both &= (std::uint64_t{2} << (j % 64)) - 1;
+            if (w == (first + 1) / 64) both &= ~std::uint64_t{0} << ((first + 1) % 64);
+            while (both) {
+                const unsigned bit = 63 - static_cast<unsigned>(std::countl_zero(both));
+                both &= ~(std::uint64_t{1} << bit);
+                const std::size_t m = w * 64 + bit;
+                const std::uint16_t k = static_cast<std::uint16_t>(j - m);
+                const std::size_t leftAt = ChartCellIndex(m - 1 - first, m - 1);
+                const std::size_t rightAt = ChartCellIndex(k, j);
+                fLeft = &fSentence->fChart[leftAt];
+                fRight = &fSentence->fChart[rightAt];
+                fSplit = k;
+                BinaryCombo(fChildViews[rightAt]);
+            }
         }
         fPruneActive = false;
         if (fCell->setPOS == 0) EnableSurvivingBinary();
@@ -192,6 +216,8 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
         WritePENTRYs();
         if (fSentence->fParseFlags & Sentence::kBestOnly) DoPreferentialIdioms();
         CreateCellIndex();
+        MakeChildView(ChartCellIndex(i, j));
+        MarkChild(i, j, fChildViews[ChartCellIndex(i, j)].keys != 0);
     } catch (const std::bad_alloc&) {
         throw HitLimitException();
     }
@@ -389,38 +415,79 @@ void Parser::EnableSurvivingBinary() {
     }
 }
 
-void Parser::BinaryCombo(std::uint16_t split) {
+namespace {
+
+// The second-child keys of each right-child list, one bit per key modulo 64, by the list's start.
+const std::vector<std::uint64_t>& RightListKeys() {
+    static const std::vector<std::uint64_t> keys = [] {
+        std::vector<std::uint64_t> bits(kNumRightChildPairs, 0);
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < kNumRightChildPairs; ++k) {
+            if (kRuleRHeap[k].key == kRightListEnd) start = k + 1;
+            else bits[start] |= std::uint64_t{1} << (kRuleRHeap[k].key % 64);
+        }
+        return bits;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+void Parser::StartChildViews() {
+    const std::uint16_t n = fSentence->fNumWords;
+    fBitWords = (n + 63) / 64;
+    fByFirst.assign(n * fBitWords, 0);
+    fByLast.assign(n * fBitWords, 0);
+    fChildViews.assign(ChartCellCount(n), ChildView{});
+    fListKeys = RightListKeys().data();
+    // Cells a parser before this one finished.
+    for (std::uint16_t j = 0; j < n; ++j)
+        for (std::uint16_t i = 0; i <= j; ++i)
+            if (CellIndexOf(fSentence->Cell(i, j))) {
+                MakeChildView(ChartCellIndex(i, j));
+                MarkChild(i, j, fChildViews[ChartCellIndex(i, j)].keys != 0);
+            }
+}
+
+void Parser::MakeChildView(std::size_t cellIndex) {
+    ChildView view;
+    const PCHART_CELL& cell = fSentence->fChart[cellIndex];
+    const CellIndexRecord* index = CellIndexOf(cell);
+    if (index && cell.count && !(cell.flags & kCellSealed))
+        for (const CellIndexRecord* g = index; g->key != kCellIndexEnd; ++g) {
+            view.keys |= std::uint64_t{1} << (g->key % 64);
+            view.lastKey = g->key;
+        }
+    fChildViews[cellIndex] = view;
+}
+
+void Parser::BinaryCombo(const ChildView& right) {
+    // Most first-child keys take none of the right cell's keys: the bits of the keys (modulo 64)
+    // turn them away before any walk, and the pairs of a list that cannot be in the cell likewise.
     const CellIndexRecord* leftIndex = CellIndexOf(*fLeft);
     const CellIndexRecord* rightIndex = CellIndexOf(*fRight);
-    if (!fLeft->count || !fRight->count || !leftIndex || !rightIndex) return;
-    (void)split;
     std::uint16_t leftStart = 0;
     for (const CellIndexRecord* lg = leftIndex; lg->key != kCellIndexEnd; leftStart += lg->count, ++lg) {
         if (!(lg->flags & kCellIndexActive)) continue;
-        BinaryRun run = BinaryRules(lg->key);
-        if (run.rules.empty()) continue;
+        const BinaryRun run = BinaryRules(lg->key);
+        if (run.rules.empty() || !(fListKeys[run.rightList - kRuleRHeap] & right.keys)) continue;
         const std::uint16_t* leftUnion = FeatureBlockAt(fLeft->featureHeap.buffer, lg->unionOffset);
-        // Merge the run's right-child list with the right cell's key index.
-        const RightChildPair* pair = run.rightList;
         std::uint16_t ruleAt = run.rules.first;
         const CellIndexRecord* rg = rightIndex;
         std::uint16_t rightStart = 0;
-        while (pair->key != kRightListEnd && rg->key != kCellIndexEnd) {
-            if (pair->key < rg->key) {
-                ruleAt += pair->count;
-                ++pair;
-            } else if (rg->key < pair->key) {
-                rightStart += rg->count;
-                ++rg;
-            } else {
-                if (rg->flags & kCellIndexActive)
-                    DoConspMatches(RuleRun{ruleAt, pair->count}, leftStart, lg->count, leftUnion, rightStart, rg->count,
-                                   FeatureBlockAt(fRight->featureHeap.buffer, rg->unionOffset));
-                ruleAt += pair->count;
-                ++pair;
+        for (const RightChildPair* pair = run.rightList; pair->key != kRightListEnd; ruleAt += pair->count, ++pair) {
+            if (pair->key > right.lastKey) break;
+            if (!((right.keys >> (pair->key % 64)) & 1)) continue;
+            while (rg->key < pair->key) {
                 rightStart += rg->count;
                 ++rg;
             }
+            if (rg->key != pair->key) continue;
+            if (rg->flags & kCellIndexActive)
+                DoConspMatches(RuleRun{ruleAt, pair->count}, leftStart, lg->count, leftUnion, rightStart, rg->count,
+                               FeatureBlockAt(fRight->featureHeap.buffer, rg->unionOffset));
+            rightStart += rg->count;
+            ++rg;
         }
     }
 }

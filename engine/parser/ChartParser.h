@@ -115,10 +115,16 @@ private:
         std::uint16_t key;
         std::uint16_t serial;
     };
+    // What the binary step needs of a finished cell, gathered once: a cell is a child of every
+    // cell above it, a few dozen times in a long sentence.
+    struct ChildView {
+        std::uint64_t keys = 0;  // the cell's keys, one bit per key modulo 64
+        std::uint16_t lastKey = 0;
+    };
 
     void ProcessCell(std::uint16_t i, std::uint16_t j);
     void DictEntriesToConsp();
-    void BinaryCombo(std::uint16_t split);
+    void BinaryCombo(const ChildView& right);
     void DoConspMatches(RuleRun rules, std::uint16_t leftStart, std::uint16_t leftCount, const std::uint16_t* leftUnion,
                         std::uint16_t rightStart, std::uint16_t rightCount, const std::uint16_t* rightUnion);
     void BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t rightPos, const std::uint16_t* vector);
@@ -157,6 +163,23 @@ private:
     bool fInUnaryPass = false;
     std::vector<FineRef> fPending;  // fine entries the unary pass still has to visit
     std::vector<PruneSlot> fPruneList;
+    // The cells that can be children (processed, not sealed, with entries and a key index), as
+    // bit rows: by first word, a bit per last word, and by last word, a bit per first word. A
+    // cell's splits with two such children are found a word of bits at a time.
+    std::size_t fBitWords = 0;
+    std::vector<std::uint64_t> fByFirst, fByLast;
+    std::vector<ChildView> fChildViews;  // by chart cell
+    const std::uint64_t* fListKeys = nullptr;  // the second-child keys of each right-child list
+    void StartChildViews();
+    void MarkChild(std::uint16_t row, std::uint16_t last, bool usable) {
+        const std::size_t first = last - row;
+        const std::uint64_t firstBit = std::uint64_t{1} << (last % 64), lastBit = std::uint64_t{1} << (first % 64);
+        std::uint64_t& byFirst = fByFirst[first * fBitWords + last / 64];
+        std::uint64_t& byLast = fByLast[std::size_t{last} * fBitWords + first / 64];
+        byFirst = usable ? byFirst | firstBit : byFirst & ~firstBit;
+        byLast = usable ? byLast | lastBit : byLast & ~lastBit;
+    }
+    void MakeChildView(std::size_t cellIndex);
     std::uint16_t fFineSerial = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/parser/ChartToGraph.h"
 
 #include "engine/linguistics/linguistics_e_source.h"
+#include "engine/parser/ChartParser.h"
 #include "engine/parser/Features.h"
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/HitLimitException.h"
@@ -569,19 +570,31 @@ std::uint16_t ChartToGraph::ComputeBestPartition(std::uint16_t a, std::uint16_t 
     if (cell.partitionCost) return cell.partitionCost;
     const std::uint16_t len = static_cast<std::uint16_t>(b - a);
     std::uint16_t best = 21;
-    for (std::uint16_t p = 0; p < cell.count; ++p) {
-        const ParseChartEntry& entry = cell.entries[p];
+    // Whether the entry is an "S"; otherwise lowers best to the entry's rank.
+    auto sentenceLike = [&best](const ParseChartEntry& entry) {
         for (std::size_t k = 0; k < kNumGoodGlom; ++k) {
             if (static_cast<std::uint16_t>(fGoodGlom[k].category) != entry.category) continue;
             if (!((entry.flags & kEntryPrimed) || k == 0 || k == 11) || fGoodGlom[k].rank >= best) continue;
-            if (k == 0) {
-                cell.partitionCost = 1;
-                cell.partitionLength = len;
-                return 1;
-            }
+            if (k == 0) return true;
             best = fGoodGlom[k].rank;
         }
         if (best > 11 && entry.category < 14999) best = 11;
+        return false;
+    };
+    // The entries of one key group share category and primed mark, all the rank depends on, and a
+    // second look at an equal entry changes nothing: one entry per group will do. Long sentences'
+    // cells hold hundreds of entries in a few dozen groups.
+    bool sentence = false;
+    if (const auto* group = CellIndexOf(cell)) {
+        for (std::uint16_t p = 0; group->key != kCellIndexEnd && !sentence; p += group->count, ++group)
+            sentence = group->count && sentenceLike(cell.entries[p]);
+    } else {
+        for (std::uint16_t p = 0; p < cell.count && !sentence; ++p) sentence = sentenceLike(cell.entries[p]);
+    }
+    if (sentence) {
+        cell.partitionCost = 1;
+        cell.partitionLength = len;
+        return 1;
     }
     if (best <= 10) {
         cell.partitionCost = best;
@@ -591,10 +604,13 @@ std::uint16_t ChartToGraph::ComputeBestPartition(std::uint16_t a, std::uint16_t 
     std::uint16_t cost = static_cast<std::uint16_t>((best == 11 ? 10 : 20) * len);
     std::uint16_t length = len;
     if (cost > 10)
+        // Cubic in the sentence's length: the costs already known are read in place, without a call.
         for (std::uint16_t i = static_cast<std::uint16_t>(b - 1); i > a; --i) {
-            const std::uint16_t f = ComputeBestPartition(a, i);
+            const std::uint16_t known = fSentence.Cell(i - a - 1, i - 1).partitionCost;
+            const std::uint16_t f = known ? known : ComputeBestPartition(a, i);
             if (f + 10 < cost) {
-                const int g = f + ComputeBestPartition(i, b) + 10;
+                const std::uint16_t right = fSentence.Cell(b - i - 1, b - 1).partitionCost;
+                const int g = f + (right ? right : ComputeBestPartition(i, b)) + 10;
                 if (g < cost) {
                     cost = static_cast<std::uint16_t>(g);
                     length = static_cast<std::uint16_t>(i - a);

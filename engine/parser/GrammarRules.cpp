@@ -26,22 +26,6 @@ RuleRun UnaryRules(std::uint16_t key) {
             record->unaryPrimed};
 }
 
-BinaryRun BinaryRules(std::uint16_t leftKey) {
-    const RuleIndexRecord* record = IndexOf(leftKey);
-    if (!record) return {};
-    BinaryRun run;
-    if (leftKey % 2 == 0) {
-        run.rules = {static_cast<std::uint16_t>(record->firstRule + record->unaryPlain), record->binaryPlain};
-        if (run.rules.count) run.rightList = kRuleRHeap + record->rightListPlain;
-    } else {
-        run.rules = {static_cast<std::uint16_t>(record->firstRule + record->unaryPlain + record->binaryPlain +
-                                                record->unaryPrimed),
-                     record->binaryPrimed};
-        if (run.rules.count) run.rightList = kRuleRHeap + record->rightListPrimed;
-    }
-    return run;
-}
-
 RuleRun BinaryRulesFor(std::uint16_t leftKey, std::uint16_t rightKey) {
     BinaryRun run = BinaryRules(leftKey);
     if (run.rules.empty() || rightKey == kRightListEnd) return {};

@@ -28,8 +28,24 @@ struct BinaryRun {
 
 // The unary rules whose child has this key; none for keys above kMaxUnaryKey.
 RuleRun UnaryRules(std::uint16_t key);
-// The binary rules whose first child has this key.
-BinaryRun BinaryRules(std::uint16_t leftKey);
+// The binary rules whose first child has this key. Inline: the parser asks for every key group
+// of every finished cell.
+inline BinaryRun BinaryRules(std::uint16_t leftKey) {
+    const unsigned category = leftKey / 2u;
+    if (category >= kNumRuleIndexRecords) return {};
+    const RuleIndexRecord& record = gpRuleIndex[category];
+    BinaryRun run;
+    if (leftKey % 2 == 0) {
+        run.rules = {static_cast<std::uint16_t>(record.firstRule + record.unaryPlain), record.binaryPlain};
+        if (run.rules.count) run.rightList = kRuleRHeap + record.rightListPlain;
+    } else {
+        run.rules = {static_cast<std::uint16_t>(record.firstRule + record.unaryPlain + record.binaryPlain +
+                                                record.unaryPrimed),
+                     record.binaryPrimed};
+        if (run.rules.count) run.rightList = kRuleRHeap + record.rightListPrimed;
+    }
+    return run;
+}
 // The binary rules for a first-child key and a second-child key: the sub-run of the key's
 // binary run that the right-child list assigns to rightKey. The parser merges the list with
 // a cell's key index instead of calling this per pair.

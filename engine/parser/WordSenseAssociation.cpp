@@ -143,6 +143,29 @@ const std::vector<SemanticSlot>* WSAN_SENTENCE_INFO::Span(int k, int e) const {
     return index < spans.size() ? &spans[index] : nullptr;
 }
 
+const std::vector<std::uint32_t>& WSAN_SENTENCE_INFO::FilledSpans() const {
+    if (!filledKnown) {
+        filled.clear();
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (!spans[k].empty()) filled.push_back(static_cast<std::uint32_t>(k));
+        filledKnown = true;
+    }
+    return filled;
+}
+
+const std::vector<int>& WSAN_SENTENCE_INFO::TextMatches(const char* text, const std::vector<std::string>& tokens) const {
+    auto [it, fresh] = textMatches.try_emplace(text);
+    if (fresh) {
+        const int t = static_cast<int>(tokens.size());
+        for (int i = 0; i + t <= wordCount; ++i) {
+            bool all = true;
+            for (int j = 0; j < t && all; ++j) all = MatchIncludingInflections(tokens[j], words[i + j]);
+            if (all) it->second.push_back(i);
+        }
+    }
+    return it->second;
+}
+
 WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
     if (sentence.fSWAN) return *sentence.fSWAN;
     static WSAN_Intersentence store;
@@ -152,6 +175,7 @@ WSAN_Intersentence& WSANStoreOf(const Sentence& sentence) {
 void ZZZFreeSentence(WSAN_SENTENCE_INFO& record) {
     record.words.clear();
     record.spans.clear();
+    record.ForgetFound();
     record.wordCount = 0;
 }
 
@@ -169,6 +193,7 @@ void ZZZInitSentenceForWSAN(Sentence* sentence) {
     record.words.reserve(n);
     for (int w = 0; w < n; ++w) record.words.push_back(sentence->fWords[w].text);
     record.spans.assign(static_cast<std::size_t>(n) * (n + 1) / 2, {});
+    record.ForgetFound();
     if (!sentence->fChart) return;
 
     for (int e = 0; e < n; ++e) {
@@ -339,15 +364,11 @@ void SemanticExpert::HandleWSANTextAssociate(float& total, float& maximum, const
                                              const WSANAssociate& associate, int first, int last,
                                              const WSAN_SENTENCE_INFO& record, const Sentence& sentence) {
     const int t = static_cast<int>(tokens.size());
-    auto matchesAt = [&](int i) {
-        for (int j = 0; j < t; ++j)
-            if (!MatchIncludingInflections(tokens[j], record.words[i + j])) return false;
-        return true;
-    };
-    for (int i = last + 1; i + t <= record.wordCount; ++i)
-        if (matchesAt(i)) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, i));
-    for (int i = 0; i + t <= first && i + t <= record.wordCount; ++i)
-        if (matchesAt(i)) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, i + t, first));
+    const std::vector<int>& matches = record.TextMatches(kWSANStrings + associate.textOffset, tokens);
+    for (const int i : matches)
+        if (i >= last + 1) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, i));
+    for (const int i : matches)
+        if (i + t <= first) AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, i + t, first));
     if (sentence.fSWANIntersentence) FindWordsInPriorSentences(total, maximum, tokens, associate, first, sentence);
 }
 
@@ -358,14 +379,27 @@ void SemanticExpert::HandleWSANSemanticsAssociate(float& total, float& maximum, 
     const std::uint16_t atom = tokens.size() >= 2 ? FindSemanticAtom(tokens[1].c_str()) : 0;
     if (atom == 0) return;
     const int n = record.wordCount;
+    // Every span after the entry counts by its first word, every span before it by its last word.
+    // The spans are counted in one pass over the few that carry sets; the contributions are then
+    // added in the order of a walk over all spans, so the sums come out the same.
+    thread_local std::vector<int> byFirst, byLast;
+    byFirst.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+    byLast.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+    int e = 0;
+    for (const std::uint32_t at : record.FilledSpans()) {
+        while (static_cast<std::size_t>(e + 1) * (e + 2) / 2 <= at) ++e;  // the span's last word
+        if (e >= n) break;
+        if (!SpanCarries(&record.spans[at], atom)) continue;
+        const int row = static_cast<int>(at - static_cast<std::size_t>(e) * (e + 1) / 2);
+        ++byFirst[e - row];
+        ++byLast[e];
+    }
     for (int j = last + 1; j < n; ++j)
-        for (int end = j; end < n; ++end)
-            if (SpanCarries(record.Span(end - j, end), atom))
-                AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, j));
+        for (int c = 0; c < byFirst[j]; ++c)
+            AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, last + 1, j));
     for (int b = std::min(first, n) - 1; b >= 0; --b)
-        for (int k = 0; k <= b; ++k)
-            if (SpanCarries(record.Span(k, b), atom))
-                AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, b + 1, first));
+        for (int c = 0; c < byLast[b]; ++c)
+            AddContribution(total, maximum, associate.weight, WSANRealWordDistance(record, b + 1, first));
     if (sentence.fSWANIntersentence) FindSemanticsInPriorSentences(total, maximum, atom, associate, first, sentence);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Sentence;
@@ -60,6 +61,23 @@ struct WSAN_SENTENCE_INFO {
     std::vector<std::vector<SemanticSlot>> spans;  // wordCount (wordCount + 1) / 2 entries
 
     const std::vector<SemanticSlot>* Span(int k, int e) const;
+    // The spans that hold sets, as indexes into spans in ascending order: made on first use after
+    // the spans were filled (a long sentence has thousands of spans and a few dozen such).
+    const std::vector<std::uint32_t>& FilledSpans() const;
+    // The word positions where the tokens of an associate's text stand in a row, each matched
+    // with its inflections, ascending: made once per sentence for each text (the tokens are the
+    // text's own, the text one of the grammar's constant strings).
+    const std::vector<int>& TextMatches(const char* text, const std::vector<std::string>& tokens) const;
+    // After the words or the spans change.
+    void ForgetFound() {
+        filledKnown = false;
+        textMatches.clear();
+    }
+
+private:
+    mutable std::vector<std::uint32_t> filled;
+    mutable bool filledKnown = false;
+    mutable std::unordered_map<const char*, std::vector<int>> textMatches;
 };
 
 // The store of parsed sentences the expert searches, which the translator keeps for the whole

@@ -72,10 +72,19 @@ std::size_t numberLength(const std::string& text) {
     return text.size();
 }
 
+// The length of what the rules put before a number (約 of "about", 合計 of "a total of"): it
+// stays in front of the whole number once the scale word joins it (約２００万人).
+std::size_t prefixLength(const std::string& text) {
+    for (std::size_t at : characterStarts(text))
+        if (text[at] == '{' || isDigitAt(text, at)) return at;
+    return 0;
+}
+
 // The ASCII form of a number written as a word, from its full-width digits: "" when its
 // Japanese is no plain number (百, 一つ).
 std::string wordNumberText(const PARSED_NODE* node) {
     std::string japanese = node->japanese ? node->japanese : "";
+    japanese.erase(0, prefixLength(japanese));
     if (!japanese.empty() && japanese[0] == '{') japanese.erase(0, 1);
     std::size_t length = numberLength(japanese);
     if (length == 0) return "";
@@ -190,6 +199,8 @@ void DecAdjustMatcherActor::PerformActions(PARSED_NODE** slots) {
     std::string english = englishNumberText(number);
     if (english.size() > kMaxNumberText) return;
     std::string whole = number->japanese ? number->japanese : "";
+    const std::string prefix = whole.substr(0, prefixLength(whole));
+    whole.erase(0, prefix.size());
     // A dictionary's Japanese comes in braces ({１０}); they stay around the number.
     std::string brace = !whole.empty() && whole[0] == '{' ? "{" : "";
     whole.erase(0, brace.size());
@@ -208,7 +219,7 @@ void DecAdjustMatcherActor::PerformActions(PARSED_NODE** slots) {
         counter += afterScaleUnits(scaleJapanese);
         FillOutString(&scaleWord->japanese, "");
     }
-    japanese = brace + japanese + counter;
+    japanese = prefix + brace + japanese + counter;
     FillOutString(&number->japanese, japanese.c_str());
 }
 

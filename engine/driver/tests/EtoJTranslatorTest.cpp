@@ -246,7 +246,7 @@ TEST(Translator, RecordOffsetsBecomeCharacters) {
     // "Take 薬 now." and "薬を今": bytes to characters on both sides.
     const std::string english = "Take " + WideToSJIS(L"\u85AC") + " now.";
     const std::string japanese = WideToSJIS(L"\u85AC\u3092\u4ECA");
-    std::vector<DICT_SOURCE> records(2);
+    std::vector<DICT_SOURCE> records(3);
     records[0].sourceStart = 5;
     records[0].sourceLength = 2;
     records[0].targetStart = 0;
@@ -255,6 +255,12 @@ TEST(Translator, RecordOffsetsBecomeCharacters) {
     records[1].sourceLength = 3;
     records[1].targetStart = 4;
     records[1].targetLength = 2;
+    // An offset inside a two-byte character counts the character whole; one past the end stops
+    // at the end.
+    records[2].sourceStart = 6;
+    records[2].sourceLength = 100;
+    records[2].targetStart = 1;
+    records[2].targetLength = 0;
     DictSourcesToCharacters(&records, english, japanese);
     EXPECT_EQ(records[0].sourceStart, 5);
     EXPECT_EQ(records[0].sourceLength, 1);
@@ -263,6 +269,10 @@ TEST(Translator, RecordOffsetsBecomeCharacters) {
     EXPECT_EQ(records[1].sourceLength, 3);
     EXPECT_EQ(records[1].targetStart, 2);
     EXPECT_EQ(records[1].targetLength, 1);
+    EXPECT_EQ(records[2].sourceStart, 6);
+    EXPECT_EQ(records[2].sourceLength, 5);
+    EXPECT_EQ(records[2].targetStart, 1);
+    EXPECT_EQ(records[2].targetLength, 0);
 }
 
 class TranslationMemory : public testing::Test {

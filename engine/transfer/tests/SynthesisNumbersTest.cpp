@@ -80,6 +80,10 @@ TEST(NumberUnits, NumberWordsAndCountersTakeTheUnits) {
         {"two", "NUMBER", "{２}", "NUMBER_MILLION", "{百万}", "{２００万}"},
         {"15", "DECINUMBER", "１５人", "NUMBER1000", "{千}", "１万５千人"},
         {"2", "DECINUMBER", "２", "NUMBER_MILLION", "{百万}人", "２００万人"},
+        // "about" or "a total of" before the number stays in front of the whole of it.
+        {"two", "NUMBER", "約{２}人", "NUMBER_MILLION", "{百万}", "約{２００万}人"},
+        {"2", "DECINUMBER", "約２人", "NUMBER_MILLION", "{百万}", "約２００万人"},
+        {"a hundred", "NUMBER", "合計{１００}", "NUMBER1000", "{千}", "合計{１０万}"},
     };
     for (const Case& c : cases) {
         TestLexicon lexicon;
