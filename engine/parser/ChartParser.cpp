@@ -210,11 +210,16 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
             }
         }
         fPruneActive = false;
-        if (fCell->setPOS == 0) EnableSurvivingBinary();
-        UnaryForCell();
-        if (fCell->setPOS != 0 && FinishSetPOS()) UnaryForCell();
-        WritePENTRYs();
-        if (fSentence->fParseFlags & Sentence::kBestOnly) DoPreferentialIdioms();
+        if (fConsp.empty() && fCell->setPOS == 0) {
+            // Nothing arrived, as in most cells of a long sentence: the cell is written empty.
+            fCell->FreeEntries();
+        } else {
+            if (fCell->setPOS == 0) EnableSurvivingBinary();
+            UnaryForCell();
+            if (fCell->setPOS != 0 && FinishSetPOS()) UnaryForCell();
+            WritePENTRYs();
+            if (fSentence->fParseFlags & Sentence::kBestOnly) DoPreferentialIdioms();
+        }
         CreateCellIndex();
         MakeChildView(ChartCellIndex(i, j));
         MarkChild(i, j, fChildViews[ChartCellIndex(i, j)].keys != 0);

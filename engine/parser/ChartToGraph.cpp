@@ -603,13 +603,17 @@ std::uint16_t ChartToGraph::ComputeBestPartition(std::uint16_t a, std::uint16_t 
     }
     std::uint16_t cost = static_cast<std::uint16_t>((best == 11 ? 10 : 20) * len);
     std::uint16_t length = len;
-    if (cost > 10)
-        // Cubic in the sentence's length: the costs already known are read in place, without a call.
-        for (std::uint16_t i = static_cast<std::uint16_t>(b - 1); i > a; --i) {
-            const std::uint16_t known = fSentence.Cell(i - a - 1, i - 1).partitionCost;
+    if (cost > 10) {
+        // Cubic in the sentence's length: the costs already known are read in place, without a
+        // call, walking the two rows of cells, (a, i) and (i, b), as i goes down.
+        const PCHART_CELL* chart = &fSentence.Cell(0, 0);
+        std::size_t leftAt = ChartCellIndex(b - 2 - a, b - 2);
+        std::size_t rightAt = ChartCellIndex(0, b - 1);
+        for (std::uint16_t i = static_cast<std::uint16_t>(b - 1); i > a; leftAt -= i, --i, ++rightAt) {
+            const std::uint16_t known = chart[leftAt].partitionCost;
             const std::uint16_t f = known ? known : ComputeBestPartition(a, i);
             if (f + 10 < cost) {
-                const std::uint16_t right = fSentence.Cell(b - i - 1, b - 1).partitionCost;
+                const std::uint16_t right = chart[rightAt].partitionCost;
                 const int g = f + (right ? right : ComputeBestPartition(i, b)) + 10;
                 if (g < cost) {
                     cost = static_cast<std::uint16_t>(g);
@@ -617,6 +621,7 @@ std::uint16_t ChartToGraph::ComputeBestPartition(std::uint16_t a, std::uint16_t 
                 }
             }
         }
+    }
     cell.partitionCost = cost;
     cell.partitionLength = length;
     return cost;
