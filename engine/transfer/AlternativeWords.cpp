@@ -5,6 +5,8 @@
 #include "engine/linguistics/JapaneseCooking.h"
 #include "engine/linguistics/MissingWords.h"
 #include "engine/parser/DictType.h"
+#include "engine/parser/SpanLookupCache.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/AltWordInflection.h"
 #include "engine/transfer/BasicTranslationOptions.h"
@@ -379,17 +381,57 @@ AW_SET::AW_SET(std::string word, const std::string& japanese, const DICT_SOURCE&
 
     inflectPattern = FindInflectPattern(&baseForm, &tail, japanese, source, inflectGrossJPOS);
     inflections.push_back({japanese, tail, inflectPattern, source.jposAndMarks, source.japaneseDictLength});
+    if (options && options->spanLookups) {
+        options->spanLookups->Prepare(options->dictionaries);
+        if (options->spanLookups->Active()) fSpanLookups = options->spanLookups.get();
+    }
     Construct(source, callback);
 }
+
+namespace {
+
+// What a search without a callback does (speed level 0), noting whether it told of a longer
+// headword, as a kept answer must say.
+struct FullSearch : MaybeAnyLongerCallback {
+    MaybeAnyLongerCallback& FoundOne() override {
+        found = true;
+        return *this;
+    }
+    int GetCoreSpeed() const override { return 0; }
+    bool found = false;
+};
+
+}  // namespace
 
 void AW_SET::Construct(const DICT_SOURCE& source, AltWordCallbackType callback) {
     const JPOSN number = source.jposAndMarks & 0xFF;
     // A word whose Japanese is suppressed has nothing to offer.
     if (number != 2) {
         lookupDictionary.SetAllowReverseEntryMapping(true);
-        for (auto it = lookupDictionary.Lookup(fWord); !it.IsAtEnd(); ++it) {
-            const Entry_EX entry = *it;
+        auto add = [&](const Entry_EX& entry) {
             for (auto fp = entry.GetFinePOSIterator(); !fp.IsAtEnd(); ++fp) AddToListIfGoodFinePOSOrDisabled(&entries, *fp);
+        };
+        // The search without a callback is the full one, that of speed level 0: a chart span
+        // of that level, or an earlier set, may have kept its answer.
+        if (const SpanLookupCache::Answer* kept = fSpanLookups ? fSpanLookups->Find(fWord, 0) : nullptr) {
+            for (const Entry_EX& entry : kept->entries) add(entry);
+        } else {
+            FullSearch search;
+            SpanLookupCache::Answer answer;
+            bool keep = fSpanLookups != nullptr;
+            const std::uint64_t writes = RewrittenDictionaryWrites();
+            for (auto it = lookupDictionary.Lookup(fWord, keep ? &search : nullptr); !it.IsAtEnd(); ++it) {
+                const Entry_EX entry = *it;
+                if (keep && fSpanLookups->Keepable(entry))
+                    answer.entries.push_back(entry);
+                else
+                    keep = false;
+                add(entry);
+            }
+            if (keep && RewrittenDictionaryWrites() == writes) {
+                answer.foundLonger = search.found;
+                fSpanLookups->Keep(fWord, 0, std::move(answer));
+            }
         }
     }
 

@@ -86,6 +86,8 @@ struct BestMatch_t {
     std::vector<std::string> tokens;  // that entry's particle words
 };
 
+class SpanLookupCache;
+
 struct AW_SET {
     // Builds the set and reports its visible entries to the callback (which may be null).
     // Exceptions from the dictionaries or the callback leave the constructor; nothing is kept.
@@ -110,6 +112,8 @@ struct AW_SET {
 
 private:
     std::string fWord;  // normalised
+    // The answers the translation keeps for look-up texts over the same dictionaries, or null.
+    SpanLookupCache* fSpanLookups = nullptr;
     void Construct(const DICT_SOURCE& source, AltWordCallbackType callback);
 };
 

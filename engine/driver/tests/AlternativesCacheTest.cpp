@@ -5,6 +5,7 @@
 #include "engine/driver/Translation.h"
 #include "engine/driver/VadoreInterface.h"
 #include "engine/linguistics/Dictionary_EX_Temporary.h"
+#include "engine/parser/SpanLookupCache.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,43 @@ TEST(AlternativesCache, ARememberedWordGivesTheRecordAFreshSearchGives) {
         EXPECT_TRUE(std::any_of(searched.begin(), searched.end(), [](const PostIF& r) { return r.count > 1; }));
     }
     engine.RemoveAllDict();
+}
+
+// The sets of alternatives keep the dictionaries' answers for their words beside those of the
+// chart spans and read them back: the records are those of sets that search every word afresh.
+TEST(AlternativesCache, SetsOverKeptLookUpAnswersGiveTheRecordsOfFreshSearches) {
+    VadoreIF engine;
+    ASSERT_GT(engine.AddSysDict(SampleDictionary("SystemEJ.dic")), 0);
+    ASSERT_GT(engine.AddSysDict(SampleDictionary("MedicalEJ.dic")), 0);
+    const std::string text = "The doctor ran the company, and the nurses checked the doses.";
+    BasicTranslationOptions options = gOptions;
+    options.speed = 0;
+    ASSERT_NE(options.spanLookups, nullptr);
+    BasicTranslationOptions searching = options;
+    searching.spanLookups = nullptr;
+
+    CPostEdit keeping(options);
+    MemoryTranslationSource source;
+    MemoryTranslationSink sink;
+    source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
+    QKEJBTranslator chain(&source, &sink, nullptr, options, &keeping);
+    chain.TranslateAll();
+    const std::string translation = sink.ReferTranslatedText();
+    ASSERT_FALSE(translation.empty());
+
+    CPostEdit fresh(searching);
+    fresh.fShared = keeping.fShared;
+    fresh.fSourceWords = keeping.fSourceWords;
+    fresh.fTargetWords = keeping.fTargetWords;
+    std::vector<PostIF> searched, first, again;
+    fresh.GetPostInfo(searched, text, translation);
+    keeping.GetPostInfo(first, text, translation);
+    ASSERT_NE(options.spanLookups->Find("doctor", 0), nullptr);
+    keeping.GetPostInfo(again, text, translation);
+    EXPECT_EQ(Described(first), Described(searched));
+    EXPECT_EQ(Described(again), Described(searched));
+    EXPECT_TRUE(std::any_of(searched.begin(), searched.end(), [](const PostIF& r) { return r.count > 1; }));
+    engine.RemoveAllDict();
+    // Forgotten with the dictionaries.
+    EXPECT_EQ(options.spanLookups->Find("doctor", 0), nullptr);
 }
