@@ -223,9 +223,10 @@ TEST(ChartParser, QuickTranslationCoversGreedily) {
 }
 
 // Sentences of 10, 20 and 40 words whose phrases may attach anywhere (bench_parser measures
-// how fast they parse).
+// how fast they parse), and of 70 and 130, whose splits cross the 64-word rows of the parser's
+// record of the cells that can be children.
 TEST(ChartParser, LongSentencesOfAttachingPhrasesParse) {
-    for (int words : {10, 20, 40}) {
+    for (int words : {10, 20, 40, 70, 130}) {
         std::string text = "I saw the man";
         while (static_cast<int>(makeWords(text).size()) < words - 1) text += " with the tablet";
         text += " .";
