@@ -4,6 +4,7 @@
 #include "framework/services/FrameworkResources.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -117,8 +118,26 @@ QWidget* makeSendButtons(bool tipSB, const std::function<void(int)>& send) {
     return buttons;
 }
 
+namespace {
+// Where a child of an asking panel keeps the cursor it had before.
+constexpr char kCursorBeforeAsking[] = "orvantideCursorBeforeAsking";
+}  // namespace
+
 void showAsking(QWidget* panel, bool asking) {
     if (!panel) return;
+    // A child with a cursor of its own (a text pane's I-beam, a list's) is not covered by the
+    // panel's, and the pointer is usually over one of them: each shows the busy cursor too and
+    // gets its own back afterwards.
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+        const QVariant before = child->property(kCursorBeforeAsking);
+        if (asking && child->testAttribute(Qt::WA_SetCursor) && !before.isValid()) {
+            child->setProperty(kCursorBeforeAsking, QVariant::fromValue(child->cursor()));
+            child->setCursor(Qt::BusyCursor);
+        } else if (!asking && before.isValid()) {
+            child->setCursor(before.value<QCursor>());
+            child->setProperty(kCursorBeforeAsking, QVariant());
+        }
+    }
     if (asking) panel->setCursor(Qt::BusyCursor);
     else panel->unsetCursor();
 }

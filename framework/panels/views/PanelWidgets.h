@@ -45,7 +45,7 @@ QToolButton* makeTranslateButton();
 // server stayed busy and the request may be tried again.
 void showServerBusy(QWidget* parent);
 // The wait for the translation server, which may refuse as busy for some seconds: the panel
-// shows the busy cursor, and still takes input.
+// shows the busy cursor, over its panes too, and still takes input.
 void showAsking(QWidget* panel, bool asking);
 // The two send buttons side by side (0 append, 1 replace), with the tool tips of the browser
 // applet's keys when `tipSB`; `send` gets the segment.

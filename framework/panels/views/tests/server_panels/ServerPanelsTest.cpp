@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <vector>
 
 using namespace panelstest;
 
@@ -151,13 +152,20 @@ TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
         int shown = 0;
         QObject::connect(panel.get(), &E_Controller::resultTextChanged, [&] { ++shown; });
         bool busyCursor = false, enabled = false;
+        // The panes' own I-beam would hide the panel's cursor where the pointer usually is.
+        std::vector<Qt::CursorShape> paneCursors;
         QTimer::singleShot(100, panel.get(), [&] {
             busyCursor = panel->myView()->cursor().shape() == Qt::BusyCursor;
+            for (QPlainTextEdit* pane : {panel->srcText(), panel->dstText()})
+                paneCursors.push_back(pane->viewport()->cursor().shape());
             enabled = panel->transButton()->isEnabled();
             again[i](*panel);
         });
         panel->setSource(QStringLiteral("Fever."), true);
         EXPECT_TRUE(busyCursor) << i;
+        EXPECT_EQ(paneCursors, std::vector<Qt::CursorShape>(2, Qt::BusyCursor)) << i;
+        for (QPlainTextEdit* pane : {panel->srcText(), panel->dstText()})
+            EXPECT_EQ(pane->viewport()->cursor().shape(), Qt::IBeamCursor) << i;
         EXPECT_TRUE(enabled) << i;
         EXPECT_EQ(shown, 1) << i;
         EXPECT_EQ(panel->sourceText(), "Fever.") << i;
