@@ -1,19 +1,35 @@
-// The sample corpus (data/corpus/corpus.tsv) translated on the library road the translator
-// takes: words split by the front stages of its chain and the preparser, the chart over the
-// sample dictionaries, the parse and its best tree, structure conversion and conversion codes,
-// synthesis and the Japanese read out. Every sentence must come out as the corpus says.
+// The sample corpus (data/corpus/corpus.tsv) translated as a user's job translates it: the
+// engine set up by textengine's own configuration for the medical edition ("-m") from the sample
+// installation's path list and style, the register chosen, so that the dictionaries, their order
+// and priorities, the domains and the options are the ones a user gets; each sentence through
+// the engine as textengine passes it a scanned sentence. Every sentence must come out as the
+// corpus says, from a whole parse.
+//
+// For looking at a sentence, the same sentence is also taken step by step on the library road
+// the engine's translator takes (front of the chain, preparser, chart, parse, extraction,
+// transfer, synthesis) over the engine's own dictionaries and sentence options: its trees are
+// shown for a sentence that fails, and its Japanese must be the engine's, or the trees would
+// show some other translation than the one tested.
 //
 // CORPUS_ONLY=<text> runs only the sentences whose English holds the text; CORPUS_SHOW=1 shows
 // the trees of every sentence run, not only of those that fail; CORPUS_FILE=<path> reads another
 // file of the corpus's form instead, such as sentences being worked on.
 #include "ChainFront.h"
+#include "TextEngineRun.h"
+#include "engine/driver/Configuration.h"
+#include "engine/driver/DriverState.h"
 #include "engine/driver/EtoJPreparser.h"
+#include "engine/driver/EtoJTranslator.h"
+#include "engine/driver/TranslationOptions.h"
+#include "engine/driver/VadoreInterface.h"
 #include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/linguistics/pos_j_target.h"
 #include "engine/transfer/tests/SamplePipeline.h"
 #include "engine/transfer/tests/TestTrees.h"
 #include "platform/MacJapanese.h"
+#include "platform/PropertyList.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,28 +43,45 @@ using namespace sample_pipeline;
 using test_trees::Show;
 using test_trees::Tree;
 
-// The dictionaries of the medical edition's sample installation with the technical dictionary its
-// sample style uses, composed and rewritten as the translator composes them, with their
-// priorities; the options textengine starts with (speed 50, names in Japanese only).
-struct SampleInstallation {
-    std::vector<Dictionary_EX> dictionaries{openSample("Clinical Medicine.ZRet", "TechnicalDictionary"),
-                                            openSample("MedicalEJ.dic"), openSample("ProperNounEJ.dic"),
-                                            openSample("SystemEJ2.dic"), openSample("SystemEJ.dic")};
-    Dictionary_EX lookup = mkRewritingCompositeDictionary(dictionaries);
-    SentenceUserOptions options;
-    SampleInstallation() {
-        for (const Dictionary_EX& d : dictionaries)
-            options.fPriorityMap.Set(d.GetID(), GetDictType(d.GetID()) == kTechnicalDict ? 3.0 : 2.0);
-        options.fPriorityMap.Normalize();
-        options.fSpeedLevel = 50;
-        options.fStyleCode = 12;
+// The style's first option: 0 informal, 1 polite, 2 formal.
+int RegisterOf(PolitenessLevelUserOption::CPVAL_POLITE level) {
+    switch (level) {
+    case PolitenessLevelUserOption::kInformal: return 0;
+    case PolitenessLevelUserOption::kFormal: return 2;
+    default: return 1;
     }
-};
-
-SampleInstallation& Installation() {
-    static SampleInstallation installation;
-    return installation;
 }
+
+// The engine of "textengine -m -i <sample style with the register> -s 0", set up by the
+// program's own configuration code. The engine's options and dictionaries are the program's
+// globals, so one register is set up at a time (and one such engine at a time: each test makes
+// its own); the corpus is run register by register.
+class UserEngine {
+public:
+    VadoreIF& For(PolitenessLevelUserOption::CPVAL_POLITE level) {
+        const int wanted = RegisterOf(level);
+        if (engine_ && register_ == wanted) return *engine_;
+        engine_.reset();
+        platform::PlistValue styles = platform::readPlistFile(sampleStylePlist());
+        styles["Style"].array()[0]["EJ"]["Opt1"] = platform::PlistValue(wanted);
+        const std::string style =
+            dir_.file("style-" + std::to_string(wanted) + ".plist", platform::toXmlPlist(styles));
+        gDriver = DriverState{};
+        gDriver.medicalPath = true;
+        const bool ready = preTranslation(style, 0, std::nullopt);
+        // The engine is the test's from here: finished sentences are not reported as a job's.
+        engine_ = std::move(gDriver.gEJEngine);
+        gDriver = DriverState{};
+        if (!ready || !engine_) throw std::runtime_error("textengine's configuration failed on the sample installation");
+        register_ = wanted;
+        return *engine_;
+    }
+
+private:
+    ScratchDir dir_;
+    int register_ = -1;
+    std::unique_ptr<VadoreIF> engine_;
+};
 
 // A node and everything under it, one line a node: category, feature letters, Japanese part of
 // speech, semantic atoms of the first slot and Japanese; for looking at a sentence that fails.
@@ -73,62 +106,76 @@ void Dump(const PARSED_NODE* node, int depth, std::string& out) {
     }
 }
 
-// The sentence split into words as textengine splits it: the tokenizer, the measure-unit
-// splitter and the sentence-end finder, then the preparser over the installation's dictionary.
-struct PreparsedSentence {
-    std::vector<PreparsedWord> words;
-    std::vector<PreparseSense> senses;
-    std::vector<ExtraChartWord> extras;
-};
-
-PreparsedSentence PreparseSentence(const std::string& english, const SampleInstallation& installation) {
-    const std::string sjis = platform::macjapanese::fromUtf8(english).bytes;
-    ChainFront front(sjis);
-    front.finder.SetDictionaries(installation.dictionaries);
-    const TokenList tokens = front.NextSentence();
-    EtoJPreparser preparser(&front.creator);
-    preparser.SetChapterHeadingSet(&front.chapters);
-    preparser.SetDictionary(installation.lookup);
-    preparser.SetTokenStringDatabase(&front.strings);
-    PreparsedSentence out;
-    preparser.CreatePreparsedWords(&out.words, &out.senses, &out.extras, tokens);
-    return out;
-}
+void NoteMissingWord(const char*, std::uint16_t, int*) {}
 
 struct Translation {
-    std::string japanese;  // UTF-8
-    int parse = -1;        // the parser's answer
+    std::string japanese;  // UTF-8, the engine's
+    bool translated = false;
+    int parse = -1;        // the parser's answer on the library road
+    std::string road;      // UTF-8, the library road's Japanese
     std::string extracted, synthesised;
 };
 
-Translation TranslateCorpusLine(const std::string& english, PolitenessLevelUserOption::CPVAL_POLITE level) {
-    Translation t;
-    SampleInstallation& installation = Installation();
-    SentenceUserOptions options = installation.options;
-    options.fPoliteness.SetPolitenessLevel(level);
-    Sentence sentence(options);
-    const PreparsedSentence words = PreparseSentence(english, installation);
-    sentence.SetPreparsedWords(words.words, words.senses, words.extras, 0);
-    CBeforeParse(&sentence, nullptr, nullptr, false, installation.lookup);
+// The sentence on the library road, over the dictionaries and sentence options the engine's
+// translator gets from the engine set up last.
+void TakeLibraryRoad(const std::string& english, Translation& t) {
+    const std::vector<Dictionary_EX>& dictionaries = gOptions.dictionaries;
+    const BasicTranslator chain(nullptr, nullptr, gOptions);
+    const Dictionary_EX lookup = mkRewritingCompositeDictionary(dictionaries);
+    Sentence sentence(chain.GetSentenceOptions());
+    sentence.fUserDictPreferred = gOptions.userDictPreferred;
+    sentence.fTranslationPOS = gOptions.translationPOS;
+    sentence.fDocument = gOptions.document == 1;
+    sentence.fActiveDomains.ActivateDomainsExplicitly(lookup.GetDomainIDSet());
+    sentence.fDomainsActivated = 0;
+
+    const std::string sjis = platform::macjapanese::fromUtf8(english).bytes;
+    ChainFront front(sjis);
+    front.finder.SetDictionaries(dictionaries);
+    const TokenList tokens = front.NextSentence();
+    EtoJPreparser preparser(&front.creator);
+    preparser.SetChapterHeadingSet(&front.chapters);
+    preparser.SetDictionary(lookup);
+    preparser.SetTokenStringDatabase(&front.strings);
+    std::vector<PreparsedWord> words;
+    std::vector<PreparseSense> senses;
+    std::vector<ExtraChartWord> extras;
+    preparser.CreatePreparsedWords(&words, &senses, &extras, tokens);
+    sentence.SetPreparsedWords(words, senses, extras, 0);
+    CBeforeParse(&sentence, &NoteMissingWord, nullptr, false, lookup);
     t.parse = Parser(&sentence).CParse();
-    if (t.parse != Parser::kParsed && t.parse != Parser::kPartialParse) return t;
+    if (t.parse != Parser::kParsed && t.parse != Parser::kPartialParse) return;
     sentence.fChoicePlatform.CMakeChoicePlatform();
-    Tree tree(ParseTreeCreator(&sentence).ExtractForTrans());
-    PARSED_NODE* root = tree.root;
-    if (!root) return t;
-    t.extracted = Show(root);
-    if (sentence.fParseFlags & Sentence::kQuickTranslationDone) {
-        QuickSynthesis(root, true);
-    } else {
-        Transfer(root, &sentence);
-        Synthesise(root, Generation::Of(sentence));
+    {
+        Tree extracted(ParseTreeCreator(&sentence).ExtractForTrans());
+        if (extracted.root) t.extracted = Show(extracted.root);
     }
-    t.synthesised = Show(root);
+    ExtractAndTrans(sentence);
+    if (!sentence.fParseTree) return;
+    t.synthesised = Show(sentence.fParseTree);
     if (std::getenv("CORPUS_SHOW")) {
         t.synthesised += "\n";
-        Dump(root, 0, t.synthesised);
+        Dump(sentence.fParseTree, 0, t.synthesised);
     }
-    t.japanese = platform::macjapanese::toUtf8(ReadOut(root, sentence, Generation::Of(sentence)));
+    char* raw = nullptr;
+    std::vector<DICT_SOURCE> records;
+    CTranslate(&raw, &records, sentence);
+    std::unique_ptr<char[]> owned(raw);
+    t.road = platform::macjapanese::toUtf8(raw ? raw : "");
+}
+
+Translation TranslateCorpusLine(UserEngine& user, const std::string& english,
+                                PolitenessLevelUserOption::CPVAL_POLITE level) {
+    Translation t;
+    VadoreIF& engine = user.For(level);
+    std::string sjis = platform::macjapanese::fromUtf8(english).bytes;
+    if (engine.TranslateScannedSentence(&sjis)) {
+        std::string japanese;
+        engine.GetSink(japanese);
+        t.translated = engine.IsSentenceTranslated();
+        t.japanese = platform::macjapanese::toUtf8(japanese);
+    }
+    TakeLibraryRoad(english, t);
     return t;
 }
 
@@ -170,8 +217,12 @@ std::vector<CorpusSentence> ReadCorpus() {
 }  // namespace
 
 TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
-    const std::vector<CorpusSentence> corpus = ReadCorpus();
+    UserEngine engine;
+    std::vector<CorpusSentence> corpus = ReadCorpus();
     ASSERT_FALSE(corpus.empty());
+    // Register by register: the engine is set up once for each.
+    std::stable_sort(corpus.begin(), corpus.end(),
+                     [](const CorpusSentence& a, const CorpusSentence& b) { return RegisterOf(a.level) < RegisterOf(b.level); });
     const char* only = std::getenv("CORPUS_ONLY");
     const bool show = std::getenv("CORPUS_SHOW") != nullptr;
     int run = 0, passed = 0;
@@ -180,13 +231,14 @@ TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
         if (only && s.english.find(only) == std::string::npos) continue;
         ++run;
         const auto start = std::chrono::steady_clock::now();
-        Translation t = TranslateCorpusLine(s.english, s.level);
+        Translation t = TranslateCorpusLine(engine, s.english, s.level);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const bool ok = t.parse == Parser::kParsed && t.japanese == s.japanese;
+        const bool ok = t.translated && t.parse == Parser::kParsed && t.japanese == s.japanese && t.road == t.japanese;
         if (ok) ++passed;
         EXPECT_TRUE(ok) << "line " << s.line << ": " << s.english << "\n  expected " << s.japanese << "\n  got      "
-                        << t.japanese << " (parse " << t.parse << ")\n  extracted   " << t.extracted
-                        << "\n  synthesised " << t.synthesised;
+                        << t.japanese << (t.translated ? "" : " (not translated)") << " (parse " << t.parse
+                        << ")\n  road     " << t.road << "\n  extracted   " << t.extracted << "\n  synthesised "
+                        << t.synthesised;
         if (ok && show)
             std::cout << s.english << "\n  " << t.japanese << "\n  " << t.extracted << "\n  " << t.synthesised << "\n";
     }
@@ -198,6 +250,7 @@ TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
 // "is" or "has" where a verb or an adjective must follow, the possessive before a noun; "'d" is
 // "had" before a participle and "would" before a bare verb.
 TEST(CorpusTranslation, AContractionReadsAsTheWordsItStandsFor) {
+    UserEngine engine;
     const struct {
         const char* contracted;
         const char* full;
@@ -225,20 +278,21 @@ TEST(CorpusTranslation, AContractionReadsAsTheWordsItStandsFor) {
         {"The shop opens at nine o'clock.", "The shop opens at nine."},
     };
     for (const auto& p : pairs) {
-        const Translation contracted = TranslateCorpusLine(p.contracted, PolitenessLevelUserOption::kPolite);
+        const Translation contracted = TranslateCorpusLine(engine, p.contracted, PolitenessLevelUserOption::kPolite);
         EXPECT_FALSE(contracted.japanese.empty()) << p.contracted;
-        EXPECT_EQ(contracted.japanese, TranslateCorpusLine(p.full, PolitenessLevelUserOption::kPolite).japanese)
+        EXPECT_EQ(contracted.japanese, TranslateCorpusLine(engine, p.full, PolitenessLevelUserOption::kPolite).japanese)
             << p.contracted;
     }
     // The possessive stays a possessive, and "let's" is a suggestion, not "let us".
-    EXPECT_EQ(TranslateCorpusLine("Tom's bag is red.", PolitenessLevelUserOption::kPolite).japanese, "トムのかばんは赤いです。");
-    EXPECT_EQ(TranslateCorpusLine("Let's go home.", PolitenessLevelUserOption::kPolite).japanese, "帰宅しましょう。");
+    EXPECT_EQ(TranslateCorpusLine(engine, "Tom's bag is red.", PolitenessLevelUserOption::kPolite).japanese, "トムのかばんは赤いです。");
+    EXPECT_EQ(TranslateCorpusLine(engine, "Let's go home.", PolitenessLevelUserOption::kPolite).japanese, "帰宅しましょう。");
 }
 
 // Examples after a comma that close the sentence find no noun to hang on: they stand in brackets
 // after the clause, which still ends in the register asked for. Such sentences parse only in
 // pieces, so the corpus (whole parses only) cannot hold them.
 TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
+    UserEngine engine;
     const struct {
         const char* english;
         PolitenessLevelUserOption::CPVAL_POLITE level;
@@ -255,5 +309,5 @@ TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
          "アスピリンのような一部の薬物が出血を引き起こすことがあります。"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TranslateCorpusLine(c.english, c.level).japanese, c.japanese) << c.english;
+        EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
 }
