@@ -48,7 +48,13 @@ void E_ControllerView::buildView(const PanelSetup& setup) {
     QObject::connect(this, &E_Controller::sourceTextChanged, this, [this](const QString& t) { setPane(srcText_, t); });
     QObject::connect(this, &E_Controller::resultTextChanged, this, [this](const QString& t) { setPane(dstText_, t); });
     // The button stays enabled while the server is busy, so focus stays where the user left it.
-    QObject::connect(this, &E_Controller::translatingChanged, this, [this](bool on) { showAsking(myView_, on); });
+    // The source pane takes no typing meanwhile: the translation on its way is of the text shown,
+    // and would otherwise come out under words it never saw. Its caret and selection stay.
+    QObject::connect(this, &E_Controller::translatingChanged, this, [this](bool on) {
+        showAsking(myView_, on);
+        srcText_->setTextInteractionFlags(on ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                             : Qt::TextEditorInteraction);
+    });
 }
 
 void E_ControllerView::setPane(QPlainTextEdit* pane, const QString& text) {

@@ -5,6 +5,7 @@
 #include "platform/testing/support/WindowPictures.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -130,8 +131,9 @@ TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
 }
 
 // While the first translation waits on a busy server the panel keeps running, so the user may
-// press again and the host may send another text; neither may run inside the first (it would show
-// a result twice, the later one under the wrong source), so both are let go while it waits.
+// press again, the host may send another text and the user may type on; neither request may run
+// inside the first (it would show a result twice, the later one under the wrong source), so both
+// are let go while it waits, and the source pane takes no typing until the translation is in.
 TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
     platform::PlistValue replies;
     replies["misc/svOL"] = answer(0);
@@ -143,6 +145,7 @@ TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
     const std::function<void(E_ControllerView&)> again[] = {
         [](E_ControllerView& p) { p.transButton()->click(); },
         [](E_ControllerView& p) { p.setSource(QStringLiteral("Cough."), true); },
+        [](E_ControllerView& p) { QTest::keyClicks(p.srcText(), QStringLiteral(" Cough.")); },
     };
     for (std::size_t i = 0; i < std::size(again); ++i) {
         auto panel = makePanel();
@@ -173,7 +176,10 @@ TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
         EXPECT_EQ(panel->resultText(), E_Controller::kBusyText) << i;
         EXPECT_NE(panel->myView()->cursor().shape(), Qt::BusyCursor) << i;
         EXPECT_EQ(panel->myView()->focusWidget(), panel->srcText()) << i;
-        // Once the first has ended the panel translates again.
+        // Once the first has ended the panel takes typing and translates again.
+        panel->srcText()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel->srcText(), QStringLiteral("!"));
+        EXPECT_EQ(panel->sourceText(), "Fever.!") << i;
         panel->transButton()->click();
         EXPECT_EQ(shown, 2) << i;
     }
