@@ -320,21 +320,13 @@ void ParseChartCreator::LookUpSpans(std::vector<PreparsedWord>& words, const Dic
                         for (const Entry_EX& entry : kept->entries) put(entry);
                         if (kept->foundLonger) reason.FoundOne();
                     } else {
-                        SpanLookupCache::Answer answer;
-                        bool keep = cache != nullptr;
-                        const std::uint64_t writes = RewrittenDictionaryWrites();
+                        SpanLookupCache::Recording recording(cache);
                         for (auto it = lookup.Lookup(text, &reason); !it.IsAtEnd(); ++it) {
                             Entry_EX entry = *it;
-                            if (keep && cache->Keepable(entry))
-                                answer.entries.push_back(entry);
-                            else
-                                keep = false;
+                            recording.Add(entry);
                             put(entry);
                         }
-                        if (keep && RewrittenDictionaryWrites() == writes) {
-                            answer.foundLonger = reason.Found();
-                            cache->Keep(text, speed, std::move(answer));
-                        }
+                        recording.Finish(text, speed, reason.Found());
                     }
                 }
                 mayBeginLonger = mayBeginLonger || reason.Found();

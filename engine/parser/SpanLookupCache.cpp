@@ -1,6 +1,7 @@
 #include "engine/parser/SpanLookupCache.h"
 
 #include "engine/linguistics/LinguisticsDiagnostics.h"
+#include "engine/linguistics/RewritingDictionary_EX.h"
 
 #include <utility>
 
@@ -65,4 +66,20 @@ void SpanLookupCache::Keep(std::string_view text, int speed, Answer answer) {
         fCurrent.clear();
     }
     fCurrent.insert_or_assign(KeyOf(text, speed), std::move(answer));
+}
+
+SpanLookupCache::Recording::Recording(SpanLookupCache* cache)
+    : fCache(cache), fKeep(cache != nullptr), fWrites(RewrittenDictionaryWrites()) {}
+
+void SpanLookupCache::Recording::Add(const Entry_EX& entry) {
+    if (fKeep && fCache->Keepable(entry))
+        fAnswer.entries.push_back(entry);
+    else
+        fKeep = false;
+}
+
+void SpanLookupCache::Recording::Finish(std::string_view text, int speed, bool foundLonger) {
+    if (!fKeep || RewrittenDictionaryWrites() != fWrites) return;
+    fAnswer.foundLonger = foundLonger;
+    fCache->Keep(text, speed, std::move(fAnswer));
 }

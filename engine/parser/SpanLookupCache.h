@@ -10,6 +10,7 @@
 #include "engine/linguistics/Dictionary_EX.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,21 @@ public:
     // Whether an entry the look-up gave may be kept: it belongs to one of the dictionaries.
     bool Keepable(const Entry_EX& entry) const;
     void Keep(std::string_view text, int speed, Answer answer);
+
+    // A look-up's entries gathered as they come, kept as the text's answer at the end only if
+    // every one came from the dictionaries and the look-up wrote nothing into a rewriting view.
+    class Recording {
+    public:
+        explicit Recording(SpanLookupCache* cache);  // null records nothing
+        void Add(const Entry_EX& entry);
+        void Finish(std::string_view text, int speed, bool foundLonger);
+
+    private:
+        SpanLookupCache* fCache;
+        bool fKeep;
+        std::uint64_t fWrites;
+        Answer fAnswer;
+    };
 
     // Keys a generation holds before it becomes the older one, whose answers are taken over
     // as they are asked for and dropped with it at the next turn: memory stays bounded however

@@ -417,21 +417,13 @@ void AW_SET::Construct(const DICT_SOURCE& source, AltWordCallbackType callback) 
             for (const Entry_EX& entry : kept->entries) add(entry);
         } else {
             FullSearch search;
-            SpanLookupCache::Answer answer;
-            bool keep = fSpanLookups != nullptr;
-            const std::uint64_t writes = RewrittenDictionaryWrites();
-            for (auto it = lookupDictionary.Lookup(fWord, keep ? &search : nullptr); !it.IsAtEnd(); ++it) {
+            SpanLookupCache::Recording recording(fSpanLookups);
+            for (auto it = lookupDictionary.Lookup(fWord, fSpanLookups ? &search : nullptr); !it.IsAtEnd(); ++it) {
                 const Entry_EX entry = *it;
-                if (keep && fSpanLookups->Keepable(entry))
-                    answer.entries.push_back(entry);
-                else
-                    keep = false;
+                recording.Add(entry);
                 add(entry);
             }
-            if (keep && RewrittenDictionaryWrites() == writes) {
-                answer.foundLonger = search.found;
-                fSpanLookups->Keep(fWord, 0, std::move(answer));
-            }
+            recording.Finish(fWord, 0, search.found);
         }
     }
 

@@ -51,6 +51,28 @@ std::vector<std::string> Described(const std::vector<PostIF>& records) {
     return texts;
 }
 
+// The translation of `text` through a chain whose post-edit is `editing`.
+std::string TranslatedThrough(CPostEdit& editing, const BasicTranslationOptions& options, const std::string& text) {
+    MemoryTranslationSource source;
+    MemoryTranslationSink sink;
+    source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
+    QKEJBTranslator chain(&source, &sink, nullptr, options, &editing);
+    chain.TranslateAll();
+    return sink.ReferTranslatedText();
+}
+
+// The records a post-edit over the same words gives when it searches every word afresh.
+std::vector<PostIF> SearchedAfresh(const BasicTranslationOptions& options, const CPostEdit& after,
+                                   const std::string& text, const std::string& translation) {
+    CPostEdit fresh(options);
+    fresh.fShared = after.fShared;
+    fresh.fSourceWords = after.fSourceWords;
+    fresh.fTargetWords = after.fTargetWords;
+    std::vector<PostIF> searched;
+    fresh.GetPostInfo(searched, text, translation);
+    return searched;
+}
+
 }  // namespace
 
 AltWordInfo Word(std::string source, std::string target, std::uint32_t eposn, std::uint32_t jposID,
@@ -143,20 +165,11 @@ TEST(AlternativesCache, ARememberedWordGivesTheRecordAFreshSearchGives) {
         BasicTranslationOptions options = gOptions;
         options.numeric = numeric;
         CPostEdit remembering(options, cache);
-        MemoryTranslationSource source;
-        MemoryTranslationSink sink;
-        source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
-        QKEJBTranslator chain(&source, &sink, nullptr, options, &remembering);
-        chain.TranslateAll();
-        const std::string translation = sink.ReferTranslatedText();
+        const std::string translation = TranslatedThrough(remembering, options, text);
         ASSERT_FALSE(translation.empty());
 
-        CPostEdit fresh(options);
-        fresh.fShared = remembering.fShared;
-        fresh.fSourceWords = remembering.fSourceWords;
-        fresh.fTargetWords = remembering.fTargetWords;
-        std::vector<PostIF> searched, first, again;
-        fresh.GetPostInfo(searched, text, translation);
+        const std::vector<PostIF> searched = SearchedAfresh(options, remembering, text, translation);
+        std::vector<PostIF> first, again;
         remembering.GetPostInfo(first, text, translation);
         const std::size_t kept = cache->Size();
         remembering.GetPostInfo(again, text, translation);
@@ -185,20 +198,11 @@ TEST(AlternativesCache, SetsOverKeptLookUpAnswersGiveTheRecordsOfFreshSearches) 
     searching.spanLookups = nullptr;
 
     CPostEdit keeping(options);
-    MemoryTranslationSource source;
-    MemoryTranslationSink sink;
-    source.SpecifySourceText(static_cast<std::int32_t>(text.size()), text.data());
-    QKEJBTranslator chain(&source, &sink, nullptr, options, &keeping);
-    chain.TranslateAll();
-    const std::string translation = sink.ReferTranslatedText();
+    const std::string translation = TranslatedThrough(keeping, options, text);
     ASSERT_FALSE(translation.empty());
 
-    CPostEdit fresh(searching);
-    fresh.fShared = keeping.fShared;
-    fresh.fSourceWords = keeping.fSourceWords;
-    fresh.fTargetWords = keeping.fTargetWords;
-    std::vector<PostIF> searched, first, again;
-    fresh.GetPostInfo(searched, text, translation);
+    const std::vector<PostIF> searched = SearchedAfresh(searching, keeping, text, translation);
+    std::vector<PostIF> first, again;
     keeping.GetPostInfo(first, text, translation);
     ASSERT_NE(options.spanLookups->Find("doctor", 0), nullptr);
     keeping.GetPostInfo(again, text, translation);
