@@ -128,8 +128,8 @@ TEST(AlternativesJobs, TheAlternateJobGivesOneTranslationPerReadingOfTheSelectio
     EXPECT_EQ(alternates("The doctor ran the company.", 11, 14),
               (std::vector<std::string>{"医者は会社を走りました。", "医者は会社を経営しました。", "医者は会社を運営しました。"}));
     // Nothing ambiguous around "child": the one translation.
-    EXPECT_EQ(alternates("The nurse examined the child.", 23, 28),
-              (std::vector<std::string>{"看護師は子供を診察しました。"}));
+    EXPECT_EQ(alternates("The nurse washed the child.", 21, 26),
+              (std::vector<std::string>{"看護師は子供を洗いました。"}));
 }
 
 TEST(AlternativesJobs, SelectionMarkersMakeRegionsAndAStrayEndIsIgnored) {

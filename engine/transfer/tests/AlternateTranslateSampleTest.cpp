@@ -73,11 +73,11 @@ TEST(AlternateTranslateSample, TheTelescopeGoesWithTheSeeingOrWithTheMan) {
 
 TEST(AlternateTranslateSample, AnUnambiguousSelectionHasTheOneTranslation) {
     SampleDictionaries samples;
-    Parsed parsed(samples, "The nurse examined the child .", 20);
+    Parsed parsed(samples, "The nurse washed the child .", 20);
     AlternateTranslate pinning(&parsed.GetSentence());
     const std::vector<std::string> texts = Alternates(parsed, pinning, 4, 9);  // "nurse"
     ASSERT_EQ(texts.size(), 1u) << Joined(texts);
-    EXPECT_EQ(texts[0], "看護師は子供を診察した。");
+    EXPECT_EQ(texts[0], "看護師は子供を洗った。");
 }
 
 TEST(AlternateTranslateSample, APinnedChoiceStaysForTheNextTranslation) {
