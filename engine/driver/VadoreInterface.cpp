@@ -4,10 +4,10 @@
 #include "engine/driver/AlternateLearning.h"
 #include "engine/driver/AlternateTranslation.h"
 #include "engine/driver/AlternativesCache.h"
-#include "engine/parser/SpanLookupCache.h"
 #include "engine/driver/PostEdit.h"
 #include "engine/driver/SentenceScanChain.h"
 #include "engine/dictfiles/CompiledDictFormat.h"
+#include "engine/parser/SpanLookupCache.h"
 #include "engine/tokens/dbcsval.h"
 #include "platform/ByteCursor.h"
 
@@ -150,10 +150,14 @@ int VadoreIF::endCall(int result) {
     return 0;
 }
 
-void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
+void VadoreIF::forgetDictionaryAnswers() {
     alternativesCache_->Clear();
     if (gOptions.spanLookups) gOptions.spanLookups->Clear();
     sentenceEndLists_.reset();
+}
+
+void VadoreIF::addDictionary(DictionaryHandle dictionary, const std::string& path) {
+    forgetDictionaryAnswers();
     dictsVector.push_back(std::move(dictionary));
     dictPaths_.push_back(path);
     gOptions.dictionaries = dictsVector;
@@ -237,9 +241,7 @@ std::int16_t VadoreIF::AddUserTMA(const std::string& path) {
 }
 
 void VadoreIF::RemoveAllDict() {
-    alternativesCache_->Clear();
-    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
-    sentenceEndLists_.reset();
+    forgetDictionaryAnswers();
     dictsVector.clear();
     dictPaths_.clear();
     haveSD = false;
@@ -249,9 +251,7 @@ void VadoreIF::RemoveAllDict() {
 }
 
 void VadoreIF::ClearLearning(const std::string& word) {
-    alternativesCache_->Clear();
-    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
-    sentenceEndLists_.reset();
+    forgetDictionaryAnswers();
     for (const DictionaryHandle& dictionary : dictsVector) {
         try {
             ClearDictionaryLearning(dictionary, word);
@@ -263,9 +263,7 @@ void VadoreIF::ClearLearning(const std::string& word) {
 
 void VadoreIF::DoLearning(const PostIF& record, const std::string& sourceWord, const std::string& targetWord,
                           std::int32_t index) {
-    alternativesCache_->Clear();
-    if (gOptions.spanLookups) gOptions.spanLookups->Clear();
-    sentenceEndLists_.reset();
+    forgetDictionaryAnswers();
     ZEAlternateLearning learning(&gOptions);
     learning.DoLearning(record, sourceWord, targetWord, index);
 }

@@ -166,6 +166,9 @@ public:
 private:
     std::int16_t addCompiled(const std::string& path, const std::string* learningFile, bool system);
     void addDictionary(DictionaryHandle dictionary, const std::string& path);
+    // What earlier runs kept of the dictionaries' answers (alternatives, span look-ups, the
+    // sentence-end lists) is forgotten when the dictionaries change or learn.
+    void forgetDictionaryAnswers();
     int runTranslation(const char* bytes, std::int32_t length, bool oneSentence = false);
     void beginCall();
     int endCall(int result);

@@ -9,8 +9,8 @@
 #include "engine/parser/sentence.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <unordered_map>
 #include <cstring>
 #include <new>
@@ -183,12 +183,12 @@ void Parser::ProcessCell(std::uint16_t i, std::uint16_t j) {
         DictEntriesToConsp();
         fPruneActive = fSentence->pruneLength != 0 && fCell->setPOS == 0;
         fPruneList.clear();
-        // Split k: the left child (i - 1 - k, j - k - 1), the right child (k, j). Most pairs of a
-        // long sentence have an empty side; they cost a look at two views.
+        // Split k has the left child (first, j - k - 1) and the right child (j - k, j), by first and
+        // last word. Most splits of a long sentence have an empty side, so only those whose two
+        // children can be children are visited: a split where the right child starts at word m
+        // needs bit m - 1 of the first word's row and bit m of the last word's row, read a word of
+        // bits at a time. Splits go by ascending k, so m descends.
         if (!fBitWords) StartChildViews();
-        // Split k has the left child (first, j - k - 1) and the right child (j - k, j): a split
-        // where the right child starts at word m needs bit m - 1 of the first word's row and bit m
-        // of the last word's row. Splits go by ascending k, so m descends.
         const std::size_t first = j - i;
         const std::uint64_t* byFirst = fByFirst.data() + first * fBitWords;
         const std::uint64_t* byLast = fByLast.data() + std::size_t{j} * fBitWords;

@@ -1,9 +1,8 @@
 #include "engine/parser/ParseChartCreator.h"
-#include "engine/parser/SpanLookupCache.h"
 
 #include "engine/linguistics/DictionaryInterfaces.h"
-#include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/parser/HitLimitException.h"
+#include "engine/parser/SpanLookupCache.h"
 #include "engine/parser/WordSenseAssociation.h"
 #include "engine/parser/sentence.h"
 #include "engine/tokens/StringUtils.h"

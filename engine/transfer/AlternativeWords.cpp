@@ -6,7 +6,6 @@
 #include "engine/linguistics/MissingWords.h"
 #include "engine/parser/DictType.h"
 #include "engine/parser/SpanLookupCache.h"
-#include "engine/linguistics/RewritingDictionary_EX.h"
 #include "engine/tokens/StringUtils.h"
 #include "engine/transfer/AltWordInflection.h"
 #include "engine/transfer/BasicTranslationOptions.h"
