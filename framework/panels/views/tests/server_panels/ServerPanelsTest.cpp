@@ -25,6 +25,13 @@ protected:
         panel->initialize(setup);
         return panel;
     }
+    // A server whose lock is always refused as busy (another client translates).
+    void installBusyServer() {
+        platform::PlistValue replies;
+        replies["misc/svOL"] = answer(0);
+        replies["misc/svOL"]["Parameters"]["busy"] = 1;
+        installServer(replies);
+    }
 };
 
 }  // namespace
@@ -108,10 +115,7 @@ TEST_F(ServerPanels, BusyServerShowsErrorAndTheLockIsStillGivenBack) {
 // A server that refuses as busy (another client translates) is asked again, less and less
 // often, and once the senders' budget is spent the panel says the server is busy.
 TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
-    platform::PlistValue replies;
-    replies["misc/svOL"] = answer(0);
-    replies["misc/svOL"]["Parameters"]["busy"] = 1;
-    installServer(replies);
+    installBusyServer();
     const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
     rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(80),
                                    std::chrono::milliseconds(400)});
@@ -135,10 +139,7 @@ TEST_F(ServerPanels, BusyRefusalIsTriedAgainThenThePanelSaysBusy) {
 // inside the first (it would show a result twice, the later one under the wrong source), so both
 // are let go while it waits, and the source pane takes no typing until the translation is in.
 TEST_F(ServerPanels, TranslatingAgainWhileTheServerIsBusyIsLetGo) {
-    platform::PlistValue replies;
-    replies["misc/svOL"] = answer(0);
-    replies["misc/svOL"]["Parameters"]["busy"] = 1;
-    installServer(replies);
+    installBusyServer();
     const messaging::BusyRetryPolicy before = rezovarev::busyRetryPolicy();
     rezovarev::setBusyRetryPolicy({std::chrono::milliseconds(10), std::chrono::milliseconds(40),
                                    std::chrono::milliseconds(300)});
