@@ -302,6 +302,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
             fSpareFines.pop_back();
         }
         cit = fConsp.insert(cit, std::move(fresh));
+        ++fInsertions;
     }
     ConspEntry& consp = *cit;
     const FeatureWords vector = BlockCopy(vectorBlock);
@@ -314,6 +315,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         return;
     }
     fit = consp.fines.insert(fit, FineEntry{});
+    ++fInsertions;
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
@@ -570,9 +572,13 @@ void Parser::UnaryOneFine(FineRef ref) {
     if (fine->disabled && fCell->setPOS == 0) return;
     const bool matched = !fine->disabled;
     RuleRun rules = UnaryRules(ref.key);
+    std::uint32_t seenInsertions = fInsertions;
     for (std::uint16_t r = 0; r < rules.count; ++r) {
         const RULE& rule = kRuleList[rules.first + r];
-        fine = FineBySerial(ref.key, ref.serial);  // insertions may have moved it
+        if (seenInsertions != fInsertions) {
+            fine = FineBySerial(ref.key, ref.serial);  // insertions may have moved it
+            seenInsertions = fInsertions;
+        }
         if ((rule.flags & kRuleCapitalSequence) && !(fCell->flags & kCellCapitalSequence)) continue;
         const std::uint16_t* childVector = fine->vector.empty() ? nullptr : fine->vector.data();
         if (!FeatureMatch_Exact(rule.child1Test, childVector)) continue;
