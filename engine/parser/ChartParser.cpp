@@ -34,7 +34,7 @@ Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
     return copy;
 }
 
-bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
+inline bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
     if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
     return a < b;
 }
@@ -750,6 +750,7 @@ void Parser::CreateCellIndex() {
     }
     auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc((groups + 1) * sizeof(CellIndexRecord)));
     std::size_t g = 0;
+    auto consp = fConsp.begin();
     for (std::uint16_t k = 0; k < fCell->count;) {
         const std::uint16_t key = keyAt(k);
         std::uint16_t end = k;
@@ -758,8 +759,10 @@ void Parser::CreateCellIndex() {
             if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
             ++end;
         }
-        const ConspEntry* consp = FindConsp(key);
-        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), consp ? consp->unionOffset : std::uint16_t(0),
+        // The groups were written in the work array's key order.
+        while (consp != fConsp.end() && consp->key < key) ++consp;
+        const std::uint16_t unionOffset = consp != fConsp.end() && consp->key == key ? consp->unionOffset : std::uint16_t(0);
+        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), unionOffset,
                                      static_cast<std::uint8_t>(active ? kCellIndexActive : 0)};
         k = end;
     }

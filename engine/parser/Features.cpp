@@ -253,9 +253,9 @@ const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part) {
     return p;
 }
 
-bool FeatureMatch_Exact(const std::uint16_t* test, const std::uint16_t* block) { return Match<true>(test, block); }
+bool FeatureMatch_ExactTested(const std::uint16_t* test, const std::uint16_t* block) { return Match<true>(test, block); }
 
-bool FeatureMatch_Fuzzy(const std::uint16_t* test, const std::uint16_t* block) { return Match<false>(test, block); }
+bool FeatureMatch_FuzzyTested(const std::uint16_t* test, const std::uint16_t* block) { return Match<false>(test, block); }
 
 bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOffset, const char* leftHeap,
                                          std::uint16_t rightOffset, const char* rightHeap, bool* freeMatched) {
