@@ -678,6 +678,7 @@ struct FirstFilter {
     const char* text = nullptr;
     std::uint16_t length = 0;
     bool prefix = false;
+    std::uint64_t mask = 0;  // kinds 1 and 11: bit v % 64 for each value v
 };
 
 class RuleIndex {
@@ -780,7 +781,10 @@ private:
                     if (fresh)
                         at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
                                                     : Admitted(text, kNumTargetPOS, JPOSNameOf);
-                    if (at->second) best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
+                    if (at->second) {
+                        best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
+                        for (std::uint16_t v : Values(best)) best.mask |= std::uint64_t{1} << (v % 64);
+                    }
                 } else if ((term.kind == 14 || term.kind == 15) && best.kind == 0 && text[0] != '*' && text[0] != '\0') {
                     const char* star = std::strchr(text, '*');
                     best = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
@@ -811,57 +815,65 @@ private:
     std::vector<std::uint16_t> fFirstValues;
 };
 
-// The nodes of a tree (the root and everything under it) in preorder, by category, Japanese
-// part of speech and English entry and base-form texts; gathered again whenever an action may
-// have changed the tree. Constituent 0 of a rule can match only the nodes its filter finds, so
-// the walk tries those alone, in the order the full walk would reach them.
+// The nodes of a tree (the root and everything under it) in preorder, with their categories and
+// Japanese parts of speech, and by English entry and base-form texts; gathered again whenever an
+// action may have changed the tree. Constituent 0 of a rule can match only the nodes its filter
+// admits, so the walk tries those alone, in the order the full walk would reach them.
 class TreeNodes {
 public:
     explicit TreeNodes(PARSED_NODE* root) : fRoot(root) {}
+
+    // Whether the filter admits the node: always for the text filters, whose texts cost more to
+    // read than the match that follows.
+    static bool Admits(const RuleIndex& index, const FirstFilter& filter, const PARSED_NODE* node) {
+        if (filter.kind == 1) return HasValue(index, filter, static_cast<std::int32_t>(node->category));
+        if (filter.kind == 11) return HasValue(index, filter, static_cast<std::int32_t>(node->jpos));
+        return true;
+    }
 
     // The nodes the filter admits, in preorder, into `out`.
     void Among(const RuleIndex& index, const FirstFilter& filter, std::vector<PARSED_NODE*>& out) {
         if (fStale) Gather();
         out.clear();
-        fPositions.clear();
         if (filter.kind == 1 || filter.kind == 11) {
-            const auto& byValue = filter.kind == 1 ? fByCategory : fByJPOS;
-            const std::span<const std::uint16_t> values = index.Values(filter);
-            for (std::uint16_t v : values) {
-                auto from = std::lower_bound(byValue.begin(), byValue.end(), std::pair<std::int32_t, std::uint32_t>{v, 0});
-                for (; from != byValue.end() && from->first == v; ++from) fPositions.push_back(from->second);
-            }
-            if (values.size() > 1) std::sort(fPositions.begin(), fPositions.end());
-        } else {
-            if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
-            const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
-            const std::string_view wanted(filter.text, filter.length);
-            auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
-                                         [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
-            for (; from != byText.end(); ++from) {
-                const std::string_view text(from->first);
-                if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
-                fPositions.push_back(from->second);
-            }
-            std::sort(fPositions.begin(), fPositions.end());
+            const std::vector<std::int32_t>& codes = filter.kind == 1 ? fCategories : fJPOS;
+            for (std::size_t at = 0; at < codes.size(); ++at)
+                if (HasValue(index, filter, codes[at])) out.push_back(fPreorder[at]);
+            return;
         }
+        if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
+        const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
+        const std::string_view wanted(filter.text, filter.length);
+        auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
+                                     [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
+        fPositions.clear();
+        for (; from != byText.end(); ++from) {
+            const std::string_view text(from->first);
+            if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
+            fPositions.push_back(from->second);
+        }
+        std::sort(fPositions.begin(), fPositions.end());
         for (std::uint32_t at : fPositions) out.push_back(fPreorder[at]);
     }
     void TreeChanged() { fStale = fEntryTextsStale = fBaseTextsStale = true; }
 
 private:
+    static bool HasValue(const RuleIndex& index, const FirstFilter& filter, std::int32_t code) {
+        if (code < 0 || !((filter.mask >> (code % 64)) & 1u)) return false;
+        for (std::uint16_t v : index.Values(filter))
+            if (v == code) return true;
+        return false;
+    }
+
     void Gather() {
         fPreorder.clear();
-        fByCategory.clear();
-        fByJPOS.clear();
+        fCategories.clear();
+        fJPOS.clear();
         for (PARSED_NODE* node = fRoot; node; node = Analyzer<AnalyzeCodesMatcherActor>::NextInPreorder(node, fRoot)) {
-            const auto at = static_cast<std::uint32_t>(fPreorder.size());
             fPreorder.push_back(node);
-            fByCategory.emplace_back(static_cast<std::int32_t>(node->category), at);
-            fByJPOS.emplace_back(static_cast<std::int32_t>(node->jpos), at);
+            fCategories.push_back(static_cast<std::int32_t>(node->category));
+            fJPOS.push_back(static_cast<std::int32_t>(node->jpos));
         }
-        std::sort(fByCategory.begin(), fByCategory.end());
-        std::sort(fByJPOS.begin(), fByJPOS.end());
         fStale = false;
     }
     // The texts cost more to read, so each kind is read only when a rule asks for it.
@@ -879,7 +891,7 @@ private:
     PARSED_NODE* fRoot;
     bool fStale = true, fEntryTextsStale = true, fBaseTextsStale = true;
     std::vector<PARSED_NODE*> fPreorder;
-    std::vector<std::pair<std::int32_t, std::uint32_t>> fByCategory, fByJPOS;
+    std::vector<std::int32_t> fCategories, fJPOS;  // of the nodes in preorder
     std::vector<std::pair<std::string, std::uint32_t>> fByEntryText, fByBaseText;
     std::vector<std::uint32_t> fPositions;
 };
@@ -963,7 +975,9 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
         }
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
         if (among)
-            analyzer.MatchFirstConstitAmong(root, candidates);
+            analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
+                return TreeNodes::Admits(*index, index->First(r), node);
+            });
         else if (rule.selection & kSelectPostorder)
             analyzer.MatchFirstConstit_DepthFirst(root);
         else
