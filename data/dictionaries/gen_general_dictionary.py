@@ -731,11 +731,37 @@ def verb_forms(verb, exceptions):
     return out
 
 
+def verb_form_shadowing(lemmas, exceptions):
+    """shadowed(verb, form) -> whether a regular form of a one-word verb is spelt as a form of a
+    more frequent verb and so is that verb's only: "singing" is no form of "singe" (焦がす), nor
+    "putting" of "putt"; the rarer verb's spelling rule meets the other's real form."""
+    owner = {}
+    for (text, pos), lemma in lemmas.items():
+        if pos != "v" or " " in text:
+            continue
+        head = text.lower()
+        for form in {f.lower() for f, _ in verb_forms(head, exceptions)} - {head}:
+            best = owner.get(form)
+            if best is None or lemma.count > best[1]:
+                owner[form] = (head, lemma.count)
+
+    def shadowed(verb, form):
+        best = owner.get(form.lower())
+        return best is not None and best[0] != verb.lower() and form.lower() != verb.lower() \
+            and form.lower() in {present_participle(verb.lower()), past(verb.lower()), third_person(verb.lower())} \
+            and best[1] > lemmas[(verb, "v")].count
+    return shadowed
+
+
 def noun_forms(noun, exceptions):
     words = noun.split(" ")
     last = words[-1]
     irregular = [f for f in exceptions.get(last, []) if " " not in f] or \
         [f for f in exceptions.get(noun, [])]
+    # The noun list leads a gerund back to its noun ("crying" to "cry"): that is the verb's form,
+    # no plural, and as a noun it would read "the baby's crying" as a cry (叫び).
+    if not last.endswith("ing"):
+        irregular = [f for f in irregular if not f.endswith("ing")]
     plurals = [f if noun in exceptions and f in exceptions[noun] else " ".join(words[:-1] + [f])
                for f in irregular]
     # The exception lists also hold rare plurals beside the usual one ("brethren"): the
@@ -997,6 +1023,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi"
             lemmas[(text, pos)] = lemma
     shadowing = grade_shadowing(lemmas)
+    verb_shadowed = verb_form_shadowing(lemmas, exceptions["v"])
     entries = {}  # headword -> [fine POS] for lemmas
     order = []
     forms = defaultdict(list)  # headword -> [fine POS] for inflected forms
@@ -1122,6 +1149,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                     break
                 number = len(entries[text])
                 for form, features in verb_forms(text, exceptions["v"]):
+                    if " " not in text and verb_shadowed(text, form):
+                        continue
                     if gap:
                         # A base reference would name the authored entry's fine POS: the forms of
                         # a part of speech the authored word lacks copy its translations.

@@ -66,6 +66,10 @@ EDICT = """\
 利口 [りこう] /(adj-na) clever/(P)/
 警官 [けいかん] /(n) policeman/(P)/
 人間 [にんげん] /(n) human/(P)/
+歌う [うたう] /(v5u,vt) to sing/(P)/
+焦がす [こがす] /(v5s,vt) to singe/to scorch/
+泣く [なく] /(v5k,vi) to cry/(P)/
+叫び [さけび] /(n) cry/shout/(P)/
 """
 
 # index lines: lemma pos synsets pointers [ptr] senses tagged offsets
@@ -80,14 +84,15 @@ INDEX = {
              "piano n 1 0 1 0 00000062", "flute n 1 0 1 0 00000063", "sport n 1 0 1 0 00000064",
              "tennis n 1 0 1 0 00000065", "keyboard n 1 0 1 0 00000066",
              "colour n 1 0 1 0 00000070", "policeman n 1 0 1 0 00000078", "police n 1 0 1 0 00000079",
-             "human n 1 0 1 0 00000080", "evaporation n 1 0 1 0 00000071", "fibrillation n 1 0 1 0 00000072"],
+             "human n 1 0 1 0 00000080", "cry n 1 0 1 0 00000081", "evaporation n 1 0 1 0 00000071", "fibrillation n 1 0 1 0 00000072"],
     "verb": ["take v 1 0 1 1 00000010", "walk v 1 0 1 1 00000011", "give v 1 0 1 1 00000012",
              "give_up v 1 0 1 1 00000013", "run v 1 0 1 1 00000014", "play v 1 0 1 1 00000015",
              "be_quiet v 1 0 1 0 00000016", "change v 1 0 1 1 00000017",
              "put v 1 0 1 1 00000018", "cut v 1 0 1 1 00000019", "study v 1 0 1 1 00000050",
              "cram v 1 0 1 1 00000051", "wait v 1 0 1 1 00000052", "wait_for v 1 0 1 1 00000053",
              "compensate v 1 0 1 1 00000054", "believe v 1 0 1 1 00000055",
-             "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076", "loiter v 1 0 1 0 00000077"],
+             "analyse v 1 0 1 0 00000073", "evaporate v 1 0 1 0 00000074", "fibrillate v 1 0 1 0 00000075", "record v 1 0 1 0 00000076", "loiter v 1 0 1 0 00000077",
+             "sing v 1 0 1 1 00000082", "singe v 1 0 1 0 00000083", "cry v 1 0 1 1 00000084"],
     "adj": ["quick a 1 0 1 1 00000020", "good a 1 0 1 1 00000021", "warm a 1 0 1 1 00000022",
             "numb a 1 0 1 1 00000023", "own a 1 0 1 1 00000024", "sudden a 1 0 1 0 00000025", "clever a 1 0 1 0 00000026"],
     "adv": ["fast r 1 0 1 0 00000030", "early r 1 0 1 1 00000031", "later r 1 0 1 1 00000032",
@@ -110,7 +115,8 @@ DATA = {
              "00000062 06 n 01 piano 0 001 @ 00000066 n 0000 | a piano",
              "00000063 06 n 01 flute 0 001 @ 00000061 n 0000 | a flute",
              "00000070 07 n 01 colour 0 000 | a hue", "00000078 18 n 01 policeman 0 000 | an officer",
-             "00000079 14 n 01 police 0 000 | a force", "00000080 18 n 01 human 0 000 | a person", "00000071 22 n 01 evaporation 0 000 | drying",
+             "00000079 14 n 01 police 0 000 | a force", "00000080 18 n 01 human 0 000 | a person",
+             "00000081 10 n 01 cry 0 000 | a shout", "00000071 22 n 01 evaporation 0 000 | drying",
              "00000072 22 n 01 fibrillation 0 000 | twitching",
              "00000064 04 n 01 sport 0 000 | a sport", "00000065 04 n 01 tennis 0 001 @ 00000064 n 0000 | a game"],
     "verb": ["00000010 35 v 01 take 0 000 01 + 08 00 | take", "00000011 38 v 01 walk 0 000 01 + 02 00 | walk",
@@ -126,7 +132,9 @@ DATA = {
              "00000073 31 v 01 analyse 0 000 01 + 08 00 | examine", "00000074 30 v 01 evaporate 0 000 01 + 02 00 | dry",
              "00000075 30 v 01 fibrillate 0 000 01 + 02 00 | twitch",
              "00000076 32 v 01 record 0 000 01 + 08 00 | write down",
-             "00000077 38 v 01 loiter 0 000 01 + 02 00 | hang about"],
+             "00000077 38 v 01 loiter 0 000 01 + 02 00 | hang about",
+             "00000082 36 v 01 sing 0 000 01 + 08 00 | make music", "00000083 35 v 01 singe 0 000 01 + 08 00 | burn",
+             "00000084 29 v 01 cry 0 000 01 + 02 00 | weep"],
     "adj": ["00000020 00 a 01 quick 0 000 | fast", "00000021 00 a 01 good 0 000 | good",
             "00000022 00 a 01 warm 0 000 | warm", "00000023 00 a 01 numb 0 000 | numb",
             "00000024 00 a 01 own 0 000 | own", "00000025 00 a 01 sudden 0 000 | sudden", "00000026 00 a 01 clever 0 000 | bright"],
@@ -134,15 +142,16 @@ DATA = {
             "00000032 02 r 01 later 0 000 | later", "00000033 02 r 01 quickly 0 000 | quickly",
             "00000034 02 r 01 suddenly 0 000 | suddenly", "00000035 02 r 01 warmly 0 000 | warmly"],
 }
-EXC = {"noun": ["mice mouse", "brethren brother"],
-       "verb": ["took take", "taken take", "gave give", "given give", "ran run"],
+EXC = {"noun": ["mice mouse", "brethren brother", "crying cry"],
+       "verb": ["took take", "taken take", "gave give", "given give", "ran run", "sang sing", "sung sing"],
        "adj": ["better good", "best good", "later late"], "adv": []}
 CNTLIST = ["take%2:35:00:: 1 40", "key%1:06:00:: 1 30", "quick%3:00:00:: 1 20", "walk%2:38:00:: 1 10",
            "give%2:40:00:: 1 9", "good%3:00:00:: 1 9", "mouse%1:05:00:: 1 5", "patient%1:18:00:: 1 5",
            "monday%1:28:00:: 1 5", "give_up%2:40:00:: 1 2", "warm%3:00:00:: 1 12",
            "number%1:23:00:: 1 50", "numb%3:00:00:: 1 3", "own%3:00:00:: 1 60", "owner%1:18:00:: 1 8",
            "change%2:30:00:: 1 9", "study%2:31:00:: 1 12", "cram%2:31:00:: 1 2", "early%4:02:00:: 1 6",
-           "today%1:28:00:: 1 9", "later%4:02:00:: 1 9", "don%1:18:00:: 1 3"]
+           "today%1:28:00:: 1 9", "later%4:02:00:: 1 9", "don%1:18:00:: 1 3",
+           "sing%2:36:00:: 1 20", "singe%2:35:00:: 1 1", "cry%2:29:00:: 1 10"]
 AUTHORED = ("dictionary id=1 features=derived\n@ patient\npos N\ntr {病人} jpos=N\n"
             "@ change\npos N\ntr {変化} jpos=N\npos VT01\ntr {変え}- jpos=VV\n"
             "@ changes\npos N base=\"change#1\"\n"
@@ -360,6 +369,18 @@ class Forms(unittest.TestCase):
                     self.assertIn(form, forms)
                 for form in not_made:
                     self.assertNotIn(form, forms)
+
+    def test_forms_spelt_as_a_commoner_verbs_forms(self):
+        # "singing" by the spelling rule of "singe" is sing's form only; the noun list's
+        # "crying" (led back to "cry") is the verb's gerund, no plural of the noun.
+        _, blocks = imported()
+        singing = "\n".join(blocks["singing"])
+        self.assertIn('base="sing#1"', singing)
+        self.assertNotIn("singe", singing)
+        self.assertIn('base="singe#1"', "\n".join(blocks["singed"]))
+        crying = "\n".join(blocks["crying"])
+        self.assertIn('base="cry#', crying)
+        self.assertNotIn("pos N", crying)
 
     def test_forms_spelt_as_other_words(self):
         _, blocks = imported()
