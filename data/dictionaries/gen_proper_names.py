@@ -16,6 +16,8 @@ surnames would only weigh on the dictionary). Names spelt like an English word a
 WordNet counts as rare: "Ken" is a name ("ken" is tagged twice), "Bill", "Grace", "Will" and
 "Bob" stay the words they are, and so do the forms of any word ("Cats", "Hoped"), and the
 proper nouns WordNet knows as no person ("Nara", "Fuji") unless a well-known person bears them. A name
+spelt as the plural of a noun that is a frequent word ("Burns", "Wells") weighs less, so that
+the plural wins where the capital only opens a sentence. A name
 written in kanji is left out: the romanised reading does not say which spelling is meant
 (Narita is 成田 or 成太).
 """
@@ -93,9 +95,9 @@ INFLECTIONS = [("ies", "y"), ("es", ""), ("s", ""), ("ied", "y"), ("ed", ""), ("
 
 
 def words_first(directory):
-    """Returns (lemmas, words, others): every WordNet lemma; the lemmas that stay words when
-    capitalised: every verb, adjective and adverb and the nouns tagged more than a few times; and
-    the proper nouns WordNet knows as no person (a place, a mountain)."""
+    """Returns (lemmas, words, others, nouns): every WordNet lemma; the lemmas that stay words when
+    capitalised: every verb, adjective and adverb and the nouns tagged more than a few times; the
+    proper nouns WordNet knows as no person (a place, a mountain); and every noun lemma."""
     counts = defaultdict(int)
     path, lines = wordnet_file(directory, "cntlist.rev")
     for line in lines:
@@ -116,13 +118,36 @@ def words_first(directory):
             if word[:1].isupper():
                 places[word.lower()].add(f[1])
     others = {w for w, kinds in places.items() if PERSON_LEXICOGRAPHER_FILE not in kinds}
+    nouns = set()
     for name in ("index.noun", "index.verb", "index.adj", "index.adv"):
         path, lines = wordnet_file(directory, name)
         these = {line.split(" ", 1)[0].lower() for line in lines if line and not line.startswith(" ")}
         lemmas |= these
         if name != "index.noun":
             words |= these
-    return lemmas, words, others
+        else:
+            nouns = these
+    return lemmas, words, others, nouns
+
+
+# The weight (in 1/2048) of a name spelt as the plural of a common noun: the noun wins where the
+# capital only opens the sentence ("Burns heal slowly"), the name where a capital inside the
+# sentence marks it ("Mr. Burns").
+PLURAL_SPELT_NAME_WEIGHT = -2048
+
+
+def spelt_as_a_plural(name, words, nouns):
+    """Whether a name WordNet knows is spelt as the plural of a noun that is also a frequent word
+    (Burns, Wells, Fields), whose plural is the reading a sentence's first word usually has."""
+    lower = name.lower()
+    if not lower.endswith("s") or lower.endswith("ss"):
+        return False
+    stems = [lower[:-1]]
+    if lower.endswith(("ches", "shes", "xes", "ses", "zes")):
+        stems.append(lower[:-2])
+    if lower.endswith("ies"):
+        stems.append(lower[:-3] + "y")
+    return any(stem in nouns and stem in words for stem in stems)
 
 
 def spelt_as_a_word(name, lemmas, words):
@@ -142,7 +167,7 @@ def spelt_as_a_word(name, lemmas, words):
     return False
 
 
-def generate(names, lemmas, words, others, authored_sources):
+def generate(names, lemmas, words, others, authored_sources, nouns=frozenset()):
     """The imported entries' lines: each name once, with the katakana its best entry gives."""
     taken = {e.headword.lower() for source in authored_sources for e in source}
     lines = []
@@ -155,7 +180,8 @@ def generate(names, lemmas, words, others, authored_sources):
         if votes == 0 and name.lower() in others:
             continue  # a place or a thing WordNet knows ("Nara", "Fuji") that no well-known person bears
         kana = names[name][0][-1]
-        lines += [f"@ {name}", "pos N", f"tr {{{kana}}} jpos=N sem=\"N human\""]
+        pos = f"pos N p={PLURAL_SPELT_NAME_WEIGHT}" if spelt_as_a_plural(name, words, nouns) else "pos N"
+        lines += [f"@ {name}", pos, f"tr {{{kana}}} jpos=N sem=\"N human\""]
     return lines
 
 
@@ -165,13 +191,13 @@ def main(argv):
     enamdict, wordnet, output = argv[1:4]
     try:
         names = read_names(enamdict)
-        lemmas, words, others = words_first(wordnet)
+        lemmas, words, others, nouns = words_first(wordnet)
         authored = [read_authored(p) for p in argv[4:]]
         with open(argv[4], encoding="utf-8") as f:
             own = f.read()
     except ImportDataError as e:
         sys.exit(f"gen_proper_names: {e}")
-    lines = generate(names, lemmas, words, others, authored)
+    lines = generate(names, lemmas, words, others, authored, nouns)
     write_dictionary_source(output, own, lines)
 
 

@@ -32,6 +32,8 @@ ENAMDICT = """\
 ホーガン /(s) Hogan/
 フヂ /(f) Fuji/
 ロバート・ケネディ /(h) Robert Kennedy/
+バーンズ /(s) Burns/
+ロバート・バーンズ /(h) Robert Burns/
 """
 
 CNTLIST = """\
@@ -40,13 +42,15 @@ ken%1:09:00:: 1 2
 boring%5:00:00:dull:00 1 1
 """
 
-INDEX = {"index.noun": "cat n 1 1 @ 1 0 01\njam n 1 1 @ 1 0 01\njames n 1 0 1 0 01\nken n 1 1 @ 1 0 01\n",
-         "index.verb": "bore v 1 1 @ 1 0 02\n", "index.adj": "boring a 1 1 & 1 0 01\n", "index.adv": ""}
+INDEX = {"index.noun": "burn n 1 1 @ 1 0 01\nburns n 1 0 1 0 01\ncat n 1 1 @ 1 0 01\njam n 1 1 @ 1 0 01\n"
+                       "james n 1 0 1 0 01\nken n 1 1 @ 1 0 01\n",
+         "index.verb": "bore v 1 1 @ 1 0 02\nburn v 1 1 @ 1 0 02\n", "index.adj": "boring a 1 1 & 1 0 01\n", "index.adv": ""}
 
 # Fuji only as a mountain (noun.object), James also as a writer (noun.person).
 DATA_NOUN = ("  1 This software and database is being provided\n"
              "00000001 17 n 02 Fuji 0 Fujiyama 0 000 | a mountain\n"
-             "00000002 18 n 01 James 0 000 | a writer\n")
+             "00000002 18 n 01 James 0 000 | a writer\n"
+             "00000003 18 n 01 Burns 0 000 | a poet\n")
 
 AUTHORED = "dictionary id=3 features=derived\n@ John\npos N\ntr {ジョン} jpos=N\n"
 
@@ -74,11 +78,12 @@ class Import(unittest.TestCase):
         gen.main(["gen", os.path.join(d, "enamdict"), wordnet, cls.output, cls.authored])
         with open(cls.output, encoding="utf-8") as f:
             cls.text = f.read()
-        cls.entries = {}
+        cls.entries, cls.pos = {}, {}
         lines = cls.text.splitlines()
         for i, line in enumerate(lines):
             if line.startswith("@ "):
                 cls.entries.setdefault(line[2:], []).append(lines[i + 2])
+                cls.pos[line[2:]] = lines[i + 1]
 
     @classmethod
     def tearDownClass(cls):
@@ -97,6 +102,16 @@ class Import(unittest.TestCase):
         for name, tr in cases:
             with self.subTest(name=name):
                 self.assertEqual(self.entries.get(name), [tr])
+
+    def test_name_spelt_as_a_plural_weighs_less(self):
+        # "burns" is a form of the verb and plural of the noun "burn": a sentence opening with it
+        # is about burns; James is no plural of a word, and Ken is no plural at all.
+        self.assertEqual(self.entries.get("Burns"), ["tr {バーンズ} jpos=N sem=\"N human\""])
+        self.assertEqual(self.pos["Burns"], f"pos N p={gen.PLURAL_SPELT_NAME_WEIGHT}")
+        self.assertLess(gen.PLURAL_SPELT_NAME_WEIGHT, 0)
+        for name in ("James", "Ken", "Kennedy"):
+            with self.subTest(name=name):
+                self.assertEqual(self.pos[name], "pos N")
 
     def test_left_out(self):
         cases = [

@@ -15,6 +15,11 @@ namespace dictfile {
 
 namespace {
 
+std::uint64_t NextFileSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 [[noreturn]] void RaiseCorrupt(const std::string& file, const std::string& detail) {
     // Noted where it is found: the engine's layers above may catch the exception on its way up
     // and go on without a word, and the job must still fail naming the file.
@@ -75,7 +80,7 @@ std::size_t StoredSemanticsLength(const Dict_Semantics_E_Source& s) {
 }
 
 template <class Format>
-CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file) : fFd(fd) {
+CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file) : fFd(fd), fSerial(NextFileSerial()) {
     auto refuse = [&file] { throw CorruptDictionary(file); };
     try {
         if (::lseek(fd, 0, SEEK_SET) != 0) refuse();
@@ -550,10 +555,43 @@ std::int16_t CompiledDictionaryFile<Format>::PValue(std::uint32_t f) const {
     }
 }
 
+namespace {
+
+// The feature texts last read, by file and offset, for each thread: a sentence reads those of
+// the same few hundred fine parts of speech again and again (the chart, the parser and the
+// transfer each ask), and many fine parts of speech share one stored block.
+struct FeatureSetsReading {
+    std::uint64_t file = 0;  // 0: empty
+    std::uint32_t at = 0;
+    FeatureSets_E_Source sets;
+};
+constexpr std::size_t kFeatureSetsReadingsBits = 9;
+
+FeatureSetsReading& FeatureSetsReadingFor(std::uint64_t file, std::uint32_t at) {
+    thread_local std::unique_ptr<FeatureSetsReading[]> readings;
+    if (!readings) readings = std::make_unique<FeatureSetsReading[]>(std::size_t{1} << kFeatureSetsReadingsBits);
+    const std::uint32_t mixed = (at ^ static_cast<std::uint32_t>(file) * 0x9E3779B1u) * 0x9E3779B1u;
+    return readings[mixed >> (32 - kFeatureSetsReadingsBits)];
+}
+
+}  // namespace
+
 template <class Format>
 FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f) const {
+    const std::uint32_t b = off(FinePOSWord(f, 8));
+    FeatureSetsReading& reading = FeatureSetsReadingFor(fSerial, b);
+    if (reading.file != fSerial || reading.at != b) {
+        reading.file = 0;  // a reading that fails leaves no half-written slot behind
+        reading.sets = ReadFeatureSets(b);
+        reading.at = b;
+        reading.file = fSerial;
+    }
+    return reading.sets;
+}
+
+template <class Format>
+FeatureSets_E_Source CompiledDictionaryFile<Format>::ReadFeatureSets(std::uint32_t b) const {
     FeatureSets_E_Source sets;
-    std::uint32_t b = off(FinePOSWord(f, 8));
     auto fields = [&](std::size_t width) {
         for (int i = 0; i < 3; ++i) {
             auto raw = fBytes.bytesAt(b + width * i, width);

@@ -173,7 +173,13 @@ private:
     // The first of `count` slots from `first` that does not sort before the key.
     std::uint32_t SearchSlots(std::string_view key, std::uint32_t first, std::uint32_t count) const;
 
+    // The feature texts stored at a byte offset, read from the mapping.
+    FeatureSets_E_Source ReadFeatureSets(std::uint32_t at) const;
+
     int fFd;
+    // Names this file among all opened in the process, never reused: remembered readings of the
+    // file's bytes are kept under it.
+    const std::uint64_t fSerial;
     // The header as opening read it: what it tells is taken from here, so that opening a
     // file touches none of its mapping (a page of a mapping once read makes unmapping it cost
     // far more than mapping it).

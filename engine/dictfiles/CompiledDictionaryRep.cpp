@@ -156,6 +156,9 @@ ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::LookupByPrefix(const st
 
 template <class Format>
 DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std::string& name) {
+    const bool learning = name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName;
+    if (learning)
+        if (DictionaryInterface_* made = fLearningMade.load(std::memory_order_acquire)) return made;
     std::lock_guard lock(fInterfaceLock);
     auto slot = [&](Slot s, auto make) -> DictionaryInterface_* {
         if (!fInterfaces[s]) fInterfaces[s].reset(make());
@@ -163,8 +166,11 @@ DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std
     };
     using Learning = std::conditional_t<Format::kVersion == 50, Dictionary_EX_50Compiled_LearningInterface,
                                         Dictionary_EX_40Compiled_LearningInterface>;
-    if (name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName)
-        return slot(kLearning, [] { return new Learning; });
+    if (learning) {
+        DictionaryInterface_* made = slot(kLearning, [] { return new Learning; });
+        fLearningMade.store(made, std::memory_order_release);
+        return made;
+    }
     if (name == Dictionary<Entry_EX>::MiscelaneousDictionaryInfoInterface_::kInterfaceName)
         return slot(kMisc, [&] { return new CompiledMiscDictInfoIface<Format>(fFile); });
     if (name == AlmightyIdiomInterface_::kInterfaceName) {

@@ -9,6 +9,7 @@
 #include "engine/linguistics/DictionaryInterfaces.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +60,9 @@ private:
     File fFile;
     std::recursive_mutex fInterfaceLock;
     std::array<std::unique_ptr<DictionaryInterface_>, kSlots> fInterfaces;
+    // The learning interface once made: the chart asks for it for every fine POS it takes in,
+    // and it never changes afterwards.
+    std::atomic<DictionaryInterface_*> fLearningMade{nullptr};
     int fFixedLookupSlot = -2;  // -2: not given yet
 };
 

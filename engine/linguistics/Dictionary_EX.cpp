@@ -17,7 +17,9 @@ std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(
 // Looks up the interface by its own name and hands it out as its own type.
 template <class Interface>
 Interface* namedInterface(const Dictionary<Entry_EX>& dictionary) {
-    return static_cast<Interface*>(dictionary.GetNamedInterface(std::string(Interface::kInterfaceName)));
+    // Made once: some interfaces are asked for with every fine POS of a sentence.
+    static const std::string name(Interface::kInterfaceName);
+    return static_cast<Interface*>(dictionary.GetNamedInterface(name));
 }
 
 }  // namespace

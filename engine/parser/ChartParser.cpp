@@ -34,7 +34,7 @@ Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
     return copy;
 }
 
-bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
+inline bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
     if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
     return a < b;
 }
@@ -302,6 +302,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
             fSpareFines.pop_back();
         }
         cit = fConsp.insert(cit, std::move(fresh));
+        ++fInsertions;
     }
     ConspEntry& consp = *cit;
     const FeatureWords vector = BlockCopy(vectorBlock);
@@ -314,6 +315,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         return;
     }
     fit = consp.fines.insert(fit, FineEntry{});
+    ++fInsertions;
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
@@ -570,9 +572,13 @@ void Parser::UnaryOneFine(FineRef ref) {
     if (fine->disabled && fCell->setPOS == 0) return;
     const bool matched = !fine->disabled;
     RuleRun rules = UnaryRules(ref.key);
+    std::uint32_t seenInsertions = fInsertions;
     for (std::uint16_t r = 0; r < rules.count; ++r) {
         const RULE& rule = kRuleList[rules.first + r];
-        fine = FineBySerial(ref.key, ref.serial);  // insertions may have moved it
+        if (seenInsertions != fInsertions) {
+            fine = FineBySerial(ref.key, ref.serial);  // insertions may have moved it
+            seenInsertions = fInsertions;
+        }
         if ((rule.flags & kRuleCapitalSequence) && !(fCell->flags & kCellCapitalSequence)) continue;
         const std::uint16_t* childVector = fine->vector.empty() ? nullptr : fine->vector.data();
         if (!FeatureMatch_Exact(rule.child1Test, childVector)) continue;
@@ -744,6 +750,7 @@ void Parser::CreateCellIndex() {
     }
     auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc((groups + 1) * sizeof(CellIndexRecord)));
     std::size_t g = 0;
+    auto consp = fConsp.begin();
     for (std::uint16_t k = 0; k < fCell->count;) {
         const std::uint16_t key = keyAt(k);
         std::uint16_t end = k;
@@ -752,8 +759,10 @@ void Parser::CreateCellIndex() {
             if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
             ++end;
         }
-        const ConspEntry* consp = FindConsp(key);
-        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), consp ? consp->unionOffset : std::uint16_t(0),
+        // The groups were written in the work array's key order.
+        while (consp != fConsp.end() && consp->key < key) ++consp;
+        const std::uint16_t unionOffset = consp != fConsp.end() && consp->key == key ? consp->unionOffset : std::uint16_t(0);
+        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), unionOffset,
                                      static_cast<std::uint8_t>(active ? kCellIndexActive : 0)};
         k = end;
     }

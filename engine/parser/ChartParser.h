@@ -181,6 +181,8 @@ private:
     }
     void MakeChildView(std::size_t cellIndex);
     std::uint16_t fFineSerial = 0;
+    // Counts insertions into the work arrays, which move the fine entries after the place.
+    std::uint32_t fInsertions = 0;
 };
 
 // Cells are processed one at a time across all parsers.

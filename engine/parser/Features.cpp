@@ -10,8 +10,12 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
+
+// The widest feature set the read-out items below keep.
+constexpr unsigned kMaxReadWords = 16;
 
 // A daughter without features reads as a block whose parts are all absent.
 const std::uint16_t kEmptyBlock[1] = {0};
@@ -124,9 +128,62 @@ private:
     std::array<bool, kNumFeatureSets> fDecodes{};
 };
 
+// The feature-bit items read out once: every rule application tests two or three of them, and
+// reading an item's masks word by word from the heap cost more than the test itself.
+struct ReadItem {
+    std::uint16_t set;
+    std::uint16_t firstWord;
+    std::uint16_t on[kMaxReadWords];
+    std::uint16_t clear[kMaxReadWords];
+};
+
+class ReadItems {
+public:
+    static const ReadItems& Table() {
+        static const ReadItems table;
+        return table;
+    }
+    // The item of a reference, or null when it lies outside the heap or a set is wider than the
+    // table keeps (such items are read from the heap as they stand).
+    const ReadItem* At(std::uint16_t reference) const {
+        return reference < fItems.size() && fUsable ? &fItems[reference] : nullptr;
+    }
+
+private:
+    ReadItems() {
+        fUsable = true;
+        for (unsigned set = 0; set < kNumFeatureSets; ++set)
+            if (kFeatSets[set].wordCount < 0 || kFeatSets[set].wordCount > static_cast<int>(kMaxReadWords)) fUsable = false;
+        // The last reference whose bytes lie wholly inside the heap.
+        const std::size_t count = kFeatureBitHeapSize >= 4 ? (kFeatureBitHeapSize - 4) / kFeatureBitUnit + 1 : 0;
+        fItems.resize(count);
+        for (std::size_t r = 0; r < count; ++r) {
+            const FeatureBitItem item(static_cast<std::uint16_t>(r));
+            ReadItem& read = fItems[r];
+            read = ReadItem{};
+            read.set = static_cast<std::uint16_t>(item.Set());
+            read.firstWord = item.FirstWord();
+            const std::size_t bytesLeft = kFeatureBitHeapSize - r * kFeatureBitUnit;
+            const std::size_t wordsLeft = bytesLeft >= 2 ? (bytesLeft - 2) / 2 : 0;
+            const unsigned masks = (item.HasSetMask() ? 1u : 0u) + (item.HasClearMask() ? 1u : 0u);
+            if (masks * item.WordCount() > wordsLeft) {
+                // An item running past the heap's end cannot be read ahead of time.
+                fItems.resize(r);
+                break;
+            }
+            for (unsigned i = 0; i < kMaxReadWords; ++i) {
+                read.on[i] = item.SetMask(i);
+                read.clear[i] = item.ClearMask(i);
+            }
+        }
+    }
+
+    std::vector<ReadItem> fItems;
+    bool fUsable = false;
+};
+
 template <bool kExact>
-bool Match(const std::uint16_t* test, const std::uint16_t* block) {
-    if (!block) return test[0] == 0 && test[1] == 0 && test[2] == 0;
+bool SlowMatch(const std::uint16_t* test, const std::uint16_t* block) {
     for (unsigned k = 0; k < 3; ++k) {
         if (!test[k]) continue;
         FeatureBitItem item(test[k]);
@@ -151,6 +208,38 @@ bool Match(const std::uint16_t* test, const std::uint16_t* block) {
     return true;
 }
 
+template <bool kExact>
+bool Match(const std::uint16_t* test, const std::uint16_t* block) {
+    if (!block) return test[0] == 0 && test[1] == 0 && test[2] == 0;
+    if (!test[0] && !test[1] && !test[2]) return true;
+    const ReadItems& items = ReadItems::Table();
+    const std::uint16_t* part = block + 1;
+    for (unsigned k = 0; k < 3; ++k) {
+        const unsigned set = FeaturePartSet(block, k);
+        const unsigned n = WordCount(set);
+        if (test[k]) {
+            const ReadItem* item = items.At(test[k]);
+            if (!item) return SlowMatch<kExact>(test, block);
+            // A word is tested only where the entry has one: a preposition with features but no
+            // word is not "to".
+            if (item->set == kFreeFeatureSet && set != kFreeFeatureSet) return false;
+            if (set == kFreeFeatureSet) {
+                const std::uint16_t want = item->firstWord;
+                const std::uint16_t have = part[0];
+                if (kExact ? have != want : (have & want) != want) return false;
+            } else {
+                for (unsigned i = 0; i < n; ++i) {
+                    const std::uint16_t on = item->on[i];
+                    if ((part[i] & on) != on) return false;
+                    if (kExact && (part[i] & item->clear[i])) return false;
+                }
+            }
+        }
+        part += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t FeatureBlockWords(const std::uint16_t* block) {
@@ -164,9 +253,9 @@ const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part) {
     return p;
 }
 
-bool FeatureMatch_Exact(const std::uint16_t* test, const std::uint16_t* block) { return Match<true>(test, block); }
+bool FeatureMatch_ExactTested(const std::uint16_t* test, const std::uint16_t* block) { return Match<true>(test, block); }
 
-bool FeatureMatch_Fuzzy(const std::uint16_t* test, const std::uint16_t* block) { return Match<false>(test, block); }
+bool FeatureMatch_FuzzyTested(const std::uint16_t* test, const std::uint16_t* block) { return Match<false>(test, block); }
 
 bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOffset, const char* leftHeap,
                                          std::uint16_t rightOffset, const char* rightHeap, bool* freeMatched) {
@@ -278,10 +367,17 @@ std::uint16_t* FeatureCreator::FinishFeatures(const RULE* rule, std::uint16_t* o
         const Slot& slot = fSlots[part];
         unsigned set = slot.set;
         if (assign[part]) {
-            FeatureBitItem item(assign[part]);
-            set = item.Set();
-            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i)
-                out[k + i] = static_cast<std::uint16_t>((slot.words[i] | item.SetMask(i)) & ~item.ClearMask(i));
+            if (const ReadItem* read = ReadItems::Table().At(assign[part])) {
+                set = read->set;
+                const unsigned n = WordCount(set) < kMaxFeaturePartWords ? WordCount(set) : unsigned{kMaxFeaturePartWords};
+                for (unsigned i = 0; i < n; ++i)
+                    out[k + i] = static_cast<std::uint16_t>((slot.words[i] | read->on[i]) & ~read->clear[i]);
+            } else {
+                FeatureBitItem item(assign[part]);
+                set = item.Set();
+                for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i)
+                    out[k + i] = static_cast<std::uint16_t>((slot.words[i] | item.SetMask(i)) & ~item.ClearMask(i));
+            }
         } else {
             for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i) out[k + i] = slot.words[i];
         }

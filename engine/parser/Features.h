@@ -29,10 +29,17 @@ const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part);
 
 // A requirement is three feature-bit heap references, one per part (0 = none). A null block
 // meets only the empty requirement.
-bool FeatureMatch_Exact(const std::uint16_t* test, const std::uint16_t* block);
+bool FeatureMatch_ExactTested(const std::uint16_t* test, const std::uint16_t* block);
+bool FeatureMatch_FuzzyTested(const std::uint16_t* test, const std::uint16_t* block);
+// Most requirements of the grammar's rules are empty, and an empty one is met by any block.
+inline bool FeatureMatch_Exact(const std::uint16_t* test, const std::uint16_t* block) {
+    return !(test[0] | test[1] | test[2]) || FeatureMatch_ExactTested(test, block);
+}
 // Tests only the bits that must be present, so it can reject a whole group of entries through
 // the OR of their blocks.
-bool FeatureMatch_Fuzzy(const std::uint16_t* test, const std::uint16_t* block);
+inline bool FeatureMatch_Fuzzy(const std::uint16_t* test, const std::uint16_t* block) {
+    return !(test[0] | test[1] | test[2]) || FeatureMatch_FuzzyTested(test, block);
+}
 
 // The parent's features while one rule is applied.
 class FeatureCreator {

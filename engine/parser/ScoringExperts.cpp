@@ -220,8 +220,12 @@ float ExpertContext::UserTotalProbExpert(EXPERT_VIEW* view, const ALLP_TOP*, con
 }
 
 float ExpertContext::RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP*, const ALLP_TOP*, std::uint16_t rule) const {
+    return RuleScoreOf(view.category, view.flags, rule);
+}
+
+float ExpertContext::RuleScoreOf(std::uint16_t category, std::uint16_t flags, std::uint16_t rule) const {
     double x = 0;
-    if (rule != 0xFFFF && !(view.flags & (kViewDictionary | kViewIntermediate | kViewRawWords)) && rule < kNumRules) {
+    if (rule != 0xFFFF && !(flags & (kViewDictionary | kViewIntermediate | kViewRawWords)) && rule < kNumRules) {
         const RULE& r = kRuleList[rule];
         const PureRule& pure = PureRuleOf(r);
         std::int16_t b = kNoAltProbability;
@@ -237,20 +241,18 @@ float ExpertContext::RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP*, const 
         if (!useOwn && b != kNoAltProbability) x = static_cast<double>(b) / 2048;
         else x = static_cast<double>(pure.ruleWeight) / 2048;
     }
-    if (view.category == kCatCAPSEQ) x += 2;
-    if (view.flags & kViewCommaPenalty) x -= 5;
-    if (view.flags & kViewCrossesForcedUnit) x -= 5;
+    if (category == kCatCAPSEQ) x += 2;
+    if (flags & kViewCommaPenalty) x -= 5;
+    if (flags & kViewCrossesForcedUnit) x -= 5;
     return static_cast<float>(x);
 }
 
 float ExpertContext::RunRuleExpert(const ParseChartEntry* entry) const {
-    // One shared view, as every parser of the process uses it.
-    static std::recursive_mutex lock;
-    static EXPERT_VIEW view;
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    view.category = entry->category;
-    view.flags = (entry->category == 0 || entry->category >= kFirstIntermediateCategory_Grammar) ? kViewIntermediate : 0;
-    return kRuleWeight * RuleExpert(view, nullptr, nullptr, entry->rule);
+    // The parser's score of a new entry reads only its category and rule, so no view is built
+    // (nor shared between the parsers of a process).
+    const std::uint16_t flags =
+        (entry->category == 0 || entry->category >= kFirstIntermediateCategory_Grammar) ? kViewIntermediate : 0;
+    return kRuleWeight * RuleScoreOf(entry->category, flags, entry->rule);
 }
 
 double ExpertContext::GetNormalizedDictPriority(const FinePOS_EX& finePOS) const {

@@ -62,6 +62,8 @@ public:
     // Log probability of the view's rule (the sentence's option-specific probability where the
     // grammar has one), with the capital-sequence bonus and the comma and forced-unit penalties.
     float RuleExpert(const EXPERT_VIEW& view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule) const;
+    // The rule expert's score from the two fields of a view it reads.
+    float RuleScoreOf(std::uint16_t category, std::uint16_t flags, std::uint16_t rule) const;
     // Rewards spans whose parts grow from left to right and penalises a long constituent
     // followed by shorter ones; intermediate categories only carry their sizes upward.
     float StructBalanceExpert(EXPERT_VIEW* view, const ALLP_TOP* first, const ALLP_TOP* second, std::uint16_t rule) const;

@@ -341,6 +341,28 @@ TEST(CompiledFormat40, FeatureBlocksAndTheirQuirks) {
     EXPECT_STREQ(sets.Get(2), "z");
 }
 
+TEST(CompiledFormat50, FeatureTextsReadAgainAreEachFilesOwn) {
+    // Files of one layout keep their feature blocks at the same offsets; what one file's texts
+    // read there must never answer for another's, nor for a file opened later at the same place.
+    auto source = [](const char* first) {
+        return Parse(std::string("@ a\npos N\nfeat ") + first + " | x | ____\n@ b\npos N\nfeat ____ | y | ____\n");
+    };
+    auto one = Open<Format50>(Build<Format50>(source("SSSC")));
+    auto two = Open<Format50>(Build<Format50>(source("TTTD")));
+    const std::uint32_t a1 = one->ListWord(one->FinePOSList(one->Lookup("a").at(0)).first);
+    const std::uint32_t a2 = two->ListWord(two->FinePOSList(two->Lookup("a").at(0)).first);
+    ASSERT_EQ(a1, a2);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_STREQ(one->FeatureSets(a1).Get(0), "SSSC");
+        EXPECT_STREQ(two->FeatureSets(a2).Get(0), "TTTD");
+        EXPECT_STREQ(two->FeatureSets(a2).Get(1), "x");
+    }
+    one.reset();
+    auto three = Open<Format50>(Build<Format50>(source("UUUE")));
+    EXPECT_STREQ(three->FeatureSets(a1).Get(0), "UUUE");
+    EXPECT_STREQ(two->FeatureSets(a2).Get(0), "TTTD");
+}
+
 TEST(SampleDictionaries, TheInstalledFilesHoldEverySourceEntry) {
     const std::string sources = std::string(ORVANTIDE_TEST_DATA) + "/../../../../data/dictionaries/";
     const std::string installed = "/Library/Application Support/Orvantide/Hesperon/";
