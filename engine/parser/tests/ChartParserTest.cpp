@@ -56,7 +56,9 @@ std::unique_ptr<Sentence> chart(const std::string& text, std::uint16_t speed = 1
 std::set<std::string> categoriesOf(const Sentence& s, std::size_t row, std::size_t last) {
     std::set<std::string> names;
     const PCHART_CELL& cell = s.Cell(row, last);
-    for (std::uint16_t k = 0; k < cell.count; ++k) names.insert(POS_E_SourceName(cell.entries[k].category));
+    // Entries halfway through a rule of three or more daughters have no name.
+    for (std::uint16_t k = 0; k < cell.count; ++k)
+        if (const char* name = POS_E_SourceName(cell.entries[k].category)) names.insert(name);
     return names;
 }
 
@@ -83,9 +85,11 @@ double rootReadings(const Sentence& s, const char* category) {
     std::size_t n = s.fNumWords;
     const PCHART_CELL& top = s.Cell(n - 1, n - 1);
     double total = 0;
-    for (std::uint16_t k = 0; k < top.count; ++k)
-        if (std::string(POS_E_SourceName(top.entries[k].category)) == category && !(top.entries[k].flags & kEntryNotFirst))
+    for (std::uint16_t k = 0; k < top.count; ++k) {
+        const char* name = POS_E_SourceName(top.entries[k].category);
+        if (name && std::string(name) == category && !(top.entries[k].flags & kEntryNotFirst))
             total += countTrees(s, n - 1, n - 1, k);
+    }
     return total;
 }
 
