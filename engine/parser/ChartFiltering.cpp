@@ -179,9 +179,14 @@ void SWordRegistry::RegisterAllSWord(Sentence* sentence) {
 void SWordRegistry::MaybeRegisterSWord(const FinePOS_EX& finePOS) {
     for (auto it = finePOS.GetParaphraseIterator(); !it.IsAtEnd(); ++it) {
         Paraphrase_EX paraphrase = *it;
-        const Dict_Semantics_E_Source* peeked = paraphrase.PeekSemantics();
-        Dict_Semantics_E_Source semantics = peeked ? *peeked : paraphrase.GetSemantics();
-        if (!(semantics.slots[0].flags & SemanticSlot::kNounLike)) continue;
+        // Read in place where the dictionary has the semantics at hand: only one flag is wanted.
+        const Dict_Semantics_E_Source* semantics = paraphrase.PeekSemantics();
+        Dict_Semantics_E_Source made;
+        if (!semantics) {
+            made = paraphrase.GetSemantics();
+            semantics = &made;
+        }
+        if (!(semantics->slots[0].flags & SemanticSlot::kNounLike)) continue;
         std::string text = SourceText(finePOS.GetBaseForm().GetOwningEntry());
         if (auto blank = text.rfind(' '); blank != std::string::npos) text.erase(0, blank + 1);
         text = text.substr(0, !text.empty() && text[0] == '!' ? 11 : 10);

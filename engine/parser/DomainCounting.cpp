@@ -96,8 +96,10 @@ void ParseChartCreator::CountDomains() {
             bool any = false;
             for (std::uint16_t k = 0; k < cell.count; ++k)
                 any |= counter.CountDomainsForFinePOS(EntryFinePOS(cell.entries[k]), secondInstance);
-            for (DomainID d = 1; d <= kMaxDomainID; ++d)
-                if (counter.Value(d)) domains.AddCount(d, counter.Value(d));
+            // A cell none of whose entries raised a weight counts for no domain.
+            if (any)
+                for (DomainID d = 1; d <= kMaxDomainID; ++d)
+                    if (counter.Value(d)) domains.AddCount(d, counter.Value(d));
             if (word && any && repeatedCount < kMaxRepeatedWords && word->size() <= kMaxRepeatedWordLength) {
                 std::memcpy(repeated[repeatedCount].text, word->c_str(), word->size() + 1);
                 repeated[repeatedCount++].secondInstance = false;
