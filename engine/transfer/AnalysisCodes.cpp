@@ -83,6 +83,22 @@ const char* JPOSName(std::int32_t jpos) {
     return name ? name : "";
 }
 
+// A name term of the engine's own rules (kind 1 against a category, kind 11 against a Japanese
+// part of speech) on a code, remembered by term text and code: the rules ask the few codes of a
+// tree the same questions again and again. A slot holds the question shifted left and its answer
+// in bit 0; another question sharing the slot pushes it out.
+bool NameTermMatches(std::uint32_t textOffset, bool jpos, std::int64_t code) {
+    constexpr unsigned kSlotBits = 12;
+    thread_local std::uint64_t slots[1u << kSlotBits];
+    const std::uint64_t question = std::uint64_t{textOffset} << 33 | std::uint64_t{jpos} << 32 | static_cast<std::uint32_t>(code);
+    std::uint64_t& slot = slots[(question * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits)];
+    if (slot != 0 && slot >> 1 == question) return slot & 1;
+    const char* text = kAnalysisText + textOffset;
+    const bool answer = TermMatches(text, jpos ? JPOSName(static_cast<std::int32_t>(code)) : CategoryName(static_cast<std::uint32_t>(code)));
+    slot = question << 1 | std::uint64_t{answer};
+    return answer;
+}
+
 // The English source text of the node's sense, or of its base form; the entry's own text when
 // its representation can hand it out, else a copy in `buffer`. Null without a sense.
 const char* EntryText(const PARSED_NODE* node, std::string& buffer) {
@@ -341,7 +357,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The bits of the engine's own tables that a text (an English entry text or a Japanese string)
+// sets, by the text: the same words come back sentence after sentence, and a look-up costs less
+// than the two walks down the tries. Forgotten whole when it holds too many.
+class TextBits {
+public:
+    // Sets the text's bits in the bitmap; false when the text is not kept here.
+    static bool Apply(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+        if (&tables != &kAnalysisTables || !text) return false;
+        const ANALOPT* const options[] = {tables.aoConstit, tables.aoJPOS, tables.aoJStr,
+                                          tables.aoSemant,  tables.aoESurface, tables.aoEBase};
+        const auto which = static_cast<std::size_t>(std::find(std::begin(options), std::end(options), &analopt) - std::begin(options));
+        if (which == std::size(options)) return false;
+        thread_local TextBits memo;
+        memo.fKey.assign(1, static_cast<char>(which));
+        memo.fKey.append(text);
+        auto at = memo.fAt.find(memo.fKey);
+        if (at == memo.fAt.end()) {
+            if (memo.fAt.size() >= kMostTexts) {
+                memo.fAt.clear();
+                memo.fPool.clear();
+            }
+            const auto first = static_cast<std::uint32_t>(memo.fPool.size());
+            memo.fPool.push_back(0);
+            std::vector<std::uint16_t>& pool = memo.fPool;
+            WalkBits(tables, analopt, text, [&pool](unsigned bit) { pool.push_back(static_cast<std::uint16_t>(bit)); });
+            memo.fPool[first] = static_cast<std::uint16_t>(memo.fPool.size() - first - 1);
+            at = memo.fAt.emplace(memo.fKey, first).first;
+        }
+        const std::uint16_t* bits = memo.fPool.data() + at->second;
+        for (std::uint16_t k = 1; k <= bits[0]; ++k) SetBit(bitmap, bits[k]);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMostTexts = 16384;
+
+    std::string fKey;
+    std::unordered_map<std::string, std::uint32_t> fAt;  // where each text's count and bits begin in the pool
+    std::vector<std::uint16_t> fPool;
+};
+
+}  // namespace
+
 void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    if (TextBits::Apply(tables, analopt, text, bitmap)) return;
     WalkBits(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
 }
 
@@ -411,9 +473,13 @@ int AnalyzeCodesMatcherActor::Match(PARSED_NODE* node, unsigned index) {
 bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term) {
     const char* text = Text(term.text);
     switch (term.kind) {
-    case 1: return TermMatches(text, CategoryName(node->category));
+    case 1:
+        if (fTables == &kAnalysisTables && term.text < (1u << 30)) return NameTermMatches(term.text, false, node->category);
+        return TermMatches(text, CategoryName(node->category));
     case 2: return term.operand < 3 && FeatureTerm(text, node->featureLetters[term.operand]);
-    case 11: return TermMatches(text, JPOSName(node->jpos));
+    case 11:
+        if (fTables == &kAnalysisTables && term.text < (1u << 30)) return NameTermMatches(term.text, true, node->jpos);
+        return TermMatches(text, JPOSName(node->jpos));
     case 12:
     case 18: return AncestorPath(node, text);
     case 13: return node->japanese ? TermMatches(text, node->japanese) : text[0] == '*' && text[1] == '\0';
@@ -678,6 +744,7 @@ struct FirstFilter {
     const char* text = nullptr;
     std::uint16_t length = 0;
     bool prefix = false;
+    std::uint64_t mask = 0;  // kinds 1 and 11: bit v % 64 for each value v
 };
 
 class RuleIndex {
@@ -780,7 +847,10 @@ private:
                     if (fresh)
                         at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
                                                     : Admitted(text, kNumTargetPOS, JPOSNameOf);
-                    if (at->second) best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
+                    if (at->second) {
+                        best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
+                        for (std::uint16_t v : Values(best)) best.mask |= std::uint64_t{1} << (v % 64);
+                    }
                 } else if ((term.kind == 14 || term.kind == 15) && best.kind == 0 && text[0] != '*' && text[0] != '\0') {
                     const char* star = std::strchr(text, '*');
                     best = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
@@ -811,57 +881,105 @@ private:
     std::vector<std::uint16_t> fFirstValues;
 };
 
-// The nodes of a tree (the root and everything under it) in preorder, by category, Japanese
-// part of speech and English entry and base-form texts; gathered again whenever an action may
-// have changed the tree. Constituent 0 of a rule can match only the nodes its filter finds, so
-// the walk tries those alone, in the order the full walk would reach them.
+// The nodes of a tree (the root and everything under it) in preorder, with their categories and
+// Japanese parts of speech, and by English entry and base-form texts; gathered again whenever an
+// action may have changed the tree. Constituent 0 of a rule can match only the nodes its filter
+// admits, so the walk tries those alone, in the order the full walk would reach them.
 class TreeNodes {
 public:
     explicit TreeNodes(PARSED_NODE* root) : fRoot(root) {}
+
+    // Whether the filter admits the node: always for the text filters, whose texts cost more to
+    // read than the match that follows.
+    static bool Admits(const RuleIndex& index, const FirstFilter& filter, const PARSED_NODE* node) {
+        if (filter.kind == 1) return HasValue(index, filter, static_cast<std::int32_t>(node->category));
+        if (filter.kind == 11) return HasValue(index, filter, static_cast<std::int32_t>(node->jpos));
+        return true;
+    }
 
     // The nodes the filter admits, in preorder, into `out`.
     void Among(const RuleIndex& index, const FirstFilter& filter, std::vector<PARSED_NODE*>& out) {
         if (fStale) Gather();
         out.clear();
-        fPositions.clear();
         if (filter.kind == 1 || filter.kind == 11) {
-            const auto& byValue = filter.kind == 1 ? fByCategory : fByJPOS;
+            const Chains& chains = filter.kind == 1 ? fByCategory : fByJPOS;
             const std::span<const std::uint16_t> values = index.Values(filter);
-            for (std::uint16_t v : values) {
-                auto from = std::lower_bound(byValue.begin(), byValue.end(), std::pair<std::int32_t, std::uint32_t>{v, 0});
-                for (; from != byValue.end() && from->first == v; ++from) fPositions.push_back(from->second);
+            if (values.size() == 1) {
+                chains.Each(values[0], [&](std::uint32_t at) { out.push_back(fPreorder[at]); });
+                return;
             }
-            if (values.size() > 1) std::sort(fPositions.begin(), fPositions.end());
-        } else {
-            if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
-            const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
-            const std::string_view wanted(filter.text, filter.length);
-            auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
-                                         [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
-            for (; from != byText.end(); ++from) {
-                const std::string_view text(from->first);
-                if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
-                fPositions.push_back(from->second);
-            }
+            // A node has one code: no position comes twice.
+            fPositions.clear();
+            for (std::uint16_t v : values) chains.Each(v, [&](std::uint32_t at) { fPositions.push_back(at); });
             std::sort(fPositions.begin(), fPositions.end());
+            for (std::uint32_t at : fPositions) out.push_back(fPreorder[at]);
+            return;
         }
+        if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
+        const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
+        const std::string_view wanted(filter.text, filter.length);
+        auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
+                                     [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
+        fPositions.clear();
+        for (; from != byText.end(); ++from) {
+            const std::string_view text(from->first);
+            if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
+            fPositions.push_back(from->second);
+        }
+        std::sort(fPositions.begin(), fPositions.end());
         for (std::uint32_t at : fPositions) out.push_back(fPreorder[at]);
     }
     void TreeChanged() { fStale = fEntryTextsStale = fBaseTextsStale = true; }
 
 private:
+    static bool HasValue(const RuleIndex& index, const FirstFilter& filter, std::int32_t code) {
+        if (code < 0 || !((filter.mask >> (code % 64)) & 1u)) return false;
+        for (std::uint16_t v : index.Values(filter))
+            if (v == code) return true;
+        return false;
+    }
+
+    // The positions of the nodes by code, in chains of the codes that share a bucket, each chain
+    // in preorder.
+    class Chains {
+    public:
+        void Gather(const std::vector<std::int32_t>& codes) {
+            fCodes = &codes;
+            fHead.fill(0);
+            fNext.resize(codes.size());
+            for (std::size_t at = codes.size(); at-- > 0;) {
+                std::uint32_t& head = fHead[Bucket(codes[at])];
+                fNext[at] = head;
+                head = static_cast<std::uint32_t>(at + 1);
+            }
+        }
+        // Hands the positions of the nodes with the code to `f`, in preorder.
+        template <class F>
+        void Each(std::int32_t code, F f) const {
+            for (std::uint32_t p = fHead[Bucket(code)]; p; p = fNext[p - 1])
+                if ((*fCodes)[p - 1] == code) f(p - 1);
+        }
+
+    private:
+        static std::size_t Bucket(std::int32_t code) { return static_cast<std::uint32_t>(code) % kBuckets; }
+        static constexpr std::size_t kBuckets = 256;
+
+        const std::vector<std::int32_t>* fCodes = nullptr;
+        std::array<std::uint32_t, kBuckets> fHead{};  // the first position of each bucket, plus one; 0 none
+        std::vector<std::uint32_t> fNext;             // the next position in the same bucket, plus one
+    };
+
     void Gather() {
         fPreorder.clear();
-        fByCategory.clear();
-        fByJPOS.clear();
+        fCategories.clear();
+        fJPOS.clear();
         for (PARSED_NODE* node = fRoot; node; node = Analyzer<AnalyzeCodesMatcherActor>::NextInPreorder(node, fRoot)) {
-            const auto at = static_cast<std::uint32_t>(fPreorder.size());
             fPreorder.push_back(node);
-            fByCategory.emplace_back(static_cast<std::int32_t>(node->category), at);
-            fByJPOS.emplace_back(static_cast<std::int32_t>(node->jpos), at);
+            fCategories.push_back(static_cast<std::int32_t>(node->category));
+            fJPOS.push_back(static_cast<std::int32_t>(node->jpos));
         }
-        std::sort(fByCategory.begin(), fByCategory.end());
-        std::sort(fByJPOS.begin(), fByJPOS.end());
+        fByCategory.Gather(fCategories);
+        fByJPOS.Gather(fJPOS);
         fStale = false;
     }
     // The texts cost more to read, so each kind is read only when a rule asks for it.
@@ -879,7 +997,8 @@ private:
     PARSED_NODE* fRoot;
     bool fStale = true, fEntryTextsStale = true, fBaseTextsStale = true;
     std::vector<PARSED_NODE*> fPreorder;
-    std::vector<std::pair<std::int32_t, std::uint32_t>> fByCategory, fByJPOS;
+    std::vector<std::int32_t> fCategories, fJPOS;  // of the nodes in preorder
+    Chains fByCategory, fByJPOS;
     std::vector<std::pair<std::string, std::uint32_t>> fByEntryText, fByBaseText;
     std::vector<std::uint32_t> fPositions;
 };
@@ -963,7 +1082,9 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
         }
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
         if (among)
-            analyzer.MatchFirstConstitAmong(root, candidates);
+            analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
+                return TreeNodes::Admits(*index, index->First(r), node);
+            });
         else if (rule.selection & kSelectPostorder)
             analyzer.MatchFirstConstit_DepthFirst(root);
         else

@@ -132,19 +132,23 @@ public:
             if (MatchAt(node)) ++matches;
     }
 
-    // The same when constituent 0 can match only the given nodes (in preorder, all in the tree):
-    // they alone are tried until a match changes the tree, and from there every node is, as
-    // the full walk goes on.
-    template <class Nodes>
-    void MatchFirstConstitAmong(PARSED_NODE* root, const Nodes& candidates) {
+    // The same when constituent 0 can match only the given nodes (in preorder, all in the tree)
+    // and, once a match has changed the tree, only nodes `admits` lets through: the candidates
+    // alone are tried until a match, and from there every node `admits`, as the full walk goes on.
+    template <class Nodes, class Admits>
+    void MatchFirstConstitAmong(PARSED_NODE* root, const Nodes& candidates, Admits admits) {
         for (PARSED_NODE* candidate : candidates) {
             if (!MatchAt(candidate)) continue;
             unsigned matches = 1;
             for (PARSED_NODE* node = NextInPreorder(candidate, root); node && matches < kMaxMatchesPerWalk;
                  node = NextInPreorder(node, root))
-                if (MatchAt(node)) ++matches;
+                if (admits(node) && MatchAt(node)) ++matches;
             return;
         }
+    }
+    template <class Nodes>
+    void MatchFirstConstitAmong(PARSED_NODE* root, const Nodes& candidates) {
+        MatchFirstConstitAmong(root, candidates, [](const PARSED_NODE*) { return true; });
     }
 
     // The same in postorder: leftmost leaf first, the root last.
