@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <unistd.h>
 
 void ThrowBadFileFormat() { throw CorruptDictionary(); }
@@ -559,19 +561,27 @@ namespace {
 
 // The feature texts last read, by file and offset, for each thread: a sentence reads those of
 // the same few hundred fine parts of speech again and again (the chart, the parser and the
-// transfer each ask), and many fine parts of speech share one stored block.
-struct FeatureSetsReading {
-    std::uint64_t file = 0;  // 0: empty
-    std::uint32_t at = 0;
-    FeatureSets_E_Source sets;
-};
+// transfer each ask), and many fine parts of speech share one stored block. The texts' room is
+// left untouched until a slot is first filled, so a short run pays only for the slots it uses.
+static_assert(std::is_trivially_copyable_v<FeatureSets_E_Source>);
 constexpr std::size_t kFeatureSetsReadingsBits = 9;
+constexpr std::size_t kFeatureSetsReadings = std::size_t{1} << kFeatureSetsReadingsBits;
 
-FeatureSetsReading& FeatureSetsReadingFor(std::uint64_t file, std::uint32_t at) {
-    thread_local std::unique_ptr<FeatureSetsReading[]> readings;
-    if (!readings) readings = std::make_unique<FeatureSetsReading[]>(std::size_t{1} << kFeatureSetsReadingsBits);
+struct FeatureSetsReadings {
+    std::uint64_t file[kFeatureSetsReadings] = {};  // 0: empty
+    std::uint32_t at[kFeatureSetsReadings] = {};
+    std::unique_ptr<unsigned char[]> texts{new unsigned char[kFeatureSetsReadings * sizeof(FeatureSets_E_Source)]};
+};
+
+std::size_t FeatureSetsSlot(std::uint64_t file, std::uint32_t at) {
     const std::uint32_t mixed = (at ^ static_cast<std::uint32_t>(file) * 0x9E3779B1u) * 0x9E3779B1u;
-    return readings[mixed >> (32 - kFeatureSetsReadingsBits)];
+    return mixed >> (32 - kFeatureSetsReadingsBits);
+}
+
+FeatureSetsReadings& TheFeatureSetsReadings() {
+    thread_local std::unique_ptr<FeatureSetsReadings> readings;
+    if (!readings) readings = std::make_unique<FeatureSetsReadings>();
+    return *readings;
 }
 
 }  // namespace
@@ -579,14 +589,20 @@ FeatureSetsReading& FeatureSetsReadingFor(std::uint64_t file, std::uint32_t at) 
 template <class Format>
 FeatureSets_E_Source CompiledDictionaryFile<Format>::FeatureSets(std::uint32_t f) const {
     const std::uint32_t b = off(FinePOSWord(f, 8));
-    FeatureSetsReading& reading = FeatureSetsReadingFor(fSerial, b);
-    if (reading.file != fSerial || reading.at != b) {
-        reading.file = 0;  // a reading that fails leaves no half-written slot behind
-        reading.sets = ReadFeatureSets(b);
-        reading.at = b;
-        reading.file = fSerial;
+    FeatureSetsReadings& readings = TheFeatureSetsReadings();
+    const std::size_t slot = FeatureSetsSlot(fSerial, b);
+    unsigned char* text = readings.texts.get() + slot * sizeof(FeatureSets_E_Source);
+    FeatureSets_E_Source sets;
+    if (readings.file[slot] == fSerial && readings.at[slot] == b) {
+        std::memcpy(&sets, text, sizeof sets);
+        return sets;
     }
-    return reading.sets;
+    readings.file[slot] = 0;  // a reading that fails leaves no half-written slot behind
+    sets = ReadFeatureSets(b);
+    std::memcpy(text, &sets, sizeof sets);
+    readings.at[slot] = b;
+    readings.file[slot] = fSerial;
+    return sets;
 }
 
 template <class Format>
