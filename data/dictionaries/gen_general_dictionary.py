@@ -377,8 +377,9 @@ CLASSES_OF_POS = {"n": {"n"}, "v": VERB_OR_SURU, "vt": VERB_OR_SURU, "vi": VERB_
 
 
 class Override:
-    def __init__(self, headword, pos, choices, sem, case=None):
+    def __init__(self, headword, pos, choices, sem, case=None, weight=None):
         self.headword, self.pos, self.choices, self.sem, self.case = headword, pos, choices, sem, case
+        self.weight = weight
 
 
 # The particle a verb's object takes instead of を ("meet" に会う, "marry" と結婚する), by its
@@ -387,8 +388,8 @@ CASE_PARTICLES = {"ni", "to", "kara", "de", "ga", "no"}
 
 
 def read_overrides(path):
-    """headword | pos | japanese class; japanese class ... [| sem=class] [| case=particle]: the
-    translations that win over the automatic choice; "-" leaves the word out of that part of
+    """headword | pos | japanese class; japanese class ... [| sem=class] [| case=particle] [| p=weight]:
+    the translations that win over the automatic choice; "-" leaves the word out of that part of
     speech."""
     table = {}
     try:
@@ -401,21 +402,31 @@ def read_overrides(path):
             continue
         where = f"{path}:{number}"
         fields = [x.strip() for x in line.split("|")]
-        if len(fields) not in (3, 4, 5):
+        if len(fields) not in (3, 4, 5, 6):
             raise ImportDataError(f"{where}: an override is \"headword | pos | japanese class\"")
         headword, pos, japanese = fields[:3]
         if pos not in OVERRIDE_POS:
             raise ImportDataError(f"{where}: unknown part of speech \"{pos}\" (n, v, vt, vi, a, r)")
-        sem = case = None
+        sem = case = weight = None
         for extra in fields[3:]:
             if extra.startswith("sem=") and sem is None:
                 sem = extra[4:]
+            elif extra.startswith("p=") and weight is None and pos == "n":
+                # A noun spelt as a gerund ("studying") stays, weighed below the verb's -ing form,
+                # so that the parser takes it only where a gerund cannot stand ("my studying").
+                try:
+                    weight = int(extra[2:])
+                except ValueError:
+                    raise ImportDataError(f"{where}: a weight is p=<integer> (in 1/2048)") from None
+                if not -2048 < weight < 0:
+                    raise ImportDataError(f"{where}: a noun's weight lies between -2048 and 0, below the default")
             elif extra.startswith("case=") and case is None and pos in ("v", "vt"):
                 case = extra[5:]
                 if case not in CASE_PARTICLES:
                     raise ImportDataError(f"{where}: unknown object particle \"{case}\" ({', '.join(sorted(CASE_PARTICLES))})")
             else:
-                raise ImportDataError(f"{where}: a further field is sem=<class>, or case=<particle> for a transitive verb")
+                raise ImportDataError(f"{where}: a further field is sem=<class>, p=<weight> for a noun, "
+                                      "or case=<particle> for a transitive verb")
         choices = []
         if japanese != "-":
             for choice in japanese.split(";"):
@@ -435,7 +446,7 @@ def read_overrides(path):
         key = (headword.lower(), "v" if pos in ("vt", "vi") else pos)
         if key in table:
             raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
-        table[key] = Override(headword, pos, choices, sem, case)
+        table[key] = Override(headword, pos, choices, sem, case, weight)
     return table
 
 
@@ -1128,7 +1139,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
         trs = tr_lines(choices, sem, override.case if override and pos == "v" else None)
         if pos == "n":
             time = lemma.lexfile == "time" and not text[0].isupper()
-            fine = ("pos N", "S3 | -+" if time else None, trs)
+            weight = f" p={override.weight}" if override and override.weight is not None else ""
+            fine = (f"pos N{weight}", "S3 | -+" if time else None, trs)
             if not add(entries, order, text, fine, gap):
                 continue
             number = len(entries[text])

@@ -242,7 +242,8 @@ class Choice(unittest.TestCase):
 
     def test_override_wins(self):
         _, blocks = imported(overrides="quick | a | 速い adj-i\nkey | n | -\ntake | vt | 連れて行く v5k\n"
-                                       "give | vt | 与える v1 | case=ni\nwalk | v | 歩く v5k | sem=x | case=to\n")
+                                       "give | vt | 与える v1 | case=ni\nwalk | v | 歩く v5k | sem=x | case=to\n"
+                                       "walk | n | 散歩 n | p=-1536\n")
         self.assertIn("pos ADJ\ntr {速}- jpos=ADJ", blocks["quick"][0])
         self.assertNotIn("key", blocks)
         # A verb ending in 行く conjugates as 行く does (連れて行って), whatever the class says.
@@ -250,6 +251,8 @@ class Choice(unittest.TestCase):
         # The particle of the object: 彼に与える.
         self.assertIn('pos VT01\ntr {与え}- jpos=VV transplant="(NP* : +ni:PostP)"', blocks["give"][0])
         self.assertIn('tr {歩}k- jpos=VCk transplant="(NP* : +to:PostP)"', blocks["walk"][0])
+        # A noun weighed below the verb's forms, taken only where nothing else reads.
+        self.assertIn("pos N p=-1536\ntr {散歩} jpos=N", blocks["walk"][0])
 
 
 class AdverbsFromAdjectives(unittest.TestCase):
@@ -526,6 +529,9 @@ class Errors(unittest.TestCase):
             ("ending of another class", lambda t, e, w, o: write(o, "take | vt | 取る v5k\n"), "does not end as a word of class v5k"),
             ("unknown particle", lambda t, e, w, o: write(o, "take | vt | 取る v5r | case=wo\n"), "unknown object particle"),
             ("particle of a noun", lambda t, e, w, o: write(o, "key | n | 鍵 n | case=ni\n"), "case=<particle> for a transitive verb"),
+            ("weight of a verb", lambda t, e, w, o: write(o, "take | vt | 取る v5r | p=-512\n"), "p=<weight> for a noun"),
+            ("weight no number", lambda t, e, w, o: write(o, "key | n | 鍵 n | p=low\n"), "p=<integer>"),
+            ("weight above default", lambda t, e, w, o: write(o, "key | n | 鍵 n | p=512\n"), "between -2048 and 0"),
         ]
         for name, damage, message in cases:
             with self.subTest(name):
