@@ -146,10 +146,6 @@ public:
             return;
         }
     }
-    template <class Nodes>
-    void MatchFirstConstitAmong(PARSED_NODE* root, const Nodes& candidates) {
-        MatchFirstConstitAmong(root, candidates, [](const PARSED_NODE*) { return true; });
-    }
 
     // The same in postorder: leftmost leaf first, the root last.
     void MatchFirstConstit_DepthFirst(PARSED_NODE* root) {
