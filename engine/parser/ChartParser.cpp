@@ -24,19 +24,12 @@ constexpr std::uint32_t kMaxCellEntries = 16383;
 constexpr std::uint32_t kMaxKeyGroups = 32765;
 constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
 
-Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
-    Parser::FeatureWords copy;
-    if (!block) return copy;
-    const std::size_t words = FeatureBlockWords(block);
-    if (words > copy.words.size()) throw std::length_error("a feature block longer than its sets allow");
-    std::copy(block, block + words, copy.words.begin());
-    copy.count = static_cast<std::uint8_t>(words);
-    return copy;
-}
-
-inline bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
-    if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
-    return a < b;
+// A block's first four words as one number (missing words as 0): where two blocks' numbers
+// differ, they order as the blocks do word by word.
+inline std::uint64_t BlockPrefix(const std::uint16_t* block, std::size_t words) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < words ? block[i] : 0u);
+    return prefix;
 }
 
 bool SameDerivation(const ParseChartEntry& a, const ParseChartEntry& b) {
@@ -269,14 +262,12 @@ Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
     return it != fConsp.end() && it->key == key ? &*it : nullptr;
 }
 
-Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector) {
+Parser::FineEntry* Parser::FineById(std::uint16_t key, std::uint32_t id) {
     ConspEntry* consp = FindConsp(key);
     if (!consp) return nullptr;
-    auto it = std::lower_bound(consp->fines.begin(), consp->fines.end(), 0, [&](const FineEntry& f, int) {
-        return FineLess(f.rep.flags, f.vector, flags, vector);
-    });
-    if (it == consp->fines.end() || FineLess(flags, vector, it->rep.flags, it->vector)) return nullptr;
-    return &*it;
+    for (auto& fine : consp->fines)
+        if (fine.id == id) return &fine;
+    return nullptr;
 }
 
 Parser::FineEntry* Parser::FineBySerial(std::uint16_t key, std::uint16_t serial) {
@@ -305,11 +296,21 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         ++fInsertions;
     }
     ConspEntry& consp = *cit;
-    const FeatureWords vector = BlockCopy(vectorBlock);
+    // Most entries join a fine entry that exists: the block is compared where it lies, first by
+    // its leading words taken as one number, and copied only for a new fine entry.
+    const std::size_t words = vectorBlock ? FeatureBlockWords(vectorBlock) : 0;
+    if (words > kMaxFeatureBlockWords) throw std::length_error("a feature block longer than its sets allow");
+    const std::uint64_t prefix = BlockPrefix(vectorBlock, words);
+    const std::uint8_t order = entry.flags & kOrderFlags;
     auto fit = std::lower_bound(consp.fines.begin(), consp.fines.end(), 0, [&](const FineEntry& f, int) {
-        return FineLess(f.rep.flags, f.vector, entry.flags, vector);
+        const std::uint8_t fineOrder = f.rep.flags & kOrderFlags;
+        if (fineOrder != order) return fineOrder < order;
+        if (f.prefix != prefix) return f.prefix < prefix;
+        return std::lexicographical_compare(f.vector.data(), f.vector.data() + f.vector.count, vectorBlock,
+                                            vectorBlock + words);
     });
-    if (fit != consp.fines.end() && !FineLess(entry.flags, vector, fit->rep.flags, fit->vector)) {
+    if (fit != consp.fines.end() && (fit->rep.flags & kOrderFlags) == order && fit->prefix == prefix &&
+        fit->vector.count == words && std::equal(vectorBlock, vectorBlock + words, fit->vector.data())) {
         entry.featureOffset = fit->rep.featureOffset;
         AddEqual(consp, *fit, entry, matched);
         return;
@@ -319,10 +320,13 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
-    fine.vector = vector;
+    if (words) std::copy(vectorBlock, vectorBlock + words, fine.vector.words.begin());
+    fine.vector.count = static_cast<std::uint8_t>(words);
+    fine.prefix = prefix;
     fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
     fine.single = true;
     fine.serial = ++fFineSerial;
+    fine.id = ++fFinesMade;
     if (fCell->setPOS != 0) {
         if (matched || SetPOSMatch(fCell->setPOS, key / 2)) fine.rep.flags |= kEntrySetPOSMatch;
         else {
@@ -399,8 +403,7 @@ void Parser::AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reent
     if (reentry) {
         for (std::size_t k = fPruneList.size(); k-- > place;) {
             const PruneSlot& slot = fPruneList[k];
-            if (slot.key == key && (slot.entry.flags & kOrderFlags) == (fine.rep.flags & kOrderFlags) &&
-                slot.vector == fine.vector) {
+            if (slot.key == key && slot.id == fine.id) {
                 fPruneList.erase(fPruneList.begin() + static_cast<std::ptrdiff_t>(k));
                 removed = true;
                 break;
@@ -408,7 +411,7 @@ void Parser::AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reent
         }
     }
     if (!removed && static_cast<int>(fPruneList.size()) >= length) fPruneList.pop_back();
-    fPruneList.insert(fPruneList.begin() + static_cast<std::ptrdiff_t>(place), PruneSlot{score, key, fine.rep, fine.vector});
+    fPruneList.insert(fPruneList.begin() + static_cast<std::ptrdiff_t>(place), PruneSlot{score, key, fine.id});
 }
 
 void Parser::EnableSurvivingBinary() {
@@ -417,7 +420,7 @@ void Parser::EnableSurvivingBinary() {
     float threshold = window ? fPruneList.front().score - w : -1e30f;
     for (const PruneSlot& slot : fPruneList) {
         if (slot.score < threshold) break;
-        if (FineEntry* fine = FindFine(slot.key, slot.entry.flags, slot.vector)) fine->disabled = false;
+        if (FineEntry* fine = FineById(slot.key, slot.id)) fine->disabled = false;
         if (window) threshold += w / fSentence->pruneLength;
     }
 }
