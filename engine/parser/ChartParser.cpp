@@ -655,6 +655,7 @@ bool Parser::FinishSetPOS() {
 void Parser::WritePENTRYs() {
     std::uint32_t count = 0;
     for (auto& consp : fConsp) {
+        const std::uint32_t before = count;
         for (auto& fine : consp.fines) {
             if (fine.disabled) continue;
             fine.outPosition = static_cast<std::uint16_t>(count);
@@ -662,6 +663,7 @@ void Parser::WritePENTRYs() {
             else
                 for (const auto& alt : fine.alternatives) count += (alt.flags & kEntryNotFirst) ? 0 : 1;
         }
+        consp.written = static_cast<std::uint16_t>(count - before);
         if ((count + 1) % 10000 == 0 && fSentence->TimeLimitExceeded()) throw HitLimitException();
         if (count >= kMaxWrittenCount) throw HitLimitException();
     }
@@ -739,39 +741,28 @@ void Parser::PreferentialParentZap(std::uint16_t position, bool alwaysUse) {
 }
 
 void Parser::CreateCellIndex() {
+    // The entries were written key by key in the work array's order (its keys are those of the
+    // entries written under them), so its keys that have entries are the groups, in order.
     const bool setPOS = fCell->setPOS != 0;
-    auto keyAt = [this](std::uint16_t k) {
-        const ParseChartEntry& e = fCell->entries[k];
-        return CategoryKey(e.category, e.flags & kEntryPrimed);
-    };
-    // The groups are counted first, so the index is written straight into the sentence's heap.
     std::size_t groups = 0;
-    for (std::uint16_t k = 0; k < fCell->count;) {
-        const std::uint16_t key = keyAt(k);
-        while (k < fCell->count && keyAt(k) == key) ++k;
-        if (++groups > kMaxKeyGroups) throw HitLimitException();
-    }
+    for (const ConspEntry& consp : fConsp)
+        if (consp.written && ++groups > kMaxKeyGroups) throw HitLimitException();
     auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc((groups + 1) * sizeof(CellIndexRecord)));
     std::size_t g = 0;
-    auto consp = fConsp.begin();
-    for (std::uint16_t k = 0; k < fCell->count;) {
-        const std::uint16_t key = keyAt(k);
-        std::uint16_t end = k;
+    std::uint16_t k = 0;
+    for (const ConspEntry& consp : fConsp) {
+        if (!consp.written) continue;
+        const std::uint16_t end = static_cast<std::uint16_t>(k + consp.written);
         bool active = !setPOS;
-        while (end < fCell->count && keyAt(end) == key) {
-            if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
-            ++end;
-        }
-        // The groups were written in the work array's key order.
-        while (consp != fConsp.end() && consp->key < key) ++consp;
-        const std::uint16_t unionOffset = consp != fConsp.end() && consp->key == key ? consp->unionOffset : std::uint16_t(0);
-        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), unionOffset,
+        for (std::uint16_t e = k; setPOS && e < end; ++e)
+            if (fCell->entries[e].flags & kEntrySetPOSMatch) active = true;
+        index[g++] = CellIndexRecord{consp.key, consp.written, consp.unionOffset,
                                      static_cast<std::uint8_t>(active ? kCellIndexActive : 0)};
         k = end;
     }
     if (setPOS)
-        for (std::uint16_t k = 0; k < fCell->count; ++k)
-            fCell->entries[k].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
+        for (std::uint16_t e = 0; e < fCell->count; ++e)
+            fCell->entries[e].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
     index[g] = CellIndexRecord{kCellIndexEnd, 0, 0, 0};
     fCell->cellIndex = index;
 }

@@ -106,6 +106,7 @@ private:
         std::vector<FineEntry> fines;
         std::uint16_t unionOffset = 0;
         std::uint16_t unionWords = 0;
+        std::uint16_t written = 0;  // entries the cell's array holds under the key
     };
     // A fine entry of the list stands for its key, flags and block; the id names it at once.
     struct PruneSlot {

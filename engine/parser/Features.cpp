@@ -243,11 +243,6 @@ bool Match(const std::uint16_t* test, const std::uint16_t* block) {
 
 }  // namespace
 
-std::size_t FeatureBlockWords(const std::uint16_t* block) {
-    return 1 + WordCount(FeaturePartSet(block, 0)) + WordCount(FeaturePartSet(block, 1)) +
-           WordCount(FeaturePartSet(block, 2));
-}
-
 const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part) {
     const std::uint16_t* p = block + 1;
     for (unsigned k = 0; k < part; ++k) p += WordCount(FeaturePartSet(block, k));
