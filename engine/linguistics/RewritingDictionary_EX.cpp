@@ -13,6 +13,7 @@
 #include <functional>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -58,6 +59,7 @@ ForwardIterator<Entry_EX> RewritingDictionaryRep_<Dictionary_EX>::Lookup(const c
     if (length > RuleApplicationResult<Entry_EX>::kMaxKeyLength || TooManyBlanks(text, length))
         return EmptyForwardIterator<Entry_EX>();
     if (SearchesShared()) {
+        if (FirstWordBeginsNothing(text, length)) return EmptyForwardIterator<Entry_EX>();
         // The levels see the key as a C string.
         char key[RuleApplicationResult<Entry_EX>::kMaxKeyLength + 1];
         const std::size_t keyLength = ::strnlen(text, length);
@@ -95,6 +97,126 @@ bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, uns
         else if (c == 'z' && i + 2 < length && text[i + 1] == 'x' && text[i + 2] == 'j') return false;
     }
     return blanks > most;
+}
+
+namespace {
+
+bool IsKeyWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool HasTripledCharacter(std::string_view text) {
+    for (std::size_t i = 2; i < text.size(); ++i)
+        if (text[i] == text[i - 1] && text[i - 1] == text[i - 2]) return true;
+    return false;
+}
+
+// The rest that stands for any words after the first while the levels are walked for the forms
+// of the first: small letters with no doubled letter and no affix or spelling pattern, long
+// enough that every level's length condition on the whole key holds.
+constexpr std::string_view kStandInRest = "bcdfghkm";
+
+// What is known of first words. The forms the levels make of a word are those of its levels,
+// whatever the dictionary; whether they begin a headword is the dictionary's. The levels' rules
+// and the dictionaries with fixed look-up slots never change, so an answer holds for the run.
+struct FirstWordForms {
+    bool proven = false;
+    std::vector<std::string> forms;  // each with its blank
+};
+struct FirstWordAnswers {
+    static constexpr std::size_t kMost = 1 << 16;
+    std::unordered_map<std::string, FirstWordForms> forms;  // by word and levels
+    std::unordered_map<std::string, bool> answers;          // by word, levels and dictionary
+};
+
+}  // namespace
+
+// A key with a blank, no hyphen, no placeholder word and no letter written three times in a
+// row is changed before its first blank only by levels that look at the first word alone
+// (affixes stripped from it, spellings changed within it, case), and after it only by levels
+// whose patterns are letters, which never reach back over the blank. So the forms the levels
+// make of the first word are those they make of it before any other words, and the key finds
+// nothing (and tells nothing) when no headword begins with one of them and a blank. The forms
+// are gathered by walking every level without a callback, which takes no speed shortcut, over
+// the first word and a stand-in rest; a walk that meets a tripled letter, loses the blank or
+// empties the first word proves nothing.
+bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordBeginsNothing(const char* text, unsigned long length) {
+    if (!fEngineRuleSets) return false;
+    const std::string_view key(text, ::strnlen(text, length));
+    const std::size_t blank = key.find(' ');
+    if (blank == 0 || blank == std::string_view::npos || blank + 1 >= key.size()) return false;
+    for (std::size_t i = 0; i < blank; ++i)
+        if (IsKeyWhite(key[i])) return false;
+    if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos ||
+        key.find(HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString) != std::string_view::npos ||
+        HasTripledCharacter(key))
+        return false;
+    const int slot = fWrapped.GetRep()->FixedLookupSlot();
+    if (slot < 0) return false;
+
+    thread_local FirstWordAnswers known;
+    const std::string_view word = key.substr(0, blank);
+    std::string memoKey(word);
+    memoKey += '\0';
+    const auto* sets = fRuleSets.get();
+    memoKey.append(reinterpret_cast<const char*>(&sets), sizeof sets);
+    const std::size_t formsKeyLength = memoKey.size();
+    memoKey += static_cast<char>(slot);
+    if (auto found = known.answers.find(memoKey); found != known.answers.end()) return found->second;
+
+    if (known.forms.size() >= FirstWordAnswers::kMost) known.forms.clear();
+    auto [made, fresh] = known.forms.try_emplace(memoKey.substr(0, formsKeyLength));
+    FirstWordForms& wordForms = made->second;
+    if (fresh) {
+        std::vector<std::string>& forms = wordForms.forms;
+        bool proven = true;
+        const std::string probe = std::string(word) + ' ' + std::string(kStandInRest);
+        std::function<void(const char*, std::size_t)> walk = [&](const char* candidate, std::size_t depth) {
+            if (!proven) return;
+            const std::string_view seen(candidate);
+            if (HasTripledCharacter(seen)) {
+                proven = false;
+                return;
+            }
+            if (depth == fRuleSets->size()) {
+                const std::size_t at = seen.find(' ');
+                if (at == 0 || at == std::string_view::npos) {
+                    proven = false;
+                    return;
+                }
+                for (std::size_t i = 0; i < at; ++i)
+                    if (IsKeyWhite(seen[i])) proven = false;
+                std::string form(seen.substr(0, at + 1));
+                if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+                return;
+            }
+            for (auto it = (*fRuleSets)[depth].ApplyRule(candidate, nullptr); !it.IsAtEnd() && proven; ++it) {
+                const RuleApplicationResult<Entry_EX> next = *it;
+                walk(next.GetKey(), depth + 1);
+            }
+        };
+        walk(probe.c_str(), 0);
+        wordForms.proven = proven;
+    }
+
+    // A headword that begins with a form and a blank is found, or told of, by the form itself.
+    class Told : public MaybeAnyLongerCallback {
+    public:
+        MaybeAnyLongerCallback& FoundOne() override {
+            told = true;
+            return *this;
+        }
+        int GetCoreSpeed() const override { return 0; }
+        bool told = false;
+    };
+    bool nothing = wordForms.proven;
+    for (const std::string& form : wordForms.forms) {
+        if (!nothing) break;
+        Told told;
+        const ForwardIterator<Entry_EX> found = fWrapped.Lookup(form.c_str(), &told);
+        nothing = !told.told && found.IsAtEnd();
+    }
+    if (known.answers.size() >= FirstWordAnswers::kMost) known.answers.clear();
+    known.answers.emplace(std::move(memoKey), nothing);
+    return nothing;
 }
 
 bool RewritingDictionaryRep_<Dictionary_EX>::SearchesShared() {

@@ -95,6 +95,11 @@ protected:
 
 private:
     bool TooManyBlanks(const char* text, unsigned long length);
+    // Whether the engine's levels, searching a key of several words, can find nothing and tell
+    // the callback nothing whatever follows its first word: no headword of the wrapped dictionary
+    // begins with any form the levels make of that word followed by a blank. Answered only for
+    // dictionaries whose look-ups never change; false whenever it is not proven.
+    bool FirstWordBeginsNothing(const char* text, unsigned long length);
     // The wrapped dictionary's most blanks in a headword, asked once; -2 before.
     int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the

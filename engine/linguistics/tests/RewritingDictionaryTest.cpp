@@ -136,7 +136,7 @@ TEST(RewritingCompositeDictionary, MembersAreViewsAndEntriesMapBack) {
 
 namespace {
 
-void AddWord(Dictionary_EX_Temporary& dictionary, const char* word, const char* pos, const char* japanese) {
+void AddWord(Dictionary_EX& dictionary, const char* word, const char* pos, const char* japanese) {
     FinePOS_EX finePOS = dictionary.CreateNewEntry(word).CreateNewFinePOS();
     finePOS.SetFinePOS(FindPOS_E_Source(pos));
     finePOS.SetPValue(100);
@@ -222,4 +222,119 @@ TEST(RewritingCompositeDictionary, ASearchKeepsItsCandidatesWhileTheCacheStartsO
         }
         EXPECT_EQ(Found(held), expected) << key;
     }
+}
+
+namespace {
+
+// A dictionary whose headwords never change, as a compiled one's: it has a fixed look-up slot
+// of its own and tells of longer headwords only when one begins with the key, so searches may
+// take the shortcuts such dictionaries allow.
+class SettledDictionaryRep : public DictionaryRep_EX_Temporary {
+public:
+    explicit SettledDictionaryRep(std::uint16_t id) {
+        SetID(id);
+        // Test numbers from the top down: the process's compiled dictionaries take theirs from 0.
+        static int next = kFixedLookupSlots;
+        fSlot = --next;
+    }
+    ForwardIterator<Entry_EX> Lookup(const char* text, unsigned long length, MaybeAnyLongerCallback* callback) override {
+        const std::size_t n = ::strnlen(text, length);
+        if (callback) {
+            const std::string key = FoldedKey_E_Source(text, n);
+            for (auto it = GetEntryIterator_start(); it != GetEntryIterator_end(); ++it) {
+                const std::string headword = (*it).GetSrcText();
+                const std::string folded = FoldedKey_E_Source(headword.c_str(), headword.size());
+                if (folded.compare(0, key.size(), key) == 0) {
+                    callback->FoundOne();
+                    break;
+                }
+            }
+        }
+        return DictionaryRep_EX_Temporary::Lookup(text, length, nullptr);
+    }
+    int FixedLookupSlot() override { return fSlot; }
+
+private:
+    int fSlot;
+};
+
+// Multi-word headwords whose first words the levels reach in other forms: by case, by a
+// first-word suffix (technical), a stripped prefix, a spelling; and a user dictionary's.
+std::vector<Dictionary_EX> SettledMembers(Dictionary_EX_Temporary user) {
+    Dictionary_EX general(new SettledDictionaryRep(1)), technical(new SettledDictionaryRep(100));
+    for (const char* word : {"head start", "Head Office", "happy days", "start up", "color chart", "he", "failed", "start"})
+        AddWord(general, word, "N", "見出し");
+    for (const char* word : {"look after", "kingdom come", "Heart Failure"}) AddWord(technical, word, "N", "専門");
+    return {general, technical, user};
+}
+
+}  // namespace
+
+TEST(RewritingCompositeDictionary, MultiWordKeysFindWhatAFullSearchFinds) {
+    // Over dictionaries whose headwords never change a key of several words may be answered
+    // without a search when no form of its first word begins a headword; it must answer what
+    // the search answers (the look-up dump turns every shortcut off).
+    const char* keys[] = {"head start", "Head start", "HEAD START", "head office", "HEAD office", "he failed",
+                          "He failed", "heads start", "looks after", "looked after", "Looking after",
+                          "unhappy days", "Unhappy days", "restart up", "Restart up", "colour chart", "heart failure", "HEART FAILURE",
+                          "hearts failure", "kingdoms come", "he  failed", "he failed now", "start it",
+                          "heeead start", "he-ad start", "mchead start", "he\tfailed", "he "};
+    Dictionary_EX_Temporary user = DictionaryWithID(10000);
+    const std::vector<Dictionary_EX> members = SettledMembers(user);
+    for (int speed : {-1, 0, 50, 85}) {
+        for (const char* key : keys) {
+            std::vector<std::string> results[2];
+            bool found[2] = {};
+            for (int shortcut = 0; shortcut < 2; ++shortcut) {
+                std::ostringstream dump;
+                dictlookdump = shortcut ? nullptr : &dump;
+                RewritingCompositeDictionary_XX composite(members);
+                RecordingCallback callback(speed);
+                MaybeAnyLongerCallback* passed = speed < 0 ? nullptr : &callback;
+                for (int round = 0; round < 2; ++round)
+                    results[shortcut] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
+                found[shortcut] = callback.Found();
+                dictlookdump = nullptr;
+            }
+            EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
+            EXPECT_EQ(found[1], found[0]) << key << " at speed " << speed;
+        }
+    }
+    // Without the user's dictionary (which tells of longer headwords whatever the key), the
+    // forms the levels reach are told of, and a first word that begins nothing tells nothing:
+    // the table above is not vacuous.
+    RewritingCompositeDictionary_XX settled({members[0], members[1]});
+    auto told = [&](const char* key) {
+        RecordingCallback callback(0);
+        Found(settled.GetRep()->Lookup(key, std::strlen(key), &callback));
+        return callback.Found();
+    };
+    for (const char* key : {"HEAD START", "head office", "looks after", "restart up", "colour chart",
+                            "hearts failure", "heeead start"})
+        EXPECT_TRUE(told(key)) << key;
+    for (const char* key : {"he failed", "He failed now", "start it"}) EXPECT_FALSE(told(key)) << key;
+}
+
+TEST(RewritingCompositeDictionary, AUserDictionaryGainingAPhraseIsSearchedAfresh) {
+    // A user's dictionary changes while views over it live: a phrase whose first word begins
+    // none of its headwords is found once the user adds it.
+    Dictionary_EX_Temporary user = DictionaryWithID(10000);
+    AddWord(user, "start", "N", "開始");
+    const std::vector<Dictionary_EX> members = SettledMembers(user);
+    RewritingCompositeDictionary_XX composite(members);
+    auto lookUp = [&](const char* key, bool* told) {
+        RecordingCallback callback(0);
+        std::vector<std::string> found = Found(composite.GetRep()->Lookup(key, std::strlen(key), &callback));
+        *told = callback.Found();
+        return found;
+    };
+    bool told = false;
+    EXPECT_TRUE(lookUp("she failed", &told).empty());
+    AddWord(user, "she failed", "N", "彼女は失敗した");
+    const std::vector<std::string> found = lookUp("she failed", &told);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().substr(0, found.front().find(' ', 4)), "she failed");
+    EXPECT_TRUE(told);
+    AddWord(user, "sheer luck", "N", "まぐれ");
+    EXPECT_EQ(lookUp("Sheer luck", &told).size(), 1u);
 }
