@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -714,6 +715,8 @@ struct OptionVeto {
             if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) zeroFlags |= 1u << b;
     }
 
+    bool operator==(const OptionVeto&) const = default;
+
     bool Allows(const AnalysisRule& rule) const {
         for (std::size_t w = 0; w < maskWords.size(); ++w)
             if (rule.optionMasks[w] & maskWords[w]) return false;
@@ -759,9 +762,11 @@ public:
         : fRules(tables.rules), fNumRules(tables.numRules) {
         fAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
+        fSecond.assign(fNumRules, 0);
         std::uint32_t top = 0;
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             keys[r] = Key(fRules[r], counts);
+            if (const std::uint16_t second = Key(fRules[r], counts, keys[r]); second < kBits) fSecond[r] = second;
             if (keys[r] == 0)
                 fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
             else if (keys[r] < kBits)
@@ -795,6 +800,11 @@ public:
             }
         }
     }
+
+    // Another bit rule r asks for besides its key, the rarest of the others (0: none): most
+    // rules woken by their key fail on it, and a test of one bit settles them before the rule
+    // itself is read.
+    std::uint16_t Second(std::uint32_t r) const { return fSecond[r]; }
 
     // The bitmap words that hold a key.
     std::size_t Words() const { return fBitStart.empty() ? 0 : (fBitStart.size() - 1 + 31) / 32; }
@@ -863,10 +873,11 @@ private:
 
     static constexpr std::size_t kMostFirstValues = 16;
 
-    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts) {
+    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts, std::uint16_t besides = 0) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
+            if (id == besides) continue;
             if (key == 0 || !counts || id >= kBits || key >= kBits || (*counts)[id] <= (*counts)[key]) key = id;
         }
         return key;
@@ -877,6 +888,7 @@ private:
     std::vector<std::uint64_t> fAlways;
     std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+    std::vector<std::uint16_t> fSecond;      // one a rule
     std::vector<FirstFilter> fFirstFilters;  // one a rule
     std::vector<std::uint16_t> fFirstValues;
 };
@@ -1048,6 +1060,31 @@ const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap&
     return &others.emplace_back(tables, &counted->counts);
 }
 
+// The rules the options of a pass allow, one bit a rule. A job keeps its options, and the
+// rules are many, so the answer is kept for the last few sets of options.
+template <class Allows>
+const std::vector<std::uint64_t>& AllowedRules(const RuleIndex& index, const AnalysisTables& tables, int level, int you,
+                                               const OptionVeto& veto, bool singleNode, Allows allows) {
+    struct Allowed {
+        const RuleIndex* index;
+        int level, you;
+        OptionVeto veto;
+        bool singleNode;
+        std::vector<std::uint64_t> rules;
+    };
+    constexpr std::size_t kMostKept = 16;
+    thread_local std::vector<std::unique_ptr<Allowed>> kept;
+    for (const auto& a : kept)
+        if (a->index == &index && a->level == level && a->you == you && a->singleNode == singleNode && a->veto == veto)
+            return a->rules;
+    if (kept.size() >= kMostKept) kept.clear();
+    auto fresh = std::make_unique<Allowed>(Allowed{&index, level, you, veto, singleNode, {}});
+    fresh->rules.assign(index.Always().size(), 0);
+    for (std::uint32_t r = 0; r < tables.numRules && r / 64 < fresh->rules.size(); ++r)
+        if (allows(tables.rules[r])) fresh->rules[r / 64] |= std::uint64_t{1} << (r % 64);
+    return kept.emplace_back(std::move(fresh))->rules;
+}
+
 }  // namespace
 
 void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
@@ -1069,12 +1106,15 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
-    // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
+    // What a rule asks of the pass apart from the tree: the options and, for a pass over single
+    // nodes, a pattern of one constituent.
+    auto optionsAllow = [&](const AnalysisRule& rule) {
+        return !(singleNode && rule.constitCount > 1) && SelectionAllows(rule.selection, politeness, you) &&
+               veto.Allows(rule);
+    };
+    // Runs rule r, which has passed its checks; true when its actions recorded strings in the bitmap.
     auto run = [&](std::uint32_t r) {
         const AnalysisRule& rule = tables.rules[r];
-        if (singleNode && rule.constitCount > 1) return false;
-        if (!BitmapAllows(rule, bitmap)) return false;
-        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) return false;
         const bool among = index && index->First(r).kind != 0 && !(rule.selection & kSelectPostorder);
         if (among) {
             nodes.Among(*index, index->First(r), candidates);
@@ -1093,23 +1133,31 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
         return analyzer.GetActor().Recorded();
     };
     if (!index) {
-        for (std::uint32_t r = 0; r < end; ++r) run(r);
+        for (std::uint32_t r = 0; r < end; ++r) {
+            const AnalysisRule& rule = tables.rules[r];
+            if (BitmapAllows(rule, bitmap) && optionsAllow(rule)) run(r);
+        }
         return;
     }
     // The rules to check, in order: those whose key bit the bitmap has, and those asking for
-    // none. A rule whose actions add bits marks the later rules those bits stand for, so every
-    // rule is checked against the bitmap as it stands at its turn.
+    // none, among the rules the options allow. A rule whose actions add bits marks the later
+    // rules those bits stand for, so every rule is checked against the bitmap as it stands at
+    // its turn.
+    const std::vector<std::uint64_t>& allowed = AllowedRules(*index, tables, politeness.GetPolitenessLevel(), you.Get(), veto, singleNode, optionsAllow);
     std::vector<std::uint64_t> pending = index->Always();
     const std::size_t keyWords = index->Words();
     for (std::size_t w = 0; w < keyWords; ++w)
         if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending);
     AnalysisBitmap seen = bitmap;
     for (std::size_t w = 0; w < pending.size(); ++w) {
-        while (pending[w]) {
-            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(pending[w])));
-            pending[w] &= pending[w] - 1;
+        // Marks made by a rule's actions land in pending; the options' mask is applied as the
+        // word is read.
+        while (const std::uint64_t bits = pending[w] & allowed[w]) {
+            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+            pending[w] = bits & (bits - 1);
             if (r >= end) return;
-            if (!run(r)) continue;
+            if (const std::uint16_t second = index->Second(r); second && !IsSetInBitmap(second, bitmap)) continue;
+            if (!BitmapAllows(tables.rules[r], bitmap) || !run(r)) continue;
             for (std::size_t k = 0; k < keyWords; ++k) {
                 if (bitmap[k] == seen[k]) continue;
                 index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
