@@ -104,16 +104,18 @@ bool NameTermMatches(std::uint32_t textOffset, bool jpos, std::int64_t code) {
 // its representation can hand it out, else a copy in `buffer`. Null without a sense.
 const char* EntryText(const PARSED_NODE* node, std::string& buffer) {
     if (node->entry.IsNull()) return nullptr;
-    const Entry_EX entry = node->entry->finePOS.GetOwningEntry();
-    if (const char* text = entry.PeekSrcText()) return text;
-    buffer = entry.GetSrcText();
+    const FinePOS_EX& finePOS = node->entry->finePOS;
+    if (const char* text = finePOS.GetOwningEntry().GetRep()->SrcTextInPlace()) return text;
+    buffer = finePOS.GetOwningEntry().GetSrcText();
     return buffer.c_str();
 }
 
 const char* BaseText(const PARSED_NODE* node, std::string& buffer) {
     if (node->entry.IsNull()) return nullptr;
-    const Entry_EX entry = node->entry->finePOS.GetBaseForm().GetOwningEntry();
-    if (const char* text = entry.PeekSrcText()) return text;
+    const FinePOS_EX& finePOS = node->entry->finePOS;
+    if (const char* text = finePOS.BaseFormSrcTextInPlace()) return text;
+    const Entry_EX entry = finePOS.GetBaseForm().GetOwningEntry();
+    if (const char* text = entry.GetRep()->SrcTextInPlace()) return text;
     buffer = entry.GetSrcText();
     return buffer.c_str();
 }
