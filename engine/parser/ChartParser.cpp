@@ -24,19 +24,12 @@ constexpr std::uint32_t kMaxCellEntries = 16383;
 constexpr std::uint32_t kMaxKeyGroups = 32765;
 constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
 
-Parser::FeatureWords BlockCopy(const std::uint16_t* block) {
-    Parser::FeatureWords copy;
-    if (!block) return copy;
-    const std::size_t words = FeatureBlockWords(block);
-    if (words > copy.words.size()) throw std::length_error("a feature block longer than its sets allow");
-    std::copy(block, block + words, copy.words.begin());
-    copy.count = static_cast<std::uint8_t>(words);
-    return copy;
-}
-
-inline bool FineLess(std::uint8_t flagsA, const Parser::FeatureWords& a, std::uint8_t flagsB, const Parser::FeatureWords& b) {
-    if ((flagsA & kOrderFlags) != (flagsB & kOrderFlags)) return (flagsA & kOrderFlags) < (flagsB & kOrderFlags);
-    return a < b;
+// A block's first four words as one number (missing words as 0): where two blocks' numbers
+// differ, they order as the blocks do word by word.
+inline std::uint64_t BlockPrefix(const std::uint16_t* block, std::size_t words) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < words ? block[i] : 0u);
+    return prefix;
 }
 
 bool SameDerivation(const ParseChartEntry& a, const ParseChartEntry& b) {
@@ -269,14 +262,12 @@ Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
     return it != fConsp.end() && it->key == key ? &*it : nullptr;
 }
 
-Parser::FineEntry* Parser::FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector) {
+Parser::FineEntry* Parser::FineById(std::uint16_t key, std::uint32_t id) {
     ConspEntry* consp = FindConsp(key);
     if (!consp) return nullptr;
-    auto it = std::lower_bound(consp->fines.begin(), consp->fines.end(), 0, [&](const FineEntry& f, int) {
-        return FineLess(f.rep.flags, f.vector, flags, vector);
-    });
-    if (it == consp->fines.end() || FineLess(flags, vector, it->rep.flags, it->vector)) return nullptr;
-    return &*it;
+    for (auto& fine : consp->fines)
+        if (fine.id == id) return &fine;
+    return nullptr;
 }
 
 Parser::FineEntry* Parser::FineBySerial(std::uint16_t key, std::uint16_t serial) {
@@ -305,11 +296,21 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         ++fInsertions;
     }
     ConspEntry& consp = *cit;
-    const FeatureWords vector = BlockCopy(vectorBlock);
+    // Most entries join a fine entry that exists: the block is compared where it lies, first by
+    // its leading words taken as one number, and copied only for a new fine entry.
+    const std::size_t words = vectorBlock ? FeatureBlockWords(vectorBlock) : 0;
+    if (words > kMaxFeatureBlockWords) throw std::length_error("a feature block longer than its sets allow");
+    const std::uint64_t prefix = BlockPrefix(vectorBlock, words);
+    const std::uint8_t order = entry.flags & kOrderFlags;
     auto fit = std::lower_bound(consp.fines.begin(), consp.fines.end(), 0, [&](const FineEntry& f, int) {
-        return FineLess(f.rep.flags, f.vector, entry.flags, vector);
+        const std::uint8_t fineOrder = f.rep.flags & kOrderFlags;
+        if (fineOrder != order) return fineOrder < order;
+        if (f.prefix != prefix) return f.prefix < prefix;
+        return std::lexicographical_compare(f.vector.data(), f.vector.data() + f.vector.count, vectorBlock,
+                                            vectorBlock + words);
     });
-    if (fit != consp.fines.end() && !FineLess(entry.flags, vector, fit->rep.flags, fit->vector)) {
+    if (fit != consp.fines.end() && (fit->rep.flags & kOrderFlags) == order && fit->prefix == prefix &&
+        fit->vector.count == words && std::equal(vectorBlock, vectorBlock + words, fit->vector.data())) {
         entry.featureOffset = fit->rep.featureOffset;
         AddEqual(consp, *fit, entry, matched);
         return;
@@ -319,10 +320,13 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
     FineEntry& fine = *fit;
     // FillFine
     fine.rep = entry;
-    fine.vector = vector;
+    if (words) std::copy(vectorBlock, vectorBlock + words, fine.vector.words.begin());
+    fine.vector.count = static_cast<std::uint8_t>(words);
+    fine.prefix = prefix;
     fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
     fine.single = true;
     fine.serial = ++fFineSerial;
+    fine.id = ++fFinesMade;
     if (fCell->setPOS != 0) {
         if (matched || SetPOSMatch(fCell->setPOS, key / 2)) fine.rep.flags |= kEntrySetPOSMatch;
         else {
@@ -399,8 +403,7 @@ void Parser::AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reent
     if (reentry) {
         for (std::size_t k = fPruneList.size(); k-- > place;) {
             const PruneSlot& slot = fPruneList[k];
-            if (slot.key == key && (slot.entry.flags & kOrderFlags) == (fine.rep.flags & kOrderFlags) &&
-                slot.vector == fine.vector) {
+            if (slot.key == key && slot.id == fine.id) {
                 fPruneList.erase(fPruneList.begin() + static_cast<std::ptrdiff_t>(k));
                 removed = true;
                 break;
@@ -408,7 +411,7 @@ void Parser::AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reent
         }
     }
     if (!removed && static_cast<int>(fPruneList.size()) >= length) fPruneList.pop_back();
-    fPruneList.insert(fPruneList.begin() + static_cast<std::ptrdiff_t>(place), PruneSlot{score, key, fine.rep, fine.vector});
+    fPruneList.insert(fPruneList.begin() + static_cast<std::ptrdiff_t>(place), PruneSlot{score, key, fine.id});
 }
 
 void Parser::EnableSurvivingBinary() {
@@ -417,7 +420,7 @@ void Parser::EnableSurvivingBinary() {
     float threshold = window ? fPruneList.front().score - w : -1e30f;
     for (const PruneSlot& slot : fPruneList) {
         if (slot.score < threshold) break;
-        if (FineEntry* fine = FindFine(slot.key, slot.entry.flags, slot.vector)) fine->disabled = false;
+        if (FineEntry* fine = FineById(slot.key, slot.id)) fine->disabled = false;
         if (window) threshold += w / fSentence->pruneLength;
     }
 }
@@ -652,6 +655,7 @@ bool Parser::FinishSetPOS() {
 void Parser::WritePENTRYs() {
     std::uint32_t count = 0;
     for (auto& consp : fConsp) {
+        const std::uint32_t before = count;
         for (auto& fine : consp.fines) {
             if (fine.disabled) continue;
             fine.outPosition = static_cast<std::uint16_t>(count);
@@ -659,6 +663,7 @@ void Parser::WritePENTRYs() {
             else
                 for (const auto& alt : fine.alternatives) count += (alt.flags & kEntryNotFirst) ? 0 : 1;
         }
+        consp.written = static_cast<std::uint16_t>(count - before);
         if ((count + 1) % 10000 == 0 && fSentence->TimeLimitExceeded()) throw HitLimitException();
         if (count >= kMaxWrittenCount) throw HitLimitException();
     }
@@ -736,39 +741,28 @@ void Parser::PreferentialParentZap(std::uint16_t position, bool alwaysUse) {
 }
 
 void Parser::CreateCellIndex() {
+    // The entries were written key by key in the work array's order (its keys are those of the
+    // entries written under them), so its keys that have entries are the groups, in order.
     const bool setPOS = fCell->setPOS != 0;
-    auto keyAt = [this](std::uint16_t k) {
-        const ParseChartEntry& e = fCell->entries[k];
-        return CategoryKey(e.category, e.flags & kEntryPrimed);
-    };
-    // The groups are counted first, so the index is written straight into the sentence's heap.
     std::size_t groups = 0;
-    for (std::uint16_t k = 0; k < fCell->count;) {
-        const std::uint16_t key = keyAt(k);
-        while (k < fCell->count && keyAt(k) == key) ++k;
-        if (++groups > kMaxKeyGroups) throw HitLimitException();
-    }
+    for (const ConspEntry& consp : fConsp)
+        if (consp.written && ++groups > kMaxKeyGroups) throw HitLimitException();
     auto* index = static_cast<CellIndexRecord*>(fSentence->fDataHeap.Alloc((groups + 1) * sizeof(CellIndexRecord)));
     std::size_t g = 0;
-    auto consp = fConsp.begin();
-    for (std::uint16_t k = 0; k < fCell->count;) {
-        const std::uint16_t key = keyAt(k);
-        std::uint16_t end = k;
+    std::uint16_t k = 0;
+    for (const ConspEntry& consp : fConsp) {
+        if (!consp.written) continue;
+        const std::uint16_t end = static_cast<std::uint16_t>(k + consp.written);
         bool active = !setPOS;
-        while (end < fCell->count && keyAt(end) == key) {
-            if (fCell->entries[end].flags & kEntrySetPOSMatch) active = true;
-            ++end;
-        }
-        // The groups were written in the work array's key order.
-        while (consp != fConsp.end() && consp->key < key) ++consp;
-        const std::uint16_t unionOffset = consp != fConsp.end() && consp->key == key ? consp->unionOffset : std::uint16_t(0);
-        index[g++] = CellIndexRecord{key, static_cast<std::uint16_t>(end - k), unionOffset,
+        for (std::uint16_t e = k; setPOS && e < end; ++e)
+            if (fCell->entries[e].flags & kEntrySetPOSMatch) active = true;
+        index[g++] = CellIndexRecord{consp.key, consp.written, consp.unionOffset,
                                      static_cast<std::uint8_t>(active ? kCellIndexActive : 0)};
         k = end;
     }
     if (setPOS)
-        for (std::uint16_t k = 0; k < fCell->count; ++k)
-            fCell->entries[k].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
+        for (std::uint16_t e = 0; e < fCell->count; ++e)
+            fCell->entries[e].flags &= static_cast<std::uint8_t>(~kEntrySetPOSMatch);
     index[g] = CellIndexRecord{kCellIndexEnd, 0, 0, 0};
     fCell->cellIndex = index;
 }

@@ -95,6 +95,8 @@ private:
         FeatureWords vector;                        // empty = no features
         bool single = true;
         std::uint16_t serial = 0;
+        std::uint32_t id = 0;  // unlike the serial, never repeats within a parse
+        std::uint64_t prefix = 0;  // of the block, for the search of a key's fine entries
         std::uint16_t outPosition = 0;
         bool disabled = false;
         bool visited = false;
@@ -104,12 +106,13 @@ private:
         std::vector<FineEntry> fines;
         std::uint16_t unionOffset = 0;
         std::uint16_t unionWords = 0;
+        std::uint16_t written = 0;  // entries the cell's array holds under the key
     };
+    // A fine entry of the list stands for its key, flags and block; the id names it at once.
     struct PruneSlot {
         float score;
         std::uint16_t key;
-        ParseChartEntry entry;
-        FeatureWords vector;
+        std::uint32_t id;
     };
     struct FineRef {
         std::uint16_t key;
@@ -142,7 +145,7 @@ private:
     void AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry, bool matched);
     void AddToPruneList(const FineEntry& fine, std::uint16_t key, bool reentry);
     ConspEntry* FindConsp(std::uint16_t key);
-    FineEntry* FindFine(std::uint16_t key, std::uint8_t flags, const FeatureWords& vector);
+    FineEntry* FineById(std::uint16_t key, std::uint32_t id);
     FineEntry* FineBySerial(std::uint16_t key, std::uint16_t serial);
     const std::uint16_t* EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const;
     float DictScore(const ParseChartEntry& entry) const;
@@ -181,6 +184,7 @@ private:
     }
     void MakeChildView(std::size_t cellIndex);
     std::uint16_t fFineSerial = 0;
+    std::uint32_t fFinesMade = 0;
     // Counts insertions into the work arrays, which move the fine entries after the place.
     std::uint32_t fInsertions = 0;
 };

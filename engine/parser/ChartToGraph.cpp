@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 std::int32_t glGraphNodeCutoff = 4000000;
 bool gbKeepRareParas = false;
@@ -381,16 +382,20 @@ ALLP_SOURCE* ChartToGraph::GetNewAPSR() {
         *source = ALLP_SOURCE();
         return source;
     }
-    if (!fSentence.fSourceBlocks.empty() && fBlockCursor && fBlockCursor < fBlockEnd) return fBlockCursor++;
-    auto* block = new ALLP_SOURCE[kSourcesPerBlock]();
+    if (!fSentence.fSourceBlocks.empty() && fBlockCursor && fBlockCursor < fBlockEnd) return new (fBlockCursor++) ALLP_SOURCE();
+    // A block's room becomes sources only as they are handed out: most sentences use a few dozen
+    // of its sources, and making all of them cost more than the graph's other allocations together.
+    static_assert(std::is_trivially_destructible_v<ALLP_SOURCE>);
+    fSentence.fSourceBlocks.reserve(fSentence.fSourceBlocks.size() + 1);
+    auto* block = static_cast<ALLP_SOURCE*>(::operator new[](kSourcesPerBlock * sizeof(ALLP_SOURCE)));
     fSentence.fSourceBlocks.push_back(block);
     fBlockCursor = block + 1;
     fBlockEnd = block + kSourcesPerBlock;
-    return block;
+    return new (block) ALLP_SOURCE();
 }
 
 void ChartToGraph::FreeAPSRs() {
-    for (ALLP_SOURCE* block : fSentence.fSourceBlocks) delete[] block;
+    for (ALLP_SOURCE* block : fSentence.fSourceBlocks) ::operator delete[](block);
     fSentence.fSourceBlocks.clear();
     fFreeSources = nullptr;
     fBlockCursor = fBlockEnd = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/HitLimitException.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -242,11 +243,6 @@ bool Match(const std::uint16_t* test, const std::uint16_t* block) {
 
 }  // namespace
 
-std::size_t FeatureBlockWords(const std::uint16_t* block) {
-    return 1 + WordCount(FeaturePartSet(block, 0)) + WordCount(FeaturePartSet(block, 1)) +
-           WordCount(FeaturePartSet(block, 2));
-}
-
 const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part) {
     const std::uint16_t* p = block + 1;
     for (unsigned k = 0; k < part; ++k) p += WordCount(FeaturePartSet(block, k));
@@ -393,7 +389,10 @@ std::uint16_t AllocInCellHeap(const std::uint16_t* block, CellFeatureHeap& heap)
     if (heap.used > kMaxCellHeapUsed) throw HitLimitException();
     if (heap.used == 0) heap.used = 2;
     if (heap.capacity < heap.used + n) {
-        std::size_t size = heap.buffer ? heap.used + n + 256 : n + 256;
+        // Doubling: a busy cell stores thousands of blocks, and a fixed step copied the heap
+        // over and over. The offsets stay 16 bits, so the heap never passes 64 KB.
+        std::size_t size = heap.buffer ? std::max<std::size_t>(2 * std::size_t{heap.capacity}, heap.used + n + 256) : n + 256;
+        size = std::min<std::size_t>(size, 0xFFFF);
         if (size < heap.used + n) size = heap.used + n;
         auto* grown = static_cast<std::uint8_t*>(std::calloc(size, 1));
         if (!grown) throw std::bad_alloc();

@@ -7,6 +7,7 @@
 // items come from the compiled grammar (GrammarTables.h).
 #pragma once
 
+#include "engine/linguistics/CategoryTables.h"
 #include "engine/parser/GrammarTables.h"
 
 #include <cstddef>
@@ -22,8 +23,15 @@ inline constexpr std::uint16_t kMaxCellHeapUsed = 64999;
 inline unsigned FeaturePartSet(const std::uint16_t* block, unsigned part) {
     return block[0] >> (12 - 4 * part) & 0xF;
 }
-// Words of a block: the header and the words of its three parts.
-std::size_t FeatureBlockWords(const std::uint16_t* block);
+// Words of a block: the header and the words of its three parts. Inline: the parser asks it of
+// every entry it makes.
+static_assert(kNumFeatureSets == 16, "a part names its set in four bits");
+inline std::size_t FeatureBlockWords(const std::uint16_t* block) {
+    const unsigned header = block[0];
+    return 1u + static_cast<unsigned>(kFeatSets[header >> 12 & 0xF].wordCount) +
+           static_cast<unsigned>(kFeatSets[header >> 8 & 0xF].wordCount) +
+           static_cast<unsigned>(kFeatSets[header >> 4 & 0xF].wordCount);
+}
 // The first word of a part inside its block.
 const std::uint16_t* FeaturePart(const std::uint16_t* block, unsigned part);
 

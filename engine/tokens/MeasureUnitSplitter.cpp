@@ -8,7 +8,7 @@
 
 // "am", "in" and "ins" get keys of their own: as words they would be read as the verb, the
 // preposition and a plural.
-const MeasureUnitSplitter::SeparableUnit MeasureUnitSplitter::kSeparableUnits[27] = {
+const MeasureUnitSplitter::SeparableUnit MeasureUnitSplitter::kSeparableUnits[44] = {
     {"am", "q@", "q@"},    {"bn", "bn", "bn"},    {"cm", "cm", "cm"},    {"ft", "ft", "ft"},
     {"Gb", "Gb", "Gb"},    {"GB", "GB", "GB"},    {"grm", "grm", "grm"}, {"in", "m@", "m@"},
     {"ins", "mz@", "mz@"}, {"ish", "ish", "ish"}, {"Kb", "Kb", "Kb"},    {"KB", "KB", "KB"},
@@ -16,6 +16,14 @@ const MeasureUnitSplitter::SeparableUnit MeasureUnitSplitter::kSeparableUnits[27
     {"Mb", "Mb", "Mb"},    {"MB", "MB", "MB"},    {"mm", "mm", "mm"},    {"mph", "mph", "mph"},
     {"oz", "oz", "oz"},    {"pc", "pc", "pc"},    {"pm", "pm", "pm"},    {"pw", "pw", "pw"},
     {"rpm", "rpm", "rpm"}, {"Tb", "Tb", "Tb"},    {"TB", "TB", "TB"},
+    // Clinical units, which doses, readings and results are written with as often run together
+    // as apart ("5mg", "110bpm", "95mmHg"). The micro sign has no Shift-JIS form: "ug" is what
+    // "µg" is folded to.
+    {"mg", "mg", "mg"},    {"mcg", "mcg", "mcg"}, {"ug", "ug", "ug"},    {"ng", "ng", "ng"},    {"g", "g", "g"},
+    {"mL", "mL", "mL"},    {"ml", "ml", "ml"},    {"dL", "dL", "dL"},
+    {"L", "L", "L"},       {"mmHg", "mmHg", "mmHg"}, {"mmol", "mmol", "mmol"},
+    {"mEq", "mEq", "mEq"}, {"IU", "IU", "IU"},    {"bpm", "bpm", "bpm"},
+    {"kcal", "kcal", "kcal"}, {"cc", "cc", "cc"}, {"nmol", "nmol", "nmol"},
 };
 
 namespace {

@@ -17,7 +17,7 @@ public:
         char replacement[51];       // after any amount but "1"
         char replacementAfter1[51];  // after the amount "1"
     };
-    static const SeparableUnit kSeparableUnits[27];
+    static const SeparableUnit kSeparableUnits[44];
 
 private:
     Token MakeToken(TokenTypeID type, const std::wstring& text);

@@ -311,3 +311,26 @@ TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
     for (const auto& c : cases)
         EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
 }
+
+// A place and its country after a comma that closes the sentence is one place, the country
+// first. Such sentences parse only in pieces, so the corpus cannot hold them; a list of places
+// keeps its commas.
+TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
+    UserEngine engine;
+    const struct {
+        const char* english;
+        PolitenessLevelUserOption::CPVAL_POLITE level;
+        const char* japanese;
+    } cases[] = {
+        {"The study was conducted in Osaka, Japan.", PolitenessLevelUserOption::kFormal, "研究は日本の大阪で行われた。"},
+        {"The trial was carried out in Lyon, France.", PolitenessLevelUserOption::kPolite,
+         "試験はフランスのLyonで実施されました。"},
+        // Only the place after "in" takes the country, not the year before it.
+        {"A programme was run from 2012 to 2017 in Tianjin, China.", PolitenessLevelUserOption::kPolite,
+         "段取りが２０１２年から中国の天津での２０１７年まで走られました。"},
+        {"We visited Tokyo, Osaka, Japan and China.", PolitenessLevelUserOption::kPolite,
+         "私たちは東京、大阪、日本と中国を訪れました。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
+}

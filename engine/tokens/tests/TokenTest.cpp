@@ -177,6 +177,14 @@ TEST(MeasureUnitSplitter, SplitsAmountsAndUnits) {
         {L"eUR100", {{kWord, L"eUR100"}}},
         {L"100", {{kWord, L"100"}}},
         {L"kg", {{kWord, L"kg"}}},
+        // Doses and readings as clinicians write them; units stay case-sensitive ("ML" is no unit).
+        {L"2.5mg", {{kNumber, L"2.5"}, {kWord, L"mg"}}},
+        {L"95mmHg", {{kNumber, L"95"}, {kWord, L"mmHg"}}},
+        {L"110bpm", {{kNumber, L"110"}, {kWord, L"bpm"}}},
+        {L"500mL", {{kNumber, L"500"}, {kWord, L"mL"}}},
+        {L"1g", {{kNumber, L"1"}, {kWord, L"g"}}},
+        {L"10ML", {{kWord, L"10ML"}}},
+        {L"5mgs", {{kWord, L"5mgs"}}},
     };
     for (const auto& c : cases) {
         TokenCreator creator;

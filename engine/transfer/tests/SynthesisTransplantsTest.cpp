@@ -166,7 +166,7 @@ TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
     Paraphrase_EX paraphrase = *finePOS.GetParaphraseIterator();
     EXPECT_EQ(paraphrase.GetTransplant(), "(NP* : +ni:PostP)");
 
-    // "tell the nurse": the nurse is told: 看護師に伝え...
+    // "tell the nurse": the nurse is told, 看護師に言う (the analysis rules pass it on later: 伝える)
     synthesis_test::TestLexicon lexicon;
     PARSED_NODE* nurse = lexicon.Word("nurse", "N", "{看護師}", "N", 2, EXTENT{9, 14});
     PARSED_NODE* tell = synthesis_test::TestLexicon::WordFor(POSAndParaphrase{finePOS, paraphrase}, "VT01", 0,
@@ -174,5 +174,5 @@ TEST(Transplants, TheSampleDictionaryCarriesTheParticleOfTell) {
     Tree tree(synthesis_test::under(
         synthesis_test::node("VP"), {synthesis_test::under(synthesis_test::node("NP"), {nurse}), tell}));
     ApplyTransplants(tree.root);
-    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N={看護師}#N)) (0:ni#PostP)) (VT01={伝え}-#VV))");
+    EXPECT_EQ(Show(tree.root), "(VP (NP (NP (N={看護師}#N)) (0:ni#PostP)) (VT01={言}w-#VCw))");
 }
