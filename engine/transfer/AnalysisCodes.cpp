@@ -136,16 +136,19 @@ bool ParentAccepted(const PARSED_NODE* parent, std::string_view term) {
     return name == term;
 }
 
+// The white space of the rule texts, which are plain ASCII (the engine keeps the C locale).
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Kind 12: each name of the list in turn is the next parent up; a parent of the same category
 // as the current node and marked with flag 0x0001 is passed over.
 bool AncestorPath(const PARSED_NODE* node, const char* list) {
     const PARSED_NODE* current = node;
     const char* p = list;
     for (;;) {
-        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (*p && IsBlank(*p)) ++p;
         if (!*p) return true;
         const char* end = p;
-        while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        while (*end && !IsBlank(*end)) ++end;
         std::string_view name(p, static_cast<std::size_t>(end - p));
         p = end;
         const PARSED_NODE* parent = ParentOf(current);
@@ -367,8 +370,9 @@ namespace {
 // than the two walks down the tries. Forgotten whole when it holds too many.
 class TextBits {
 public:
-    // Sets the text's bits in the bitmap; false when the text is not kept here.
-    static bool Apply(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    // Hands the text's bits to `set`; false when the text is not kept here.
+    template <class Set>
+    static bool Apply(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, Set set) {
         if (&tables != &kAnalysisTables || !text) return false;
         const ANALOPT* const options[] = {tables.aoConstit, tables.aoJPOS, tables.aoJStr,
                                           tables.aoSemant,  tables.aoESurface, tables.aoEBase};
@@ -391,7 +395,7 @@ public:
             at = memo.fAt.emplace(memo.fKey, first).first;
         }
         const std::uint16_t* bits = memo.fPool.data() + at->second;
-        for (std::uint16_t k = 1; k <= bits[0]; ++k) SetBit(bitmap, bits[k]);
+        for (std::uint16_t k = 1; k <= bits[0]; ++k) set(bits[k]);
         return true;
     }
 
@@ -403,11 +407,16 @@ private:
     std::vector<std::uint16_t> fPool;
 };
 
+// Hands each bit the text sets to `set`.
+template <class Set>
+void EachBitOf(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, Set set) {
+    if (!TextBits::Apply(tables, analopt, text, set)) WalkBits(tables, analopt, text, set);
+}
+
 }  // namespace
 
 void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
-    if (TextBits::Apply(tables, analopt, text, bitmap)) return;
-    WalkBits(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
+    EachBitOf(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
 }
 
 bool HasNumber(const PARSED_NODE* node) {
@@ -554,7 +563,15 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
 
 void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) {
     if (!fBitmap) return;
-    MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    AnalysisBitmap& bitmap = *fBitmap;
+    EachBitOf(*fTables, analopt, text, [&](unsigned bit) {
+        if (bit >= bitmap.size() * 32) return;
+        std::uint32_t& word = bitmap[bit / 32];
+        const std::uint32_t mask = 1u << (bit % 32);
+        if (word & mask) return;
+        word |= mask;
+        if (fChangedWords) fChangedWords->push_back(static_cast<std::uint16_t>(bit / 32));
+    });
     fRecorded = true;
 }
 
@@ -784,6 +801,9 @@ public:
         for (std::uint32_t r = 0; r < fNumRules; ++r)
             if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
         GatherFirstFilters(tables);
+        fAlwaysWords.assign((fAlways.size() + 63) / 64, 0);
+        for (std::size_t w = 0; w < fAlways.size(); ++w)
+            if (fAlways[w]) fAlwaysWords[w / 64] |= std::uint64_t{1} << (w % 64);
     }
 
     bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
@@ -791,14 +811,21 @@ public:
     // The rules with no bitmap bit, one bit a rule.
     const std::vector<std::uint64_t>& Always() const { return fAlways; }
 
-    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word `word`.
-    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending) const {
+    // The words of Always() that hold a rule, one bit a word.
+    const std::vector<std::uint64_t>& AlwaysWords() const { return fAlwaysWords; }
+
+    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word
+    // `word`, and their words of pending in `live`.
+    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending,
+              std::vector<std::uint64_t>& live) const {
         for (; bits; bits &= bits - 1) {
             const std::size_t bit = word * 32 + static_cast<unsigned>(std::countr_zero(bits));
             if (bit + 1 >= fBitStart.size()) return;
             for (std::uint32_t k = fBitStart[bit]; k < fBitStart[bit + 1]; ++k) {
                 const std::uint32_t rule = fRulesByBit[k];
-                if (rule >= first) pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+                if (rule < first) continue;
+                pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+                live[rule / 4096] |= std::uint64_t{1} << (rule / 64 % 64);
             }
         }
     }
@@ -888,6 +915,7 @@ private:
     const AnalysisRule* fRules;
     std::uint32_t fNumRules;
     std::vector<std::uint64_t> fAlways;
+    std::vector<std::uint64_t> fAlwaysWords;  // the words of fAlways that hold a rule
     std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
     std::vector<std::uint16_t> fSecond;      // one a rule
@@ -1108,6 +1136,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
+    std::vector<std::uint16_t> changed;  // the bitmap words the last rule's actions added bits to
     // What a rule asks of the pass apart from the tree: the options and, for a pass over single
     // nodes, a pattern of one constituent.
     auto optionsAllow = [&](const AnalysisRule& rule) {
@@ -1123,6 +1152,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
             if (candidates.empty()) return false;
         }
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+        analyzer.GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
         if (among)
             analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
                 return TreeNodes::Admits(*index, index->First(r), node);
@@ -1147,23 +1177,30 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     // its turn.
     const std::vector<std::uint64_t>& allowed = AllowedRules(*index, tables, politeness.GetPolitenessLevel(), you.Get(), veto, singleNode, optionsAllow);
     std::vector<std::uint64_t> pending = index->Always();
+    // Which words of pending may hold a rule, one bit a word: the walk skips the rest whole.
+    std::vector<std::uint64_t> live = index->AlwaysWords();
     const std::size_t keyWords = index->Words();
     for (std::size_t w = 0; w < keyWords; ++w)
-        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending);
+        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending, live);
     AnalysisBitmap seen = bitmap;
-    for (std::size_t w = 0; w < pending.size(); ++w) {
-        // Marks made by a rule's actions land in pending; the options' mask is applied as the
-        // word is read.
-        while (const std::uint64_t bits = pending[w] & allowed[w]) {
-            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
-            pending[w] = bits & (bits - 1);
-            if (r >= end) return;
-            if (const std::uint16_t second = index->Second(r); second && !IsSetInBitmap(second, bitmap)) continue;
-            if (!BitmapAllows(tables.rules[r], bitmap) || !run(r)) continue;
-            for (std::size_t k = 0; k < keyWords; ++k) {
-                if (bitmap[k] == seen[k]) continue;
-                index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
-                seen[k] = bitmap[k];
+    for (std::size_t l = 0; l < live.size(); ++l) {
+        while (live[l]) {
+            const std::size_t w = l * 64 + static_cast<unsigned>(std::countr_zero(live[l]));
+            live[l] &= live[l] - 1;
+            // Marks made by a rule's actions land in pending (and live); the options' mask is
+            // applied as the word is read.
+            while (const std::uint64_t bits = pending[w] & allowed[w]) {
+                const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+                pending[w] = bits & (bits - 1);
+                if (r >= end) return;
+                if (const std::uint16_t second = index->Second(r); second && !IsSetInBitmap(second, bitmap)) continue;
+                if (!BitmapAllows(tables.rules[r], bitmap) || !run(r)) continue;
+                for (const std::uint16_t k : changed) {
+                    if (k >= keyWords || bitmap[k] == seen[k]) continue;
+                    index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending, live);
+                    seen[k] = bitmap[k];
+                }
+                changed.clear();
             }
         }
     }
