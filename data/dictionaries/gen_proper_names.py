@@ -132,8 +132,9 @@ def words_first(directory):
 
 # The weight (in 1/2048) of a name spelt as the plural of a common noun: the noun wins where the
 # capital only opens the sentence ("Burns heal slowly"), the name where a capital inside the
-# sentence marks it ("Mr. Burns").
-PLURAL_SPELT_NAME_WEIGHT = -2048
+# sentence marks it ("Mr. Burns") or a verb that only a person does reads it ("Burns wrote many poems": the
+# weight leaves the verb's restriction on its subject the last word).
+PLURAL_SPELT_NAME_WEIGHT = -1536
 
 
 def spelt_as_a_plural(name, words, nouns):
