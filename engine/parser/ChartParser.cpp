@@ -27,6 +27,8 @@ constexpr std::uint8_t kOrderFlags = kEntryPreferred | kEntryAlwaysUse;
 // A block's first four words as one number (missing words as 0): where two blocks' numbers
 // differ, they order as the blocks do word by word.
 inline std::uint64_t BlockPrefix(const std::uint16_t* block, std::size_t words) {
+    if (words >= 4)
+        return std::uint64_t{block[0]} << 48 | std::uint64_t{block[1]} << 32 | std::uint64_t{block[2]} << 16 | block[3];
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < words ? block[i] : 0u);
     return prefix;
@@ -315,7 +317,7 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         AddEqual(consp, *fit, entry, matched);
         return;
     }
-    fit = consp.fines.insert(fit, FineEntry{});
+    fit = consp.fines.emplace(fit);
     ++fInsertions;
     FineEntry& fine = *fit;
     // FillFine
