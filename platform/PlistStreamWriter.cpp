@@ -351,15 +351,28 @@ void PlistLayout::integer(std::int64_t value) {
 }
 
 void PlistLayout::integer(std::string_view key, std::int64_t value) {
-    key = uptoNul(key);
+    // The keys of the result records are short and plain: one walk over the key copies it and
+    // checks it at once, and the two lines go out in one piece.
     char line[2 * kShortLine];
-    char* end = shortKeyLine(line, key);
-    if (!end) {
-        this->key(key);
-        integer(value);
-        return;
+    if (depth_ <= kTabs.size() && key.size() <= kShortLine - kTabs.size() - 12) {
+        char* at = std::copy_n(kTabs.data(), depth_, line);
+        at = std::copy_n("<key>", 5, at);
+        bool plain = true;
+        for (const char c : key) {
+            if (c == '\0' || c == '&' || c == '<' || c == '>') {
+                plain = false;
+                break;
+            }
+            *at++ = c;
+        }
+        if (plain) {
+            at = std::copy_n("</key>\n", 7, at);
+            out_.append(line, integerLine(at, value));
+            return;
+        }
     }
-    out_.append(line, integerLine(end, value));
+    this->key(key);
+    integer(value);
 }
 
 void PlistLayout::string(std::string_view text) {

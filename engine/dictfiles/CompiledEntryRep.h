@@ -21,12 +21,16 @@ public:
     unsigned long GetSrcTextLen() const override { return File().Headword(fCookie).size(); }
     void GetSrcText(char* buffer, unsigned long size) const override;
     const char* PeekSrcText() const override { return nullptr; }
+    const char* SrcTextInPlace() const override { return InPlace(File().Headword(fCookie)); }
     bool Equal(const EntryRep_LangPair_<Entry_EX>& other) const override;
     ForwardIterator<FinePOS_EX> GetFinePOSIterator() override;
     FinePOS_EX CreateNewFinePOS() override { ThrowReadOnly(*fDict); }
     void RemoveFinePOS(FinePOS_EX) override { ThrowReadOnly(*fDict); }
 
     FinePOS_EX GetBaseForm(Cookie fp) const override;
+    const char* BaseFormSrcTextInPlace(Cookie fp) const override {
+        return InPlace(File().Headword(File().OwningEntry(File().BaseRecord(Off(fp)))));
+    }
     void SetBaseForm(Cookie, const FinePOS_EX&) override { ThrowReadOnly(*fDict); }
     ForwardIterator<FinePOS_EX> GetCFIterator_start(Cookie fp) const override;
     POS_E_Source GetFinePOS(Cookie fp) const override { return File().FinePOS(Off(fp)); }
@@ -91,6 +95,11 @@ public:
 
 private:
     const CompiledDictionaryFile<Format>& File() const { return fDict->GetFile(); }
+    // A headword of the mapped file as GetSrcText gives it: one that ends within the stored
+    // length and is no longer than a look-up key is read in place.
+    static const char* InPlace(std::string_view headword) {
+        return headword.size() < kMaxStoredText && headword.size() <= kMaxLookupKeyLength ? headword.data() : nullptr;
+    }
 
     Dict* fDict;
     std::uint32_t fCookie;

@@ -80,6 +80,7 @@ bool FinePOS_EX::operator==(const FinePOS_EX& other) const {
 }
 
 FinePOS_EX FinePOS_EX::GetBaseForm() const { return fEntry.GetRep()->GetBaseForm(fCookie); }
+const char* FinePOS_EX::BaseFormSrcTextInPlace() const { return fEntry.GetRep()->BaseFormSrcTextInPlace(fCookie); }
 void FinePOS_EX::SetBaseForm(const FinePOS_EX& base) const { fEntry.GetRep()->SetBaseForm(fCookie, base); }
 ForwardIterator<FinePOS_EX> FinePOS_EX::GetCFIterator_start() const { return fEntry.GetRep()->GetCFIterator_start(fCookie); }
 POS_E_Source FinePOS_EX::GetFinePOS() const { return fEntry.GetRep()->GetFinePOS(fCookie); }

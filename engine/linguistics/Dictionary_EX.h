@@ -153,6 +153,7 @@ public:
 
     // The attributes, read and written through the entry representation.
     FinePOS_EX GetBaseForm() const;
+    const char* BaseFormSrcTextInPlace() const;
     void SetBaseForm(const FinePOS_EX& base) const;
     ForwardIterator<FinePOS_EX> GetCFIterator_start() const;
     POS_E_Source GetFinePOS() const;
@@ -368,6 +369,9 @@ public:
     virtual void GetSrcText(char* buffer, unsigned long size) const = 0;
     // Null when the representation does not keep the text in memory.
     virtual const char* PeekSrcText() const = 0;
+    // The text GetSrcText would give, read where the dictionary keeps it and valid while the
+    // dictionary is open; null when it cannot be read so (ask GetSrcText).
+    virtual const char* SrcTextInPlace() const { return PeekSrcText(); }
     virtual bool Equal(const EntryRep_LangPair_& other) const = 0;
     virtual ForwardIterator<FinePOS_EX> GetFinePOSIterator() = 0;
     virtual FinePOS_EX CreateNewFinePOS() = 0;
@@ -381,6 +385,9 @@ public:
 
     // Fine parts of speech.
     virtual FinePOS_EX GetBaseForm(Cookie fp) const = 0;
+    // The source text of the base form's entry as SrcTextInPlace gives it, without making the
+    // entry; null when it cannot be read so.
+    virtual const char* BaseFormSrcTextInPlace(Cookie) const { return nullptr; }
     virtual void SetBaseForm(Cookie fp, const FinePOS_EX& base) = 0;
     virtual ForwardIterator<FinePOS_EX> GetCFIterator_start(Cookie fp) const = 0;
     virtual POS_E_Source GetFinePOS(Cookie fp) const = 0;

@@ -1,9 +1,11 @@
 #include "engine/transfer/AlternativeWords.h"
 
 #include "engine/dictfiles/UserDictPOS.h"
+#include "engine/linguistics/CategoryTables.h"
 #include "engine/linguistics/DictionaryInterfaces.h"
 #include "engine/linguistics/JapaneseCooking.h"
 #include "engine/linguistics/MissingWords.h"
+#include "engine/linguistics/NumberMemo.h"
 #include "engine/parser/DictType.h"
 #include "engine/parser/SpanLookupCache.h"
 #include "engine/tokens/StringUtils.h"
@@ -129,11 +131,25 @@ std::int32_t VerbForm(const char* fs0) {
 }
 
 std::int32_t VerbSubtypeOf(POS_E_Source pos) {
-    for (const ud35::UMWMapRow& row : ud35::fUMWMap) {
-        POS_E_Source rowPOS{};
-        if (ReadFromMWTable(&rowPOS, nullptr, nullptr, nullptr, row.name) && rowPOS == pos) return row.verbSubtype;
-    }
-    return 5;
+    // The rows name their parts of speech, and every alternative verb asks again.
+    static NumberMemo<kNumSourcePOS> memo;
+    return memo.Get(pos, [pos] {
+        for (const ud35::UMWMapRow& row : ud35::fUMWMap) {
+            POS_E_Source rowPOS{};
+            if (ReadFromMWTable(&rowPOS, nullptr, nullptr, nullptr, row.name) && rowPOS == pos) return std::int32_t{row.verbSubtype};
+        }
+        return std::int32_t{5};
+    });
+}
+
+// The Japanese part of speech's number in the list of parts of speech by name, 0 for one
+// without a name there.
+JPOSID JPOSIDOf(POS_J_Target target) {
+    static NumberMemo<kNumTargetPOS> memo;
+    return static_cast<JPOSID>(memo.Get(target, [target] {
+        const char* name = POS_J_TargetName(target);
+        return name ? static_cast<std::int32_t>(JPOSIDFromStr((std::string(":") + name).c_str())) : 0;
+    }));
 }
 
 bool IsOne(const char* text, std::size_t position) {
@@ -355,8 +371,7 @@ void AW_SET::AddToListIfGoodFinePOSOrDisabled(std::vector<ALTWORD_ENTRY>* list, 
         entry.wordWithParticles = withParticles;
         entry.particleOffset = particleOffset;
         const POS_J_Target target = paraphrase.GetTransPOS();
-        const char* targetName = POS_J_TargetName(target);
-        entry.jposID = targetName ? JPOSIDFromStr((std::string(":") + targetName).c_str()) : 0;
+        entry.jposID = JPOSIDOf(target);
         entry.udpos = udpos;
         entry.alwaysUse = alwaysUse;
         entry.grossJPOS = static_cast<std::int16_t>(FindGrossJPOS(target));

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -103,16 +104,18 @@ bool NameTermMatches(std::uint32_t textOffset, bool jpos, std::int64_t code) {
 // its representation can hand it out, else a copy in `buffer`. Null without a sense.
 const char* EntryText(const PARSED_NODE* node, std::string& buffer) {
     if (node->entry.IsNull()) return nullptr;
-    const Entry_EX entry = node->entry->finePOS.GetOwningEntry();
-    if (const char* text = entry.PeekSrcText()) return text;
-    buffer = entry.GetSrcText();
+    const FinePOS_EX& finePOS = node->entry->finePOS;
+    if (const char* text = finePOS.GetOwningEntry().GetRep()->SrcTextInPlace()) return text;
+    buffer = finePOS.GetOwningEntry().GetSrcText();
     return buffer.c_str();
 }
 
 const char* BaseText(const PARSED_NODE* node, std::string& buffer) {
     if (node->entry.IsNull()) return nullptr;
-    const Entry_EX entry = node->entry->finePOS.GetBaseForm().GetOwningEntry();
-    if (const char* text = entry.PeekSrcText()) return text;
+    const FinePOS_EX& finePOS = node->entry->finePOS;
+    if (const char* text = finePOS.BaseFormSrcTextInPlace()) return text;
+    const Entry_EX entry = finePOS.GetBaseForm().GetOwningEntry();
+    if (const char* text = entry.GetRep()->SrcTextInPlace()) return text;
     buffer = entry.GetSrcText();
     return buffer.c_str();
 }
@@ -133,16 +136,19 @@ bool ParentAccepted(const PARSED_NODE* parent, std::string_view term) {
     return name == term;
 }
 
+// The white space of the rule texts, which are plain ASCII (the engine keeps the C locale).
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Kind 12: each name of the list in turn is the next parent up; a parent of the same category
 // as the current node and marked with flag 0x0001 is passed over.
 bool AncestorPath(const PARSED_NODE* node, const char* list) {
     const PARSED_NODE* current = node;
     const char* p = list;
     for (;;) {
-        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (*p && IsBlank(*p)) ++p;
         if (!*p) return true;
         const char* end = p;
-        while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        while (*end && !IsBlank(*end)) ++end;
         std::string_view name(p, static_cast<std::size_t>(end - p));
         p = end;
         const PARSED_NODE* parent = ParentOf(current);
@@ -364,8 +370,9 @@ namespace {
 // than the two walks down the tries. Forgotten whole when it holds too many.
 class TextBits {
 public:
-    // Sets the text's bits in the bitmap; false when the text is not kept here.
-    static bool Apply(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
+    // Hands the text's bits to `set`; false when the text is not kept here.
+    template <class Set>
+    static bool Apply(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, Set set) {
         if (&tables != &kAnalysisTables || !text) return false;
         const ANALOPT* const options[] = {tables.aoConstit, tables.aoJPOS, tables.aoJStr,
                                           tables.aoSemant,  tables.aoESurface, tables.aoEBase};
@@ -388,7 +395,7 @@ public:
             at = memo.fAt.emplace(memo.fKey, first).first;
         }
         const std::uint16_t* bits = memo.fPool.data() + at->second;
-        for (std::uint16_t k = 1; k <= bits[0]; ++k) SetBit(bitmap, bits[k]);
+        for (std::uint16_t k = 1; k <= bits[0]; ++k) set(bits[k]);
         return true;
     }
 
@@ -400,11 +407,16 @@ private:
     std::vector<std::uint16_t> fPool;
 };
 
+// Hands each bit the text sets to `set`.
+template <class Set>
+void EachBitOf(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, Set set) {
+    if (!TextBits::Apply(tables, analopt, text, set)) WalkBits(tables, analopt, text, set);
+}
+
 }  // namespace
 
 void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
-    if (TextBits::Apply(tables, analopt, text, bitmap)) return;
-    WalkBits(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
+    EachBitOf(tables, analopt, text, [&bitmap](unsigned bit) { SetBit(bitmap, bit); });
 }
 
 bool HasNumber(const PARSED_NODE* node) {
@@ -551,7 +563,15 @@ bool AnalyzeCodesMatcherActor::TermMatch(PARSED_NODE* node, const AnalTerm& term
 
 void AnalyzeCodesMatcherActor::Record(const ANALOPT& analopt, const char* text) {
     if (!fBitmap) return;
-    MaybeSetInBitmap(*fTables, analopt, text, *fBitmap);
+    AnalysisBitmap& bitmap = *fBitmap;
+    EachBitOf(*fTables, analopt, text, [&](unsigned bit) {
+        if (bit >= bitmap.size() * 32) return;
+        std::uint32_t& word = bitmap[bit / 32];
+        const std::uint32_t mask = 1u << (bit % 32);
+        if (word & mask) return;
+        word |= mask;
+        if (fChangedWords) fChangedWords->push_back(static_cast<std::uint16_t>(bit / 32));
+    });
     fRecorded = true;
 }
 
@@ -714,6 +734,8 @@ struct OptionVeto {
             if (options.FlagByte(AuxiliaryVerbsUserOption_J::kFirstFlagField + b / 4, b % 4) == 0) zeroFlags |= 1u << b;
     }
 
+    bool operator==(const OptionVeto&) const = default;
+
     bool Allows(const AnalysisRule& rule) const {
         for (std::size_t w = 0; w < maskWords.size(); ++w)
             if (rule.optionMasks[w] & maskWords[w]) return false;
@@ -759,9 +781,11 @@ public:
         : fRules(tables.rules), fNumRules(tables.numRules) {
         fAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
+        fSecond.assign(fNumRules, 0);
         std::uint32_t top = 0;
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             keys[r] = Key(fRules[r], counts);
+            if (const std::uint16_t second = Key(fRules[r], counts, keys[r]); second < kBits) fSecond[r] = second;
             if (keys[r] == 0)
                 fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
             else if (keys[r] < kBits)
@@ -777,6 +801,9 @@ public:
         for (std::uint32_t r = 0; r < fNumRules; ++r)
             if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
         GatherFirstFilters(tables);
+        fAlwaysWords.assign((fAlways.size() + 63) / 64, 0);
+        for (std::size_t w = 0; w < fAlways.size(); ++w)
+            if (fAlways[w]) fAlwaysWords[w / 64] |= std::uint64_t{1} << (w % 64);
     }
 
     bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
@@ -784,17 +811,29 @@ public:
     // The rules with no bitmap bit, one bit a rule.
     const std::vector<std::uint64_t>& Always() const { return fAlways; }
 
-    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word `word`.
-    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending) const {
+    // The words of Always() that hold a rule, one bit a word.
+    const std::vector<std::uint64_t>& AlwaysWords() const { return fAlwaysWords; }
+
+    // Marks in `pending` the rules from `first` on whose key is one of `bits` of bitmap word
+    // `word`, and their words of pending in `live`.
+    void Mark(std::size_t word, std::uint32_t bits, std::uint32_t first, std::vector<std::uint64_t>& pending,
+              std::vector<std::uint64_t>& live) const {
         for (; bits; bits &= bits - 1) {
             const std::size_t bit = word * 32 + static_cast<unsigned>(std::countr_zero(bits));
             if (bit + 1 >= fBitStart.size()) return;
             for (std::uint32_t k = fBitStart[bit]; k < fBitStart[bit + 1]; ++k) {
                 const std::uint32_t rule = fRulesByBit[k];
-                if (rule >= first) pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+                if (rule < first) continue;
+                pending[rule / 64] |= std::uint64_t{1} << (rule % 64);
+                live[rule / 4096] |= std::uint64_t{1} << (rule / 64 % 64);
             }
         }
     }
+
+    // Another bit rule r asks for besides its key, the rarest of the others (0: none): most
+    // rules woken by their key fail on it, and a test of one bit settles them before the rule
+    // itself is read.
+    std::uint16_t Second(std::uint32_t r) const { return fSecond[r]; }
 
     // The bitmap words that hold a key.
     std::size_t Words() const { return fBitStart.empty() ? 0 : (fBitStart.size() - 1 + 31) / 32; }
@@ -863,10 +902,11 @@ private:
 
     static constexpr std::size_t kMostFirstValues = 16;
 
-    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts) {
+    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts, std::uint16_t besides = 0) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
+            if (id == besides) continue;
             if (key == 0 || !counts || id >= kBits || key >= kBits || (*counts)[id] <= (*counts)[key]) key = id;
         }
         return key;
@@ -875,8 +915,10 @@ private:
     const AnalysisRule* fRules;
     std::uint32_t fNumRules;
     std::vector<std::uint64_t> fAlways;
+    std::vector<std::uint64_t> fAlwaysWords;  // the words of fAlways that hold a rule
     std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+    std::vector<std::uint16_t> fSecond;      // one a rule
     std::vector<FirstFilter> fFirstFilters;  // one a rule
     std::vector<std::uint16_t> fFirstValues;
 };
@@ -1048,6 +1090,31 @@ const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap&
     return &others.emplace_back(tables, &counted->counts);
 }
 
+// The rules the options of a pass allow, one bit a rule. A job keeps its options, and the
+// rules are many, so the answer is kept for the last few sets of options.
+template <class Allows>
+const std::vector<std::uint64_t>& AllowedRules(const RuleIndex& index, const AnalysisTables& tables, int level, int you,
+                                               const OptionVeto& veto, bool singleNode, Allows allows) {
+    struct Allowed {
+        const RuleIndex* index;
+        int level, you;
+        OptionVeto veto;
+        bool singleNode;
+        std::vector<std::uint64_t> rules;
+    };
+    constexpr std::size_t kMostKept = 16;
+    thread_local std::vector<std::unique_ptr<Allowed>> kept;
+    for (const auto& a : kept)
+        if (a->index == &index && a->level == level && a->you == you && a->singleNode == singleNode && a->veto == veto)
+            return a->rules;
+    if (kept.size() >= kMostKept) kept.clear();
+    auto fresh = std::make_unique<Allowed>(Allowed{&index, level, you, veto, singleNode, {}});
+    fresh->rules.assign(index.Always().size(), 0);
+    for (std::uint32_t r = 0; r < tables.numRules && r / 64 < fresh->rules.size(); ++r)
+        if (allows(tables.rules[r])) fresh->rules[r / 64] |= std::uint64_t{1} << (r % 64);
+    return kept.emplace_back(std::move(fresh))->rules;
+}
+
 }  // namespace
 
 void AnalyzeCodes(PARSED_NODE* root, PolitenessLevelUserOption politeness, TranslationOfYouUserOption you,
@@ -1069,18 +1136,23 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
-    // Runs rule r if it passes its checks; true when its actions recorded strings in the bitmap.
+    std::vector<std::uint16_t> changed;  // the bitmap words the last rule's actions added bits to
+    // What a rule asks of the pass apart from the tree: the options and, for a pass over single
+    // nodes, a pattern of one constituent.
+    auto optionsAllow = [&](const AnalysisRule& rule) {
+        return !(singleNode && rule.constitCount > 1) && SelectionAllows(rule.selection, politeness, you) &&
+               veto.Allows(rule);
+    };
+    // Runs rule r, which has passed its checks; true when its actions recorded strings in the bitmap.
     auto run = [&](std::uint32_t r) {
         const AnalysisRule& rule = tables.rules[r];
-        if (singleNode && rule.constitCount > 1) return false;
-        if (!BitmapAllows(rule, bitmap)) return false;
-        if (!SelectionAllows(rule.selection, politeness, you) || !veto.Allows(rule)) return false;
         const bool among = index && index->First(r).kind != 0 && !(rule.selection & kSelectPostorder);
         if (among) {
             nodes.Among(*index, index->First(r), candidates);
             if (candidates.empty()) return false;
         }
         Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+        analyzer.GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
         if (among)
             analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
                 return TreeNodes::Admits(*index, index->First(r), node);
@@ -1093,27 +1165,42 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
         return analyzer.GetActor().Recorded();
     };
     if (!index) {
-        for (std::uint32_t r = 0; r < end; ++r) run(r);
+        for (std::uint32_t r = 0; r < end; ++r) {
+            const AnalysisRule& rule = tables.rules[r];
+            if (BitmapAllows(rule, bitmap) && optionsAllow(rule)) run(r);
+        }
         return;
     }
     // The rules to check, in order: those whose key bit the bitmap has, and those asking for
-    // none. A rule whose actions add bits marks the later rules those bits stand for, so every
-    // rule is checked against the bitmap as it stands at its turn.
+    // none, among the rules the options allow. A rule whose actions add bits marks the later
+    // rules those bits stand for, so every rule is checked against the bitmap as it stands at
+    // its turn.
+    const std::vector<std::uint64_t>& allowed = AllowedRules(*index, tables, politeness.GetPolitenessLevel(), you.Get(), veto, singleNode, optionsAllow);
     std::vector<std::uint64_t> pending = index->Always();
+    // Which words of pending may hold a rule, one bit a word: the walk skips the rest whole.
+    std::vector<std::uint64_t> live = index->AlwaysWords();
     const std::size_t keyWords = index->Words();
     for (std::size_t w = 0; w < keyWords; ++w)
-        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending);
+        if (bitmap[w]) index->Mark(w, bitmap[w], 0, pending, live);
     AnalysisBitmap seen = bitmap;
-    for (std::size_t w = 0; w < pending.size(); ++w) {
-        while (pending[w]) {
-            const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(pending[w])));
-            pending[w] &= pending[w] - 1;
-            if (r >= end) return;
-            if (!run(r)) continue;
-            for (std::size_t k = 0; k < keyWords; ++k) {
-                if (bitmap[k] == seen[k]) continue;
-                index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending);
-                seen[k] = bitmap[k];
+    for (std::size_t l = 0; l < live.size(); ++l) {
+        while (live[l]) {
+            const std::size_t w = l * 64 + static_cast<unsigned>(std::countr_zero(live[l]));
+            live[l] &= live[l] - 1;
+            // Marks made by a rule's actions land in pending (and live); the options' mask is
+            // applied as the word is read.
+            while (const std::uint64_t bits = pending[w] & allowed[w]) {
+                const std::uint32_t r = static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+                pending[w] = bits & (bits - 1);
+                if (r >= end) return;
+                if (const std::uint16_t second = index->Second(r); second && !IsSetInBitmap(second, bitmap)) continue;
+                if (!BitmapAllows(tables.rules[r], bitmap) || !run(r)) continue;
+                for (const std::uint16_t k : changed) {
+                    if (k >= keyWords || bitmap[k] == seen[k]) continue;
+                    index->Mark(k, bitmap[k] & ~seen[k], r + 1, pending, live);
+                    seen[k] = bitmap[k];
+                }
+                changed.clear();
             }
         }
     }

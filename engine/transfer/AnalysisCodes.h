@@ -56,6 +56,8 @@ public:
     bool SkipFlag() const { return fSkip; }
     // Whether an action has recorded a string in the bitmap.
     bool Recorded() const { return fRecorded; }
+    // Where to note the bitmap words in which an action set a bit (null: nowhere).
+    void NoteChangedWordsIn(std::vector<std::uint16_t>* words) { fChangedWords = words; }
     // Whether a match has run its actions, which may have changed the tree.
     bool Acted() const { return fActed; }
     void PerformActions(PARSED_NODE** slots);
@@ -82,4 +84,5 @@ private:
     std::string fRemembered;               // the kind-25 term's text
     PARSED_NODE* fFound = nullptr;         // the clause a kind-26 term settled on
     PARSED_NODE* fAnchor = nullptr;        // constituent 0's node: the walk goes on from it
+    std::vector<std::uint16_t>* fChangedWords = nullptr;
 };

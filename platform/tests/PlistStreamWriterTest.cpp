@@ -171,6 +171,8 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
         for (int d = 0; d < 20; ++d) out.endArray();
         out.key("Empty");
         out.emptyArray();
+        out.integer("Esc&<>", 7);  // a key to escape, and one cut at its NUL
+        out.integer(std::string_view("Lim\0it", 6), -n);
         out.integer("Num", n);
         out.key("Text");
         out.string(std::string_view("cut\0here", 8));
@@ -185,6 +187,7 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
     for (int d = 1; d < 20; ++d) deep = PlistValue(PlistArray{deep});
     laidShape["Deep"] = deep;
     laidShape["Empty"] = PlistArray{};
+    laidShape["Esc&<>"] = 7;
     laidShape["Text"] = std::string("cut\0here", 8);
 
     PlistValue whole(PlistDict{});
@@ -197,6 +200,7 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
     for (int n = 0; n < 2000; ++n) {  // several buffers' worth
         PlistValue element = laidShape;
         element["Num"] = n;
+        element["Lim"] = -n;
         element["Yes"] = n % 2 == 0;
         results.push_back(element);
         std::string xml;

@@ -99,6 +99,36 @@ TEST(CompiledDictionaryModel, TemporaryDictionaryCompilesToTheSameDictionary) {
     }
 }
 
+TEST(CompiledDictionaryModel, TextsReadInPlaceAreTheTextsOfTheEntries) {
+    Dictionary_EX temporary = MakeTemporaryDictionary(Parse(kSampleSource));
+    int inflected = 0;
+    for (bool format40 : {false, true}) {
+        int fd = ::memfd_create("dictionary", 0);
+        if (format40) Dictionary_EX_40Compiler().Compile(temporary, ::dup(fd));
+        else Dictionary_EX_50Compiler().Compile(temporary, ::dup(fd));
+        Dictionary_EX compiled = OpenCompiledDictionaryInAppropriateFormat(fd);
+        for (auto it = compiled.GetEntryIterator_start(); !it.IsAtEnd(); ++it) {
+            const Entry_EX entry = *it;
+            const char* own = entry.GetRep()->SrcTextInPlace();
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own, entry.GetSrcText());
+            for (auto f = entry.GetFinePOSIterator(); !f.IsAtEnd(); ++f) {
+                const FinePOS_EX finePOS = *f;
+                const std::string base = finePOS.GetBaseForm().GetOwningEntry().GetSrcText();
+                const char* inPlace = finePOS.BaseFormSrcTextInPlace();
+                ASSERT_NE(inPlace, nullptr);
+                EXPECT_EQ(inPlace, base) << entry.GetSrcText();
+                inflected += base != entry.GetSrcText();
+            }
+        }
+    }
+    EXPECT_GT(inflected, 0);  // the sample has forms whose base is another entry
+    // Representations that cannot hand the texts out so say so.
+    Entry_EX entry = *temporary.GetEntryIterator_start();
+    EXPECT_EQ(entry.GetRep()->SrcTextInPlace(), entry.GetSrcText());
+    EXPECT_EQ((*entry.GetFinePOSIterator()).BaseFormSrcTextInPlace(), nullptr);
+}
+
 TEST(CompiledDictionaryModel, LookupsCallbacksAndIteration) {
     Dictionary_EX d = OpenBytes(Build<Format50>(Parse("@ abc\npos N\n@ abd\npos N\n@ abd\npos ADJ\n@ abd\npos ADV\n")));
     struct Case { const char* key; std::size_t found; int calls; } cases[] = {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -287,4 +290,40 @@ TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
         EXPECT_EQ(first, Analyze(text)) << text;
     }
     EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
+
+    // Passes under different options take turns over one indexed set: each keeps to the rules
+    // its own options allow, as a pass over the set without an index does.
+    struct Turn {
+        int level, you;
+        bool singleNode, aux;
+    } turns[] = {{23, 0, false, false}, {23, 0, true, false}, {21, 1, true, false},
+                 {22, 0, false, true},  {22, 0, false, false}, {22, 2, false, false}};
+    AuxiliaryVerbsUserOption_J aux;
+    aux.SetField(3, 2);
+    aux.SetFlagByte(30, 2, 1);
+    auto pass = [&aux](const AnalysisTables& tables, const char* text, const Turn& turn) {
+        Tree tree(text);
+        AnalyzeCodes(tables, tree.root, Level(turn.level), TranslationOfYouUserOption(turn.you),
+                     turn.aux ? aux : AuxiliaryVerbsUserOption_J(), true, turn.singleNode);
+        return Show(tree.root);
+    };
+    const char* const optionTrees[] = {"(NP (N:chain-a) (N:x))", "(NP (N:lv) (N:every) (N:two) (N:you))",
+                                       "(NP (N:single1) (N:single2) (N:every))", "(NP (N:aux) (N:flag) (N:masks))"};
+    // What each turn gives on each tree, from a first pass over a set of its own (no index yet).
+    std::list<std::vector<AnalysisRule>> fresh;
+    std::map<std::pair<int, const char*>, std::string> expected;
+    for (int t = 0; t < static_cast<int>(std::size(turns)); ++t)
+        for (const char* text : optionTrees) {
+            AnalysisTables own = kAnalysisTestTables;
+            own.rules = fresh.emplace_back(rules).data();
+            expected[{t, text}] = pass(own, text, turns[t]);
+        }
+    const std::vector<AnalysisRule> shared(rules);
+    AnalysisTables sharedCopy = kAnalysisTestTables;
+    sharedCopy.rules = shared.data();
+    for (int n = 0; n < 60; ++n) {
+        const int t = n % static_cast<int>(std::size(turns));
+        for (const char* text : optionTrees)
+            EXPECT_EQ(pass(sharedCopy, text, turns[t]), (expected[{t, text}])) << text << " pass " << n;
+    }
 }
