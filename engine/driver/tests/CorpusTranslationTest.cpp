@@ -214,6 +214,20 @@ std::vector<CorpusSentence> ReadCorpus() {
     return corpus;
 }
 
+// Sentences the parser reads only in pieces, which the corpus (whole parses only) cannot hold.
+struct PieceCase {
+    const char* english;
+    PolitenessLevelUserOption::CPVAL_POLITE level;
+    const char* japanese;
+};
+
+template <std::size_t N>
+void ExpectTranslations(const PieceCase (&cases)[N]) {
+    UserEngine engine;
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
+}
+
 }  // namespace
 
 TEST(CorpusTranslation, EverySentenceComesOutAsTheCorpusSays) {
@@ -292,12 +306,7 @@ TEST(CorpusTranslation, AContractionReadsAsTheWordsItStandsFor) {
 // after the clause, which still ends in the register asked for. Such sentences parse only in
 // pieces, so the corpus (whole parses only) cannot hold them.
 TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
-    UserEngine engine;
-    const struct {
-        const char* english;
-        PolitenessLevelUserOption::CPVAL_POLITE level;
-        const char* japanese;
-    } cases[] = {
+    const PieceCase cases[] = {
         {"The drug can cause side effects, such as nausea and headache.", PolitenessLevelUserOption::kPolite,
          "薬物は副作用を引き起こすことがあります（吐き気と頭痛など）。"},
         {"Some patients had symptoms, such as fever and cough.", PolitenessLevelUserOption::kFormal,
@@ -308,20 +317,14 @@ TEST(CorpusTranslation, ExamplesClosingASentenceStandInBracketsAfterIt) {
         {"Some drugs, such as aspirin, can cause bleeding.", PolitenessLevelUserOption::kPolite,
          "アスピリンのような一部の薬物が出血を引き起こすことがあります。"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
+    ExpectTranslations(cases);
 }
 
 // A place and its country after a comma that closes the sentence is one place, the country
 // first. Such sentences parse only in pieces, so the corpus cannot hold them; a list of places
 // keeps its commas.
 TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
-    UserEngine engine;
-    const struct {
-        const char* english;
-        PolitenessLevelUserOption::CPVAL_POLITE level;
-        const char* japanese;
-    } cases[] = {
+    const PieceCase cases[] = {
         {"The study was conducted in Osaka, Japan.", PolitenessLevelUserOption::kFormal, "研究は日本の大阪で行われた。"},
         {"The trial was carried out in Lyon, France.", PolitenessLevelUserOption::kPolite,
          "試験はフランスのLyonで実施されました。"},
@@ -331,6 +334,5 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
         {"We visited Tokyo, Osaka, Japan and China.", PolitenessLevelUserOption::kPolite,
          "私たちは東京、大阪、日本と中国を訪れました。"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TranslateCorpusLine(engine, c.english, c.level).japanese, c.japanese) << c.english;
+    ExpectTranslations(cases);
 }
