@@ -121,11 +121,70 @@ struct FirstWordForms {
     bool proven = false;
     std::vector<std::string> forms;  // each with its blank
 };
+
+// An answer is asked for by word, levels and dictionary slot; the word is looked up as it
+// stands in the key, so asking builds nothing.
+struct AnswerKey {
+    std::string word;
+    const void* sets;
+    int slot;
+};
+struct AnswerProbe {
+    std::string_view word;
+    const void* sets;
+    int slot;
+};
+struct AnswerHash {
+    using is_transparent = void;
+    std::size_t operator()(const AnswerProbe& p) const {
+        return std::hash<std::string_view>()(p.word) ^
+               (std::hash<const void*>()(p.sets) * 31 + static_cast<std::size_t>(p.slot) * 0x9e3779b97f4a7c15ULL);
+    }
+    std::size_t operator()(const AnswerKey& k) const { return (*this)(AnswerProbe{k.word, k.sets, k.slot}); }
+};
+struct AnswerEqual {
+    using is_transparent = void;
+    static AnswerProbe Probe(const AnswerKey& k) { return {k.word, k.sets, k.slot}; }
+    static const AnswerProbe& Probe(const AnswerProbe& p) { return p; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const AnswerProbe& x = Probe(a);
+        const AnswerProbe& y = Probe(b);
+        return x.slot == y.slot && x.sets == y.sets && x.word == y.word;
+    }
+};
+
 struct FirstWordAnswers {
     static constexpr std::size_t kMost = 1 << 16;
     std::unordered_map<std::string, FirstWordForms> forms;  // by word and levels
-    std::unordered_map<std::string, bool> answers;          // by word, levels and dictionary
+    std::unordered_map<AnswerKey, bool, AnswerHash, AnswerEqual> answers;
 };
+
+// The key's characters that make a level other than those looking at the first word alone (or
+// at letters) change it: a hyphen, a placeholder word or the non-rewriting hyphen (both begin
+// "zx"), and a character written three times in a row. White space other than a blank before
+// the first blank makes the first word unclear.
+constexpr char kPlaceholderMark[] = "zxj";
+static_assert(HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString[0] == 'z' &&
+              HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString[1] == 'x');
+
+// Whether a stretch of a key holds none of those characters (white space other than a blank
+// counts when the stretch is a first word: it holds no blank).
+bool IsPlain(std::string_view text, bool firstWord) {
+    constexpr std::string_view stray(HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString);
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '-') return false;
+        if (c == 'z' && i + 1 < n && text[i + 1] == 'x') {
+            const std::string_view from = text.substr(i);
+            if (from.starts_with(kPlaceholderMark) || from.starts_with(stray)) return false;
+        }
+        if (firstWord && IsKeyWhite(c)) return false;
+        if (i >= 2 && c == text[i - 1] && c == text[i - 2]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -143,33 +202,32 @@ bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordBeginsNothing(const char* 
     const std::string_view key(text, ::strnlen(text, length));
     const std::size_t blank = key.find(' ');
     if (blank == 0 || blank == std::string_view::npos || blank + 1 >= key.size()) return false;
-    for (std::size_t i = 0; i < blank; ++i)
-        if (IsKeyWhite(key[i])) return false;
-    if (key.find('-') != std::string_view::npos || key.find("zxj") != std::string_view::npos ||
-        key.find(HyphenRewriter_EX_RewriterRuleSet::kNonRewritingHyphenString) != std::string_view::npos ||
-        HasTripledCharacter(key))
-        return false;
+    const std::string_view word = key.substr(0, blank);
+    if (!IsPlain(word, true)) return false;
     const int slot = fWrapped.GetRep()->FixedLookupSlot();
     if (slot < 0) return false;
+    // The answer for the word comes first: most first words begin something, and then the rest
+    // of the key need not be read. A word that begins nothing holds only for a plain key.
+    return FirstWordAnswer(word, slot) && IsPlain(key, false);
+}
 
+bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordAnswer(std::string_view word, int slot) {
     thread_local FirstWordAnswers known;
-    const std::string_view word = key.substr(0, blank);
-    std::string memoKey(word);
-    memoKey += '\0';
-    const auto* sets = fRuleSets.get();
-    memoKey.append(reinterpret_cast<const char*>(&sets), sizeof sets);
-    const std::size_t formsKeyLength = memoKey.size();
-    memoKey += static_cast<char>(slot);
-    if (auto found = known.answers.find(memoKey); found != known.answers.end()) return found->second;
+    const void* sets = fRuleSets.get();
+    if (auto found = known.answers.find(AnswerProbe{word, sets, slot}); found != known.answers.end())
+        return found->second;
 
+    std::string formsKey(word);
+    formsKey += '\0';
+    formsKey.append(reinterpret_cast<const char*>(&sets), sizeof sets);
     if (known.forms.size() >= FirstWordAnswers::kMost) known.forms.clear();
-    auto [made, fresh] = known.forms.try_emplace(memoKey.substr(0, formsKeyLength));
+    auto [made, fresh] = known.forms.try_emplace(std::move(formsKey));
     FirstWordForms& wordForms = made->second;
     if (fresh) {
         std::vector<std::string>& forms = wordForms.forms;
         bool proven = true;
         const std::string probe = std::string(word) + ' ' + std::string(kStandInRest);
-        std::function<void(const char*, std::size_t)> walk = [&](const char* candidate, std::size_t depth) {
+        const auto walk = [&](const auto& self, const char* candidate, std::size_t depth) -> void {
             if (!proven) return;
             const std::string_view seen(candidate);
             if (HasTripledCharacter(seen)) {
@@ -190,10 +248,10 @@ bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordBeginsNothing(const char* 
             }
             for (auto it = (*fRuleSets)[depth].ApplyRule(candidate, nullptr); !it.IsAtEnd() && proven; ++it) {
                 const RuleApplicationResult<Entry_EX> next = *it;
-                walk(next.GetKey(), depth + 1);
+                self(self, next.GetKey(), depth + 1);
             }
         };
-        walk(probe.c_str(), 0);
+        walk(walk, probe.c_str(), 0);
         wordForms.proven = proven;
     }
 
@@ -215,7 +273,7 @@ bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordBeginsNothing(const char* 
         nothing = !told.told && found.IsAtEnd();
     }
     if (known.answers.size() >= FirstWordAnswers::kMost) known.answers.clear();
-    known.answers.emplace(std::move(memoKey), nothing);
+    known.answers.emplace(AnswerKey{std::string(word), sets, slot}, nothing);
     return nothing;
 }
 

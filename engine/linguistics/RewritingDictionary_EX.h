@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Entries that are Equal are one key; others are ordered by their representations' addresses.
@@ -100,6 +101,9 @@ private:
     // begins with any form the levels make of that word followed by a blank. Answered only for
     // dictionaries whose look-ups never change; false whenever it is not proven.
     bool FirstWordBeginsNothing(const char* text, unsigned long length);
+    // Whether no form of a first word (one fit for the check), followed by a blank, begins a
+    // headword of the wrapped dictionary, whose fixed look-up slot is given.
+    bool FirstWordAnswer(std::string_view word, int slot);
     // The wrapped dictionary's most blanks in a headword, asked once; -2 before.
     int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the
