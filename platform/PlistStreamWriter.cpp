@@ -292,12 +292,6 @@ constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 // key or a number.
 constexpr std::size_t kShortLine = 96;
 
-bool needsEscape(std::string_view text) {
-    for (char c : text)
-        if (c == '&' || c == '<' || c == '>') return true;
-    return false;
-}
-
 }  // namespace
 
 void PlistLayout::indent() {
@@ -308,10 +302,15 @@ void PlistLayout::indent() {
 // Writes the key's line into `line` when it is short and plain; the end of what was written,
 // or null.
 char* PlistLayout::shortKeyLine(char* line, std::string_view key) const {
-    if (depth_ > kTabs.size() || key.size() > kShortLine - kTabs.size() - 12 || needsEscape(key)) return nullptr;
+    if (depth_ > kTabs.size() || key.size() > kShortLine - kTabs.size() - 12) return nullptr;
     char* at = std::copy_n(kTabs.data(), depth_, line);
     at = std::copy_n("<key>", 5, at);
-    at = std::copy_n(key.data(), key.size(), at);
+    // One walk copies the key and checks it: a key to escape, or one holding a NUL, goes the
+    // long way.
+    for (const char c : key) {
+        if (c == '\0' || c == '&' || c == '<' || c == '>') return nullptr;
+        *at++ = c;
+    }
     return std::copy_n("</key>\n", 7, at);
 }
 
@@ -351,25 +350,11 @@ void PlistLayout::integer(std::int64_t value) {
 }
 
 void PlistLayout::integer(std::string_view key, std::int64_t value) {
-    // The keys of the result records are short and plain: one walk over the key copies it and
-    // checks it at once, and the two lines go out in one piece.
+    // The keys of the result records are short and plain: the two lines go out in one piece.
     char line[2 * kShortLine];
-    if (depth_ <= kTabs.size() && key.size() <= kShortLine - kTabs.size() - 12) {
-        char* at = std::copy_n(kTabs.data(), depth_, line);
-        at = std::copy_n("<key>", 5, at);
-        bool plain = true;
-        for (const char c : key) {
-            if (c == '\0' || c == '&' || c == '<' || c == '>') {
-                plain = false;
-                break;
-            }
-            *at++ = c;
-        }
-        if (plain) {
-            at = std::copy_n("</key>\n", 7, at);
-            out_.append(line, integerLine(at, value));
-            return;
-        }
+    if (char* end = shortKeyLine(line, key)) {
+        out_.append(line, integerLine(end, value));
+        return;
     }
     this->key(key);
     integer(value);
