@@ -87,7 +87,7 @@ def sentences_per_line(engine, root, style, text, work, lines):
         spans = ["".join(s.split()) for s in plistlib.load(f)["Sentence"]]
     counts, at = [], 0
     for line in lines:
-        # The engine saw the folded text, so its spans are matched against that.
+        # The engine's spans hold the text as it was handed over: compare with the same.
         want, got, n = "".join(engine_bytes(line).decode("cp932").split()), "", 0
         while at < len(spans) and len(got) < len(want):
             got += spans[at]
