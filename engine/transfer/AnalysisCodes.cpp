@@ -275,10 +275,6 @@ void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString
 
 }  // namespace
 
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
-    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
-}
-
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
 }
