@@ -561,7 +561,8 @@ void Parser::BinaryCreate(const RULE& rule, std::uint16_t leftPos, std::uint16_t
 void Parser::UnaryForCell() {
     fInUnaryPass = true;
     fPending.clear();
-    std::vector<FineRef> all;
+    std::vector<FineRef>& all = fUnaryStart;
+    all.clear();
     for (const auto& consp : fConsp)
         if (consp.key <= kMaxUnaryKey)
             for (const auto& fine : consp.fines) all.push_back({consp.key, fine.serial});

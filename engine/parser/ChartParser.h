@@ -173,6 +173,7 @@ private:
     void DropConsp();
     bool fInUnaryPass = false;
     std::vector<FineRef> fPending;  // fine entries the unary pass still has to visit
+    std::vector<FineRef> fUnaryStart;  // the fine entries a unary pass starts with, kept with its room
     std::vector<PruneSlot> fPruneList;
     // The cells that can be children (processed, not sealed, with entries and a key index), as
     // bit rows: by first word, a bit per last word, and by last word, a bit per first word. A
