@@ -330,7 +330,7 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
          "試験はフランスのLyonで実施されました。"},
         // Only the place after "in" takes the country, not the year before it.
         {"A programme was run from 2012 to 2017 in Tianjin, China.", PolitenessLevelUserOption::kPolite,
-         "段取りが２０１２年から中国の天津での２０１７年まで走られました。"},
+         "プログラムが２０１２年から中国の天津での２０１７年まで走られました。"},
         {"We visited Tokyo, Osaka, Japan and China.", PolitenessLevelUserOption::kPolite,
          "私たちは東京、大阪、日本と中国を訪れました。"},
     };
