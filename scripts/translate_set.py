@@ -87,7 +87,8 @@ def sentences_per_line(engine, root, style, text, work, lines):
         spans = ["".join(s.split()) for s in plistlib.load(f)["Sentence"]]
     counts, at = [], 0
     for line in lines:
-        want, got, n = "".join(line.split()), "", 0
+        # The engine's spans hold the text as it was handed over: compare with the same.
+        want, got, n = "".join(engine_bytes(line).decode("cp932").split()), "", 0
         while at < len(spans) and len(got) < len(want):
             got += spans[at]
             at += 1
