@@ -19,10 +19,14 @@ bool isBlankAt(const std::string& text, std::size_t at) {
     return IsDBCSSpace(text.c_str() + at);
 }
 
-// The source text of the node's dictionary entry, or null without a sense.
-const char* entryText(const PARSED_NODE* node) {
-    if (node->entry.IsNull()) return nullptr;
-    return node->entry->finePOS.GetOwningEntry().PeekSrcText();
+// The source text of the node's dictionary entry, empty without a sense. Compiled and user
+// dictionaries keep no copy of the headword in the entry: it is read where the dictionary holds
+// it, or copied out when it cannot be read in place.
+std::string entryText(const PARSED_NODE* node) {
+    if (node->entry.IsNull()) return std::string();
+    const Entry_EX entry = node->entry->finePOS.GetOwningEntry();
+    if (const char* text = entry.GetRep()->SrcTextInPlace()) return text;
+    return entry.GetSrcText();
 }
 
 // Whether the Japanese holds a two-byte character other than the full-width digits and
@@ -112,8 +116,8 @@ bool JTranslationExtractor::KanaStringEndsWithDoubleByte() const {
 
 bool JTranslationExtractor::IsCapitalisedNoun(const PARSED_NODE* node) const {
     if (node->spanMinusOne != 0 || !fTranslateCapitalised || node->entry.IsNull()) return false;
-    const char* text = entryText(node);
-    if (!text || !(text[0] >= 'A' && text[0] <= 'Z')) return false;
+    const std::string text = entryText(node);
+    if (text.empty() || !(text[0] >= 'A' && text[0] <= 'Z')) return false;
     std::uint16_t id = node->entry->finePOS.GetOwningEntry().GetDictionary().GetID();
     if (id >= kMinDynamicDictionaryID && id <= kMaxDynamicDictionaryID) return false;
     const char* name = POS_E_SourceName(node->entry->finePOS.GetFinePOS());
@@ -151,9 +155,8 @@ void JTranslationExtractor::ExtractJSubtree(PARSED_NODE* node, bool translate, b
         if (const char* abbreviation = emitJapanese ? MarkedAbbreviation(n) : nullptr) {
             AddKSCheck(abbreviation);
         } else if (emitJapanese && n->japanese && *n->japanese) {
-            const char* text = entryText(n);
             bool droppedArticle =
-                !fShowArticles && std::strcmp(n->japanese, "sono") == 0 && text && std::strcmp(text, "the") == 0;
+                !fShowArticles && std::strcmp(n->japanese, "sono") == 0 && entryText(n) == "the";
             if (!droppedArticle) {
                 if (StartsWithSingleByteRomaji(n->japanese) && fCurrentLength != 0 &&
                     !KanaStringEndsWithWhitespace() && !(fNoBlanksAroundEnglish && KanaStringEndsWithDoubleByte())) {
@@ -226,8 +229,7 @@ std::string ExtractTranslation(PARSED_NODE* root, const CapSequenceUserOption& c
 
 bool IsRawCapStr(const PARSED_NODE* node) {
     if (!(node->flags & kNodeWord)) return false;
-    const char* text = entryText(node);
-    return text && std::strcmp(text, kCapSeqString) == 0;
+    return entryText(node) == kCapSeqString;
 }
 
 namespace {

@@ -73,6 +73,8 @@ public:
     Parsed& operator=(const Parsed&) = delete;
 
     Sentence& GetSentence() { return *fSentence; }
+    // How capitalised words are written out (Japanese only unless set).
+    void SetCapSequence(std::int32_t option) { fCaps = CapSequenceUserOption(option); }
 
     // Extracts the current choice's tree into the sentence, as the translator keeps it, and
     // translates it.
@@ -84,7 +86,7 @@ public:
         Transfer(root, fSentence.get());
         Generation g;
         g.politeness = fSentence->fPoliteness;
-        g.caps = CapSequenceUserOption(CapSequenceUserOption::kJapaneseOnly);
+        g.caps = fCaps;
         Synthesise(root, g);
         fJapanese = ReadOut(root, *fSentence, g);
         fSources = CreateDictSourceList(root, fSentence.get());
@@ -108,6 +110,7 @@ private:
 
     std::string fText;
     std::unique_ptr<Sentence> fSentence;
+    CapSequenceUserOption fCaps{CapSequenceUserOption::kJapaneseOnly};
     std::string fJapanese;
     std::vector<DICT_SOURCE> fSources;
 };
