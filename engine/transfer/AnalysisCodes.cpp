@@ -275,10 +275,6 @@ void ReplaceJapanese(PARSED_NODE* node, const std::string& text) { FillOutString
 
 }  // namespace
 
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
-    return (bitmap[bit / 32] >> (bit % 32)) & 1u;
-}
-
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap) {
     MaybeSetInBitmap(kAnalysisTables, analopt, text, bitmap);
 }
@@ -757,8 +753,10 @@ bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
 // constant tables.
 // What constituent 0 of a rule asks of its node that the walk can look up (kind 0: nothing):
 // kind 1 one of `count` categories and kind 11 one of `count` Japanese parts of speech (listed
-// from `first` on), kinds 14 and 15 an English entry or base-form text equal to the `length`
-// bytes of `text`, or beginning with them when `prefix` is set.
+// from `first` on, or, when `wide`, the codes of a bit set of `count` words from `first` on),
+// kinds 14 and 15 an English entry or base-form text equal to the `length` bytes of `text`, or
+// beginning with them when `prefix` is set, kind 13 Japanese that begins with the first byte of
+// `text`.
 struct FirstFilter {
     std::uint8_t kind = 0;
     std::uint32_t first = 0;
@@ -766,7 +764,15 @@ struct FirstFilter {
     const char* text = nullptr;
     std::uint16_t length = 0;
     bool prefix = false;
-    std::uint64_t mask = 0;  // kinds 1 and 11: bit v % 64 for each value v
+    std::uint64_t mask = 0;  // kinds 1 and 11 listed: bit v % 64 for each value v
+    bool wide = false;
+};
+
+// The codes a name term admits, as a list or (when they are many) as a bit set.
+struct AdmittedCodes {
+    std::uint32_t first;
+    std::uint16_t count;
+    bool wide;
 };
 
 class RuleIndex {
@@ -844,34 +850,57 @@ public:
     std::span<const std::uint16_t> Values(const FirstFilter& filter) const {
         return {fFirstValues.data() + filter.first, filter.count};
     }
+    // Whether a wide filter's set holds the code.
+    bool InSet(const FirstFilter& filter, std::int32_t code) const {
+        const auto c = static_cast<std::uint32_t>(code);
+        return code >= 0 && c / 64 < filter.count && ((fFirstSets[filter.first + c / 64] >> (c % 64)) & 1u);
+    }
 
 private:
     // The values a name term admits among the named codes (categories or Japanese parts of
-    // speech, both named in tables); none when a code without a name could satisfy it too, or
-    // when they are too many to save anything over the terms themselves.
-    std::optional<std::pair<std::uint32_t, std::uint16_t>> Admitted(const char* text, unsigned codes,
-                                                                    const char* (*name)(unsigned)) {
-        if (text[0] == '\0' || text[0] == '*') return std::nullopt;
-        const std::uint32_t first = static_cast<std::uint32_t>(fFirstValues.size());
+    // speech, both named in tables); none when a code without a name could satisfy it too (an
+    // empty term, or "*"). Too many to list (a name ending in "*" may take dozens) go into a bit
+    // set, which the walk tests node by node at less cost than the term.
+    std::optional<AdmittedCodes> Admitted(const char* text, unsigned codes, const char* (*name)(unsigned)) {
+        if (text[0] == '\0' || (text[0] == '*' && text[1] == '\0')) return std::nullopt;
+        std::vector<std::uint16_t> values;
         for (unsigned c = 0; c < codes; ++c)
-            if (const char* n = name(c); n && n[0] == text[0] && TermMatches(text, n)) {
-                fFirstValues.push_back(static_cast<std::uint16_t>(c));
-                if (fFirstValues.size() - first > kMostFirstValues) {
-                    fFirstValues.resize(first);
-                    return std::nullopt;
-                }
-            }
-        return std::pair{first, static_cast<std::uint16_t>(fFirstValues.size() - first)};
+            if (const char* n = name(c); n && (text[0] == '*' || n[0] == text[0]) && TermMatches(text, n))
+                values.push_back(static_cast<std::uint16_t>(c));
+        if (values.size() <= kMostFirstValues) {
+            const auto first = static_cast<std::uint32_t>(fFirstValues.size());
+            fFirstValues.insert(fFirstValues.end(), values.begin(), values.end());
+            return AdmittedCodes{first, static_cast<std::uint16_t>(values.size()), false};
+        }
+        const auto first = static_cast<std::uint32_t>(fFirstSets.size());
+        const std::size_t words = (codes + 63) / 64;
+        fFirstSets.resize(first + words, 0);
+        for (std::uint16_t v : values) fFirstSets[first + v / 64] |= std::uint64_t{1} << (v % 64);
+        return AdmittedCodes{first, static_cast<std::uint16_t>(words), true};
     }
 
     static const char* CategoryNameOf(unsigned c) { return POS_E_SourceName(c); }
     static const char* JPOSNameOf(unsigned c) { return POS_J_TargetName(c); }
 
-    // For each rule, the first term of constituent 0 that narrows the nodes to look at: a
-    // category term, else a Japanese part-of-speech term, else an English text term whose text
-    // is whole or ends in "*" (a prefix).
+    // How narrow a filter is likely to be: listed categories, listed Japanese parts of speech,
+    // an English text, a set of categories or of Japanese parts of speech, the first byte of the
+    // Japanese; none.
+    static int Rank(const FirstFilter& filter) {
+        switch (filter.kind) {
+        case 1: return filter.wide ? 3 : 6;
+        case 11: return filter.wide ? 2 : 5;
+        case 14:
+        case 15: return 4;
+        case 13: return 1;
+        default: return 0;
+        }
+    }
+
+    // For each rule, the term of constituent 0 that narrows the nodes to look at most (the first
+    // of equal ones): a category term, a Japanese part-of-speech term, an English text term whose
+    // text is whole or ends in "*" (a prefix), a Japanese text term.
     void GatherFirstFilters(const AnalysisTables& tables) {
-        std::unordered_map<std::uint64_t, std::optional<std::pair<std::uint32_t, std::uint16_t>>> admitted;
+        std::unordered_map<std::uint64_t, std::optional<AdmittedCodes>> admitted;
         fFirstFilters.assign(fNumRules, FirstFilter{});
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             const AnalConstit& constit = tables.constits[fRules[r].firstConstit];
@@ -880,21 +909,27 @@ private:
                 const AnalTerm& term = tables.terms[constit.FirstTerm() + k];
                 if (term.flags & kTermAction) continue;
                 const char* text = tables.text + term.text;
+                FirstFilter filter;
                 if (term.kind == 1 || term.kind == 11) {
-                    if (best.kind == 1 || (best.kind == 11 && term.kind == 11)) continue;
                     auto [at, fresh] = admitted.try_emplace(std::uint64_t{term.text} << 8 | term.kind);
                     if (fresh)
                         at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
                                                     : Admitted(text, kNumTargetPOS, JPOSNameOf);
-                    if (at->second) {
-                        best = FirstFilter{term.kind, at->second->first, at->second->second, nullptr, 0};
-                        for (std::uint16_t v : Values(best)) best.mask |= std::uint64_t{1} << (v % 64);
-                    }
-                } else if ((term.kind == 14 || term.kind == 15) && best.kind == 0 && text[0] != '*' && text[0] != '\0') {
+                    if (!at->second) continue;
+                    filter = FirstFilter{term.kind, at->second->first, at->second->count, nullptr, 0};
+                    filter.wide = at->second->wide;
+                    if (!filter.wide)
+                        for (std::uint16_t v : Values(filter)) filter.mask |= std::uint64_t{1} << (v % 64);
+                } else if ((term.kind == 14 || term.kind == 15) && text[0] != '*' && text[0] != '\0') {
                     const char* star = std::strchr(text, '*');
-                    best = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
-                    best.prefix = star != nullptr;
+                    filter = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
+                    filter.prefix = star != nullptr;
+                } else if (term.kind == 13 && text[0] != '*' && text[0] != '\0') {
+                    filter = FirstFilter{term.kind, 0, 0, text, 1};
+                } else {
+                    continue;
                 }
+                if (Rank(filter) > Rank(best)) best = filter;
             }
             fFirstFilters[r] = best;
         }
@@ -921,6 +956,7 @@ private:
     std::vector<std::uint16_t> fSecond;      // one a rule
     std::vector<FirstFilter> fFirstFilters;  // one a rule
     std::vector<std::uint16_t> fFirstValues;
+    std::vector<std::uint64_t> fFirstSets;  // the bit sets of the wide filters
 };
 
 // The nodes of a tree (the root and everything under it) in preorder, with their categories and
@@ -931,11 +967,12 @@ class TreeNodes {
 public:
     explicit TreeNodes(PARSED_NODE* root) : fRoot(root) {}
 
-    // Whether the filter admits the node: always for the text filters, whose texts cost more to
-    // read than the match that follows.
+    // Whether the filter admits the node: always for the English text filters, whose texts
+    // cost more to read than the match that follows.
     static bool Admits(const RuleIndex& index, const FirstFilter& filter, const PARSED_NODE* node) {
         if (filter.kind == 1) return HasValue(index, filter, static_cast<std::int32_t>(node->category));
         if (filter.kind == 11) return HasValue(index, filter, static_cast<std::int32_t>(node->jpos));
+        if (filter.kind == 13) return node->japanese && node->japanese[0] == filter.text[0];
         return true;
     }
 
@@ -943,6 +980,14 @@ public:
     void Among(const RuleIndex& index, const FirstFilter& filter, std::vector<PARSED_NODE*>& out) {
         if (fStale) Gather();
         out.clear();
+        if (filter.wide || filter.kind == 13) {
+            // A set of codes or a first byte is tested node by node.
+            const std::vector<std::int32_t>& codes = filter.kind == 1 ? fCategories : fJPOS;
+            for (std::uint32_t at = 0; at < fPreorder.size(); ++at)
+                if (filter.kind == 13 ? Admits(index, filter, fPreorder[at]) : index.InSet(filter, codes[at]))
+                    out.push_back(fPreorder[at]);
+            return;
+        }
         if (filter.kind == 1 || filter.kind == 11) {
             const Chains& chains = filter.kind == 1 ? fByCategory : fByJPOS;
             const std::span<const std::uint16_t> values = index.Values(filter);
@@ -975,6 +1020,7 @@ public:
 
 private:
     static bool HasValue(const RuleIndex& index, const FirstFilter& filter, std::int32_t code) {
+        if (filter.wide) return index.InSet(filter, code);
         if (code < 0 || !((filter.mask >> (code % 64)) & 1u)) return false;
         for (std::uint16_t v : index.Values(filter))
             if (v == code) return true;

@@ -41,7 +41,10 @@ void ConstructBitmap_(const AnalysisTables& tables, const PARSED_NODE* node, Ana
 // Sets the bits the trie pair gives the text (whole string, prefixes, suffixes).
 void MaybeSetInBitmap(const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap);
 void MaybeSetInBitmap(const AnalysisTables& tables, const ANALOPT& analopt, const char* text, AnalysisBitmap& bitmap);
-bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap);
+// Inline: a pass asks it of every rule its index wakes.
+inline bool IsSetInBitmap(std::uint16_t bit, const AnalysisBitmap& bitmap) {
+    return bit < bitmap.size() * 32 && ((bitmap[bit / 32] >> (bit % 32)) & 1u);
+}
 
 // The actor of the tree matcher for one rule.
 class AnalyzeCodesMatcherActor {
