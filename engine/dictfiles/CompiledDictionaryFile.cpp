@@ -281,11 +281,11 @@ const std::vector<std::uint64_t>& CompiledDictionaryFile<Format>::Samples() cons
 }
 
 template <class Format>
-std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key, std::uint32_t searches) const {
+std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view key, std::uint64_t folded, bool plain,
+                                                               std::uint32_t searches) const {
     const std::size_t n = key.size();
     std::uint32_t first = 0, count = fSlots;
-    if (n > 0 && fSlots >= 4 * kSampleStride && key.find('\0') == std::string_view::npos &&
-        searches > kSearchesBeforeSamples) {
+    if (n > 0 && fSlots >= 4 * kSampleStride && plain && searches > kSearchesBeforeSamples) {
         // A sampled headword whose first bytes (cut as the key is) sort before the key's sorts
         // before the key, one whose first bytes sort after it sorts after: the first slot not
         // before the key lies after the last of the one kind and at or before the first of the
@@ -293,11 +293,23 @@ std::uint32_t CompiledDictionaryFile<Format>::SearchLowerBound(std::string_view 
         const std::vector<std::uint64_t>& samples = Samples();
         if (samples.empty()) return SearchSlots(key, first, count);
         const std::uint64_t mask = n >= 8 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (8 * n));
-        const std::uint64_t prefix = FoldedPrefix_E_Source(key.data(), n) & mask;
+        const std::uint64_t prefix = folded & mask;
         const auto below = std::partition_point(samples.begin(), samples.end(),
                                                 [&](std::uint64_t s) { return (s & mask) < prefix; });
-        const auto above = std::partition_point(below, samples.end(),
-                                                [&](std::uint64_t s) { return (s & mask) <= prefix; });
+        // The samples that share the key's first bytes are few but for the shortest keys: they
+        // are passed by steps that double before the last step is searched.
+        const auto notAfter = [&](std::uint64_t s) { return (s & mask) <= prefix; };
+        auto above = below;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t left = std::size_t(samples.end() - above);
+            if (left == 0) break;
+            const auto probe = above + std::ptrdiff_t(std::min(step, left) - 1);
+            if (!notAfter(*probe)) {
+                above = std::partition_point(above, probe, notAfter);
+                break;
+            }
+            above = probe + 1;
+        }
         const std::uint32_t low =
             below == samples.begin() ? 0 : std::uint32_t(below - samples.begin() - 1) * kSampleStride + 1;
         const std::uint32_t high =
@@ -359,8 +371,8 @@ std::size_t CompiledDictionaryFile<Format>::OpeningPairBit(std::uint64_t foldedP
 }
 
 template <class Format>
-bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint32_t searches, std::uint32_t* first,
-                                                 std::uint32_t* count) const {
+bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint64_t folded, std::uint32_t searches,
+                                                 std::uint32_t* first, std::uint32_t* count) const {
     *first = 0;
     *count = fSlots;
     if (fSlots > kMostSlotsWithOpenings || key.empty() || key[0] == 0) return true;
@@ -371,7 +383,7 @@ bool CompiledDictionaryFile<Format>::MayOpenWith(std::string_view key, std::uint
     if (!fOpenings.known) return true;
     // A headword that equals or begins with the key holds its first bytes, folded alike; those
     // of other first bytes sort wholly before or after the key.
-    const std::uint64_t prefix = KeyPrefix(key) & ~(~std::uint64_t(0) >> 16);
+    const std::uint64_t prefix = folded & ~(~std::uint64_t(0) >> 16);
     const std::size_t b = prefix >> 56;
     if (!fOpenings.first.test(b)) return false;
     if (key.size() >= 2 && key[1] != 0 && !fOpenings.pairs.test(OpeningPairBit(prefix))) return false;
@@ -421,14 +433,19 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
     if (foundOne) *foundOne = false;
     if (key.size() > kMaxKeyLength) return {0, 0};
     const std::uint32_t searches = CountSearch();
+    // The key's folded first bytes (up to a NUL) and where its C string would end, worked out
+    // once for every step of the search that asks.
+    const std::uint64_t folded = KeyPrefix(key);
+    const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
+    const bool plain = whole.size() == key.size();
     std::uint32_t first = 0, count = 0;
-    if (!MayOpenWith(key, searches, &first, &count)) return {0, 0};
+    if (!MayOpenWith(key, folded, searches, &first, &count)) return {0, 0};
     const std::size_t n = key.size();
     bool narrowed = count < fSlots;
     const std::uint64_t* prefixes = n > 0 && n < kMaxStoredText ? Prefixes(searches) : nullptr;
-    if (prefixes && key.find('\0') == std::string_view::npos) {
+    if (prefixes && plain) {
         // The headwords that equal or begin with the key share its first eight bytes, folded.
-        const std::uint64_t prefix = KeyPrefix(key);
+        const std::uint64_t prefix = folded;
         const std::uint32_t low = LowerBoundOf(prefixes, 0, fSlots, prefix);
         if (n < 8) {
             // Zeros after the key's bytes: a headword of the same prefix is the key.
@@ -446,11 +463,10 @@ std::pair<std::uint32_t, std::uint32_t> CompiledDictionaryFile<Format>::LookupSl
         count = high - low;
         narrowed = true;
     }
-    const std::uint32_t p = narrowed ? SearchSlots(key, first, count) : SearchLowerBound(key, searches);
+    const std::uint32_t p = narrowed ? SearchSlots(key, first, count) : SearchLowerBound(key, folded, plain, searches);
     if (p >= fSlots) return {p, p};
-    const std::string_view whole = key.substr(0, std::min(key.find('\0'), key.size()));
     const std::size_t at = IndexWord(fStringIndex, p);
-    if (whole.size() == key.size() && key.size() < kMaxStoredText && at <= fBytes.size() &&
+    if (plain && key.size() < kMaxStoredText && at <= fBytes.size() &&
         fBytes.size() - at >= kMaxStoredText) {
         // Most searches find nothing: one walk over the first slot's text says both whether it
         // begins with the key and whether it is the key.

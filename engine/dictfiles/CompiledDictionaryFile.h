@@ -168,8 +168,9 @@ private:
     std::uint32_t IndexWord(std::uint32_t table, std::uint32_t slot) const { return fBytes.u32leAt(table + 4ull * slot); }
     // A slot's headword, cut to `cut` bytes, against a key, compared in place in the mapping.
     int CompareSlot(std::uint32_t slot, std::string_view key, std::size_t cut) const;
-    // LowerBound without the remembered key, narrowed by the samples once they are due.
-    std::uint32_t SearchLowerBound(std::string_view key, std::uint32_t searches) const;
+    // LowerBound without the remembered key, narrowed by the samples once they are due; `folded`
+    // is the key's folded first eight bytes, `plain` whether it holds no NUL.
+    std::uint32_t SearchLowerBound(std::string_view key, std::uint64_t folded, bool plain, std::uint32_t searches) const;
     // The first of `count` slots from `first` that does not sort before the key.
     std::uint32_t SearchSlots(std::string_view key, std::uint32_t first, std::uint32_t count) const;
 
@@ -230,9 +231,10 @@ private:
         std::array<std::uint16_t, 257> start{};
     };
     static std::size_t OpeningPairBit(std::uint64_t foldedPrefix);
-    // False when no headword can equal or begin with the key. Else sets first and count to the
-    // slots to search for it.
-    bool MayOpenWith(std::string_view key, std::uint32_t searches, std::uint32_t* first, std::uint32_t* count) const;
+    // False when no headword can equal or begin with the key, whose folded first bytes are
+    // `folded`. Else sets first and count to the slots to search for it.
+    bool MayOpenWith(std::string_view key, std::uint64_t folded, std::uint32_t searches, std::uint32_t* first,
+                     std::uint32_t* count) const;
     void TakeOpenings() const;
     mutable OnceGathered fOpeningsTaken;
     mutable std::atomic<bool> fOpeningsTakenYet{false};
