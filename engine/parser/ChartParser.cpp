@@ -256,6 +256,7 @@ void Parser::DropConsp() {
         fSpareFines.push_back(std::move(consp.fines));
     }
     fConsp.clear();
+    fAlternativeListsUsed = 0;
 }
 
 Parser::ConspEntry* Parser::FindConsp(std::uint16_t key) {
@@ -363,7 +364,7 @@ void Parser::AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry,
             fine.rep = entry;
             replaced = true;
         } else if (!fine.single) {
-            for (auto& alt : fine.alternatives)
+            for (auto& alt : Alternatives(fine))
                 if (SameDerivation(alt, entry)) {
                     alt = entry;
                     replaced = true;
@@ -381,10 +382,13 @@ void Parser::AddEqual(ConspEntry& consp, FineEntry& fine, ParseChartEntry entry,
     }
     if (!replaced) {
         if (fine.single) {
-            fine.alternatives.push_back(fine.rep);
+            if (fAlternativeListsUsed == fAlternativeLists.size()) fAlternativeLists.emplace_back();
+            fAlternativeLists[fAlternativeListsUsed].clear();
+            fine.alternatives = static_cast<std::uint32_t>(++fAlternativeListsUsed);
+            Alternatives(fine).push_back(fine.rep);
             fine.single = false;
         }
-        fine.alternatives.push_back(entry);
+        Alternatives(fine).push_back(entry);
     }
     if (entry.score > fine.rep.score) {
         fine.rep.score = entry.score;
@@ -609,7 +613,8 @@ void Parser::UnaryOneFine(FineRef ref) {
 
 void Parser::EnableDownward(FineEntry& fine) {
     fine.rep.flags &= static_cast<std::uint8_t>(~kEntryNotFirst);
-    for (auto& alt : fine.alternatives) alt.flags &= static_cast<std::uint8_t>(~kEntryNotFirst);
+    if (!fine.single)
+        for (auto& alt : Alternatives(fine)) alt.flags &= static_cast<std::uint8_t>(~kEntryNotFirst);
     auto down = [&](const ParseChartEntry& e) {
         if (e.kind != kUnaryEntry) return;
         FineEntry* child = FineBySerial(e.finePOSIndex, e.rightChild);
@@ -621,7 +626,7 @@ void Parser::EnableDownward(FineEntry& fine) {
     };
     if (fine.single) down(fine.rep);
     else
-        for (std::size_t k = 0; k < fine.alternatives.size(); ++k) down(fine.alternatives[k]);
+        for (std::size_t k = 0; k < Alternatives(fine).size(); ++k) down(Alternatives(fine)[k]);
 }
 
 bool Parser::FinishSetPOS() {
@@ -663,7 +668,7 @@ void Parser::WritePENTRYs() {
             fine.outPosition = static_cast<std::uint16_t>(count);
             if (fine.single) count += (fine.rep.flags & kEntryNotFirst) ? 0 : 1;
             else
-                for (const auto& alt : fine.alternatives) count += (alt.flags & kEntryNotFirst) ? 0 : 1;
+                for (const auto& alt : Alternatives(fine)) count += (alt.flags & kEntryNotFirst) ? 0 : 1;
         }
         consp.written = static_cast<std::uint16_t>(count - before);
         if ((count + 1) % 10000 == 0 && fSentence->TimeLimitExceeded()) throw HitLimitException();
@@ -697,7 +702,7 @@ void Parser::WritePENTRYs() {
                 continue;
             }
             std::uint32_t first = at;
-            for (auto alt : fine.alternatives) {
+            for (auto alt : Alternatives(fine)) {
                 if (alt.flags & kEntryNotFirst) continue;
                 alt.score = fine.rep.score;
                 alt.featureOffset = fine.rep.featureOffset;

@@ -91,7 +91,10 @@ public:
 private:
     struct FineEntry {
         ParseChartEntry rep;
-        std::vector<ParseChartEntry> alternatives;  // used once a second derivation arrives
+        // Once a second derivation arrives: 1 + the place of the fine entry's derivations in
+        // fAlternativeLists (0 = none). Without a list of its own a fine entry moves as plain
+        // bytes when the work array makes room for another.
+        std::uint32_t alternatives = 0;
         FeatureWords vector;                        // empty = no features
         bool single = true;
         std::uint16_t serial = 0;
@@ -162,6 +165,11 @@ private:
     // The fine-entry lists of the cells done, emptied, kept with their room for the next
     // cells' keys: a sentence's cells make and drop hundreds of thousands of them.
     std::vector<std::vector<FineEntry>> fSpareFines;
+    // The derivation lists of the cell's fine entries; the first fAlternativeListsUsed are in
+    // use, the rest kept with their room for the next cells.
+    std::vector<std::vector<ParseChartEntry>> fAlternativeLists;
+    std::size_t fAlternativeListsUsed = 0;
+    std::vector<ParseChartEntry>& Alternatives(const FineEntry& fine) { return fAlternativeLists[fine.alternatives - 1]; }
     void DropConsp();
     bool fInUnaryPass = false;
     std::vector<FineRef> fPending;  // fine entries the unary pass still has to visit

@@ -74,18 +74,26 @@ public:
 
     bool Decodes(unsigned set) const { return set < kNumFeatureSets && fDecodes[set]; }
 
-    // The letters of a set that decodes; `out` has room for the position count and a nul.
+    // The letters of a set that decodes; `out` has room for the position count and a nul. The
+    // nodes of a sentence's trees carry the same few blocks again and again, so the letters of
+    // the last blocks written are kept by set and bits.
     void Write(char* out, unsigned set, const std::uint16_t* words) const {
         const FeatureSetDescription& description = kFeatSets[set];
         std::uint64_t bits = 0;
         for (int w = 0; w < description.wordCount; ++w) bits = bits << 16 | words[w];
         bits <<= 16 * (4 - description.wordCount);
-        const Position* positions = fPositions.data() + description.firstPosition;
         const int count = description.positionCount;
-        char letters[kMaxPositions + 1];
-        for (int j = 0; j < count; ++j) letters[j] = positions[j].letters[(bits >> positions[j].shift) & positions[j].mask];
-        letters[count] = '\0';
-        std::memcpy(out, letters, static_cast<std::size_t>(count) + 1);
+        thread_local std::array<Written, kWrittenSlots> written{};
+        Written& slot = written[((bits ^ (bits >> 29) ^ set) * 0x9e3779b97f4a7c15ULL) >> (64 - kWrittenBits)];
+        if (slot.set != set + 1 || slot.bits != bits) {
+            const Position* positions = fPositions.data() + description.firstPosition;
+            for (int j = 0; j < count; ++j)
+                slot.letters[j] = positions[j].letters[(bits >> positions[j].shift) & positions[j].mask];
+            slot.letters[count] = '\0';
+            slot.set = set + 1;
+            slot.bits = bits;
+        }
+        std::memcpy(out, slot.letters, static_cast<std::size_t>(count) + 1);
     }
 
 private:
@@ -97,6 +105,14 @@ private:
         std::uint8_t shift;
         std::uint8_t mask;
     };
+    // The letters of one block written before (set + 1; 0 = none yet).
+    struct Written {
+        std::uint64_t bits = 0;
+        unsigned set = 0;
+        char letters[kMaxPositions + 1] = {};
+    };
+    static constexpr unsigned kWrittenBits = 8;
+    static constexpr std::size_t kWrittenSlots = std::size_t{1} << kWrittenBits;
 
     PositionLetters() {
         for (int i = 0; i < kNumFeaturePositions; ++i) {

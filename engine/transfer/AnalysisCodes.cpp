@@ -1177,7 +1177,21 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     // The bitmap lives on the stack and is filled afresh for every call.
     AnalysisBitmap bitmap{};
     ConstructBitmap_(tables, root, bitmap);
-    const OptionVeto veto(tables, auxiliaryVerbs);
+    // A job's sentences share their options: the veto of the last ones is kept.
+    thread_local struct {
+        const AnalysisOptionBit* bits = nullptr;
+        std::uint32_t numBits = 0;
+        std::array<std::uint8_t, AuxiliaryVerbsUserOption_J::kBytes> options{};
+        std::optional<OptionVeto> veto;
+    } lastVeto;
+    if (!lastVeto.veto || lastVeto.bits != tables.optionBits || lastVeto.numBits != tables.numOptionBits ||
+        lastVeto.options != auxiliaryVerbs.Bytes()) {
+        lastVeto.veto.emplace(tables, auxiliaryVerbs);
+        lastVeto.bits = tables.optionBits;
+        lastVeto.numBits = tables.numOptionBits;
+        lastVeto.options = auxiliaryVerbs.Bytes();
+    }
+    const OptionVeto veto = *lastVeto.veto;
     const std::uint32_t end = hasNumber ? tables.numRules : std::min(tables.numRules, tables.firstNumberOnlyRule);
     const RuleIndex* index = RuleIndexOf(tables, bitmap);
     TreeNodes nodes(root);
