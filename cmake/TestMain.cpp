@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +105,39 @@ void makeTestRootWhenMissing() {
     }
 }
 
+// The programs a test program started and left running end with it. A web engine's helper
+// processes outlive a program that ends without tearing the engine down; they would keep the
+// test's output open, and ctest would wait for them until its timeout.
+void endLeftoverChildren() {
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent) children[parent].push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    std::vector<pid_t> pending{::getpid()};
+    std::vector<pid_t> leftovers;
+    while (!pending.empty()) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        for (const pid_t child : children[pid]) {
+            leftovers.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    for (const pid_t pid : leftovers) ::kill(pid, SIGKILL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +154,7 @@ int main(int argc, char** argv) {
     listeners.Append(new NoOutsideConnections);
     if (printer) listeners.Append(printer);
     const int result = RUN_ALL_TESTS();
+    endLeftoverChildren();
     runtime.remove();
 #ifdef ORVANTIDE_TEST_QUICK_EXIT
     // A program whose tests leave threads of the application object running ends here, without
