@@ -222,13 +222,18 @@ TEST_F(RezovarevUserRoads, SenderRetriesWithGrowingWaitsAndSaysBusy) {
     EXPECT_TRUE(refused.readAllStandardError().contains("busy"));
     const QByteArray refusedOutput = refused.readAllStandardOutput();
     EXPECT_TRUE(refusedOutput.startsWith("[0,")) << refusedOutput.toStdString();
-    // Tried again, but not hammering: waits that double up to the longest (160 ms), so a few
-    // tries in the budget rather than hundreds, the last waits longer than the first.
+    // Tried again, but not hammering: waits that double up to the longest (160 ms, jittered
+    // down to half), so a few tries in the budget rather than hundreds, and the longest wait
+    // well beyond the first ones (at least 80 ms against at most 20). Each gap also holds the
+    // time the two processes took to answer and try again, which a loaded machine stretches,
+    // so the waits are compared by their difference, not their ratio.
     ASSERT_GE(arrivals.size(), 4u);
     EXPECT_LE(arrivals.size(), 25u);
-    const qint64 firstGap = arrivals[1] - arrivals[0];
-    const qint64 lastGaps = arrivals.back() - arrivals[arrivals.size() - 3];
-    EXPECT_GT(lastGaps, 2 * firstGap);
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < arrivals.size(); ++i) gaps.push_back(arrivals[i] - arrivals[i - 1]);
+    const qint64 firstGap = std::min(gaps[0], gaps[1]);
+    const qint64 longestGap = *std::max_element(gaps.begin() + 2, gaps.end());
+    EXPECT_GE(longestGap - firstGap, 40) << "first " << firstGap << " ms, longest " << longestGap << " ms";
 
     // Without a wait at all, a refusal ends the sender at once, and not with success.
     QProcess once;
