@@ -180,6 +180,10 @@ PERCEPTION_VERBS = {"hear", "notice", "watch", "observe"}
 # A verb of becoming has no passive: its participle (the base form, "become") never stands alone
 # for one after a noun (takes=becoming).
 BECOMING_VERBS = {"become"}
+# Verbs that take an object and a passive participle of what is done to it ("got the results
+# checked", "heard his name called"): takes=complement. After any other verb such a participle is a
+# reduced relative of the object ("reviewed trials published in 2010").
+COMPLEMENT_VERBS = {"get", "hear", "watch", "notice", "prefer"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out",
                     # what a thing is considered to be, also said by an adjective ("was considered significant")
@@ -1155,7 +1159,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             for kind in kinds:
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
-                                         ("becoming", text.lower() in BECOMING_VERBS)) if on]
+                                         ("becoming", text.lower() in BECOMING_VERBS),
+                                         ("complement", text.lower() in COMPLEMENT_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break

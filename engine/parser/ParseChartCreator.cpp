@@ -227,6 +227,7 @@ short ParseChartCreator::MakeAndFillChart(bool, const Dictionary_EX& lookup, con
 short ParseChartCreator::FillChart(std::vector<PreparsedWord>* words, const Dictionary_EX& lookup,
                                    const Dictionary_EX& special, const Dictionary_EX& missing) {
     LookUpSpans(*words, lookup);
+    LookUpLowerCaseNames(*words, lookup);
     LoadExtraChartWords(fSentence, lookup);
     EliminateEntriesWithAbsentParticles();
     EliminateEntriesWithNoEnabledParaphrases();
@@ -375,6 +376,26 @@ void ParseChartCreator::MarkWordsAccordingToCaseMatch(std::uint16_t first, std::
             ++w;
         }
         ++w;
+    }
+}
+
+void ParseChartCreator::LookUpLowerCaseNames(std::vector<PreparsedWord>& words, const Dictionary_EX& lookup) {
+    // A name written in lower case ("england", "kobe") that no word of the dictionaries matches
+    // is the name: a capitalised headword is looked up for it, and only a capitalised one taken.
+    const std::size_t n = std::min<std::size_t>(words.size(), fSentence->fNumWords);
+    for (std::size_t w = 0; w < n; ++w) {
+        const std::string& text = words[w].text;
+        if (text.size() < 2 || !std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiLower(c); }) ||
+            AnyParseChartEntriesCoveringWord(w))
+            continue;
+        std::string capitalised = text;
+        capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+        for (auto it = lookup.Lookup(capitalised); !it.IsAtEnd(); ++it) {
+            const Entry_EX entry = *it;
+            const std::string entryText = EntryText(entry);
+            if (entryText.empty() || !IsAsciiUpper(static_cast<unsigned char>(entryText[0]))) continue;
+            PutEntryFinePOSes(entry, static_cast<std::uint16_t>(w), 0);
+        }
     }
 }
 

@@ -165,6 +165,7 @@ private:
 
     const FinePOS_EX& EntryFinePOS(const ParseChartEntry& entry) const;
     void LookUpSpans(std::vector<PreparsedWord>& words, const Dictionary_EX& lookup);
+    void LookUpLowerCaseNames(std::vector<PreparsedWord>& words, const Dictionary_EX& lookup);
     void MarkWordsAccordingToCaseMatch(std::uint16_t first, std::uint16_t end, const char* entryText,
                                        const std::string& lookupText);
     void PutEntryFinePOSes(const Entry_EX& entry, std::uint16_t start, std::uint16_t L);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -176,34 +177,42 @@ std::vector<std::string> Found(ForwardIterator<Entry_EX> it) {
     return out;
 }
 
-}  // namespace
-
-TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
-    // The views of a composite share their candidate keys; with a look-up dump each view makes
-    // its own as it goes. Both must find the same entries in the same order and tell the
-    // callback the same.
-    const char* keys[] = {"restart", "Restart", "restarts", "kingdom", "kings", "colour", "well-known",
-                          "re-start", "start-", "zxjDASH", "start restart", "king's"};
+// Looks each key up at each speed over a composite of the members, with a look-up dump (which
+// turns off the shared candidates and every shortcut) and without, and expects both to find the
+// same entries in the same order and to tell the callback the same. Twice each time: the second
+// look-up meets the candidates the first one left.
+void ExpectTheSameWithAndWithoutTheDump(const std::function<std::vector<Dictionary_EX>()>& members,
+                                        const std::vector<const char*>& keys) {
     for (int speed : {-1, 0, 50, 85}) {
         for (const char* key : keys) {
             std::vector<std::string> results[2];
             bool found[2] = {};
-            for (int shared = 0; shared < 2; ++shared) {
+            for (int plain = 0; plain < 2; ++plain) {
                 std::ostringstream dump;
-                dictlookdump = shared ? nullptr : &dump;
-                RewritingCompositeDictionary_XX composite(ThreeMembers());
+                dictlookdump = plain ? nullptr : &dump;
+                RewritingCompositeDictionary_XX composite(members());
                 RecordingCallback callback(speed);
                 MaybeAnyLongerCallback* passed = speed < 0 ? nullptr : &callback;
-                // Twice: the second look-up meets the candidates the first one left.
                 for (int round = 0; round < 2; ++round)
-                    results[shared] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
-                found[shared] = callback.Found();
+                    results[plain] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
+                found[plain] = callback.Found();
                 dictlookdump = nullptr;
             }
             EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
             EXPECT_EQ(found[1], found[0]) << key << " at speed " << speed;
         }
     }
+}
+
+}  // namespace
+
+TEST(RewritingCompositeDictionary, SharedCandidatesFindWhatEachViewFindsAlone) {
+    // The views of a composite share their candidate keys; with a look-up dump each view makes
+    // its own as it goes. Both must find the same entries in the same order and tell the
+    // callback the same.
+    ExpectTheSameWithAndWithoutTheDump(ThreeMembers, {"restart", "Restart", "restarts", "kingdom", "kings", "colour",
+                                                      "well-known", "re-start", "start-", "zxjDASH", "start restart",
+                                                      "king's"});
 }
 
 TEST(RewritingCompositeDictionary, ASearchKeepsItsCandidatesWhileTheCacheStartsOver) {
@@ -274,32 +283,15 @@ TEST(RewritingCompositeDictionary, MultiWordKeysFindWhatAFullSearchFinds) {
     // Over dictionaries whose headwords never change a key of several words may be answered
     // without a search when no form of its first word begins a headword; it must answer what
     // the search answers (the look-up dump turns every shortcut off).
-    const char* keys[] = {"head start", "Head start", "HEAD START", "head office", "HEAD office", "he failed",
-                          "He failed", "heads start", "looks after", "looked after", "Looking after",
-                          "unhappy days", "Unhappy days", "restart up", "Restart up", "colour chart", "heart failure", "HEART FAILURE",
-                          "hearts failure", "kingdoms come", "he  failed", "he failed now", "start it",
-                          "heeead start", "he-ad start", "mchead start", "he\tfailed", "he "};
     Dictionary_EX_Temporary user = DictionaryWithID(10000);
     const std::vector<Dictionary_EX> members = SettledMembers(user);
-    for (int speed : {-1, 0, 50, 85}) {
-        for (const char* key : keys) {
-            std::vector<std::string> results[2];
-            bool found[2] = {};
-            for (int shortcut = 0; shortcut < 2; ++shortcut) {
-                std::ostringstream dump;
-                dictlookdump = shortcut ? nullptr : &dump;
-                RewritingCompositeDictionary_XX composite(members);
-                RecordingCallback callback(speed);
-                MaybeAnyLongerCallback* passed = speed < 0 ? nullptr : &callback;
-                for (int round = 0; round < 2; ++round)
-                    results[shortcut] = Found(composite.GetRep()->Lookup(key, std::strlen(key), passed));
-                found[shortcut] = callback.Found();
-                dictlookdump = nullptr;
-            }
-            EXPECT_EQ(results[1], results[0]) << key << " at speed " << speed;
-            EXPECT_EQ(found[1], found[0]) << key << " at speed " << speed;
-        }
-    }
+    ExpectTheSameWithAndWithoutTheDump(
+        [&] { return members; },
+        {"head start", "Head start", "HEAD START", "head office", "HEAD office", "he failed", "He failed",
+         "heads start", "looks after", "looked after", "Looking after", "unhappy days", "Unhappy days",
+         "restart up", "Restart up", "colour chart", "heart failure", "HEART FAILURE", "hearts failure",
+         "kingdoms come", "he  failed", "he failed now", "start it", "heeead start", "he-ad start",
+         "mchead start", "he\tfailed", "he "});
     // Without the user's dictionary (which tells of longer headwords whatever the key), the
     // forms the levels reach are told of, and a first word that begins nothing tells nothing:
     // the table above is not vacuous.
