@@ -98,8 +98,9 @@ public:
     std::uint8_t u8At(std::size_t offset) const { return at(offset, 1)[0]; }
     std::uint16_t u16beAt(std::size_t offset) const { return be16(at(offset, 2)); }
     std::uint32_t u32beAt(std::size_t offset) const { return be32(at(offset, 4)); }
-    std::uint16_t u16leAt(std::size_t offset) const { return le16(at(offset, 2)); }
-    std::uint32_t u32leAt(std::size_t offset) const { return le32(at(offset, 4)); }
+    // The dictionaries' readers take these words by the million: they go inline.
+    [[gnu::always_inline]] std::uint16_t u16leAt(std::size_t offset) const { return le16(at(offset, 2)); }
+    [[gnu::always_inline]] std::uint32_t u32leAt(std::size_t offset) const { return le32(at(offset, 4)); }
     std::uint16_t peekU16be(std::size_t ahead = 0) const {
         if (ahead > remaining()) overrun(pos_ + ahead, 2);
         return u16beAt(pos_ + ahead);
@@ -128,7 +129,7 @@ private:
         pos_ += n;
         return p;
     }
-    const std::uint8_t* at(std::size_t offset, std::size_t n) const {
+    [[gnu::always_inline]] const std::uint8_t* at(std::size_t offset, std::size_t n) const {
         if (!fits(offset, n)) overrun(offset, n);
         return bytes_.data() + offset;
     }

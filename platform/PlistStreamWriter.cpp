@@ -327,7 +327,7 @@ void PlistLayout::key(std::string_view key) {
     key = uptoNul(key);
     char line[kShortLine];
     if (char* end = shortKeyLine(line, key)) {
-        out_.append(line, end);
+        out_.append(line, static_cast<std::size_t>(end - line));
         return;
     }
     indent();
@@ -346,14 +346,14 @@ void PlistLayout::integer(std::int64_t value) {
         return;
     }
     char line[kShortLine];
-    out_.append(line, integerLine(line, value));
+    out_.append(line, static_cast<std::size_t>(integerLine(line, value) - line));
 }
 
 void PlistLayout::integer(std::string_view key, std::int64_t value) {
     // The keys of the result records are short and plain: the two lines go out in one piece.
     char line[2 * kShortLine];
     if (char* end = shortKeyLine(line, key)) {
-        out_.append(line, integerLine(end, value));
+        out_.append(line, static_cast<std::size_t>(integerLine(end, value) - line));
         return;
     }
     this->key(key);

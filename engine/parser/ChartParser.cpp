@@ -309,46 +309,45 @@ void Parser::AddPEntry(std::uint16_t key, ParseChartEntry entry, const std::uint
         const std::uint8_t fineOrder = f.rep.flags & kOrderFlags;
         if (fineOrder != order) return fineOrder < order;
         if (f.prefix != prefix) return f.prefix < prefix;
-        return std::lexicographical_compare(f.vector.data(), f.vector.data() + f.vector.count, vectorBlock,
-                                            vectorBlock + words);
+        const std::uint16_t* block = FineBlock(f);
+        return std::lexicographical_compare(block, block + f.words, vectorBlock, vectorBlock + words);
     });
     if (fit != consp.fines.end() && (fit->rep.flags & kOrderFlags) == order && fit->prefix == prefix &&
-        fit->vector.count == words && std::equal(vectorBlock, vectorBlock + words, fit->vector.data())) {
+        fit->words == words && std::equal(vectorBlock, vectorBlock + words, FineBlock(*fit))) {
         entry.featureOffset = fit->rep.featureOffset;
         AddEqual(consp, *fit, entry, matched);
         return;
     }
-    fit = consp.fines.emplace(fit);
-    ++fInsertions;
-    FineEntry& fine = *fit;
-    // FillFine
-    fine.rep = entry;
-    if (words) std::copy(vectorBlock, vectorBlock + words, fine.vector.words.begin());
-    fine.vector.count = static_cast<std::uint8_t>(words);
-    fine.prefix = prefix;
-    fine.rep.featureOffset = fine.vector.empty() ? 0 : AllocInCellHeap(fine.vector.data(), fCell);
-    fine.single = true;
-    fine.serial = ++fFineSerial;
-    fine.id = ++fFinesMade;
+    // FillFine: the entry is made whole before it goes in, so the insertion copies it once.
+    FineEntry made;
+    made.rep = entry;
+    made.words = static_cast<std::uint8_t>(words);
+    made.prefix = prefix;
+    made.rep.featureOffset = words ? AllocInCellHeap(vectorBlock, fCell) : 0;
+    made.serial = ++fFineSerial;
+    made.id = ++fFinesMade;
     if (fCell->setPOS != 0) {
-        if (matched || SetPOSMatch(fCell->setPOS, key / 2)) fine.rep.flags |= kEntrySetPOSMatch;
+        if (matched || SetPOSMatch(fCell->setPOS, key / 2)) made.rep.flags |= kEntrySetPOSMatch;
         else {
-            fine.disabled = true;
-            fine.rep.flags |= kEntryNotFirst;
+            made.disabled = true;
+            made.rep.flags |= kEntryNotFirst;
         }
     }
+    fit = consp.fines.insert(fit, made);
+    ++fInsertions;
+    FineEntry& fine = *fit;
     if (key <= kMaxUnaryKey && fPruneActive) AddToPruneList(fine, key, false);
     if (fInUnaryPass) fPending.push_back({key, fine.serial});
     // The key's union: the first vector whole, the later ones OR'ed in past word 0. An entry
     // without features may come first; the union then starts at the first one that has them, or a
     // rule that tests the key's features would never see the key's later entries.
-    if (!fine.vector.empty()) {
+    if (words) {
         if (!consp.unionOffset) {
-            consp.unionOffset = AllocInCellHeap(fine.vector.data(), fCell);
-            consp.unionWords = static_cast<std::uint16_t>(fine.vector.size());
+            consp.unionOffset = AllocInCellHeap(vectorBlock, fCell);
+            consp.unionWords = static_cast<std::uint16_t>(words);
         } else {
-            auto* words = reinterpret_cast<std::uint16_t*>(fCell->featureHeap.buffer + consp.unionOffset);
-            for (std::size_t w = 1; w < fine.vector.size() && w < consp.unionWords; ++w) words[w] |= fine.vector[w];
+            auto* unionWords = reinterpret_cast<std::uint16_t*>(fCell->featureHeap.buffer + consp.unionOffset);
+            for (std::size_t w = 1; w < words && w < consp.unionWords; ++w) unionWords[w] |= vectorBlock[w];
         }
     }
 }
@@ -590,7 +589,7 @@ void Parser::UnaryOneFine(FineRef ref) {
             seenInsertions = fInsertions;
         }
         if ((rule.flags & kRuleCapitalSequence) && !(fCell->flags & kCellCapitalSequence)) continue;
-        const std::uint16_t* childVector = fine->vector.empty() ? nullptr : fine->vector.data();
+        const std::uint16_t* childVector = FineBlock(*fine);
         if (!FeatureMatch_Exact(rule.child1Test, childVector)) continue;
         FeatureCreator creator;
         bool freeMatched = false;

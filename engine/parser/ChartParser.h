@@ -72,22 +72,6 @@ public:
     // Capacity of the prune list.
     static constexpr int kPruneSlots = 101;
 
-    // A feature block held by value: the words of a block, compared word by word as a whole.
-    struct FeatureWords {
-        std::array<std::uint16_t, kMaxFeatureBlockWords> words{};
-        std::uint8_t count = 0;
-        bool empty() const { return count == 0; }
-        std::size_t size() const { return count; }
-        const std::uint16_t* data() const { return words.data(); }
-        std::uint16_t operator[](std::size_t i) const { return words[i]; }
-        friend bool operator<(const FeatureWords& a, const FeatureWords& b) {
-            return std::lexicographical_compare(a.data(), a.data() + a.count, b.data(), b.data() + b.count);
-        }
-        friend bool operator==(const FeatureWords& a, const FeatureWords& b) {
-            return a.count == b.count && std::equal(a.data(), a.data() + a.count, b.data());
-        }
-    };
-
 private:
     struct FineEntry {
         ParseChartEntry rep;
@@ -95,7 +79,9 @@ private:
         // fAlternativeLists (0 = none). Without a list of its own a fine entry moves as plain
         // bytes when the work array makes room for another.
         std::uint32_t alternatives = 0;
-        FeatureWords vector;                        // empty = no features
+        // The words of the block; the block itself lies in the cell's feature heap at
+        // rep.featureOffset, where nothing changes it while the cell is parsed. 0 = no features.
+        std::uint8_t words = 0;
         bool single = true;
         std::uint16_t serial = 0;
         std::uint32_t id = 0;  // unlike the serial, never repeats within a parse
@@ -151,6 +137,10 @@ private:
     FineEntry* FineById(std::uint16_t key, std::uint32_t id);
     FineEntry* FineBySerial(std::uint16_t key, std::uint16_t serial);
     const std::uint16_t* EntryVector(const PCHART_CELL& cell, const ParseChartEntry& entry) const;
+    // The fine entry's feature block in the cell being parsed, or null.
+    const std::uint16_t* FineBlock(const FineEntry& fine) const {
+        return fine.words ? FeatureBlockAt(fCell->featureHeap.buffer, fine.rep.featureOffset) : nullptr;
+    }
     float DictScore(const ParseChartEntry& entry) const;
     float RuleScore(const ParseChartEntry& entry) const;
 

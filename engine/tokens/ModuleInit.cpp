@@ -1,5 +1,9 @@
 #include "engine/tokens/ModuleInit.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 int BlockAllocation_ModuleInit::sCount = 0;
 int Shared_ModuleInit::sCount = 0;
 std::recursive_mutex* gBlockAllocatedCritSec = nullptr;
@@ -27,6 +31,50 @@ Shared_ModuleInit::~Shared_ModuleInit() {
     }
 }
 
-unsigned* NewCounter_Shared() { return new unsigned(0); }
+namespace {
 
-void DeleteCounter_Shared(unsigned* counter) { delete counter; }
+// A counter's room, or while free a link of its thread's list of free rooms.
+union CounterSlot {
+    unsigned count;
+    CounterSlot* next;
+};
+
+// Every iterator handle takes a counter, hundreds of thousands in a page of text: the rooms come
+// from blocks that stay for the life of the program, and a room given back goes to the giving
+// thread's list. A handle may end on another thread than the one that made it; its room then
+// serves that thread.
+constexpr std::size_t kCountersPerBlock = 1024;
+thread_local CounterSlot* tFreeCounters = nullptr;
+
+CounterSlot* NewCounterBlock() {
+    static std::mutex mutex;
+    // Kept where the leak checkers see them: the blocks are never given back.
+    static auto* blocks = new std::vector<std::unique_ptr<CounterSlot[]>>;
+    std::lock_guard lock(mutex);
+    auto& block = blocks->emplace_back(std::make_unique<CounterSlot[]>(kCountersPerBlock));
+    for (std::size_t i = 1; i + 1 < kCountersPerBlock; ++i) block[i].next = &block[i + 1];
+    block[kCountersPerBlock - 1].next = nullptr;
+    return block.get();
+}
+
+}  // namespace
+
+unsigned* NewCounter_Shared() {
+    CounterSlot* slot = tFreeCounters;
+    if (slot) {
+        tFreeCounters = slot->next;
+    } else {
+        // The block's first room is the one asked for; the others make the free list.
+        slot = NewCounterBlock();
+        tFreeCounters = kCountersPerBlock > 1 ? slot + 1 : nullptr;
+    }
+    slot->count = 0;
+    return &slot->count;
+}
+
+void DeleteCounter_Shared(unsigned* counter) {
+    if (!counter) return;
+    auto* slot = reinterpret_cast<CounterSlot*>(counter);
+    slot->next = tFreeCounters;
+    tFreeCounters = slot;
+}
