@@ -116,7 +116,7 @@ bool CatMatch(int category, std::uint16_t code, bool honourFlag, bool flagged) {
     // The parser and the transfer ask the same few lists of the same codes hundreds of
     // thousands of times a text; the lists and the names are constant.
     if (code >= kNumSourcePOS) return ComputeCatMatch(category, code, honourFlag, flagged);
-    static NumberMemo<kNumCategoryLists * 3 * kNumSourcePOS> memo;
+    static NumberMemo<kNumCategoryLists * 3 * kNumSourcePOS, std::uint8_t> memo;
     const int mode = honourFlag ? (flagged ? 2 : 1) : 0;
     return memo.Get((category * 3 + mode) * kNumSourcePOS + code, [&] {
         return static_cast<std::int32_t>(ComputeCatMatch(category, code, honourFlag, flagged));

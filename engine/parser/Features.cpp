@@ -4,6 +4,7 @@
 #include "engine/linguistics/FeatureSets_E_Source.h"
 #include "engine/parser/GrammarRules.h"
 #include "engine/parser/HitLimitException.h"
+#include "platform/ThreadTable.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +84,7 @@ public:
         for (int w = 0; w < description.wordCount; ++w) bits = bits << 16 | words[w];
         bits <<= 16 * (4 - description.wordCount);
         const int count = description.positionCount;
-        thread_local std::array<Written, kWrittenSlots> written{};
+        thread_local Written* const written = platform::threadTable<Written, kWrittenSlots>();
         Written& slot = written[((bits ^ (bits >> 29) ^ set) * 0x9e3779b97f4a7c15ULL) >> (64 - kWrittenBits)];
         if (slot.set != set + 1 || slot.bits != bits) {
             const Position* positions = fPositions.data() + description.firstPosition;

@@ -11,6 +11,7 @@
 #include "engine/transfer/TransferTreeEdits.h"
 #include "engine/transfer/WildcardMatch.h"
 #include "engine/tokens/dbcsval.h"
+#include "platform/ThreadTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,7 +91,7 @@ const char* JPOSName(std::int32_t jpos) {
 // in bit 0; another question sharing the slot pushes it out.
 bool NameTermMatches(std::uint32_t textOffset, bool jpos, std::int64_t code) {
     constexpr unsigned kSlotBits = 12;
-    thread_local std::uint64_t slots[1u << kSlotBits];
+    thread_local std::uint64_t* const slots = platform::threadTable<std::uint64_t, std::size_t{1} << kSlotBits>();
     const std::uint64_t question = std::uint64_t{textOffset} << 33 | std::uint64_t{jpos} << 32 | static_cast<std::uint32_t>(code);
     std::uint64_t& slot = slots[(question * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits)];
     if (slot != 0 && slot >> 1 == question) return slot & 1;
