@@ -87,16 +87,8 @@ int RewritingDictionaryRep_<Dictionary_EX>::LongestFindingKeyBlanks() {
 bool RewritingDictionaryRep_<Dictionary_EX>::TooManyBlanks(const char* text, unsigned long length) {
     const int most = LongestFindingKeyBlanks();
     if (most < 0) return false;
-    // The levels see the key as a C string. The hyphen level joins words across a hyphen, the
-    // placeholder level may too.
-    int blanks = 0;
-    for (unsigned long i = 0; i < length && text[i]; ++i) {
-        const char c = text[i];
-        if (c == ' ') ++blanks;
-        else if (c == '-') return false;
-        else if (c == 'z' && i + 2 < length && text[i + 1] == 'x' && text[i + 2] == 'j') return false;
-    }
-    return blanks > most;
+    const KeyFacts& facts = FactsOf(text, length);
+    return !facts.joins && facts.blanks > most;
 }
 
 namespace {
@@ -133,18 +125,20 @@ struct AnswerProbe {
     std::string_view word;
     const void* sets;
     int slot;
+    std::size_t wordHash;  // std::hash of the word, worked out once for a key's every member
 };
 struct AnswerHash {
     using is_transparent = void;
     std::size_t operator()(const AnswerProbe& p) const {
-        return std::hash<std::string_view>()(p.word) ^
-               (std::hash<const void*>()(p.sets) * 31 + static_cast<std::size_t>(p.slot) * 0x9e3779b97f4a7c15ULL);
+        return p.wordHash ^ (std::hash<const void*>()(p.sets) * 31 + static_cast<std::size_t>(p.slot) * 0x9e3779b97f4a7c15ULL);
     }
-    std::size_t operator()(const AnswerKey& k) const { return (*this)(AnswerProbe{k.word, k.sets, k.slot}); }
+    std::size_t operator()(const AnswerKey& k) const {
+        return (*this)(AnswerProbe{k.word, k.sets, k.slot, std::hash<std::string_view>()(k.word)});
+    }
 };
 struct AnswerEqual {
     using is_transparent = void;
-    static AnswerProbe Probe(const AnswerKey& k) { return {k.word, k.sets, k.slot}; }
+    static AnswerProbe Probe(const AnswerKey& k) { return {k.word, k.sets, k.slot, 0}; }
     static const AnswerProbe& Probe(const AnswerProbe& p) { return p; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
@@ -188,6 +182,36 @@ bool IsPlain(std::string_view text, bool firstWord) {
 
 }  // namespace
 
+// What the checks before a search read of the key, worked out once for the last key: a composite
+// asks each of its members' views about the same key in turn.
+const RewritingDictionaryRep_<Dictionary_EX>::KeyFacts& RewritingDictionaryRep_<Dictionary_EX>::FactsOf(
+    const char* text, unsigned long length) {
+    thread_local KeyFacts last;
+    // The levels see the key as a C string.
+    const std::string_view key(text, ::strnlen(text, length));
+    if (last.valid && last.key == key) return last;
+    last.key.assign(key);
+    last.valid = true;
+    // The hyphen level joins words across a hyphen, the placeholder level may too.
+    last.blanks = 0;
+    last.joins = false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == ' ') ++last.blanks;
+        else if (c == '-' || (c == 'z' && i + 2 < key.size() && key[i + 1] == 'x' && key[i + 2] == 'j')) {
+            last.joins = true;
+            break;
+        }
+    }
+    const std::size_t blank = key.find(' ');
+    last.blank = blank;
+    last.plainWord = blank != 0 && blank != std::string_view::npos && blank + 1 < key.size() &&
+                     IsPlain(key.substr(0, blank), true);
+    last.wordHash = last.plainWord ? std::hash<std::string_view>()(key.substr(0, blank)) : 0;
+    last.plainKey = last.plainWord && IsPlain(key, false);
+    return last;
+}
+
 // A key with a blank, no hyphen, no placeholder word and no letter written three times in a
 // row is changed before its first blank only by levels that look at the first word alone
 // (affixes stripped from it, spellings changed within it, case), and after it only by levels
@@ -199,22 +223,23 @@ bool IsPlain(std::string_view text, bool firstWord) {
 // empties the first word proves nothing.
 bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordBeginsNothing(const char* text, unsigned long length) {
     if (!fEngineRuleSets) return false;
-    const std::string_view key(text, ::strnlen(text, length));
-    const std::size_t blank = key.find(' ');
-    if (blank == 0 || blank == std::string_view::npos || blank + 1 >= key.size()) return false;
-    const std::string_view word = key.substr(0, blank);
-    if (!IsPlain(word, true)) return false;
+    // Taken from the facts before the answer is sought: seeking it may look up other keys.
+    const KeyFacts& facts = FactsOf(text, length);
+    if (!facts.plainWord) return false;
+    const std::string_view word(text, facts.blank);
+    const std::size_t wordHash = facts.wordHash;
+    const bool plainKey = facts.plainKey;
     const int slot = fWrapped.GetRep()->FixedLookupSlot();
     if (slot < 0) return false;
     // The answer for the word comes first: most first words begin something, and then the rest
     // of the key need not be read. A word that begins nothing holds only for a plain key.
-    return FirstWordAnswer(word, slot) && IsPlain(key, false);
+    return FirstWordAnswer(word, wordHash, slot) && plainKey;
 }
 
-bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordAnswer(std::string_view word, int slot) {
+bool RewritingDictionaryRep_<Dictionary_EX>::FirstWordAnswer(std::string_view word, std::size_t wordHash, int slot) {
     thread_local FirstWordAnswers known;
     const void* sets = fRuleSets.get();
-    if (auto found = known.answers.find(AnswerProbe{word, sets, slot}); found != known.answers.end())
+    if (auto found = known.answers.find(AnswerProbe{word, sets, slot, wordHash}); found != known.answers.end())
         return found->second;
 
     std::string formsKey(word);

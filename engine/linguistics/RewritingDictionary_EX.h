@@ -103,7 +103,18 @@ private:
     bool FirstWordBeginsNothing(const char* text, unsigned long length);
     // Whether no form of a first word (one fit for the check), followed by a blank, begins a
     // headword of the wrapped dictionary, whose fixed look-up slot is given.
-    bool FirstWordAnswer(std::string_view word, int slot);
+    bool FirstWordAnswer(std::string_view word, std::size_t wordHash, int slot);
+    struct KeyFacts {
+        bool valid = false;
+        std::string key;      // up to its first NUL
+        int blanks = 0;       // before a joining character
+        bool joins = false;   // a hyphen or a placeholder word
+        std::size_t blank = 0;  // the first blank
+        bool plainWord = false;  // a first word fit for the check: blank-ended, followed by more, plain
+        std::size_t wordHash = 0;
+        bool plainKey = false;  // the first word is fit and the whole key is plain
+    };
+    static const KeyFacts& FactsOf(const char* text, unsigned long length);
     // The wrapped dictionary's most blanks in a headword, asked once; -2 before.
     int fLongestKeyBlanks = -2;
     // Every rule set has a shared-candidates tag, and no look-up dump is being written (the

@@ -207,9 +207,13 @@ bool beginsWithAny(const char* text, const std::string_view (&list)[6]) {
 }
 
 bool endsWithAny(const std::string& text, const std::string_view (&list)[6]) {
+    // Asked after every character the converter writes: the bytes are compared in place.
+    const std::size_t size = text.size();
     for (std::string_view p : list) {
         const std::size_t n = p.size();
-        if (std::string_view(text).ends_with(p)) {
+        std::size_t same = 0;
+        while (same < n && n <= size && text[size - n + same] == p[same]) ++same;
+        if (n <= size && same == n) {
             // a one-byte paren must not be the trail byte of a double-byte character
             if (n == 1 && text.size() >= 2 && isLead(static_cast<unsigned char>(text[text.size() - 2]))) continue;
             return true;

@@ -157,8 +157,11 @@ float ExpertContext::StructBalanceExpert(EXPERT_VIEW* view, const ALLP_TOP* firs
     // The real constituents below the view, looking through intermediate nodes; between
     // constituent k and k + 1 lies the split of rule splitRule[k].
     constexpr int kNoSize = std::numeric_limits<int>::max();
-    std::vector<int> size;
-    std::vector<std::uint16_t> splitRule;
+    // Kept by the thread with their room: the expert scores every binary view of a chart.
+    thread_local std::vector<int> size;
+    thread_local std::vector<std::uint16_t> splitRule;
+    size.clear();
+    splitRule.clear();
     auto flatten = [&](auto& self, const ALLP_TOP* node) -> void {
         const ALLP_SOURCE* source = node->firstSource;
         if (node->view.category >= kFirstBalanceIntermediate && source && source->first) {

@@ -33,23 +33,27 @@ void SpanLookupCache::Clear() {
     fActive = false;
 }
 
-const std::string& SpanLookupCache::KeyOf(std::string_view text, int speed) {
-    fKey.assign(1, static_cast<char>(speed));
-    fKey.append(text);
+const SpanLookupCache::Key& SpanLookupCache::KeyOf(std::string_view text, int speed) {
+    fKey.text.assign(1, static_cast<char>(speed));
+    fKey.text.append(text);
+    fKey.hash = std::hash<std::string>()(fKey.text);
     return fKey;
 }
 
 const SpanLookupCache::Answer* SpanLookupCache::Find(std::string_view text, int speed) {
     // A look-up dump tells each search as it runs.
     if (!fActive || dictlookdump) return nullptr;
-    const std::string& key = KeyOf(text, speed);
+    const Key& key = KeyOf(text, speed);
     if (auto found = fCurrent.find(key); found != fCurrent.end()) return &found->second;
     auto older = fOlder.find(key);
     if (older == fOlder.end()) return nullptr;
-    Answer answer = std::move(older->second);
-    fOlder.erase(older);
-    Keep(text, speed, std::move(answer));
-    return &fCurrent.find(KeyOf(text, speed))->second;
+    // Taken over into the newer generation, key and all.
+    auto taken = fOlder.extract(older);
+    if (fCurrent.size() >= kKeysPerGeneration) {
+        fOlder = std::move(fCurrent);
+        fCurrent.clear();
+    }
+    return &fCurrent.insert(std::move(taken)).position->second;
 }
 
 bool SpanLookupCache::Keepable(const Entry_EX& entry) const {

@@ -58,10 +58,20 @@ public:
     static constexpr std::size_t kKeysPerGeneration = 8192;
 
 private:
-    const std::string& KeyOf(std::string_view text, int speed);
+    // A text and speed as one key, with its hash worked out once: a look-up that misses asks
+    // both generations, and its answer is kept under the same key.
+    struct Key {
+        std::string text;
+        std::size_t hash = 0;
+        bool operator==(const Key& other) const { return hash == other.hash && text == other.text; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const { return key.hash; }
+    };
+    const Key& KeyOf(std::string_view text, int speed);
 
     std::vector<const void*> fMembers;  // the dictionaries' representations
     bool fActive = false;
-    std::string fKey;
-    std::unordered_map<std::string, Answer> fCurrent, fOlder;
+    Key fKey;
+    std::unordered_map<Key, Answer, KeyHash> fCurrent, fOlder;
 };

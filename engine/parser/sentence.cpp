@@ -5,6 +5,38 @@
 #include "engine/parser/ParsedNode.h"
 #include "engine/tokens/dbcsval.h"
 
+namespace {
+
+// The standard blocks the thread's finished sentences left, a few at most. The list is plain
+// data, valid to the thread's very end; the closer gives the blocks back when the thread's
+// objects end, and blocks freed after that go straight back to the allocator.
+constexpr std::size_t kKeptBlocks = 8;
+thread_local char* tKeptBlocks[kKeptBlocks];
+thread_local std::size_t tKeptCount = 0;
+thread_local bool tKeptClosed = false;
+
+struct KeptBlocksCloser {
+    ~KeptBlocksCloser() {
+        for (std::size_t i = 0; i < tKeptCount; ++i) delete[] tKeptBlocks[i];
+        tKeptCount = 0;
+        tKeptClosed = true;
+    }
+};
+
+}  // namespace
+
+char* Sentence::SimpleDataHeap::NewStandardBlock() {
+    if (tKeptCount) return tKeptBlocks[--tKeptCount];
+    return new char[kSubHeapSize];
+}
+
+void Sentence::SimpleDataHeap::ReleaseStandardBlock(char* data) {
+    // Set up when a thread first gives a block back, so that its end gives them all back.
+    [[maybe_unused]] thread_local KeptBlocksCloser closer;
+    if (!tKeptClosed && tKeptCount < kKeptBlocks) tKeptBlocks[tKeptCount++] = data;
+    else delete[] data;
+}
+
 Sentence::Sentence(const SentenceUserOptions& options)
     : fChoicePlatform(*this),
       fLearningStrength(options.fLearningStrength),

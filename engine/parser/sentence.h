@@ -140,7 +140,7 @@ public:
                     fUsed.push_back(fSpare.back());
                     fSpare.pop_back();
                 } else {
-                    fUsed.push_back(Block{new char[want], want});
+                    fUsed.push_back(Block{want == kSubHeapSize ? NewStandardBlock() : new char[want], want});
                 }
                 fCursor = 0;
             }
@@ -154,12 +154,20 @@ public:
             fUsed.clear();
             fCursor = 0;
             if (!keep) {
-                for (auto& block : fSpare) delete[] block.data;
+                for (auto& block : fSpare) {
+                    if (block.size == kSubHeapSize) ReleaseStandardBlock(block.data);
+                    else delete[] block.data;
+                }
                 fSpare.clear();
             }
         }
 
     private:
+        // A run makes a sentence, with its heaps, for every sentence it reads and for every
+        // word whose alternatives it offers; a block of the standard size costs the allocator
+        // far more than handing on one that a finished sentence of the thread left.
+        static char* NewStandardBlock();
+        static void ReleaseStandardBlock(char* data);
         struct Block {
             char* data;
             std::size_t size;
