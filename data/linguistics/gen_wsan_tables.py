@@ -102,12 +102,23 @@ def regular_forms(word):
 
 
 def spellings(target, forms):
-    """The target and, for a one-word target, its inflected forms."""
+    """The target and its inflected forms: a one-word target's own; a phrase's with its first
+    word inflected (a verb and its particle: "moves into", "built up") and with its last word
+    inflected (a noun and its modifier: "affected areas"), and those the sources give it."""
+    def word_forms(word):
+        return [f for f in regular_forms(word) + sorted(forms.get(word, ())) if " " not in f]
+
     out = [target]
-    if " " not in target:
-        for form in regular_forms(target) + sorted(forms.get(target, ())):
-            if form not in out and " " not in form:
-                out.append(form)
+    words = target.split(" ")
+    if len(words) == 1:
+        candidates = word_forms(target)
+    else:
+        candidates = [" ".join([f] + words[1:]) for f in word_forms(words[0])]
+        candidates += [" ".join(words[:-1] + [f]) for f in word_forms(words[-1])]
+        candidates += sorted(forms.get(target, ()))
+    for form in candidates:
+        if form not in out:
+            out.append(form)
     return out
 
 

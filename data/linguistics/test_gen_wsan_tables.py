@@ -21,6 +21,16 @@ pos N
 tr {足} jpos=N
 @ feet
 pos N base="foot#1"
+@ build up
+pos VI01
+tr {たま}r- jpos=VCr
+@ built up
+pos VI01 base="build up#1"
+@ build
+pos VI01
+tr {建て}- jpos=VV
+@ built
+pos VI01 base="build#1"
 """
 
 
@@ -81,6 +91,19 @@ class Layout(unittest.TestCase):
         self.assertEqual(len(targets), 2 + 2 * 4 + 5)
         # Equal texts are stored once.
         self.assertEqual(len({o for _, _, o in targets[2:]}), len(by_text))
+
+
+    def test_a_phrase_is_matched_in_its_inflected_forms(self):
+        # A verb and its particle inflect the verb, irregularly too ("built up"); a noun phrase
+        # its last word. The sentence's words are compared as they stand.
+        strings, targets, translations, associates = compile_text(
+            "build up: たまr-\n    4 fluid\nfoot: 足\n    1 toe\n")
+        text = lambda offset: bytes(strings[offset:].split(b"\0")[0]).decode("ascii")
+        spelt = {text(offset) for _, _, offset in targets[2:]}
+        for phrase in ("build up", "builds up", "building up", "built up"):
+            self.assertIn(phrase, spelt)
+        self.assertNotIn("build", spelt)  # the verb alone is no form of the phrase
+        self.assertIn("affected areas", gen.spellings("affected area", {}))
 
 
 class ClinicalReadings(unittest.TestCase):
