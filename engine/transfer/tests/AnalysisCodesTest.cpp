@@ -103,7 +103,7 @@ TEST(AnalysisCodes, TheSameTreeInTheThreeRegisters) {
         {"copula question", SentenceTree("(Q0 " + kChild + " " + kTopic + " " + Be("(NP (N:{患者}#N)) (5De)") + " (Tns (Present)))",
                                      kQuestion),
          "子供は患者？", "子供は患者ですか。", "子供は患者であるか。"},
-        {"imperative", "(S (VP " + kBook + " (VT01:{服用}s-#Vsus)) " + kPeriod + ")", "本を服用して。",
+        {"imperative", "(S (VP " + kBook + " (VT01:{服用}s-#Vsus)) " + kPeriod + ")", "本を服用してくれ。",
          "本を服用してください。", "本を服用してください。"},
         {"only", "(S (S0 " + kChild + " " + kTopic + " " + Reads() + " (Tns (Present)) (0:dakede-aru)) " + kPeriod + ")",
          "子供は本を読むだけだ。", "子供は本を読むだけです。", "子供は本を読むだけである。"},
