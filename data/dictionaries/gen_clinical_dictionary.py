@@ -50,7 +50,9 @@ KNOWN_DOMAINS = {"medical", "biology", "chemistry", "statistics", "pharmacology"
 # adjective and a noun ("chronic" "pancreatitis"): the general vocabulary's units weigh 384 a word
 # and lose to that reading, a clinical unit outweighs it (measured on sentences holding clinical
 # units of every field: 143 of 150 came out as units at 384 or 1024 a word, 148 from 1536).
-MULTIWORD_P, MULTIWORD_P_MAX = 1536, 3072
+# The weight grows up to five words: capped at three, a term of four ("neonatal intensive care
+# unit") lost to an adjective before the term of three inside it (新生児の集中治療室).
+MULTIWORD_P, MULTIWORD_P_MAX = 1536, 6144
 # An alternative translation is chosen only where the user asks for it: it weighs less than the
 # main one when the medical domain lets both into the chart.
 ALTERNATIVE_P = -512

@@ -184,7 +184,10 @@ class Readings(Fixture):
         b = blocks(lines)
         for headword, weight, p in [
                 ("every other day", 1, 3072), ("fever", 1, 0), ("rest", 1, 0), ("chest pain", 1, 1536),
-                ("chest wall", 1, 1536), ("fever of unknown origin", 1, 3072), ("four times a day", 3, 3072),
+                ("chest wall", 1, 1536),
+                # A term of four words weighs more than one of three that it holds
+                # ("neonatal" and "intensive care unit" must not outweigh the whole).
+                ("fever of unknown origin", 1, 4608), ("four times a day", 3, 4608),
                 ("HbA1c", 3, 0),
                 # A unit weighs as much more as its words would weigh alone.
                 ("chronic kidney disease", 3, 3072 + 2 * 1331), ("chronic fever", 3, 1536 + 1331)]:
