@@ -211,11 +211,12 @@ bool endsWithAny(const std::string& text, const std::string_view (&list)[6]) {
     const std::size_t size = text.size();
     for (std::string_view p : list) {
         const std::size_t n = p.size();
+        if (n > size) continue;
         std::size_t same = 0;
-        while (same < n && n <= size && text[size - n + same] == p[same]) ++same;
-        if (n <= size && same == n) {
+        while (same < n && text[size - n + same] == p[same]) ++same;
+        if (same == n) {
             // a one-byte paren must not be the trail byte of a double-byte character
-            if (n == 1 && text.size() >= 2 && isLead(static_cast<unsigned char>(text[text.size() - 2]))) continue;
+            if (n == 1 && size >= 2 && isLead(static_cast<unsigned char>(text[size - 2]))) continue;
             return true;
         }
     }

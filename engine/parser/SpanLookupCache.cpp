@@ -49,11 +49,15 @@ const SpanLookupCache::Answer* SpanLookupCache::Find(std::string_view text, int 
     if (older == fOlder.end()) return nullptr;
     // Taken over into the newer generation, key and all.
     auto taken = fOlder.extract(older);
-    if (fCurrent.size() >= kKeysPerGeneration) {
-        fOlder = std::move(fCurrent);
-        fCurrent.clear();
-    }
+    MakeRoom();
     return &fCurrent.insert(std::move(taken)).position->second;
+}
+
+void SpanLookupCache::MakeRoom() {
+    // A full generation becomes the older one, and the older one's keys are forgotten.
+    if (fCurrent.size() < kKeysPerGeneration) return;
+    fOlder = std::move(fCurrent);
+    fCurrent.clear();
 }
 
 bool SpanLookupCache::Keepable(const Entry_EX& entry) const {
@@ -65,10 +69,7 @@ bool SpanLookupCache::Keepable(const Entry_EX& entry) const {
 
 void SpanLookupCache::Keep(std::string_view text, int speed, Answer answer) {
     if (!fActive || dictlookdump) return;
-    if (fCurrent.size() >= kKeysPerGeneration) {
-        fOlder = std::move(fCurrent);
-        fCurrent.clear();
-    }
+    MakeRoom();
     fCurrent.insert_or_assign(KeyOf(text, speed), std::move(answer));
 }
 

@@ -69,6 +69,8 @@ private:
         std::size_t operator()(const Key& key) const { return key.hash; }
     };
     const Key& KeyOf(std::string_view text, int speed);
+    // Starts a new generation when the current one is full.
+    void MakeRoom();
 
     std::vector<const void*> fMembers;  // the dictionaries' representations
     bool fActive = false;

@@ -44,6 +44,7 @@ union CounterSlot {
 // thread's list. A handle may end on another thread than the one that made it; its room then
 // serves that thread.
 constexpr std::size_t kCountersPerBlock = 1024;
+static_assert(kCountersPerBlock > 1, "a block serves the room asked for and starts a free list");
 thread_local CounterSlot* tFreeCounters = nullptr;
 
 CounterSlot* NewCounterBlock() {
@@ -66,7 +67,7 @@ unsigned* NewCounter_Shared() {
     } else {
         // The block's first room is the one asked for; the others make the free list.
         slot = NewCounterBlock();
-        tFreeCounters = kCountersPerBlock > 1 ? slot + 1 : nullptr;
+        tFreeCounters = slot + 1;
     }
     slot->count = 0;
     return &slot->count;
