@@ -461,6 +461,18 @@ AnalyzeCodesMatcherActor::AnalyzeCodesMatcherActor(const AnalysisTables& tables,
     : fTables(&tables),
       fFirstConstit(rule.firstConstit), fCount(rule.constitCount), fBitmap(bitmap), fBarMark(barMark) {}
 
+void AnalyzeCodesMatcherActor::StartRule(const AnalysisRule& rule) {
+    fFirstConstit = rule.firstConstit;
+    fCount = rule.constitCount;
+    fSkip = true;
+    fRecorded = false;
+    fActed = false;
+    fCollected.clear();
+    fRemembered.clear();
+    fFound = nullptr;
+    fAnchor = nullptr;
+}
+
 int AnalyzeCodesMatcherActor::GetMatchMode(unsigned index) const { return index < fCount ? Constit(index).MatchMode() : 0; }
 
 int AnalyzeCodesMatcherActor::GetAdvanceMode(unsigned index) const {
@@ -862,12 +874,27 @@ private:
     // speech, both named in tables); none when a code without a name could satisfy it too (an
     // empty term, or "*"). Too many to list (a name ending in "*" may take dozens) go into a bit
     // set, which the walk tests node by node at less cost than the term.
-    std::optional<AdmittedCodes> Admitted(const char* text, unsigned codes, const char* (*name)(unsigned)) {
+    // The named codes of one kind, in order, and by the first byte of their names.
+    struct NamedCodes {
+        NamedCodes(unsigned count, const char* (*name)(unsigned)) : codes(count) {
+            for (unsigned c = 0; c < count; ++c)
+                if (const char* n = name(c)) {
+                    named.emplace_back(static_cast<std::uint16_t>(c), n);
+                    byFirst[static_cast<unsigned char>(n[0])].emplace_back(static_cast<std::uint16_t>(c), n);
+                }
+        }
+        unsigned codes;
+        std::vector<std::pair<std::uint16_t, const char*>> named;
+        std::array<std::vector<std::pair<std::uint16_t, const char*>>, 256> byFirst;
+    };
+
+    std::optional<AdmittedCodes> Admitted(const char* text, const NamedCodes& names) {
         if (text[0] == '\0' || (text[0] == '*' && text[1] == '\0')) return std::nullopt;
+        const unsigned codes = names.codes;
         std::vector<std::uint16_t> values;
-        for (unsigned c = 0; c < codes; ++c)
-            if (const char* n = name(c); n && (text[0] == '*' || n[0] == text[0]) && TermMatches(text, n))
-                values.push_back(static_cast<std::uint16_t>(c));
+        // A name can match only if it begins with the term's first byte, unless that is a "*".
+        for (const auto& [c, n] : text[0] == '*' ? names.named : names.byFirst[static_cast<unsigned char>(text[0])])
+            if (TermMatches(text, n)) values.push_back(c);
         if (values.size() <= kMostFirstValues) {
             const auto first = static_cast<std::uint32_t>(fFirstValues.size());
             fFirstValues.insert(fFirstValues.end(), values.begin(), values.end());
@@ -902,6 +929,7 @@ private:
     // text is whole or ends in "*" (a prefix), a Japanese text term.
     void GatherFirstFilters(const AnalysisTables& tables) {
         std::unordered_map<std::uint64_t, std::optional<AdmittedCodes>> admitted;
+        const NamedCodes categories(kNumSourcePOS, CategoryNameOf), jposes(kNumTargetPOS, JPOSNameOf);
         fFirstFilters.assign(fNumRules, FirstFilter{});
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             const AnalConstit& constit = tables.constits[fRules[r].firstConstit];
@@ -914,8 +942,7 @@ private:
                 if (term.kind == 1 || term.kind == 11) {
                     auto [at, fresh] = admitted.try_emplace(std::uint64_t{term.text} << 8 | term.kind);
                     if (fresh)
-                        at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
-                                                    : Admitted(text, kNumTargetPOS, JPOSNameOf);
+                        at->second = Admitted(text, term.kind == 1 ? categories : jposes);
                     if (!at->second) continue;
                     filter = FirstFilter{term.kind, at->second->first, at->second->count, nullptr, 0};
                     filter.wide = at->second->wide;
@@ -1198,6 +1225,8 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
     std::vector<std::uint16_t> changed;  // the bitmap words the last rule's actions added bits to
+    // One matcher serves every rule of the pass, each rule starting it afresh.
+    std::optional<Analyzer<AnalyzeCodesMatcherActor>> matcher;
     // What a rule asks of the pass apart from the tree: the options and, for a pass over single
     // nodes, a pattern of one constituent.
     auto optionsAllow = [&](const AnalysisRule& rule) {
@@ -1212,8 +1241,13 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
             nodes.Among(*index, index->First(r), candidates);
             if (candidates.empty()) return false;
         }
-        Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
-        analyzer.GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
+        if (matcher) {
+            matcher->GetActor().StartRule(rule);
+        } else {
+            matcher.emplace(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+            matcher->GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
+        }
+        Analyzer<AnalyzeCodesMatcherActor>& analyzer = *matcher;
         if (among)
             analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
                 return TreeNodes::Admits(*index, index->First(r), node);
