@@ -78,9 +78,10 @@ std::string realText(double value) {
 // libplist counts those seconds in 32 bits (1933 to 2069); further out it wraps, and this
 // writer gives the true date instead.
 std::string dateText(const PlistDate& date) {
-    double sinceEpoch = std::trunc(date.unixSeconds - kPlistEpochOffset);
-    if (!std::isfinite(sinceEpoch) || std::fabs(sinceEpoch) > 1e15)
+    const double sinceEpoch = date.unixSeconds - kPlistEpochOffset;
+    if (!std::isfinite(sinceEpoch) || std::fabs(sinceEpoch) >= 1e15 + 1)
         throw PlistError("property list date out of range");
+    // The conversion cuts towards zero, towards the epoch.
     std::time_t t = static_cast<std::time_t>(sinceEpoch) + static_cast<std::time_t>(kPlistEpochOffset);
     std::tm tm{};
     if (!::gmtime_r(&t, &tm)) throw PlistError("property list date out of range");

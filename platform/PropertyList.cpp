@@ -200,7 +200,7 @@ plist_t toNode(const PlistValue& v) {
         double t = v.date().unixSeconds - kPlistEpochOffset;
         if (!(t >= INT32_MIN)) t = std::isnan(t) ? 0 : INT32_MIN;
         if (t > INT32_MAX) t = INT32_MAX;
-        double whole = std::trunc(t);
+        const double whole = static_cast<double>(static_cast<std::int32_t>(t));  // cut towards zero
         return libplist().new_date(static_cast<int32_t>(whole), static_cast<int32_t>((t - whole) * 1e6));
     }
     case PlistValue::Type::Data: {

@@ -360,6 +360,7 @@ def read_exceptions(wordnet):
                 for base in f[1:]:
                     table[base.replace("_", " ")].append(f[0].replace("_", " "))
         exceptions[pos] = table
+    general.add_closed_up_verbs(exceptions["v"])
     return exceptions
 
 

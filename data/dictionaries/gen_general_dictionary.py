@@ -322,7 +322,18 @@ def read_wordnet(directory):
             for base in f[1:]:
                 table[base.replace("_", " ")].append(f[0].replace("_", " "))
         exceptions[pos] = table
+    add_closed_up_verbs(exceptions["v"])
     return lemmas, exceptions
+
+
+def add_closed_up_verbs(table):
+    """Gives a verb written closed up the irregular forms the exception list has only for its
+    hyphenated spelling: "breastfeed" is "breastfed" as "breast-feed" is "breast-fed", where the
+    spelling rules alone would write "breastfeeded"."""
+    for base, forms in list(table.items()):
+        closed = base.replace("-", "")
+        if closed != base and " " not in base and closed not in table:
+            table[closed] = [f.replace("-", "") for f in forms]
 
 
 def classify_by_hypernyms(lemmas, hypernyms):

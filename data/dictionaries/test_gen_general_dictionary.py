@@ -373,6 +373,16 @@ class Forms(unittest.TestCase):
                 for form in not_made:
                     self.assertNotIn(form, forms)
 
+    def test_verb_written_closed_up_takes_the_hyphenated_spellings_forms(self):
+        table = {"breast-feed": ["breast-fed"], "joy-ride": ["joy-rode", "joy-ridden"],
+                 "back-pedal": ["back-pedalled"], "backpedal": ["backpedalled"]}
+        gen.add_closed_up_verbs(table)
+        self.assertEqual(["joyrode", "joyridden"], table["joyride"])
+        self.assertEqual(["backpedalled"], table["backpedal"])  # its own entry stays
+        forms = dict(gen.verb_forms("breastfeed", table))
+        self.assertEqual(["P0M", "E0M"], forms["breastfed"])
+        self.assertNotIn("breastfeeded", forms)
+
     def test_forms_spelt_as_a_commoner_verbs_forms(self):
         # "singing" by the spelling rule of "singe" is sing's form only; the noun list's
         # "crying" (led back to "cry") is the verb's gerund, no plural of the noun.

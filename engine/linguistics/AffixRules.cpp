@@ -332,7 +332,9 @@ struct Tables {
 };
 
 const Tables& tables() {
-    static const Tables instance;
+    // On the heap, whose first pages the allocator has already made: in static storage its
+    // thirty-odd kilobytes would be as many page faults at every start. Kept for the program's life.
+    static const Tables& instance = *new Tables;
     return instance;
 }
 

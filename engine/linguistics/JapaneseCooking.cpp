@@ -553,6 +553,8 @@ std::string MakeJNum(const std::string& number) {
             out += static_cast<char>(c + 0x1F);
         } else if (c == '-') {
             out += "{-}";
+        } else if (c == '/') {
+            out += "\x81\x5E";  // ／, as the slash between numbers written apart reads
         } else {
             out += c;
         }

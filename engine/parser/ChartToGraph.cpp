@@ -18,10 +18,12 @@
 std::int32_t glGraphNodeCutoff = 4000000;
 bool gbKeepRareParas = false;
 
-MySqrt::MySqrt() {
-    for (std::size_t k = 0; k < 25; ++k) values[k] = static_cast<float>(std::sqrt(static_cast<double>(k)));
-}
-const MySqrt sSqrt;
+// Each is the double square root rounded to float, written out so that nothing computes them at start.
+const MySqrt sSqrt = {{0x0p+0f,        0x1p+0f,        0x1.6a09e6p+0f, 0x1.bb67aep+0f, 0x1p+1f,
+                       0x1.1e377ap+1f, 0x1.3988e2p+1f, 0x1.52a7fap+1f, 0x1.6a09e6p+1f, 0x1.8p+1f,
+                       0x1.94c584p+1f, 0x1.a8872ap+1f, 0x1.bb67aep+1f, 0x1.cd82b4p+1f, 0x1.deeea2p+1f,
+                       0x1.efbdecp+1f, 0x1p+2f,        0x1.07e0f6p+2f, 0x1.0f876cp+2f, 0x1.16f834p+2f,
+                       0x1.1e377ap+2f, 0x1.2548ecp+2f, 0x1.2c2fc6p+2f, 0x1.32eee8p+2f, 0x1.3988e2p+2f}};
 
 namespace {
 

@@ -23,7 +23,6 @@ extern bool gbKeepRareParas;
 // The square roots of 0 to 24, for the pruning margin.
 struct MySqrt {
     float values[25];
-    MySqrt();
     float operator[](std::size_t k) const { return values[k]; }
 };
 extern const MySqrt sSqrt;

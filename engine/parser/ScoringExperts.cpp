@@ -25,6 +25,26 @@ std::int16_t AltProbability(std::uint16_t pureRuleId, const char* condition) {
     return kNoAltProbability;
 }
 
+// a * b as the rounded product and the part rounding dropped, exactly (split into halves of
+// 26 bits, whose products a double holds whole).
+double ProductError(double a, double b, double product) {
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    const double as = a * kSplit, bs = b * kSplit;
+    const double aHigh = as - (as - a), aLow = a - aHigh;
+    const double bHigh = bs - (bs - b), bLow = b - bHigh;
+    return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+}
+
+// x cubed, rounded once: the value the mathematics library's power function gives, without
+// that library (the engine loads no more shared libraries than it needs at every start).
+double Cube(double x) {
+    const double square = x * x;
+    const double cube = square * x;
+    if (!std::isfinite(cube) || std::fabs(x) > 0x1p300) return cube;
+    const double squareError = ProductError(x, x, square);
+    return cube + (squareError * x + ProductError(square, x, cube));
+}
+
 // The English of the word's entry, at most 255 bytes of it.
 std::string BoundedSourceText(const FinePOS_EX& finePOS) {
     Entry_EX entry = finePOS.GetOwningEntry();
@@ -193,7 +213,7 @@ float ExpertContext::StructBalanceExpert(EXPERT_VIEW* view, const ALLP_TOP* firs
         p *= r < kNumRules ? kRuleList[r].weight : 1.0f;
         f = std::min(f, static_cast<float>(p));
     }
-    const double result = -6 * std::pow(static_cast<double>(f) * (-1.0 / 6), 3);
+    const double result = -6 * Cube(static_cast<double>(f) * (-1.0 / 6));
     return static_cast<float>(std::max(result, -50000.0));
 }
 

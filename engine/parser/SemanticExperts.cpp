@@ -219,7 +219,10 @@ void SemCache::Clear() {
 }
 
 SemCache& TheSemCache() {
-    static SemCache cache;
+    // On the heap, whose first pages the allocator has already made (in static storage the
+    // cache's table heads would cost page faults of their own at every start); kept for the
+    // program's life.
+    static SemCache& cache = *new SemCache;
     return cache;
 }
 

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 float gSWANProportionAt10 = 0.5f;
 float gProportionOverMax = 1.0f;
 
@@ -112,9 +116,20 @@ private:
     std::unordered_map<std::string, std::vector<std::uint32_t>> fTargets;
 };
 
+// The square root of a positive count, correctly rounded as the library's is: the processor's
+// instruction, with no call kept for the error cases a count never has (the program then needs
+// no mathematics library at all).
+float CountRoot(int count) {
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(count))));
+#else
+    return std::sqrt(static_cast<float>(count));
+#endif
+}
+
 float DistanceFactor(int distance) {
     const float p = gSWANProportionAt10;
-    if (p < -0.1f) return 1.0f / std::sqrt(static_cast<float>(std::max(distance, 1)));
+    if (p < -0.1f) return 1.0f / CountRoot(std::max(distance, 1));
     if (distance <= 9) return p + static_cast<float>(10 - distance) * 0.1f * (1 - p);
     return p;
 }

@@ -160,6 +160,7 @@ TEST(MakeJNum, FullWidthDigits) {
     EXPECT_EQ(utf8(MakeJNum("12-3")), "１２{-}３");
     EXPECT_EQ(MakeJNum("0"), "\x82\x4f");
     EXPECT_EQ(utf8(MakeJNum("1.5")), "１.５");
+    EXPECT_EQ(utf8(MakeJNum("12/25/1990")), "１２／２５／１９９０");  // every slash, not the first alone
     std::string longNumber(120, '7');
     EXPECT_EQ(MakeJNum(longNumber), std::string(100, '7') + "...");
 }

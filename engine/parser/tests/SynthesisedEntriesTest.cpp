@@ -37,7 +37,7 @@ TEST_F(Synthesised, NumbersYearsOrdinalsAndClockTimes) {
         {word("1000"), {"N_DECINUM|\x82\x50\x82\x4f\x82\x4f\x82\x4f"}},
         {word("3.14"), {"N_DECINUM|\x82\x52.\x82\x50\x82\x53"}},
         {word("1,000"), {"N_DECINUM|\x82\x50,\x82\x4f\x82\x4f\x82\x4f"}},
-        {word("1/2"), {"N_DECINUM|\x82\x50/\x82\x51"}},
+        {word("1/2"), {"N_DECINUM|\x82\x50\x81\x5E\x82\x51"}},
         {word("10-20", MakeToken(1, kNumberSequence)), {"DECIHYPHENDECI|" + ten + "{-}\x82\x51\x82\x4f"}},
         {word("10-20-30", MakeToken(1, kNumberSequence)),
          {"N_DECINUM|" + ten + "{-}\x82\x51\x82\x4f{-}\x82\x52\x82\x4f"}},
