@@ -376,9 +376,8 @@ public:
         const auto which = static_cast<std::size_t>(std::find(std::begin(options), std::end(options), &analopt) - std::begin(options));
         if (which == std::size(options)) return false;
         thread_local TextBits memo;
-        memo.fKey.assign(1, static_cast<char>(which));
-        memo.fKey.append(text);
-        auto at = memo.fAt.find(memo.fKey);
+        const Probe probe{static_cast<char>(which), text};
+        auto at = memo.fAt.find(probe);
         if (at == memo.fAt.end()) {
             if (memo.fAt.size() >= kMostTexts) {
                 memo.fAt.clear();
@@ -389,7 +388,9 @@ public:
             std::vector<std::uint16_t>& pool = memo.fPool;
             WalkBits(tables, analopt, text, [&pool](unsigned bit) { pool.push_back(static_cast<std::uint16_t>(bit)); });
             memo.fPool[first] = static_cast<std::uint16_t>(memo.fPool.size() - first - 1);
-            at = memo.fAt.emplace(memo.fKey, first).first;
+            std::string key(1, probe.which);
+            key.append(probe.text);
+            at = memo.fAt.emplace(std::move(key), first).first;
         }
         const std::uint16_t* bits = memo.fPool.data() + at->second;
         for (std::uint16_t k = 1; k <= bits[0]; ++k) set(bits[k]);
@@ -399,8 +400,30 @@ public:
 private:
     static constexpr std::size_t kMostTexts = 16384;
 
-    std::string fKey;
-    std::unordered_map<std::string, std::uint32_t> fAt;  // where each text's count and bits begin in the pool
+    // A text is kept under its option's number followed by the text; a look-up asks with the
+    // two apart, so that nothing is copied to ask.
+    struct Probe {
+        char which;
+        std::string_view text;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        static std::size_t Of(char which, std::string_view text) {
+            return std::hash<std::string_view>{}(text) * 31 + static_cast<unsigned char>(which);
+        }
+        std::size_t operator()(const std::string& key) const { return Of(key[0], std::string_view(key).substr(1)); }
+        std::size_t operator()(const Probe& probe) const { return Of(probe.which, probe.text); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+        bool operator()(const Probe& p, const std::string& key) const {
+            return key[0] == p.which && std::string_view(key).substr(1) == p.text;
+        }
+        bool operator()(const std::string& key, const Probe& p) const { return (*this)(p, key); }
+    };
+
+    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEqual> fAt;  // where each text's count and bits begin in the pool
     std::vector<std::uint16_t> fPool;
 };
 
