@@ -105,6 +105,36 @@ class Layout(unittest.TestCase):
         self.assertNotIn("build", spelt)  # the verb alone is no form of the phrase
         self.assertIn("affected areas", gen.spellings("affected area", {}))
 
+    def test_targets_are_filed_by_their_last_word(self):
+        # The engine finds a view's targets by hashing its word, lower-cased, and probing the
+        # slots: every target must be reachable from its last word, in table order.
+        strings, targets, _, _ = compile_text("build up: たまr-\n    4 fluid\naccount: 口座\n    4 ATM\n"
+                                              "account: 説明\n    3 give\nfoot: 足\n    1 toe\n")
+        pool, words, numbers, slots = gen.by_last_word(strings, targets)
+        self.assertEqual(len(slots) & (len(slots) - 1), 0)
+        self.assertGreaterEqual(len(slots), 2 * len(words))
+
+        def find(word):
+            key = word.lower()
+            at = gen.fnv1a(key) & (len(slots) - 1)
+            while slots[at]:
+                offset, length, first, count = words[slots[at] - 1]
+                if bytes(pool[offset:offset + length]) == key:
+                    return numbers[first:first + count]
+                at = (at + 1) & (len(slots) - 1)
+            return []
+
+        text = lambda offset: bytes(strings[offset:].split(b"\0")[0])
+        for t, (_, _, offset) in enumerate(targets):
+            last = text(offset).split(b" ")[-1]
+            found = find(last.upper())
+            self.assertIn(t, found)
+            self.assertEqual(found, sorted(found))
+            self.assertTrue(all(text(targets[u][2]).split(b" ")[-1] == last for u in found))
+        self.assertEqual(len(find(b"ACCOUNTS")), 2)  # both readings
+        self.assertEqual(find(b"build"), [])  # only a phrase ends in "up"
+        self.assertEqual(gen.fnv1a(b"a"), 0xE40C292C)  # the engine's 32-bit FNV-1a
+
 
 class ClinicalReadings(unittest.TestCase):
     def test_a_quoted_translation_with_a_blank_is_a_reading(self):

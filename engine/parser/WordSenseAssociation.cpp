@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE__)
@@ -85,36 +85,24 @@ bool TargetMatches(const char* target, const WSAN_SENTENCE_INFO& record, int e) 
     return true;
 }
 
-// The targets by their last word, lower-cased, each list in table order: a view looks only at
-// the targets that can end at its word.
-class TargetsByLastWord {
-public:
-    static const TargetsByLastWord& Table() {
-        static const TargetsByLastWord table;
-        return table;
+// The targets whose last word is the given one, compared without case, in table order (none:
+// empty). A view looks only at the targets that can end at its word; the table that files them
+// is made at build time, so nothing is built at the first sentence.
+std::span<const std::uint32_t> TargetsEndingWith(const std::string& word) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : word) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 16777619u;
+    const std::uint32_t mask = kNumWSANLastWordSlots - 1;
+    for (std::uint32_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = kWSANLastWordSlots[at];
+        if (slot == 0) return {};
+        const WSANLastWord& entry = kWSANLastWords[slot - 1];
+        if (entry.length != word.size()) continue;
+        const char* text = kWSANLastWordStrings + entry.textOffset;
+        std::size_t i = 0;
+        while (i < word.size() && LowerAscii(word[i]) == text[i]) ++i;
+        if (i == word.size()) return {kWSANTargetsByLastWord + entry.firstTarget, entry.targetCount};
     }
-
-    // The targets whose last word is the given one, compared without case; null when none.
-    const std::vector<std::uint32_t>* Find(const std::string& word) const {
-        std::string key(word);
-        for (char& c : key) c = LowerAscii(c);
-        const auto found = fTargets.find(key);
-        return found == fTargets.end() ? nullptr : &found->second;
-    }
-
-private:
-    TargetsByLastWord() {
-        for (std::uint32_t t = 0; t < kNumWSANTargets; ++t) {
-            const char* text = kWSANStrings + kWSANTargets[t].textOffset;
-            const char* blank = std::strrchr(text, ' ');
-            std::string key(blank ? blank + 1 : text);
-            for (char& c : key) c = LowerAscii(c);
-            fTargets[key].push_back(t);
-        }
-    }
-
-    std::unordered_map<std::string, std::vector<std::uint32_t>> fTargets;
-};
+}
 
 // The square root of a positive count, correctly rounded as the library's is: the processor's
 // instruction, with no call kept for the error cases a count never has (the program then needs
@@ -338,9 +326,7 @@ float SemanticExpert::WSANExpert(const EXPERT_VIEW& view, const Sentence& senten
     bool haveTranslation = false;
     float score = 0;
     if (last < 0 || last >= record->wordCount || static_cast<std::size_t>(last) >= record->words.size()) return 0;
-    const std::vector<std::uint32_t>* targets = TargetsByLastWord::Table().Find(record->words[last]);
-    if (!targets) return 0;
-    for (std::uint32_t t : *targets) {
+    for (const std::uint32_t t : TargetsEndingWith(record->words[last])) {
         const WSANTarget& target = kWSANTargets[t];
         if (!TargetMatches(kWSANStrings + target.textOffset, *record, last)) continue;
         for (std::uint32_t k = 0; k < target.translationCount; ++k) {

@@ -33,8 +33,17 @@ struct WSANAssociate {
     std::uint32_t textOffset;  // words, or "zxjSWANSEM" and an atom name
     float weight;
 };
+// The targets whose last word is this one (lower-cased): kWSANTargetsByLastWord[firstTarget ..
+// + targetCount - 1], in table order.
+struct WSANLastWord {
+    std::uint32_t textOffset;  // into kWSANLastWordStrings
+    std::uint32_t length;
+    std::uint32_t firstTarget;
+    std::uint32_t targetCount;
+};
 #pragma pack(pop)
-static_assert(sizeof(WSANTarget) == 12 && sizeof(WSANTranslation) == 12 && sizeof(WSANAssociate) == 8);
+static_assert(sizeof(WSANTarget) == 12 && sizeof(WSANTranslation) == 12 && sizeof(WSANAssociate) == 8 &&
+              sizeof(WSANLastWord) == 16);
 
 extern const char kWSANStrings[];
 extern const std::uint32_t kWSANStringsSize;
@@ -44,6 +53,14 @@ extern const WSANTranslation kWSANTranslations[];
 extern const std::uint32_t kNumWSANTranslations;
 extern const WSANAssociate kWSANAssociates[];
 extern const std::uint32_t kNumWSANAssociates;
+// The targets filed by last word, made at build time: a hash table of slots (a last word's
+// record number plus one, 0 for none; FNV-1a of the lower-cased word, then the next slots).
+extern const char kWSANLastWordStrings[];
+extern const WSANLastWord kWSANLastWords[];
+extern const std::uint32_t kNumWSANLastWords;
+extern const std::uint32_t kWSANTargetsByLastWord[];
+extern const std::uint32_t kWSANLastWordSlots[];
+extern const std::uint32_t kNumWSANLastWordSlots;
 
 // The marker token of an associate that names a semantic atom.
 inline constexpr const char* kWSANSemanticMarker = "zxjSWANSEM";

@@ -1114,7 +1114,9 @@ const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap&
         if (const RuleIndex* index = own.load(std::memory_order_acquire)) return index;
         std::lock_guard lock(mutex);
         if (const RuleIndex* index = own.load(std::memory_order_relaxed)) return index;
-        static Counting counting{kAnalysisTables.rules};
+        // On the heap's first pages: its 64 KB of counts in static storage would fault page by
+        // page as the first trees' bits are counted.
+        static Counting& counting = *new Counting{kAnalysisTables.rules};
         if (counting.passes < kPassesBeforeIndex) {
             count(counting);
             return nullptr;
