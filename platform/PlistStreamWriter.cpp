@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -300,11 +301,19 @@ void PlistLayout::indent() {
     else out_.append(depth_, '\t');
 }
 
+// Writes the indentation of the depth, within the tabs at hand, into `line`, which has room for
+// all of them; the end of what was written. A copy of a known size costs less than one of the
+// depth's.
+char* PlistLayout::tabs(char* line) const {
+    std::memcpy(line, kTabs.data(), kTabs.size());
+    return line + depth_;
+}
+
 // Writes the key's line into `line` when it is short and plain; the end of what was written,
 // or null.
 char* PlistLayout::shortKeyLine(char* line, std::string_view key) const {
     if (depth_ > kTabs.size() || key.size() > kShortLine - kTabs.size() - 12) return nullptr;
-    char* at = std::copy_n(kTabs.data(), depth_, line);
+    char* at = tabs(line);
     at = std::copy_n("<key>", 5, at);
     // One walk copies the key and checks it: a key to escape, or one holding a NUL, goes the
     // long way.
@@ -318,7 +327,7 @@ char* PlistLayout::shortKeyLine(char* line, std::string_view key) const {
 // Writes the number's line into `line`, which has room for it when the depth is within the
 // tabs at hand; the end of what was written.
 char* PlistLayout::integerLine(char* line, std::int64_t value) const {
-    char* at = std::copy_n(kTabs.data(), depth_, line);
+    char* at = tabs(line);
     at = std::copy_n("<integer>", 9, at);
     at = std::to_chars(at, at + 24, value).ptr;
     return std::copy_n("</integer>\n", 11, at);
@@ -359,6 +368,28 @@ void PlistLayout::integer(std::string_view key, std::int64_t value) {
     }
     this->key(key);
     integer(value);
+}
+
+void PlistLayout::integers(std::span<const IntegerMember> members) {
+    // The lines gather in a block of their own that goes out whenever another member might not
+    // fit, and at the end.
+    char block[16 * kShortLine];
+    char* at = block;
+    auto flush = [&] {
+        out_.append(block, static_cast<std::size_t>(at - block));
+        at = block;
+    };
+    for (const IntegerMember& member : members) {
+        if (static_cast<std::size_t>(block + sizeof block - at) < 2 * kShortLine) flush();
+        if (char* end = shortKeyLine(at, member.key)) {
+            at = integerLine(end, member.value);
+            continue;
+        }
+        flush();
+        key(member.key);
+        integer(member.value);
+    }
+    flush();
 }
 
 void PlistLayout::string(std::string_view text) {

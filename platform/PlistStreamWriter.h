@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,11 +98,20 @@ public:
     void integer(std::int64_t value);
     // A dictionary member whose value is a number: key(key) and integer(value) in one.
     void integer(std::string_view key, std::int64_t value);
+    // Dictionary members whose values are numbers, as integer(key, value) gives each, appended
+    // together: a result record is mostly such members.
+    struct IntegerMember {
+        std::string_view key;
+        std::int64_t value;
+    };
+    void integers(std::span<const IntegerMember> members);
+    void integers(std::initializer_list<IntegerMember> members) { integers(std::span(members.begin(), members.size())); }
     void string(std::string_view text);
     void boolean(bool value) { line(value ? "<true/>\n" : "<false/>\n"); }
 
 private:
     void indent();
+    char* tabs(char* line) const;
     char* shortKeyLine(char* line, std::string_view key) const;
     char* integerLine(char* line, std::int64_t value) const;
     void line(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -115,17 +116,18 @@ void layOutPostInfo(platform::PlistLayout& out, const std::vector<PostIF>& recor
             }
             out.endArray();
         }
-        if (withDictionaryWordLength) {
-            out.integer("bLen", r.bLen);
-        }
-        out.integer("dID", r.dID);
-        out.integer("rLen", static_cast<std::int32_t>(rLen));
-        out.integer("rPOS", r.rPOS);
-        out.integer("rPtr", static_cast<std::int32_t>(rPtr));
-        out.integer("sGPOS", r.sGPOS);
-        out.integer("sLen", static_cast<std::int32_t>(sLen));
-        out.integer("sPOS", r.sPOS);
-        out.integer("sPtr", static_cast<std::int32_t>(sPtr));
+        const platform::PlistLayout::IntegerMember numbers[] = {
+            {"bLen", r.bLen},
+            {"dID", r.dID},
+            {"rLen", static_cast<std::int32_t>(rLen)},
+            {"rPOS", r.rPOS},
+            {"rPtr", static_cast<std::int32_t>(rPtr)},
+            {"sGPOS", r.sGPOS},
+            {"sLen", static_cast<std::int32_t>(sLen)},
+            {"sPOS", r.sPOS},
+            {"sPtr", static_cast<std::int32_t>(sPtr)},
+        };
+        out.integers(std::span(numbers).subspan(withDictionaryWordLength ? 0 : 1));
         out.endDict();
     }
     out.endArray();

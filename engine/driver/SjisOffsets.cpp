@@ -4,6 +4,7 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -61,17 +62,18 @@ void convertSjis2Unicode(const char* text, std::uint32_t offset, std::uint32_t l
 
 SjisPositions::SjisPositions(const char* text) {
     auto p = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t length = std::strlen(text);
+    fSeconds.resize(length + 1);
     std::uint32_t seconds = 0;
     bool afterLead = false;
-    fSeconds.push_back(0);
-    for (; *p; ++p) {
-        if (afterLead && *p >= 0x40 && *p <= 0xFC) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (afterLead && p[i] >= 0x40 && p[i] <= 0xFC) {
             ++seconds;
             afterLead = false;
         } else {
-            afterLead = platform::macjapanese::isLeadByte(*p);
+            afterLead = platform::macjapanese::isLeadByte(p[i]);
         }
-        fSeconds.push_back(seconds);
+        fSeconds[i + 1] = seconds;
     }
 }
 

@@ -376,9 +376,8 @@ public:
         const auto which = static_cast<std::size_t>(std::find(std::begin(options), std::end(options), &analopt) - std::begin(options));
         if (which == std::size(options)) return false;
         thread_local TextBits memo;
-        memo.fKey.assign(1, static_cast<char>(which));
-        memo.fKey.append(text);
-        auto at = memo.fAt.find(memo.fKey);
+        const Probe probe{static_cast<char>(which), text};
+        auto at = memo.fAt.find(probe);
         if (at == memo.fAt.end()) {
             if (memo.fAt.size() >= kMostTexts) {
                 memo.fAt.clear();
@@ -389,7 +388,9 @@ public:
             std::vector<std::uint16_t>& pool = memo.fPool;
             WalkBits(tables, analopt, text, [&pool](unsigned bit) { pool.push_back(static_cast<std::uint16_t>(bit)); });
             memo.fPool[first] = static_cast<std::uint16_t>(memo.fPool.size() - first - 1);
-            at = memo.fAt.emplace(memo.fKey, first).first;
+            std::string key(1, probe.which);
+            key.append(probe.text);
+            at = memo.fAt.emplace(std::move(key), first).first;
         }
         const std::uint16_t* bits = memo.fPool.data() + at->second;
         for (std::uint16_t k = 1; k <= bits[0]; ++k) set(bits[k]);
@@ -399,8 +400,30 @@ public:
 private:
     static constexpr std::size_t kMostTexts = 16384;
 
-    std::string fKey;
-    std::unordered_map<std::string, std::uint32_t> fAt;  // where each text's count and bits begin in the pool
+    // A text is kept under its option's number followed by the text; a look-up asks with the
+    // two apart, so that nothing is copied to ask.
+    struct Probe {
+        char which;
+        std::string_view text;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        static std::size_t Of(char which, std::string_view text) {
+            return std::hash<std::string_view>{}(text) * 31 + static_cast<unsigned char>(which);
+        }
+        std::size_t operator()(const std::string& key) const { return Of(key[0], std::string_view(key).substr(1)); }
+        std::size_t operator()(const Probe& probe) const { return Of(probe.which, probe.text); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+        bool operator()(const Probe& p, const std::string& key) const {
+            return key[0] == p.which && std::string_view(key).substr(1) == p.text;
+        }
+        bool operator()(const std::string& key, const Probe& p) const { return (*this)(p, key); }
+    };
+
+    std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEqual> fAt;  // where each text's count and bits begin in the pool
     std::vector<std::uint16_t> fPool;
 };
 
@@ -460,6 +483,18 @@ AnalyzeCodesMatcherActor::AnalyzeCodesMatcherActor(const AnalysisTables& tables,
                                                    AnalysisBitmap* bitmap, bool barMark)
     : fTables(&tables),
       fFirstConstit(rule.firstConstit), fCount(rule.constitCount), fBitmap(bitmap), fBarMark(barMark) {}
+
+void AnalyzeCodesMatcherActor::StartRule(const AnalysisRule& rule) {
+    fFirstConstit = rule.firstConstit;
+    fCount = rule.constitCount;
+    fSkip = true;
+    fRecorded = false;
+    fActed = false;
+    fCollected.clear();
+    fRemembered.clear();
+    fFound = nullptr;
+    fAnchor = nullptr;
+}
 
 int AnalyzeCodesMatcherActor::GetMatchMode(unsigned index) const { return index < fCount ? Constit(index).MatchMode() : 0; }
 
@@ -862,12 +897,27 @@ private:
     // speech, both named in tables); none when a code without a name could satisfy it too (an
     // empty term, or "*"). Too many to list (a name ending in "*" may take dozens) go into a bit
     // set, which the walk tests node by node at less cost than the term.
-    std::optional<AdmittedCodes> Admitted(const char* text, unsigned codes, const char* (*name)(unsigned)) {
+    // The named codes of one kind, in order, and by the first byte of their names.
+    struct NamedCodes {
+        NamedCodes(unsigned count, const char* (*name)(unsigned)) : codes(count) {
+            for (unsigned c = 0; c < count; ++c)
+                if (const char* n = name(c)) {
+                    named.emplace_back(static_cast<std::uint16_t>(c), n);
+                    byFirst[static_cast<unsigned char>(n[0])].emplace_back(static_cast<std::uint16_t>(c), n);
+                }
+        }
+        unsigned codes;
+        std::vector<std::pair<std::uint16_t, const char*>> named;
+        std::array<std::vector<std::pair<std::uint16_t, const char*>>, 256> byFirst;
+    };
+
+    std::optional<AdmittedCodes> Admitted(const char* text, const NamedCodes& names) {
         if (text[0] == '\0' || (text[0] == '*' && text[1] == '\0')) return std::nullopt;
+        const unsigned codes = names.codes;
         std::vector<std::uint16_t> values;
-        for (unsigned c = 0; c < codes; ++c)
-            if (const char* n = name(c); n && (text[0] == '*' || n[0] == text[0]) && TermMatches(text, n))
-                values.push_back(static_cast<std::uint16_t>(c));
+        // A name can match only if it begins with the term's first byte, unless that is a "*".
+        for (const auto& [c, n] : text[0] == '*' ? names.named : names.byFirst[static_cast<unsigned char>(text[0])])
+            if (TermMatches(text, n)) values.push_back(c);
         if (values.size() <= kMostFirstValues) {
             const auto first = static_cast<std::uint32_t>(fFirstValues.size());
             fFirstValues.insert(fFirstValues.end(), values.begin(), values.end());
@@ -902,6 +952,7 @@ private:
     // text is whole or ends in "*" (a prefix), a Japanese text term.
     void GatherFirstFilters(const AnalysisTables& tables) {
         std::unordered_map<std::uint64_t, std::optional<AdmittedCodes>> admitted;
+        const NamedCodes categories(kNumSourcePOS, CategoryNameOf), jposes(kNumTargetPOS, JPOSNameOf);
         fFirstFilters.assign(fNumRules, FirstFilter{});
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             const AnalConstit& constit = tables.constits[fRules[r].firstConstit];
@@ -914,8 +965,7 @@ private:
                 if (term.kind == 1 || term.kind == 11) {
                     auto [at, fresh] = admitted.try_emplace(std::uint64_t{term.text} << 8 | term.kind);
                     if (fresh)
-                        at->second = term.kind == 1 ? Admitted(text, kNumSourcePOS, CategoryNameOf)
-                                                    : Admitted(text, kNumTargetPOS, JPOSNameOf);
+                        at->second = Admitted(text, term.kind == 1 ? categories : jposes);
                     if (!at->second) continue;
                     filter = FirstFilter{term.kind, at->second->first, at->second->count, nullptr, 0};
                     filter.wide = at->second->wide;
@@ -1200,6 +1250,8 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     TreeNodes nodes(root);
     std::vector<PARSED_NODE*> candidates;
     std::vector<std::uint16_t> changed;  // the bitmap words the last rule's actions added bits to
+    // One matcher serves every rule of the pass, each rule starting it afresh.
+    std::optional<Analyzer<AnalyzeCodesMatcherActor>> matcher;
     // What a rule asks of the pass apart from the tree: the options and, for a pass over single
     // nodes, a pattern of one constituent.
     auto optionsAllow = [&](const AnalysisRule& rule) {
@@ -1214,8 +1266,13 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
             nodes.Among(*index, index->First(r), candidates);
             if (candidates.empty()) return false;
         }
-        Analyzer<AnalyzeCodesMatcherActor> analyzer(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
-        analyzer.GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
+        if (matcher) {
+            matcher->GetActor().StartRule(rule);
+        } else {
+            matcher.emplace(AnalyzeCodesMatcherActor(tables, rule, &bitmap, barMark));
+            matcher->GetActor().NoteChangedWordsIn(index ? &changed : nullptr);
+        }
+        Analyzer<AnalyzeCodesMatcherActor>& analyzer = *matcher;
         if (among)
             analyzer.MatchFirstConstitAmong(root, candidates, [&](const PARSED_NODE* node) {
                 return TreeNodes::Admits(*index, index->First(r), node);

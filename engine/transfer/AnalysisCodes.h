@@ -52,6 +52,9 @@ public:
     AnalyzeCodesMatcherActor(const AnalysisTables& tables, const AnalysisRule& rule, AnalysisBitmap* bitmap,
                              bool barMark);
 
+    // Ready for another rule of the same pass, as an actor made afresh for it would be.
+    void StartRule(const AnalysisRule& rule);
+
     int Match(PARSED_NODE* node, unsigned index);
     int GetMatchMode(unsigned index) const;
     int GetAdvanceMode(unsigned index) const;

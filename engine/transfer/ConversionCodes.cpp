@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace transfer_tree;
@@ -49,19 +50,19 @@ constexpr char kLacksTerms[] = "Data lacks enough terms for conv code %d";
 constexpr char kTooManyTerms[] = "Too many data terms for conv code %d";
 
 // The order up to its terminating 0.
-std::vector<std::uint16_t> OrderOf(const CONVERSION_CODE& code) {
-    std::vector<std::uint16_t> entries;
+void OrderOf(const CONVERSION_CODE& code, std::vector<std::uint16_t>& entries) {
+    entries.clear();
     for (std::size_t i = 0; i < kOrderEntries && code.order[i] != 0; ++i) entries.push_back(code.order[i]);
-    return entries;
 }
 
 // Every entry names a child the code has, or a new node; none twice.
 bool OrderFits(const std::vector<std::uint16_t>& entries, unsigned childCount) {
-    std::vector<bool> seen(childCount + 1, false);
-    for (std::uint16_t e : entries) {
+    // The entries are few: each is checked against those before it.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::uint16_t e = entries[i];
         if (e == kCCodeNewNode) continue;
-        if (e > childCount || seen[e]) return false;
-        seen[e] = true;
+        if (e > childCount || std::find(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i), e) != entries.begin() + static_cast<std::ptrdiff_t>(i))
+            return false;
     }
     return true;
 }
@@ -108,10 +109,10 @@ void RecursiveUseConvCodes(PARSED_NODE* node, bool japanesePass, Sentence* sente
     std::span<const PureCCode> codes = tables.Codes(*rule);
     if (codes.empty()) return;
     auto textOf = [](const PureCCode& code) {
-        return std::string(code.codeText, strnlen(code.codeText, sizeof code.codeText));
+        return std::string_view(code.codeText, strnlen(code.codeText, sizeof code.codeText));
     };
     std::size_t separator = 0;
-    while (separator < codes.size() && textOf(codes[separator]) != kTargetLangStart) ++separator;
+    while (separator < codes.size() && textOf(codes[separator]) != std::string_view(kTargetLangStart)) ++separator;
     std::span<const PureCCode> taken = japanesePass
         ? (separator < codes.size() ? codes.subspan(separator + 1) : std::span<const PureCCode>())
         : codes.first(separator);
@@ -123,7 +124,7 @@ void RecursiveUseConvCodes(PARSED_NODE* node, bool japanesePass, Sentence* sente
             target = FindVNode(node->child, code.vcat, used);
             if (!target) break;
         }
-        ReorderTerms(target, textOf(code).c_str(), sentence);
+        ReorderTerms(target, std::string(textOf(code)).c_str(), sentence);
     }
 }
 
@@ -169,7 +170,15 @@ bool ReorderTerms(PARSED_NODE* node, const char* codeText, Sentence* sentence) {
     }
     if (code.childCount == kCCodeReplaceByEnglish) return ReplaceByEnglish(node, sentence, code, codeText);
 
-    std::vector<PARSED_NODE*> terms = Children(node);
+    // Reordering runs for most phrase nodes of every sentence: its lists are kept from call to
+    // call. Nothing it calls reorders again.
+    thread_local struct {
+        std::vector<PARSED_NODE*> terms, extras, level, lowered;
+        std::vector<std::uint16_t> entries;
+    } scratch;
+    std::vector<PARSED_NODE*>& terms = scratch.terms;
+    terms.clear();
+    for (PARSED_NODE* c = node->child; c; c = c->next) terms.push_back(c);
     const std::size_t have = terms.size();
     if (have < code.childCount) {
         Complain(kLacksTerms, code, codeText, have);
@@ -180,7 +189,8 @@ bool ReorderTerms(PARSED_NODE* node, const char* codeText, Sentence* sentence) {
         return false;
     }
     // An order that names a child twice or one past the count would lose or invent a child.
-    const std::vector<std::uint16_t> entries = OrderOf(code);
+    std::vector<std::uint16_t>& entries = scratch.entries;
+    OrderOf(code, entries);
     if (!OrderFits(entries, code.childCount)) {
         Complain(kLacksTerms, code, codeText, have);
         return false;
@@ -207,11 +217,13 @@ bool ReorderTerms(PARSED_NODE* node, const char* codeText, Sentence* sentence) {
         made.push_back(fresh.get());
         owned.push_back(std::move(fresh));
     }
-    std::vector<PARSED_NODE*> extras(terms.begin() + code.childCount, terms.end());
+    std::vector<PARSED_NODE*>& extras = scratch.extras;
+    extras.assign(terms.begin() + code.childCount, terms.end());
     terms.resize(code.childCount);
-    std::vector<PARSED_NODE*> level, lowered;
-    level.reserve(entries.size() + extras.size());
-    lowered.reserve(entries.size());
+    std::vector<PARSED_NODE*>& level = scratch.level;
+    std::vector<PARSED_NODE*>& lowered = scratch.lowered;
+    level.clear();
+    lowered.clear();
     std::size_t nextMade = 0;
 
     // Without lowering every entry is a child of the node. With it, the first group comes first;

@@ -167,13 +167,13 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
         out.integer(-5);
         out.beginDict();
         out.integer("k", 1);
+        out.integers({{"m", 2}, {"n", 3}});
         out.endDict();
         for (int d = 0; d < 20; ++d) out.endArray();
         out.key("Empty");
         out.emptyArray();
-        out.integer("Esc&<>", 7);  // a key to escape, and one cut at its NUL
-        out.integer(std::string_view("Lim\0it", 6), -n);
-        out.integer("Num", n);
+        // A key to escape and one cut at its NUL go the long way among the short members.
+        out.integers({{"Esc&<>", 7}, {std::string_view("Lim\0it", 6), -n}, {"Mid", 1000000000000 * n}, {"Num", n}});
         out.key("Text");
         out.string(std::string_view("cut\0here", 8));
         out.key("Yes");
@@ -183,7 +183,7 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
     PlistValue laidShape(PlistDict{});
     laidShape["A&<key>"] = PlistArray{PlistValue(PlistDict{{"Wd", PlistValue("\u51A0 <a> & b")}, {"mID", PlistValue(-32768)}}),
                                       PlistValue(PlistDict{}), PlistValue(PlistArray{})};
-    PlistValue deep(PlistArray{PlistValue(-5), PlistValue(PlistDict{{"k", PlistValue(1)}})});
+    PlistValue deep(PlistArray{PlistValue(-5), PlistValue(PlistDict{{"k", PlistValue(1)}, {"m", PlistValue(2)}, {"n", PlistValue(3)}})});
     for (int d = 1; d < 20; ++d) deep = PlistValue(PlistArray{deep});
     laidShape["Deep"] = deep;
     laidShape["Empty"] = PlistArray{};
@@ -201,6 +201,7 @@ TEST_F(PlistStreamWriterTest, LaidOutValuesMatchTheTreeWritten) {
         PlistValue element = laidShape;
         element["Num"] = n;
         element["Lim"] = -n;
+        element["Mid"] = std::int64_t{1000000000000} * n;
         element["Yes"] = n % 2 == 0;
         results.push_back(element);
         std::string xml;
