@@ -86,9 +86,11 @@ bool CommonGrammaticalWord(const char* word);
 bool CommonGrammaticalWord(const std::wstring& word);
 
 // The constant tables behind the functions above.
+// The names are held in the rows, not pointed to: the table then has nothing for the loader to
+// relocate, and stays in the program's shared read-only pages.
 struct EPOSNMapRow {
     EPOSN number;
-    const char* name;
+    char name[20];
 };
 inline constexpr int kNumEPOSNRows = 610;
 extern const EPOSNMapRow fEPOSMap[kNumEPOSNRows];
@@ -101,4 +103,4 @@ inline constexpr int kNumGPOSMatcherRows = 10;
 extern const GPOSMatcherRow fGPOSMatcher[kNumGPOSMatcherRows];
 
 inline constexpr int kNumCommonWords = 277;
-extern const char* const pcCommon[kNumCommonWords];
+extern const char pcCommon[kNumCommonWords][12];  // held whole, as the category names are

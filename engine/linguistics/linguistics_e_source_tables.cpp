@@ -617,7 +617,7 @@ const EPOSNMapRow fEPOSMap[kNumEPOSNRows] = {
     {609, "years"},
 };
 
-const char* const pcCommon[kNumCommonWords] = {
+const char pcCommon[kNumCommonWords][12] = {
     "the", "of", "to", "a", "and", "in", "that", "for", "is", "on",
     "it", "was", "he", "by", "with", "as", "at", "from", "be", "have",
     "an", "but", "are", "has", "his", "they", "will", "its", "were", "new",

@@ -35,7 +35,7 @@ int FindGrossJPOS(POS_J_Target pos);
 
 struct JPOSMapRow {
     JPOSN number;
-    const char* name;
+    char name[12];  // held in the row: nothing for the loader to relocate
 };
 inline constexpr int kNumJPOSMapRows = 85;
 extern const JPOSMapRow fJPOSMap[kNumJPOSMapRows];
