@@ -293,11 +293,16 @@ TEST(MessagingFaults, APortOutOfDescriptorsKeepsListening) {
 
     // The queued senders are answered, and the socket is still there for the next ones.
     EXPECT_TRUE(spinUntil([&] { return pings == 3; }));
+    // The replies leave the port's buffers only while its event loop runs, so wait for each with
+    // the loop running, and read only what has come (a blocking read would hang on a lost reply).
     for (int fd : senders) {
-        struct pollfd p {fd, POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 10000), 1);
+        const auto readable = [fd] {
+            struct pollfd p {fd, POLLIN, 0};
+            return ::poll(&p, 1, 0) == 1;
+        };
+        EXPECT_TRUE(spinUntil(readable)) << "a sender got no reply";
         char answer[256];
-        EXPECT_GT(::read(fd, answer, sizeof answer), 0) << "a sender got no reply";
+        if (readable()) EXPECT_GT(::read(fd, answer, sizeof answer), 0) << "a sender's reply was empty";
         ::close(fd);
     }
     EXPECT_TRUE(std::filesystem::exists(path));
