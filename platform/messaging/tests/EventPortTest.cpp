@@ -302,7 +302,9 @@ TEST(MessagingFaults, APortOutOfDescriptorsKeepsListening) {
         };
         EXPECT_TRUE(spinUntil(readable)) << "a sender got no reply";
         char answer[256];
-        if (readable()) EXPECT_GT(::read(fd, answer, sizeof answer), 0) << "a sender's reply was empty";
+        if (readable()) {
+            EXPECT_GT(::read(fd, answer, sizeof answer), 0) << "a sender's reply was empty";
+        }
         ::close(fd);
     }
     EXPECT_TRUE(std::filesystem::exists(path));
