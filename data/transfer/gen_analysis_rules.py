@@ -10,7 +10,8 @@ kAnalysisTables); with one it defines only an AnalysisTables of that name, its t
 The rule file's header explains the notation. The compiler refuses, naming the file and line,
 an unknown category, Japanese part of speech or semantic atom, an unknown test or action, a
 constituent without tests, an option value the masks cannot express, and tables that outgrow
-their fields; it derives every rule's bitmap ids from the texts its tests require and builds
+their fields; it derives every rule's bitmap ids from the texts its tests require, and the filter
+of its first constituent (the codes or text the engine looks its nodes up by), and builds
 the six string tries from them.
 """
 
@@ -126,11 +127,14 @@ class Names:
         try:
             sets, _ = cats.read_feature_sets(path("feature_sets.txt"))
             names, _ = cats.read_source_pos(path("source_pos.txt"), sets)
-            self.jpos = set(cats.read_names(path("target_pos.txt"), cats.NUM_TARGET_POS, unique=False))
+            jpos = cats.read_names(path("target_pos.txt"), cats.NUM_TARGET_POS, unique=False)
+            self.jpos = set(jpos)
             self.atoms = set(cats.read_names(path("semantic_atoms.txt"), cats.NUM_SEMANTIC_ATOMS))
         except cats.DataError as e:
             raise RuleError(str(e))
         self.categories = set(names)
+        # The names by code, as the engine's name tables hold them.
+        self.by_code = {1: [n.encode("cp932") for n in names], 11: [n.encode("cp932") for n in jpos]}
 
 
 def tokenize(line, where):
@@ -619,6 +623,107 @@ def build(rules):
     return entries, analopts
 
 
+# ---- first-constituent filters ------------------------------------------------------------
+
+# What constituent 0 of a rule asks of its node that the engine can look up before it tries the
+# rule on a tree. Flags of a filter:
+FIRST_PREFIX = 0x01  # kinds 14 and 15: the text is a head ("abc*"), not a whole text
+FIRST_WIDE = 0x02  # kinds 1 and 11: the codes are a bit set, not a list
+# A name term admitting more codes than this has them as a bit set.
+MOST_FIRST_VALUES = 16
+
+
+def is_char_boundary(data, at):
+    """Whether byte `at` of Shift-JIS data begins a character."""
+    i = 0
+    while i < at:
+        i += 2 if (0x81 <= data[i] <= 0x9F or 0xE0 <= data[i] <= 0xFC) and i + 1 < len(data) else 1
+    return i == at
+
+
+def name_matches(term, value):
+    """A name term against a name, both Shift-JIS bytes, as the engine compares them: "*" anything,
+    "*X" a name ending with X at a character boundary, a term holding "*" elsewhere a name
+    beginning with what stands before it, else equality."""
+    if term.startswith(b"*"):
+        if term == b"*":
+            return True
+        tail = term[1:]
+        return len(value) >= len(tail) and value.endswith(tail) and is_char_boundary(value, len(value) - len(tail))
+    star = term.find(b"*")
+    return value.startswith(term[:star]) if star >= 0 else term == value
+
+
+class FirstFilters:
+    """Each rule's filter, the codes its name filters list and the bit sets of the wide ones."""
+
+    def __init__(self, names):
+        self.names = names
+        self.rows = []
+        self.values = []
+        self.sets = []
+        self.admitted = {}
+
+    def codes(self, kind, data):
+        """The codes a name term admits: (first, count, wide, mask); None when a code without a
+        name could pass it too (an empty term, or "*")."""
+        key = (kind, data)
+        if key not in self.admitted:
+            if data in (b"", b"*"):
+                self.admitted[key] = None
+            else:
+                names = self.names.by_code[kind]
+                values = [c for c, n in enumerate(names) if name_matches(data, n)]
+                if len(values) <= MOST_FIRST_VALUES:
+                    mask = 0
+                    for v in values:
+                        mask |= 1 << (v % 64)
+                    self.admitted[key] = (len(self.values), len(values), False, mask)
+                    self.values += values
+                else:
+                    words = (len(names) + 63) // 64
+                    bits = [0] * words
+                    for v in values:
+                        bits[v // 64] |= 1 << (v % 64)
+                    self.admitted[key] = (len(self.sets), words, True, 0)
+                    self.sets += bits
+        return self.admitted[key]
+
+    @staticmethod
+    def rank(row):
+        """How narrow a filter is likely to be: listed categories, listed Japanese parts of
+        speech, an English text, a set of categories or of Japanese parts of speech, the first
+        byte of the Japanese; none."""
+        kind, flags = row[0], row[4]
+        wide = flags & FIRST_WIDE
+        return {1: 3 if wide else 6, 11: 2 if wide else 5, 14: 4, 15: 4, 13: 1}.get(kind, 0)
+
+    def add(self, rule, pool):
+        """The rule's filter from the term of constituent 0 that narrows the nodes most (the first
+        of equal ones): (kind, mask, first, count, flags)."""
+        best = (0, 0, 0, 0, 0)
+        for term in rule.constits[0].terms:
+            if term.action:
+                continue
+            data = encode(term.text, rule.where)
+            if term.kind in (1, 11):
+                codes = self.codes(term.kind, data)
+                if codes is None:
+                    continue
+                first, count, wide, mask = codes
+                row = (term.kind, mask, first, count, FIRST_WIDE if wide else 0)
+            elif term.kind in (13, 14, 15) and data[:1] not in (b"", b"*"):
+                star = data.find(b"*")
+                length = 1 if term.kind == 13 else star if star >= 0 else len(data)
+                prefix = FIRST_PREFIX if term.kind != 13 and star >= 0 else 0
+                row = (term.kind, 0, pool.add(term.text, rule.where), length, prefix)
+            else:
+                continue
+            if self.rank(row) > self.rank(best):
+                best = row
+        self.rows.append(best)
+
+
 # ---- output -----------------------------------------------------------------------------
 
 
@@ -635,9 +740,10 @@ class TextPool:
         return self.offsets[data]
 
 
-def emit(output, rules, tables_name=None):
+def emit(output, rules, names, tables_name=None):
     entries, analopts = build(rules)
     pool = TextPool()
+    filters = FirstFilters(names)
     constits_out = []
     terms_out = []
     rules_out = []
@@ -660,6 +766,7 @@ def emit(output, rules, tables_name=None):
             if len(c.terms) > 255:
                 raise RuleError(f"{rule.where}: more than 255 terms in a constituent")
             constits_out.append((first_term, len(c.terms), c.mode | c.advance << 2))
+        filters.add(rule, pool)
         ids = rule.bitmap_ids + [0] * (MAX_BITMAP_IDS - len(rule.bitmap_ids))
         rules_out.append((first_constit, rule.number, len(rule.constits), rule.selection, rule.masks, rule.flag_mask, ids,
                           rule.where))
@@ -702,6 +809,17 @@ def emit(output, rules, tables_name=None):
     table("AnalTerm", "kAnalTerms",
           [f"{{{text}, {operand}, 0x{flags:02X}, {kind}, 0x{sel:02X}, 0}},"
            for text, operand, flags, kind, sel in terms_out])
+    table("AnalFirstFilter", "kAnalFirstFilters",
+          [f"{{0x{mask:X}, {first}, {count}, {kind}, 0x{flags:02X}}}," for kind, mask, first, count, flags in filters.rows])
+    w("const std::uint16_t kAnalFirstValues[] = {")
+    for k in range(0, max(len(filters.values), 1), 16):
+        w("    " + ", ".join(str(v) for v in (filters.values or [0])[k:k + 16]) + ",")
+    w("};")
+    w("const std::uint64_t kAnalFirstSets[] = {")
+    for k in range(0, max(len(filters.sets), 1), 4):
+        w("    " + ", ".join(f"0x{v:X}" for v in (filters.sets or [0])[k:k + 4]) + ",")
+    w("};")
+    w("")
     table("AnalTrieEntry", "kAnalTrieEntries",
           [f"{{{char}, 0, {whole}, {part}, {count}, {first}}}," for char, whole, part, count, first in entries])
     for name in TRIES:
@@ -723,7 +841,8 @@ def emit(output, rules, tables_name=None):
     name = tables_name or "kAnalysisTables"
     w(f"const AnalysisTables {name} = {{{q}kAnalysisText, {q}kAnalysisRules, {len(rules_out)}, {first_number_rule},")
     w(f"    {q}kAnalConstits, {q}kAnalTerms, {q}kAnalTrieEntries, &{q}kAOConstit, &{q}kAOJPOS, &{q}kAOJStr,")
-    w(f"    &{q}kAOSemant, &{q}kAOESurface, &{q}kAOEBase, {q}kAnalysisOptionBits, {len(OPTION_BITS)}}};")
+    w(f"    &{q}kAOSemant, &{q}kAOESurface, &{q}kAOEBase, {q}kAnalysisOptionBits, {len(OPTION_BITS)},")
+    w(f"    {q}kAnalFirstFilters, {q}kAnalFirstValues, {q}kAnalFirstSets}};")
     text = "\n".join(lines) + "\n"
     tmp = output + ".part"
     with open(tmp, "w", encoding="ascii") as f:
@@ -738,7 +857,7 @@ def main(argv):
     try:
         names = Names(argv[2])
         rules = read_rules(argv[1], names)
-        emit(argv[3], rules, argv[4] if len(argv) == 5 else None)
+        emit(argv[3], rules, names, argv[4] if len(argv) == 5 else None)
     except RuleError as e:
         print(f"error: {e}", file=sys.stderr)
         return 1

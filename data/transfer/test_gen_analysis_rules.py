@@ -22,7 +22,7 @@ def compile_text(text):
             f.write(text)
         rules = gen.read_rules(path, NAMES)
         output = os.path.join(tmp, "out.cpp")
-        gen.emit(output, rules)
+        gen.emit(output, rules, NAMES)
         with open(output, encoding="ascii") as f:
             return rules, f.read()
 
@@ -107,6 +107,29 @@ class Compiles(unittest.TestCase):
         # The English words' bits lie after the categories' in the bitmap.
         self.assertEqual(len(ids), 3)
         self.assertEqual(ids[-1], max(ids))
+
+
+    def test_the_first_filter_is_the_narrowest_test_of_the_first_constituent(self):
+        # (first constituent, kind, flags, compared bytes or number of codes): a listed category
+        # before an English text, a text before a set of categories, a "*" test none at all.
+        cases = [
+            ("e have cat N", 1, 0, 1),
+            ("cat \"*\" e \"hav*\"", 14, gen.FIRST_PREFIX, 3),
+            ("cat \"K-V*\" base take", 15, 0, 4),
+            ("j \"*感染\" cat \"*\"", 0, 0, 0),
+            ("j 感染 jpos \"*\"", 13, 0, 1),
+        ]
+        for first, kind, flags, count in cases:
+            with self.subTest(first):
+                rules, _ = compile_text(f"rule 1\n  {first} => j x\n")
+                filters = gen.FirstFilters(NAMES)
+                filters.add(rules[0], gen.TextPool())
+                row = filters.rows[0]
+                self.assertEqual((row[0], row[4]), (kind, flags))
+                if kind != 0:
+                    self.assertEqual(row[3], count)
+        # A pattern matching many categories is a bit set over all of them.
+        self.assertEqual(filters.codes(1, b"K-V*")[1:3], ((gen.cats.NUM_SOURCE_POS + 63) // 64, True))
 
 
 if __name__ == "__main__":

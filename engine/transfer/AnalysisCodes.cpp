@@ -783,34 +783,14 @@ bool BitmapAllows(const AnalysisRule& rule, const AnalysisBitmap& bitmap) {
     return true;
 }
 
+// What constituent 0 of a rule asks of its node that the walk can look up, compiled with the
+// rules.
+using FirstFilter = AnalFirstFilter;
+
 // The rules by one bitmap bit each asks for (its key). Most rules ask for bits the tree's bitmap
 // does not have, so a pass visits only the rules whose key is set (and those that ask for none)
 // instead of testing every rule. Gathered once per set of rules; the sets are the program's
 // constant tables.
-// What constituent 0 of a rule asks of its node that the walk can look up (kind 0: nothing):
-// kind 1 one of `count` categories and kind 11 one of `count` Japanese parts of speech (listed
-// from `first` on, or, when `wide`, the codes of a bit set of `count` words from `first` on),
-// kinds 14 and 15 an English entry or base-form text equal to the `length` bytes of `text`, or
-// beginning with them when `prefix` is set, kind 13 Japanese that begins with the first byte of
-// `text`.
-struct FirstFilter {
-    std::uint8_t kind = 0;
-    std::uint32_t first = 0;
-    std::uint16_t count = 0;
-    const char* text = nullptr;
-    std::uint16_t length = 0;
-    bool prefix = false;
-    std::uint64_t mask = 0;  // kinds 1 and 11 listed: bit v % 64 for each value v
-    bool wide = false;
-};
-
-// The codes a name term admits, as a list or (when they are many) as a bit set.
-struct AdmittedCodes {
-    std::uint32_t first;
-    std::uint16_t count;
-    bool wide;
-};
-
 class RuleIndex {
 public:
     static constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
@@ -820,7 +800,8 @@ public:
     using BitCounts = std::array<std::uint32_t, kBits>;
 
     explicit RuleIndex(const AnalysisTables& tables, const BitCounts* counts = nullptr)
-        : fRules(tables.rules), fNumRules(tables.numRules) {
+        : fRules(tables.rules), fNumRules(tables.numRules), fText(tables.text), fFirstFilters(tables.firstFilters),
+          fFirstValues(tables.firstValues), fFirstSets(tables.firstSets) {
         fAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
         fSecond.assign(fNumRules, 0);
@@ -842,7 +823,6 @@ public:
         std::vector<std::uint32_t> next(fBitStart.begin(), fBitStart.end() - 1);
         for (std::uint32_t r = 0; r < fNumRules; ++r)
             if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
-        GatherFirstFilters(tables);
         fAlwaysWords.assign((fAlways.size() + 63) / 64, 0);
         for (std::size_t w = 0; w < fAlways.size(); ++w)
             if (fAlways[w]) fAlwaysWords[w / 64] |= std::uint64_t{1} << (w % 64);
@@ -884,8 +864,10 @@ public:
     // categories or Japanese parts of speech, or an English entry or base-form text.
     const FirstFilter& First(std::uint32_t r) const { return fFirstFilters[r]; }
     std::span<const std::uint16_t> Values(const FirstFilter& filter) const {
-        return {fFirstValues.data() + filter.first, filter.count};
+        return {fFirstValues + filter.first, filter.count};
     }
+    // The text of a text filter: the `count` bytes it compares.
+    std::string_view Text(const FirstFilter& filter) const { return {fText + filter.first, filter.count}; }
     // Whether a wide filter's set holds the code.
     bool InSet(const FirstFilter& filter, std::int32_t code) const {
         const auto c = static_cast<std::uint32_t>(code);
@@ -893,101 +875,6 @@ public:
     }
 
 private:
-    // The values a name term admits among the named codes (categories or Japanese parts of
-    // speech, both named in tables); none when a code without a name could satisfy it too (an
-    // empty term, or "*"). Too many to list (a name ending in "*" may take dozens) go into a bit
-    // set, which the walk tests node by node at less cost than the term.
-    // The named codes of one kind, in order, and by the first byte of their names.
-    struct NamedCodes {
-        NamedCodes(unsigned count, const char* (*name)(unsigned)) : codes(count) {
-            for (unsigned c = 0; c < count; ++c)
-                if (const char* n = name(c)) {
-                    named.emplace_back(static_cast<std::uint16_t>(c), n);
-                    byFirst[static_cast<unsigned char>(n[0])].emplace_back(static_cast<std::uint16_t>(c), n);
-                }
-        }
-        unsigned codes;
-        std::vector<std::pair<std::uint16_t, const char*>> named;
-        std::array<std::vector<std::pair<std::uint16_t, const char*>>, 256> byFirst;
-    };
-
-    std::optional<AdmittedCodes> Admitted(const char* text, const NamedCodes& names) {
-        if (text[0] == '\0' || (text[0] == '*' && text[1] == '\0')) return std::nullopt;
-        const unsigned codes = names.codes;
-        std::vector<std::uint16_t> values;
-        // A name can match only if it begins with the term's first byte, unless that is a "*".
-        for (const auto& [c, n] : text[0] == '*' ? names.named : names.byFirst[static_cast<unsigned char>(text[0])])
-            if (TermMatches(text, n)) values.push_back(c);
-        if (values.size() <= kMostFirstValues) {
-            const auto first = static_cast<std::uint32_t>(fFirstValues.size());
-            fFirstValues.insert(fFirstValues.end(), values.begin(), values.end());
-            return AdmittedCodes{first, static_cast<std::uint16_t>(values.size()), false};
-        }
-        const auto first = static_cast<std::uint32_t>(fFirstSets.size());
-        const std::size_t words = (codes + 63) / 64;
-        fFirstSets.resize(first + words, 0);
-        for (std::uint16_t v : values) fFirstSets[first + v / 64] |= std::uint64_t{1} << (v % 64);
-        return AdmittedCodes{first, static_cast<std::uint16_t>(words), true};
-    }
-
-    static const char* CategoryNameOf(unsigned c) { return POS_E_SourceName(c); }
-    static const char* JPOSNameOf(unsigned c) { return POS_J_TargetName(c); }
-
-    // How narrow a filter is likely to be: listed categories, listed Japanese parts of speech,
-    // an English text, a set of categories or of Japanese parts of speech, the first byte of the
-    // Japanese; none.
-    static int Rank(const FirstFilter& filter) {
-        switch (filter.kind) {
-        case 1: return filter.wide ? 3 : 6;
-        case 11: return filter.wide ? 2 : 5;
-        case 14:
-        case 15: return 4;
-        case 13: return 1;
-        default: return 0;
-        }
-    }
-
-    // For each rule, the term of constituent 0 that narrows the nodes to look at most (the first
-    // of equal ones): a category term, a Japanese part-of-speech term, an English text term whose
-    // text is whole or ends in "*" (a prefix), a Japanese text term.
-    void GatherFirstFilters(const AnalysisTables& tables) {
-        std::unordered_map<std::uint64_t, std::optional<AdmittedCodes>> admitted;
-        const NamedCodes categories(kNumSourcePOS, CategoryNameOf), jposes(kNumTargetPOS, JPOSNameOf);
-        fFirstFilters.assign(fNumRules, FirstFilter{});
-        for (std::uint32_t r = 0; r < fNumRules; ++r) {
-            const AnalConstit& constit = tables.constits[fRules[r].firstConstit];
-            FirstFilter best;
-            for (std::uint32_t k = 0; k < constit.termCount; ++k) {
-                const AnalTerm& term = tables.terms[constit.FirstTerm() + k];
-                if (term.flags & kTermAction) continue;
-                const char* text = tables.text + term.text;
-                FirstFilter filter;
-                if (term.kind == 1 || term.kind == 11) {
-                    auto [at, fresh] = admitted.try_emplace(std::uint64_t{term.text} << 8 | term.kind);
-                    if (fresh)
-                        at->second = Admitted(text, term.kind == 1 ? categories : jposes);
-                    if (!at->second) continue;
-                    filter = FirstFilter{term.kind, at->second->first, at->second->count, nullptr, 0};
-                    filter.wide = at->second->wide;
-                    if (!filter.wide)
-                        for (std::uint16_t v : Values(filter)) filter.mask |= std::uint64_t{1} << (v % 64);
-                } else if ((term.kind == 14 || term.kind == 15) && text[0] != '*' && text[0] != '\0') {
-                    const char* star = std::strchr(text, '*');
-                    filter = FirstFilter{term.kind, 0, 0, text, static_cast<std::uint16_t>(star ? star - text : std::strlen(text))};
-                    filter.prefix = star != nullptr;
-                } else if (term.kind == 13 && text[0] != '*' && text[0] != '\0') {
-                    filter = FirstFilter{term.kind, 0, 0, text, 1};
-                } else {
-                    continue;
-                }
-                if (Rank(filter) > Rank(best)) best = filter;
-            }
-            fFirstFilters[r] = best;
-        }
-    }
-
-    static constexpr std::size_t kMostFirstValues = 16;
-
     static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts, std::uint16_t besides = 0) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
@@ -1005,9 +892,10 @@ private:
     std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
     std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
     std::vector<std::uint16_t> fSecond;      // one a rule
-    std::vector<FirstFilter> fFirstFilters;  // one a rule
-    std::vector<std::uint16_t> fFirstValues;
-    std::vector<std::uint64_t> fFirstSets;  // the bit sets of the wide filters
+    const char* fText;
+    const FirstFilter* fFirstFilters;  // one a rule
+    const std::uint16_t* fFirstValues;
+    const std::uint64_t* fFirstSets;  // the bit sets of the wide filters
 };
 
 // The nodes of a tree (the root and everything under it) in preorder, with their categories and
@@ -1023,7 +911,7 @@ public:
     static bool Admits(const RuleIndex& index, const FirstFilter& filter, const PARSED_NODE* node) {
         if (filter.kind == 1) return HasValue(index, filter, static_cast<std::int32_t>(node->category));
         if (filter.kind == 11) return HasValue(index, filter, static_cast<std::int32_t>(node->jpos));
-        if (filter.kind == 13) return node->japanese && node->japanese[0] == filter.text[0];
+        if (filter.kind == 13) return node->japanese && node->japanese[0] == index.Text(filter)[0];
         return true;
     }
 
@@ -1031,7 +919,7 @@ public:
     void Among(const RuleIndex& index, const FirstFilter& filter, std::vector<PARSED_NODE*>& out) {
         if (fStale) Gather();
         out.clear();
-        if (filter.wide || filter.kind == 13) {
+        if (filter.Wide() || filter.kind == 13) {
             // A set of codes or a first byte is tested node by node.
             const std::vector<std::int32_t>& codes = filter.kind == 1 ? fCategories : fJPOS;
             for (std::uint32_t at = 0; at < fPreorder.size(); ++at)
@@ -1055,13 +943,13 @@ public:
         }
         if (filter.kind == 14 ? fEntryTextsStale : fBaseTextsStale) GatherTexts(filter.kind);
         const auto& byText = filter.kind == 14 ? fByEntryText : fByBaseText;
-        const std::string_view wanted(filter.text, filter.length);
+        const std::string_view wanted = index.Text(filter);
         auto from = std::lower_bound(byText.begin(), byText.end(), wanted,
                                      [](const auto& e, std::string_view t) { return std::string_view(e.first) < t; });
         fPositions.clear();
         for (; from != byText.end(); ++from) {
             const std::string_view text(from->first);
-            if (filter.prefix ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
+            if (filter.Prefix() ? text.substr(0, wanted.size()) != wanted : text != wanted) break;
             fPositions.push_back(from->second);
         }
         std::sort(fPositions.begin(), fPositions.end());
@@ -1071,7 +959,7 @@ public:
 
 private:
     static bool HasValue(const RuleIndex& index, const FirstFilter& filter, std::int32_t code) {
-        if (filter.wide) return index.InSet(filter, code);
+        if (filter.Wide()) return index.InSet(filter, code);
         if (code < 0 || !((filter.mask >> (code % 64)) & 1u)) return false;
         for (std::uint16_t v : index.Values(filter))
             if (v == code) return true;

@@ -96,6 +96,25 @@ struct AnalysisOptionBit {
     std::uint8_t value;
 };
 
+// What constituent 0 of a rule asks of its node that the engine can look up before it tries the
+// rule on a tree (kind 0: nothing), from the term of the constituent that narrows the nodes
+// most: kind 1 one of some categories and kind 11 one of some Japanese parts of speech (listed
+// from `first` on in the filters' values, or, when wide, the codes of a bit set of `count` words
+// from `first` on in the filters' sets); kinds 14 and 15 an English entry or base-form text equal
+// to the `count` bytes at text offset `first`, or beginning with them when it is a prefix; kind 13
+// Japanese that begins with the byte at text offset `first`.
+struct AnalFirstFilter {
+    std::uint64_t mask;  // listed kinds 1 and 11: bit v % 64 for each value v
+    std::uint32_t first;
+    std::uint16_t count;
+    std::uint8_t kind;
+    std::uint8_t flags;  // 0x01 the text is a prefix ("abc*"), 0x02 wide
+
+    bool Prefix() const { return flags & 0x01; }
+    bool Wide() const { return flags & 0x02; }
+};
+static_assert(sizeof(AnalFirstFilter) == 16);
+
 // One complete set of compiled rules. The engine's own set is kAnalysisTables; the compiler can
 // also write a set under another name (the tests compile small rule files of their own).
 struct AnalysisTables {
@@ -116,6 +135,10 @@ struct AnalysisTables {
     const ANALOPT* aoEBase;
     const AnalysisOptionBit* optionBits;
     std::uint32_t numOptionBits;
+    // One filter a rule, and the codes and bit sets of the name filters.
+    const AnalFirstFilter* firstFilters;
+    const std::uint16_t* firstValues;
+    const std::uint64_t* firstSets;
 };
 
 extern const char kAnalysisText[];

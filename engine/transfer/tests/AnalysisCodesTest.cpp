@@ -3,12 +3,18 @@
 // auxiliaries, and the same tree in the informal, polite and formal registers.
 #include "engine/transfer/AnalysisCodes.h"
 
+#include "engine/linguistics/CategoryTables.h"
+#include "engine/linguistics/linguistics_e_source.h"
 #include "engine/linguistics/pkana.h"
+#include "engine/linguistics/pos_j_target.h"
 #include "engine/transfer/tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 
 using namespace test_trees;
 
@@ -365,4 +371,80 @@ TEST(AnalysisCodes, QuickTranslationRunsOnlyOneConstituentRules) {
     run.singleNode = true;
     // No tense, no register: each word alone takes its plain form.
     EXPECT_EQ(Translate(SentenceTree(Clause(Reads(), "Present")), run), "子供は本を読む。");
+}
+
+namespace {
+
+// A name term against a name, written out afresh: "*" anything, "*X" a name ending with X at a
+// Shift-JIS character boundary, "X*" a name beginning with X, else the name itself.
+bool NameMatches(std::string_view term, std::string_view name) {
+    if (term == "*") return true;
+    if (!term.empty() && term[0] == '*') {
+        const std::string_view tail = term.substr(1);
+        if (name.size() < tail.size() || name.substr(name.size() - tail.size()) != tail) return false;
+        std::size_t i = 0;
+        while (i < name.size() - tail.size()) {
+            const auto b = static_cast<unsigned char>(name[i]);
+            i += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < name.size() ? 2 : 1;
+        }
+        return i == name.size() - tail.size();
+    }
+    const std::size_t star = term.find('*');
+    return star == std::string_view::npos ? term == name : name.substr(0, star) == term.substr(0, star);
+}
+
+}  // namespace
+
+TEST(AnalysisCodes, EveryRuleFilterAdmitsExactlyWhatOneOfItsFirstTermsMatches) {
+    // The pass tries a rule only on the nodes its compiled filter admits: a filter that left out
+    // a code its term matches would silently skip the rule. Each filter must stand for one test of
+    // the rule's first constituent: the codes of a name test, the text of an English text test
+    // up to its "*", the first byte of a Japanese test.
+    const AnalysisTables& tables = kAnalysisTables;
+    int named = 0, texts = 0;
+    for (std::uint32_t r = 0; r < tables.numRules; ++r) {
+        const AnalFirstFilter& filter = tables.firstFilters[r];
+        if (filter.kind == 0) continue;
+        const AnalConstit& constit = tables.constits[tables.rules[r].firstConstit];
+        std::set<unsigned> admitted;
+        const unsigned codes = filter.kind == 1 ? kNumSourcePOS : kNumTargetPOS;
+        if (filter.kind == 1 || filter.kind == 11) {
+            ++named;
+            for (unsigned c = 0; c < codes; ++c) {
+                const bool in = filter.Wide()
+                                    ? c / 64 < filter.count && ((tables.firstSets[filter.first + c / 64] >> (c % 64)) & 1u)
+                                    : std::find(tables.firstValues + filter.first,
+                                                tables.firstValues + filter.first + filter.count, c) !=
+                                          tables.firstValues + filter.first + filter.count;
+                if (in) admitted.insert(c);
+                if (!filter.Wide() && in) {
+                    EXPECT_TRUE((filter.mask >> (c % 64)) & 1u) << "rule " << r;
+                }
+            }
+        } else {
+            ++texts;
+        }
+        bool found = false;
+        for (std::uint32_t k = 0; k < constit.termCount && !found; ++k) {
+            const AnalTerm& term = tables.terms[constit.FirstTerm() + k];
+            if ((term.flags & kTermAction) || term.kind != filter.kind) continue;
+            const std::string_view text(tables.text + term.text);
+            if (filter.kind == 1 || filter.kind == 11) {
+                std::set<unsigned> matched;
+                for (unsigned c = 0; c < codes; ++c) {
+                    const char* name = filter.kind == 1 ? POS_E_SourceName(c) : POS_J_TargetName(c);
+                    if (name && NameMatches(text, name)) matched.insert(c);
+                }
+                found = matched == admitted;
+            } else if (filter.first == term.text) {
+                const std::size_t star = text.find('*');
+                const std::size_t length = filter.kind == 13 ? 1 : std::min(star, text.size());
+                found = filter.count == length && filter.Prefix() == (filter.kind != 13 && star != std::string_view::npos);
+            }
+        }
+        EXPECT_TRUE(found) << "rule " << tables.rules[r].number << " filter kind " << int(filter.kind);
+    }
+    // The engine's rules have filters of both sorts.
+    EXPECT_GT(named, 1000);
+    EXPECT_GT(texts, 10);
 }
