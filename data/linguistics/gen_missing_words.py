@@ -48,7 +48,8 @@ def main(data_dir, output):
             fail(f"line {number}: unknown English POS {epos!r}")
         if jpos not in japanese:
             fail(f"line {number}: unknown Japanese POS {jpos!r}")
-        if any(len(f) > 100 for f in (f1, f2, f3)) or len(ending) > 31:
+        if (any(len(f.encode("utf-8")) > 100 for f in (f1, f2, f3)) or len(ending.encode("utf-8")) > 31
+                or len(name.encode("utf-8")) > 31 or len(epos.encode("utf-8")) > 15 or len(jpos.encode("utf-8")) > 15):
             fail(f"line {number}: field too long")
         value = int(pvalue)
         if not -32768 <= value <= 32767:

@@ -72,6 +72,9 @@ def parse(path, target_pos):
                 raise VariantDataError(f"{where}: a variant needs a suffix")
             if not ROMAJI.match(stem) or not ROMAJI.match(suffix):
                 raise VariantDataError(f"{where}: stem endings and suffixes are romaji letters")
+            # The engine's rows hold the texts in fixed fields.
+            if len(row) > 23 or len(form) > 15 or len(stem) > 7 or len(suffix) > 23:
+                raise VariantDataError(f"{where}: a stem ending has at most 7 letters, a suffix at most 23")
             flags = -1
             if len(words) == 4:
                 m = re.fullmatch(r"flags=0x([0-9A-Fa-f]{1,4})", words[3])

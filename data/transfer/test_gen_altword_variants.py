@@ -31,6 +31,8 @@ class Rejects(unittest.TestCase):
         ("empty suffix", "set verbs\nVCk Cohort-P k/\n", "needs a suffix"),
         ("kana in a cell", "set verbs\nVV Cohort-P /ましょう\n", "romaji letters"),
         ("bad flags", "set verbs\nVV Cohort-P /masiou flags=12\n", "flags=0x"),
+        ("long suffix", "set verbs\nVV Cohort-P /" + "a" * 24 + "\n", "a suffix at most 23"),
+        ("long stem ending", "set verbs\nVCk Cohort-P kkkkkkkk/imasiou\n", "at most 7 letters"),
         ("second variant", "set verbs\nVV Cohort-P /masiou\nVV Cohort-P /masyoo\n", "a second variant"),
     ]
 

@@ -33,10 +33,13 @@ inline constexpr const char* UDPOS_VT_GER = "VT_GER";
 
 namespace ud35 {
 
+// The tables hold their names in place: tables of pointers would be rewritten by the loader at
+// every start of the program.
+
 // One row of the entry-form table; the row number travels in every fine-POS cookie.
 struct EntryFormRow {
-    const char* posCode;
-    const char* mwKey;  // a row of the missing-word assignments
+    char posCode[12];
+    char mwKey[32];  // a row of the missing-word assignments
     bool transitive;
     int pastKind;  // 0 none, 1 own record, 2 a past that is also the past participle
     int nounKind;  // 0 none, 2 common, 1 proper
@@ -46,7 +49,7 @@ extern const EntryFormRow kEntryForms[kEntryFormRows];
 
 // One row of the classification table the editors work with.
 struct UMWMapRow {
-    const char* name;
+    char name[32];
     int grossPOS, form, verbSubtype, prepType, adjSubtype;
     CookTableGrossPOS cookGrossPOS;
     bool transitive;

@@ -72,21 +72,24 @@ constexpr int kVerbRowCount = 17;
 constexpr int kAdjFormCount = 42;
 constexpr int kRuleCount = 5;
 
-const char* const kVerbFormNames[kVerbFormCount] = {"Present", "Past",    "Cont",   "Gerund",       "Passive",
+// The tables hold their texts in place: tables of pointers would be rewritten by the loader at
+// every start of the program.
+constexpr std::size_t kFormNameSize = 16;
+const char kVerbFormNames[kVerbFormCount][kFormNameSize] = {"Present", "Past",    "Cont",   "Gerund",       "Passive",
                                                     "Cause",   "Neg",     "Cohort", "Imper",        "Imper-IP",
                                                     "Imper-Neg-IP", "Cohort-P", "Polite"};
 
 struct VerbCell {
-    const char* stem;
-    const char* ending;
+    char stem[4];
+    char ending[8];
 };
 struct VerbRow {
     JPOSN number;
     VerbCell cells[kVerbFormCount];
 };
 struct RuleCell {
-    const char* verbForm;
-    const char* tail;
+    char verbForm[kFormNameSize];
+    char tail[12];
 };
 
 // Verb set: one row per inflection class, one cell (stem replacement, ending) per form.
@@ -159,7 +162,7 @@ const RuleCell kRuleCells[kAdjFormCount][kRuleCount] = {
 // True adjectives (row "ADJ") and adjectival nouns with na (row "NAna"): endings by form.
 const char* const kAdjEndings[kAdjFormCount] = {"i", "i", "i", "idesu", "kaQta", "kaQta", "kaQtadesu", "kaQta", "kaQtadesu", "kute", "ku", "ku", "ku", "kusi", "kusaseteoi", "kusaseteok", "kuna", "kuhana", "kuhaarimaseN", "kuna", "kuarimaseN", "kuarou", "kuarouto", "kusimasyou", "kunaiyouni", "kunaiyouni", "kuarinasai", "kuare", "kuaQtekudasai", "kuaQtehaike", "kuaruna", "kuaQtehaikemaseN", "kunaru", "kunaQta", "kunaQte", "kuari", "kunarana", "kunarou", "kunarinasai", "kunare", "kunaruna", "kunarima"};
 const char* const kNAnaEndings[kAdjFormCount] = {"na", "dearu", "da", "desu", "deaQta", "daQta", "desita", "deaQta", "desita", "de", "ni", "ni", "de", "nisi", "nisaseteoi", "nisaseteok", "dena", "dehana", "dehaarimaseN", "zyana", "dearimaseN", "dearou", "dearouto", "nisimasyou", "denaiyouni", "zyanaiyouni", "dearinasai", "deare", "deaQtekudasai", "deaQtehaike", "dearuna", "deaQtehaikemaseN", "ninaru", "ninaQta", "ninaQte", "deari", "ninarana", "ninarou", "ninarinasai", "ninare", "ninaruna", "ninarima"};
-const char* const kAdjFormNames[kAdjFormCount] = {"Attributive", "Present", "Present-IP", "Present-P", "Past", "Past-IP", "Past-P", "Perfect", "Perfect-P", "Cont", "Gerund", "LookGerund", "Gerund-Co", "Cause", "LetCauseoi", "LetCauseok", "Neg", "Negha", "Negha-P", "Neg-IP", "Neg-P", "Cohort", "Cohortto", "Cohort-P", "Cohort-Neg", "Cohort-Neg-IP", "Imper", "Imper-IP", "Imper-P", "Imper-Neg", "Imper-Neg-IP", "Imper-Neg-P", "D-Present", "D-Past", "D-Cont", "D-Gerund", "D-Neg", "D-Cohort", "D-Imper", "D-Imper-IP", "D-Imp-Neg-IP", "D-Polite"};
+const char kAdjFormNames[kAdjFormCount][kFormNameSize] = {"Attributive", "Present", "Present-IP", "Present-P", "Past", "Past-IP", "Past-P", "Perfect", "Perfect-P", "Cont", "Gerund", "LookGerund", "Gerund-Co", "Cause", "LetCauseoi", "LetCauseok", "Neg", "Negha", "Negha-P", "Neg-IP", "Neg-P", "Cohort", "Cohortto", "Cohort-P", "Cohort-Neg", "Cohort-Neg-IP", "Imper", "Imper-IP", "Imper-P", "Imper-Neg", "Imper-Neg-IP", "Imper-Neg-P", "D-Present", "D-Past", "D-Cont", "D-Gerund", "D-Neg", "D-Cohort", "D-Imper", "D-Imper-IP", "D-Imp-Neg-IP", "D-Polite"};
 
 enum Rule { VADJ, ADJRUTA, ADJTA, ADJTAte, ADJTAte2 };
 enum RowKind { Adjective, NAna, NAno, NAzero, NAbeki, ByRule, Mixed };
@@ -198,6 +201,11 @@ const AdjRowRecipe kAdjRows[] = {
 static_assert(std::size(kAdjRows) == 68);
 
 int formIndex(const char* const* names, int count, std::string_view name) {
+    for (int i = 0; i < count; ++i)
+        if (name == names[i]) return i;
+    return -1;
+}
+int formIndex(const char (*names)[kFormNameSize], int count, std::string_view name) {
     for (int i = 0; i < count; ++i)
         if (name == names[i]) return i;
     return -1;

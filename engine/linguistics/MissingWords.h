@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+// The texts are held in the row, not pointed to: a table of pointers would be rewritten by the
+// loader, page by page, at every start of the program.
 struct MW_POS {
-    const char* name;
-    const char* ePOS;         // English fine POS name
-    const char* features[3];  // a first set of "#" stands for the word itself
-    const char* jPOS;         // Japanese POS name
-    const char* jEnding;      // appended to the translation after a blank
-    std::int16_t pValue;      // fine POSes made from the row get half of it
+    char name[32];
+    char ePOS[16];           // English fine POS name
+    char features[3][101];   // a first set of "#" stands for the word itself
+    char jPOS[16];           // Japanese POS name
+    char jEnding[32];        // appended to the translation after a blank
+    std::int16_t pValue;     // fine POSes made from the row get half of it
 };
 
 inline constexpr int kMissingWordRowCount = 150;

@@ -27,13 +27,15 @@ inline constexpr std::uint16_t kAWContextMask = 0xFC00;    // form-context flags
 // the cell has none.
 const ALTWORD_INFLECT_ATOM* AltWordVariantCell(ePOSForAWSet set, int row, int form);
 
-// One variant as the data lists it; exposed so that a test can check every variant lands.
+// One variant as the data lists it; exposed so that a test can check every variant lands. The
+// texts are held in the row (sizes checked by the generator), so the loader has no pointers of
+// the table to rewrite at start.
 struct AltWordVariantSource {
-    int set;              // ePOSForAWSet
-    const char* rowName;  // the class's Japanese POS
-    const char* formName;
-    const char* stemEnding;
-    const char* suffix;
+    int set;           // ePOSForAWSet
+    char rowName[24];  // the class's Japanese POS
+    char formName[16];
+    char stemEnding[8];
+    char suffix[24];
     std::int32_t flags;  // -1: the primary cell's flags
 };
 extern const AltWordVariantSource kAltWordVariantSources[];

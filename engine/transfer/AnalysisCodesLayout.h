@@ -19,6 +19,15 @@ struct AnalysisRule {
 };
 static_assert(sizeof(AnalysisRule) == 52);
 
+// The two bitmap ids a rule lists last, its rarest (0 where it lists fewer), one record a rule
+// beside the rules. A pass without the rule index tests every rule against the tree's bitmap:
+// these four bytes a rule rule most of them out without reading their records.
+struct AnalysisRuleKeys {
+    std::uint16_t last;
+    std::uint16_t second;
+};
+static_assert(sizeof(AnalysisRuleKeys) == 4);
+
 // Selection flags of a rule. Several level bits admit any of those levels; so do the two "you"
 // bits.
 inline constexpr std::uint8_t kSelectPolite = 0x01;
@@ -139,10 +148,12 @@ struct AnalysisTables {
     const AnalFirstFilter* firstFilters;
     const std::uint16_t* firstValues;
     const std::uint64_t* firstSets;
+    const AnalysisRuleKeys* ruleKeys;  // one a rule; null: none, every rule record is read
 };
 
 extern const char kAnalysisText[];
 extern const AnalysisRule kAnalysisRules[];
+extern const AnalysisRuleKeys kAnalysisRuleKeys[];
 extern const AnalConstit kAnalConstits[];
 extern const AnalTerm kAnalTerms[];
 extern const AnalTrieEntry kAnalTrieEntries[];

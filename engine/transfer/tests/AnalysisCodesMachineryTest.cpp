@@ -288,6 +288,14 @@ TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
             EXPECT_EQ(Show(tree.root), first) << text << " pass " << pass;
         }
         EXPECT_EQ(first, Analyze(text)) << text;
+        // Without the key column every rule record is read, and the pass ends the same.
+        const std::vector<AnalysisRule> own(rules);
+        AnalysisTables bare = kAnalysisTestTables;
+        bare.rules = own.data();
+        bare.ruleKeys = nullptr;
+        Tree tree(text);
+        AnalyzeCodes(bare, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true, false);
+        EXPECT_EQ(Show(tree.root), first) << text;
     }
     EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
 
