@@ -724,6 +724,28 @@ class FirstFilters:
         self.rows.append(best)
 
 
+def static_index(rule_ids):
+    """The rules by one bitmap id each, as the engine looks them up before it has seen which bits
+    trees hold: each rule under its last id (the rarest text, see by_rarity), rules without ids
+    always. Returns where each id's rules begin (one more than the highest id), the rules in
+    order, every rule's second id (the last other one; 0 none) and the always-rules' bit words."""
+    keys = [ids[-1] if ids else 0 for ids in rule_ids]
+    second = [next((i for i in reversed(ids) if i != ids[-1]), 0) if ids else 0 for ids in rule_ids]
+    top = max(keys, default=0) + 1
+    start = [0] * (top + 1)
+    for key in keys:
+        if key:
+            start[key + 1] += 1
+    for b in range(top):
+        start[b + 1] += start[b]
+    by_bit = [r for _, r in sorted((key, r) for r, key in enumerate(keys) if key)]
+    always = [0] * ((len(rule_ids) + 63) // 64)
+    for r, key in enumerate(keys):
+        if not key:
+            always[r // 64] |= 1 << (r % 64)
+    return start, by_bit, second, always
+
+
 # ---- output -----------------------------------------------------------------------------
 
 
@@ -823,6 +845,20 @@ def emit(output, rules, names, tables_name=None):
         w("    " + ", ".join(f"0x{v:X}" for v in (filters.sets or [0])[k:k + 4]) + ",")
     w("};")
     w("")
+    start, by_bit, second, always = static_index([r[6][:r[6].index(0)] if 0 in r[6] else r[6] for r in rules_out])
+
+    def numbers(c_type, array, values, per_line=16, form=str):
+        w(f"const {c_type} {array}[] = {{")
+        values = values or [0]
+        for k in range(0, len(values), per_line):
+            w("    " + ", ".join(form(v) for v in values[k:k + per_line]) + ",")
+        w("};")
+
+    numbers("std::uint32_t", "kAnalIndexStart", start)
+    numbers("std::uint32_t", "kAnalIndexRules", by_bit)
+    numbers("std::uint16_t", "kAnalIndexSecond", second)
+    numbers("std::uint64_t", "kAnalIndexAlways", always, 4, lambda v: f"0x{v:X}")
+    w("")
     table("AnalTrieEntry", "kAnalTrieEntries",
           [f"{{{char}, 0, {whole}, {part}, {count}, {first}}}," for char, whole, part, count, first in entries])
     for name in TRIES:
@@ -845,7 +881,8 @@ def emit(output, rules, names, tables_name=None):
     w(f"const AnalysisTables {name} = {{{q}kAnalysisText, {q}kAnalysisRules, {len(rules_out)}, {first_number_rule},")
     w(f"    {q}kAnalConstits, {q}kAnalTerms, {q}kAnalTrieEntries, &{q}kAOConstit, &{q}kAOJPOS, &{q}kAOJStr,")
     w(f"    &{q}kAOSemant, &{q}kAOESurface, &{q}kAOEBase, {q}kAnalysisOptionBits, {len(OPTION_BITS)},")
-    w(f"    {q}kAnalFirstFilters, {q}kAnalFirstValues, {q}kAnalFirstSets, {q}kAnalysisRuleKeys}};")
+    w(f"    {q}kAnalFirstFilters, {q}kAnalFirstValues, {q}kAnalFirstSets, {q}kAnalysisRuleKeys,")
+    w(f"    {q}kAnalIndexStart, {len(start)}, {q}kAnalIndexRules, {q}kAnalIndexSecond, {q}kAnalIndexAlways}};")
     text = "\n".join(lines) + "\n"
     tmp = output + ".part"
     with open(tmp, "w", encoding="ascii") as f:

@@ -120,7 +120,7 @@ class Compiles(unittest.TestCase):
         rows = [tuple(int(x) for x in re.findall(r"\d+", line)) for line in column.splitlines()]
         self.assertEqual([len(r.bitmap_ids) for r in rules], [3, 1, 0])
         self.assertEqual(rows, [(rules[0].bitmap_ids[-1], rules[0].bitmap_ids[-2]), (rules[1].bitmap_ids[0], 0), (0, 0)])
-        self.assertRegex(out, r"kAnalFirstSets, kAnalysisRuleKeys\};")
+        self.assertRegex(out, r"kAnalFirstSets, kAnalysisRuleKeys,")
 
 
     def test_the_first_filter_is_the_narrowest_test_of_the_first_constituent(self):

@@ -217,10 +217,19 @@ const VerbRow& verbRow(JPOSN number) {
     return kVerbRows[0];
 }
 
+// The verb form each adjective form takes under each rule, by number.
+struct RuleVerbForms {
+    int at[kAdjFormCount][kRuleCount];
+    RuleVerbForms() {
+        for (int f = 0; f < kAdjFormCount; ++f)
+            for (int r = 0; r < kRuleCount; ++r) at[f][r] = formIndex(kVerbFormNames, kVerbFormCount, kRuleCells[f][r].verbForm);
+    }
+};
+
 // The adjective-like cell of a form under a rule, taken from the verb set.
-AWCell ruleCell(int form, Rule rule, JPOSN verbClass) {
+AWCell ruleCell(int form, Rule rule, JPOSN verbClass, const RuleVerbForms& verbForms) {
     const RuleCell& how = kRuleCells[form][rule];
-    const VerbCell& verb = verbRow(verbClass).cells[formIndex(kVerbFormNames, kVerbFormCount, how.verbForm)];
+    const VerbCell& verb = verbRow(verbClass).cells[verbForms.at[form][rule]];
     std::string stem = verb.stem;
     // The s of "si", "su" and "s" and the z of "zi" belong to the adjective's own stem.
     if ((verbClass == Vsu || verbClass == Vsus || verbClass == Vzu) && !stem.empty()) stem.erase(0, 1);
@@ -229,11 +238,11 @@ AWCell ruleCell(int form, Rule rule, JPOSN verbClass) {
 
 int adjForm(const char* name) { return formIndex(kAdjFormNames, kAdjFormCount, name); }
 
-std::uint16_t adjFlags(int form, JPOSN row) {
+std::uint16_t adjFlags(int form, JPOSN row, int firstDForm) {
     std::string_view name = kAdjFormNames[form];
     bool ip = name == "Present-IP" || name == "Past-IP" || name == "Neg-IP" || name == "Cohort-Neg-IP";
     bool perfect = name == "Perfect" || name == "Perfect-P";
-    bool d = form >= adjForm("D-Present");
+    bool d = form >= firstDForm;
     bool naRow = row == 146 || row == 147 || row == 148 || row == 174 || row == 145;
     bool taRow = row == 144 || row == 123 || row == 124 || row == 125 || row == 171 || row == 118 || row == 119 ||
                  row == 120 || row == 121 || row == 122;
@@ -265,6 +274,8 @@ void buildVerbSet(AWSet& set) {
 }
 
 void buildAdjectiveSet(AWSet& set) {
+    const RuleVerbForms verbForms;
+    const int firstDForm = adjForm("D-Present");
     set.formCount = kAdjFormCount;
     for (int f = 0; f < kAdjFormCount; ++f) set.formNames[f] = kAdjFormNames[f];
     set.rowCount = static_cast<std::uint16_t>(std::size(kAdjRows));
@@ -288,15 +299,15 @@ void buildAdjectiveSet(AWSet& set) {
                               : name == "Cohort-P"                           ? "dearimasyou"
                                                                              : kNAnaEndings[f];
                 break;
-            case ByRule: cell = ruleCell(f, recipe.rule, recipe.verbClass); break;
+            case ByRule: cell = ruleCell(f, recipe.rule, recipe.verbClass, verbForms); break;
             case Mixed: {
                 bool likeVADJ = name == "Attributive" || name == "Cont" || name == "LookGerund" || name == "Neg" ||
                                 name == "Neg-IP" || name == "Neg-P";
-                cell = ruleCell(f, likeVADJ ? VADJ : recipe.rule, recipe.verbClass);
+                cell = ruleCell(f, likeVADJ ? VADJ : recipe.rule, recipe.verbClass, verbForms);
                 break;
             }
             }
-            cell.formFlags = adjFlags(f, recipe.number);
+            cell.formFlags = adjFlags(f, recipe.number, firstDForm);
             set.cells[r][f] = cell;
         }
     }

@@ -789,8 +789,8 @@ using FirstFilter = AnalFirstFilter;
 
 // The rules by one bitmap bit each asks for (its key). Most rules ask for bits the tree's bitmap
 // does not have, so a pass visits only the rules whose key is set (and those that ask for none)
-// instead of testing every rule. Gathered once per set of rules; the sets are the program's
-// constant tables.
+// instead of testing every rule. The tables hold one; another is gathered once per set of rules
+// when enough trees have shown which bits are rare (the sets are the program's constant tables).
 class RuleIndex {
 public:
     static constexpr std::uint32_t kBits = std::tuple_size_v<AnalysisBitmap> * 32;
@@ -799,39 +799,56 @@ public:
     // them), so that few rules wait on a common bit only to fail on a rarer one.
     using BitCounts = std::array<std::uint32_t, kBits>;
 
-    explicit RuleIndex(const AnalysisTables& tables, const BitCounts* counts = nullptr)
-        : fRules(tables.rules), fNumRules(tables.numRules), fText(tables.text), fFirstFilters(tables.firstFilters),
-          fFirstValues(tables.firstValues), fFirstSets(tables.firstSets) {
-        fAlways.assign((fNumRules + 63) / 64, 0);
+    // The index the tables hold: each rule under its last id, the rarest text it asks for.
+    // Null when the tables have none.
+    static std::unique_ptr<const RuleIndex> Compiled(const AnalysisTables& tables) {
+        if (!tables.indexStart || !tables.firstFilters) return nullptr;
+        std::unique_ptr<RuleIndex> index(new RuleIndex(tables));
+        index->fBitStart = {tables.indexStart, tables.indexStarts};
+        index->fRulesByBit = {tables.indexRules, tables.indexStarts ? tables.indexStart[tables.indexStarts - 1] : 0};
+        index->fSecond = {tables.indexSecond, tables.numRules};
+        index->fAlways = {tables.indexAlways, (tables.numRules + 63) / 64};
+        index->GatherAlwaysWords();
+        return index;
+    }
+
+    // An index of the tables' rules under the bits trees have had least often.
+    RuleIndex(const AnalysisTables& tables, const BitCounts& counts) : RuleIndex(tables) {
+        fOwnAlways.assign((fNumRules + 63) / 64, 0);
         std::vector<std::uint16_t> keys(fNumRules);
-        fSecond.assign(fNumRules, 0);
+        fOwnSecond.assign(fNumRules, 0);
         std::uint32_t top = 0;
         for (std::uint32_t r = 0; r < fNumRules; ++r) {
             keys[r] = Key(fRules[r], counts);
-            if (const std::uint16_t second = Key(fRules[r], counts, keys[r]); second < kBits) fSecond[r] = second;
+            if (const std::uint16_t second = Key(fRules[r], counts, keys[r]); second < kBits) fOwnSecond[r] = second;
             if (keys[r] == 0)
-                fAlways[r / 64] |= std::uint64_t{1} << (r % 64);
+                fOwnAlways[r / 64] |= std::uint64_t{1} << (r % 64);
             else if (keys[r] < kBits)
                 top = std::max<std::uint32_t>(top, keys[r] + 1u);
         }
         // Rules whose key lies past the bitmap never run: their key is never set.
-        fBitStart.assign(top + 1, 0);
+        fOwnBitStart.assign(top + 1, 0);
         for (std::uint16_t key : keys)
-            if (key != 0 && key < top) ++fBitStart[key + 1u];
-        for (std::uint32_t b = 0; b < top; ++b) fBitStart[b + 1] += fBitStart[b];
-        fRulesByBit.resize(fBitStart[top]);
-        std::vector<std::uint32_t> next(fBitStart.begin(), fBitStart.end() - 1);
+            if (key != 0 && key < top) ++fOwnBitStart[key + 1u];
+        for (std::uint32_t b = 0; b < top; ++b) fOwnBitStart[b + 1] += fOwnBitStart[b];
+        fOwnRulesByBit.resize(fOwnBitStart[top]);
+        std::vector<std::uint32_t> next(fOwnBitStart.begin(), fOwnBitStart.end() - 1);
         for (std::uint32_t r = 0; r < fNumRules; ++r)
-            if (keys[r] != 0 && keys[r] < top) fRulesByBit[next[keys[r]]++] = r;
-        fAlwaysWords.assign((fAlways.size() + 63) / 64, 0);
-        for (std::size_t w = 0; w < fAlways.size(); ++w)
-            if (fAlways[w]) fAlwaysWords[w / 64] |= std::uint64_t{1} << (w % 64);
+            if (keys[r] != 0 && keys[r] < top) fOwnRulesByBit[next[keys[r]]++] = r;
+        fAlways = fOwnAlways;
+        fSecond = fOwnSecond;
+        fBitStart = fOwnBitStart;
+        fRulesByBit = fOwnRulesByBit;
+        GatherAlwaysWords();
     }
+
+    RuleIndex(const RuleIndex&) = delete;
+    RuleIndex& operator=(const RuleIndex&) = delete;
 
     bool Indexes(const AnalysisTables& tables) const { return tables.rules == fRules && tables.numRules == fNumRules; }
 
     // The rules with no bitmap bit, one bit a rule.
-    const std::vector<std::uint64_t>& Always() const { return fAlways; }
+    std::span<const std::uint64_t> Always() const { return fAlways; }
 
     // The words of Always() that hold a rule, one bit a word.
     const std::vector<std::uint64_t>& AlwaysWords() const { return fAlwaysWords; }
@@ -875,23 +892,38 @@ public:
     }
 
 private:
-    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts* counts, std::uint16_t besides = 0) {
+    // The tables' filters; the rest is for Compiled() or the counting constructor to fill in.
+    explicit RuleIndex(const AnalysisTables& tables)
+        : fRules(tables.rules), fNumRules(tables.numRules), fText(tables.text), fFirstFilters(tables.firstFilters),
+          fFirstValues(tables.firstValues), fFirstSets(tables.firstSets) {}
+
+    void GatherAlwaysWords() {
+        fAlwaysWords.assign((fAlways.size() + 63) / 64, 0);
+        for (std::size_t w = 0; w < fAlways.size(); ++w)
+            if (fAlways[w]) fAlwaysWords[w / 64] |= std::uint64_t{1} << (w % 64);
+    }
+
+    static std::uint16_t Key(const AnalysisRule& rule, const BitCounts& counts, std::uint16_t besides = 0) {
         std::uint16_t key = 0;
         for (std::uint16_t id : rule.bitmapIds) {
             if (id == 0) break;
             if (id == besides) continue;
-            if (key == 0 || !counts || id >= kBits || key >= kBits || (*counts)[id] <= (*counts)[key]) key = id;
+            if (key == 0 || id >= kBits || key >= kBits || counts[id] <= counts[key]) key = id;
         }
         return key;
     }
 
     const AnalysisRule* fRules;
     std::uint32_t fNumRules;
-    std::vector<std::uint64_t> fAlways;
+    std::span<const std::uint64_t> fAlways;
     std::vector<std::uint64_t> fAlwaysWords;  // the words of fAlways that hold a rule
-    std::vector<std::uint32_t> fBitStart;    // where each key bit's rules begin
-    std::vector<std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
-    std::vector<std::uint16_t> fSecond;      // one a rule
+    std::span<const std::uint32_t> fBitStart;    // where each key bit's rules begin
+    std::span<const std::uint32_t> fRulesByBit;  // the rules of each key bit, in rule order
+    std::span<const std::uint16_t> fSecond;      // one a rule
+    // What the spans above show of an index made here rather than read from the tables.
+    std::vector<std::uint64_t> fOwnAlways;
+    std::vector<std::uint32_t> fOwnBitStart, fOwnRulesByBit;
+    std::vector<std::uint16_t> fOwnSecond;
     const char* fText;
     const FirstFilter* fFirstFilters;  // one a rule
     const std::uint16_t* fFirstValues;
@@ -1030,13 +1062,16 @@ private:
     std::vector<std::uint32_t> fPositions;
 };
 
-// The index of the rule set, once it has been through enough passes to pay for making it (a
-// job of a sentence or two runs cheaper without one); null before. The passes before it count
-// the bits of their bitmaps, which choose the index's keys.
+// The index of the rule set for a pass. The tables' own index serves the first passes, which
+// count the bits of their bitmaps; after them an index under the bits the trees have had least
+// often takes over. Making it costs about what a few hundred passes gain by it, so a short job
+// never makes one. Null when the tables have no index of their own: every rule is then tried in
+// turn.
 const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap& bitmap) {
-    constexpr int kPassesBeforeIndex = 16;
+    constexpr int kPassesCounted = 512;
     struct Counting {
         const AnalysisRule* rules;
+        std::unique_ptr<const RuleIndex> compiled;
         int passes = 0;
         RuleIndex::BitCounts counts{};
     };
@@ -1054,12 +1089,13 @@ const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap&
         if (const RuleIndex* index = own.load(std::memory_order_relaxed)) return index;
         // On the heap's first pages: its 64 KB of counts in static storage would fault page by
         // page as the first trees' bits are counted.
-        static Counting& counting = *new Counting{kAnalysisTables.rules};
-        if (counting.passes < kPassesBeforeIndex) {
+        static Counting& counting = *new Counting{kAnalysisTables.rules, RuleIndex::Compiled(kAnalysisTables)};
+        if (!counting.compiled) return nullptr;
+        if (counting.passes < kPassesCounted) {
             count(counting);
-            return nullptr;
+            return counting.compiled.get();
         }
-        static const RuleIndex index(kAnalysisTables, &counting.counts);
+        static const RuleIndex index(kAnalysisTables, counting.counts);
         own.store(&index, std::memory_order_release);
         return &index;
     }
@@ -1069,12 +1105,14 @@ const RuleIndex* RuleIndexOf(const AnalysisTables& tables, const AnalysisBitmap&
     for (const RuleIndex& index : others)
         if (index.Indexes(tables)) return &index;
     auto counted = std::find_if(passes.begin(), passes.end(), [&](const Counting& c) { return c.rules == tables.rules; });
-    if (counted == passes.end()) counted = passes.insert(passes.end(), Counting{tables.rules});
-    if (counted->passes < kPassesBeforeIndex) {
+    if (counted == passes.end())
+        counted = passes.insert(passes.end(), Counting{tables.rules, RuleIndex::Compiled(tables)});
+    if (!counted->compiled) return nullptr;
+    if (counted->passes < kPassesCounted) {
         count(*counted);
-        return nullptr;
+        return counted->compiled.get();
     }
-    return &others.emplace_back(tables, &counted->counts);
+    return &others.emplace_back(tables, counted->counts);
 }
 
 // The rules the options of a pass allow, one bit a rule. A job keeps its options, and the
@@ -1190,7 +1228,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
     // rules those bits stand for, so every rule is checked against the bitmap as it stands at
     // its turn.
     const std::vector<std::uint64_t>& allowed = AllowedRules(*index, tables, politeness.GetPolitenessLevel(), you.Get(), veto, singleNode, optionsAllow);
-    std::vector<std::uint64_t> pending = index->Always();
+    std::vector<std::uint64_t> pending(index->Always().begin(), index->Always().end());
     // Which words of pending may hold a rule, one bit a word: the walk skips the rest whole.
     std::vector<std::uint64_t> live = index->AlwaysWords();
     const std::size_t keyWords = index->Words();

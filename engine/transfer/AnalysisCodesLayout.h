@@ -149,6 +149,17 @@ struct AnalysisTables {
     const std::uint16_t* firstValues;
     const std::uint64_t* firstSets;
     const AnalysisRuleKeys* ruleKeys;  // one a rule; null: none, every rule record is read
+    // The rules by one bitmap id each, for the passes before the engine has seen which bits trees
+    // hold: rule indexStart[b] to indexStart[b + 1] - 1 of indexRules (in rule order) have id b as
+    // their last id, the rarest text they ask for; indexStart has indexStarts entries, one more
+    // than the highest such id. indexSecond has each rule's last id but that one (0: none), and
+    // indexAlways, one bit a rule, the rules that ask for no bit. All null: the tables have no
+    // index, and every pass tries every rule in turn.
+    const std::uint32_t* indexStart;
+    std::uint32_t indexStarts;
+    const std::uint32_t* indexRules;
+    const std::uint16_t* indexSecond;
+    const std::uint64_t* indexAlways;
 };
 
 extern const char kAnalysisText[];

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <list>
 #include <map>
 
 #include <cstring>
@@ -265,37 +264,44 @@ TEST(AnalysisCodesMachinery, BitmapHoldsWholeStringsPrefixesAndSuffixes) {
 }
 
 TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
-    // A set of rules gets its index after some passes; before that every rule is tried in turn.
-    // A copy of the test rules is a set of its own, so both ways run here, and every pass over the
-    // same tree ends the same. The trees take rules whose actions add strings later rules test:
-    // the string one rule writes lets a later rule run in the same pass.
+    // A set of rules is looked up through the index its tables hold for the first passes, and
+    // through one made from the bits those passes saw after them; tables without an index have
+    // every rule tried in turn. A copy of the test rules is a set of its own, so every way runs
+    // here, and every pass over the same tree ends as the walk over every rule does. The trees
+    // take rules whose actions add strings later rules test: the string one rule writes lets a
+    // later rule run in the same pass.
+    constexpr std::size_t kPasses = 600;  // past the passes that count the bits
     const std::vector<AnalysisRule> rules(kAnalysisTestTables.rules,
                                           kAnalysisTestTables.rules + kAnalysisTestTables.numRules);
     AnalysisTables copy = kAnalysisTestTables;
     copy.rules = rules.data();
+    // A set is known by its rules: the set without an index has rules of its own.
+    const std::vector<AnalysisRule> plain(rules);
+    AnalysisTables unindexed = kAnalysisTestTables;
+    unindexed.rules = plain.data();
+    unindexed.indexStart = nullptr;
     const char* const trees[] = {
         "(NP (N:chain-a) (N:x))",      "(NP (N:pre-x) (N:nopre))",   "(VP (VT01:{読}m-#VCm))",
         "(NP (N:p-after) (N:x))",      "(VP (NP:o) (VT01:p-before))", "(NP (ADJ:a (ADV:v)) (N:n))",
         "(S (NP:gone#N (N:x) (ADJ:y)) (VP:z))",
     };
-    for (const char* text : trees) {
-        std::string first;
-        for (int pass = 0; pass < 40; ++pass) {
-            Tree tree(text);
-            AnalyzeCodes(copy, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true,
-                         false);
-            if (pass == 0) first = Show(tree.root);
-            EXPECT_EQ(Show(tree.root), first) << text << " pass " << pass;
-        }
-        EXPECT_EQ(first, Analyze(text)) << text;
-        // Without the key column every rule record is read, and the pass ends the same.
-        const std::vector<AnalysisRule> own(rules);
-        AnalysisTables bare = kAnalysisTestTables;
-        bare.rules = own.data();
-        bare.ruleKeys = nullptr;
+    auto once = [](const AnalysisTables& tables, const char* text) {
         Tree tree(text);
-        AnalyzeCodes(bare, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true, false);
-        EXPECT_EQ(Show(tree.root), first) << text;
+        AnalyzeCodes(tables, tree.root, Level(23), TranslationOfYouUserOption(0), AuxiliaryVerbsUserOption_J(), true,
+                     false);
+        return Show(tree.root);
+    };
+    // Without the key column as well every rule record is read, and the pass ends the same.
+    AnalysisTables bare = unindexed;
+    bare.ruleKeys = nullptr;
+    for (std::size_t pass = 0; pass < kPasses; ++pass) {
+        const char* text = trees[pass % std::size(trees)];
+        const std::string expected = once(unindexed, text);
+        ASSERT_EQ(once(copy, text), expected) << text << " pass " << pass;
+        if (pass < std::size(trees)) {
+            EXPECT_EQ(expected, Analyze(text)) << text;
+            EXPECT_EQ(once(bare, text), expected) << text;
+        }
     }
     EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
 
@@ -317,20 +323,15 @@ TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
     };
     const char* const optionTrees[] = {"(NP (N:chain-a) (N:x))", "(NP (N:lv) (N:every) (N:two) (N:you))",
                                        "(NP (N:single1) (N:single2) (N:every))", "(NP (N:aux) (N:flag) (N:masks))"};
-    // What each turn gives on each tree, from a first pass over a set of its own (no index yet).
-    std::list<std::vector<AnalysisRule>> fresh;
-    std::map<std::pair<int, const char*>, std::string> expected;
-    for (int t = 0; t < static_cast<int>(std::size(turns)); ++t)
-        for (const char* text : optionTrees) {
-            AnalysisTables own = kAnalysisTestTables;
-            own.rules = fresh.emplace_back(rules).data();
-            expected[{t, text}] = pass(own, text, turns[t]);
-        }
+    // What each turn gives on each tree, from a walk over every rule.
+    std::map<std::pair<std::size_t, const char*>, std::string> expected;
+    for (std::size_t t = 0; t < std::size(turns); ++t)
+        for (const char* text : optionTrees) expected[{t, text}] = pass(unindexed, text, turns[t]);
     const std::vector<AnalysisRule> shared(rules);
     AnalysisTables sharedCopy = kAnalysisTestTables;
     sharedCopy.rules = shared.data();
-    for (int n = 0; n < 60; ++n) {
-        const int t = n % static_cast<int>(std::size(turns));
+    for (std::size_t n = 0; n * std::size(optionTrees) < kPasses + 50; ++n) {
+        const std::size_t t = n % std::size(turns);
         for (const char* text : optionTrees)
             EXPECT_EQ(pass(sharedCopy, text, turns[t]), (expected[{t, text}])) << text << " pass " << n;
     }

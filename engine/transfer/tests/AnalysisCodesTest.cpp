@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace test_trees;
 
@@ -447,4 +448,36 @@ TEST(AnalysisCodes, EveryRuleFilterAdmitsExactlyWhatOneOfItsFirstTermsMatches) {
     // The engine's rules have filters of both sorts.
     EXPECT_GT(named, 1000);
     EXPECT_GT(texts, 10);
+}
+
+TEST(AnalysisCodes, TheTablesIndexHoldsEveryRuleOnceUnderABitItAsksFor) {
+    // A pass tries a rule only when its index bit is set: a rule filed under a bit it does not
+    // ask for, or under none, would go untried on trees it matches.
+    const AnalysisTables& tables = kAnalysisTables;
+    auto ids = [&tables](std::uint32_t r) {
+        std::vector<std::uint16_t> out;
+        for (std::uint16_t id : tables.rules[r].bitmapIds) {
+            if (id == 0) break;
+            out.push_back(id);
+        }
+        return out;
+    };
+    std::vector<int> filed(tables.numRules, 0);
+    ASSERT_GT(tables.indexStarts, 1u);
+    for (std::uint32_t bit = 0; bit + 1 < tables.indexStarts; ++bit)
+        for (std::uint32_t k = tables.indexStart[bit]; k < tables.indexStart[bit + 1]; ++k) {
+            const std::uint32_t r = tables.indexRules[k];
+            ASSERT_LT(r, tables.numRules);
+            const std::vector<std::uint16_t> own = ids(r);
+            EXPECT_NE(std::find(own.begin(), own.end(), bit), own.end()) << "rule " << r << " under bit " << bit;
+            ++filed[r];
+        }
+    for (std::uint32_t r = 0; r < tables.numRules; ++r) {
+        const std::vector<std::uint16_t> own = ids(r);
+        const bool always = (tables.indexAlways[r / 64] >> (r % 64)) & 1u;
+        EXPECT_EQ(filed[r] + (always ? 1 : 0), 1) << "rule " << r;
+        EXPECT_EQ(always, own.empty()) << "rule " << r;
+        const std::uint16_t second = tables.indexSecond[r];
+        EXPECT_TRUE(second == 0 || std::find(own.begin(), own.end(), second) != own.end()) << "rule " << r;
+    }
 }
