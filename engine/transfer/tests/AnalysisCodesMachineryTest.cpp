@@ -295,7 +295,9 @@ TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
         const char* text = trees[pass % std::size(trees)];
         const std::string expected = once(unindexed, text);
         ASSERT_EQ(once(copy, text), expected) << text << " pass " << pass;
-        if (pass < std::size(trees)) EXPECT_EQ(expected, Analyze(text)) << text;
+        if (pass < std::size(trees)) {
+            EXPECT_EQ(expected, Analyze(text)) << text;
+        }
     }
     EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
 
