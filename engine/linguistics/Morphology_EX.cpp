@@ -275,7 +275,6 @@ bool MakeVCSubst(char* out, std::size_t size, const char* word, std::size_t word
 }
 
 void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, int* count, const char* word) {
-    for (std::string& rewrite : rewrites) rewrite.clear();
     *count = 0;
     gNumlets = 0;
     bool anyVowel = false;
@@ -314,6 +313,8 @@ void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, 
     if (!stretched || commonVariants > 64) return;
     gbAvoidUncommonDoubles = variants > 64;
     gRewriteBuffer.clear();
+    // Cleared only here: nearly every word returns above with none, and is asked for no strings.
+    for (std::string& rewrite : rewrites) rewrite.clear();
     buildRewrites(0, rewrites, count);
 }
 

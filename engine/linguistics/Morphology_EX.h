@@ -38,7 +38,8 @@ bool MakeVCSubst(char* out, std::size_t size, const char* word, std::size_t word
                  const char* pattern, unsigned minimumStem);
 
 // The reductions of letters repeated for emphasis (soooo: so, soo); the key itself is never
-// among them. `rewrites` is cleared first and `count` says how many were filled.
+// among them. `count` says how many of `rewrites` were filled, from the first on; the others
+// hold nothing of use (all are cleared whenever any is filled).
 inline constexpr int kMaxRepeatedLetterRewrites = 64;
 void GetRewrites(std::array<std::string, kMaxRepeatedLetterRewrites>& rewrites, int* count, const char* word);
 
