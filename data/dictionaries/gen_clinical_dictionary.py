@@ -389,6 +389,10 @@ def noun_plurals(term, exceptions):
         return []
     if pl:
         return [pl]
+    # A noun with an "of" phrase is counted by its head: conflicts of interest, heads of the femur.
+    head, of, tail = term.english.partition(" of ")
+    if of and head:
+        return [form + of + tail for form in general.noun_forms(head, exceptions["n"])]
     last = term.english.split(" ")[-1]
     if acronym(last) or last[-1:].isdigit():
         return [] if last[-1:] in "sS" or last[-1:].isdigit() else [term.english + "s"]

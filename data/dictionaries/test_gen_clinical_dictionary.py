@@ -24,6 +24,7 @@ embolus	N	disease	塞栓
 diagnosis	N	abstract	診断
 arthritis	N	disease	関節炎
 lymph node	N	body_part	リンパ節
+conflict of interest	N	abstract	利益相反
 ECG	N	exam	心電図|ECG
 Crohn's disease	NU	disease	クローン病
 tumor	N	disease	腫瘍
@@ -93,6 +94,8 @@ class Readings(Fixture):
             ("emboli", 0, "pos N base=\"embolus#1\""),
             ("diagnoses", 0, "pos N base=\"diagnosis#1\""),
             ("lymph nodes", 0, "pos N p=1536 base=\"lymph node#1\""),
+            # A noun with an "of" phrase is counted by its head.
+            ("conflicts of interest", 0, "pos N p=3072 base=\"conflict of interest#1\""),
             ("lymph node", 0, "pos N p=1536\nweights medical:3\ntr {リンパ節} jpos=N sem=\"N body_part\" domains=medical"),
             # An abbreviation is a common noun, its plural adds s; alternatives weigh less.
             ("ECG", 0, "pos N\nfeat S3\nweights medical:3\ntr {心電図} jpos=N sem=\"N exam\" domains=medical\n"
@@ -135,7 +138,7 @@ class Readings(Fixture):
                 self.assertEqual(b[headword][index], text)
         # No plural where none is in use, and no British spelling where the word has none.
         for missing in ("hemoptysises", "bacteriums", "diagnosises", "arthritises", "arthritides", "stridors", "thrombosises",
-                        "esophaguses", "chestes", "haemoptysises"):
+                        "esophaguses", "chestes", "haemoptysises", "conflict of interests"):
             with self.subTest(missing=missing):
                 self.assertNotIn(missing, b)
 

@@ -3,6 +3,7 @@
 engine/parser/WordSenseAssociation.h.
 
 usage: gen_wsan_tables.py <associations.txt> <semantic_atoms.txt> <output.cpp> <dictionary.dict>...
+                         [--exceptions <wordnet *.exc>]...
 
 The tables are one pool of NUL-terminated strings (targets and associates in ASCII,
 translations in Shift-JIS) and three record arrays of 32-bit little-endian fields: targets
@@ -24,8 +25,9 @@ by 32-bit FNV-1a of the word and probed linearly.
 
 The expert compares a target with the word as the sentence spells it, so a one-word target is
 also written in its inflected forms: the regular ones (-s or -es, -ing, -ed) and those the
-dictionary sources give as forms of it ("operates", "taken"); they share the reading's
-associates."""
+dictionary sources give as forms of it ("operates", "taken"), and the irregular ones of
+WordNet's exception lists ("built", "got", "fell"), which the general vocabulary imports at
+build time and the authored sources do not hold; they share the reading's associates."""
 import re
 import struct
 import sys
@@ -72,6 +74,20 @@ def read_dictionary_readings(paths):
                     if m and m.group(1).lower() != headword:
                         readings.forms.setdefault(m.group(1).lower(), set()).add(headword)
     return readings
+
+
+def read_exceptions(paths, forms):
+    """Adds the irregular forms of WordNet's exception lists ("built build", "got get") to the
+    forms of each base: the sentence spells them, the authored sources seldom do."""
+    for path in paths:
+        with open(path, encoding="ascii", errors="replace") as f:
+            for line in f:
+                words = line.split()
+                if len(words) < 2 or "_" in line:
+                    continue
+                for base in words[1:]:
+                    if base != words[0]:
+                        forms.setdefault(base.lower(), set()).add(words[0].lower())
 
 
 def is_vowel(c):
@@ -299,8 +315,16 @@ def main(argv):
     if len(argv) < 5:
         sys.exit(__doc__)
     associations, atoms_path, output = argv[1:4]
+    rest, exceptions = [], []
+    args = iter(argv[4:])
+    for arg in args:
+        if arg == "--exceptions":
+            exceptions.append(next(args, ""))
+        else:
+            rest.append(arg)
     try:
-        readings = read_dictionary_readings(argv[4:])
+        readings = read_dictionary_readings(rest)
+        read_exceptions(exceptions, readings.forms)
         entries = read_associations(associations, read_atoms(atoms_path), readings)
         emit(output, *build(entries, readings.forms))
     except WSANError as e:

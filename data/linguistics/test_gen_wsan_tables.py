@@ -105,6 +105,20 @@ class Layout(unittest.TestCase):
         self.assertNotIn("build", spelt)  # the verb alone is no form of the phrase
         self.assertIn("affected areas", gen.spellings("affected area", {}))
 
+    def test_irregular_forms_come_from_the_exception_lists(self):
+        # The authored sources hold few irregular forms: a model "built" or symptoms "got" must
+        # still reach the reading, and a form the list gives another base must not.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "verb.exc")
+            with open(path, "w", encoding="ascii") as f:
+                f.write("built build\ngot get\nbent bend\nbuild_up build_up\n")
+            forms = {}
+            gen.read_exceptions([path], forms)
+        self.assertIn("built", gen.spellings("build", forms))
+        self.assertIn("got", gen.spellings("get", forms))
+        self.assertNotIn("bent", gen.spellings("build", forms))
+        self.assertNotIn("build_up", forms)
+
     def test_targets_are_filed_by_their_last_word(self):
         # The engine finds a view's targets by hashing its word, lower-cased, and probing the
         # slots: every target must be reachable from its last word, in table order.

@@ -826,9 +826,6 @@ def emit(output, rules, names, tables_name=None):
           [f"{{{first}, {number}, {count}, 0x{sel:02X}, {{{', '.join(map(str, masks))}}}, 0x{flag:X}, "
            f"{{{', '.join(map(str, ids))}}}}},  // {os.path.basename(where)}"
            for first, number, count, sel, masks, flag, ids, where in rules_out])
-    table("AnalysisRuleKeys", "kAnalysisRuleKeys",
-          [f"{{{ids[count - 1] if count > 0 else 0}, {ids[count - 2] if count > 1 else 0}}},"
-           for count, ids in ((sum(1 for i in row[6] if i), row[6]) for row in rules_out)])
     table("AnalConstit", "kAnalConstits",
           [f"{{{first & 0xFFFF}, {first >> 16}, {count}, {mode}}}," for first, count, mode in constits_out])
     table("AnalTerm", "kAnalTerms",
@@ -881,7 +878,7 @@ def emit(output, rules, names, tables_name=None):
     w(f"const AnalysisTables {name} = {{{q}kAnalysisText, {q}kAnalysisRules, {len(rules_out)}, {first_number_rule},")
     w(f"    {q}kAnalConstits, {q}kAnalTerms, {q}kAnalTrieEntries, &{q}kAOConstit, &{q}kAOJPOS, &{q}kAOJStr,")
     w(f"    &{q}kAOSemant, &{q}kAOESurface, &{q}kAOEBase, {q}kAnalysisOptionBits, {len(OPTION_BITS)},")
-    w(f"    {q}kAnalFirstFilters, {q}kAnalFirstValues, {q}kAnalFirstSets, {q}kAnalysisRuleKeys,")
+    w(f"    {q}kAnalFirstFilters, {q}kAnalFirstValues, {q}kAnalFirstSets,")
     w(f"    {q}kAnalIndexStart, {len(start)}, {q}kAnalIndexRules, {q}kAnalIndexSecond, {q}kAnalIndexAlways}};")
     text = "\n".join(lines) + "\n"
     tmp = output + ".part"

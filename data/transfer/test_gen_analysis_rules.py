@@ -108,21 +108,6 @@ class Compiles(unittest.TestCase):
         self.assertEqual(len(ids), 3)
         self.assertEqual(ids[-1], max(ids))
 
-    def test_the_key_column_holds_each_rules_last_two_ids(self):
-        # A pass without the index skips a rule on these two alone: they must be the rule's own
-        # last ids, and a rule listing fewer (or none: any category) must not be skipped for a
-        # bit it never asked for.
-        rules, out = compile_text(
-            "rule 1\n  cat VP e have\n  cat NP\n"
-            "rule 2\n  cat NP => j x\n"
-            "rule 3\n  cat \"*\" => j y\n")
-        column = re.search(r"const AnalysisRuleKeys kAnalysisRuleKeys\[\] = \{\n(.*?)\n\};", out, re.S).group(1)
-        rows = [tuple(int(x) for x in re.findall(r"\d+", line)) for line in column.splitlines()]
-        self.assertEqual([len(r.bitmap_ids) for r in rules], [3, 1, 0])
-        self.assertEqual(rows, [(rules[0].bitmap_ids[-1], rules[0].bitmap_ids[-2]), (rules[1].bitmap_ids[0], 0), (0, 0)])
-        self.assertRegex(out, r"kAnalFirstSets, kAnalysisRuleKeys,")
-
-
     def test_the_first_filter_is_the_narrowest_test_of_the_first_constituent(self):
         # (first constituent, kind, flags, compared bytes or number of codes): a listed category
         # before an English text, a text before a set of categories, a "*" test none at all.

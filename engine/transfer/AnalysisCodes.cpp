@@ -1211,13 +1211,7 @@ void AnalyzeCodes(const AnalysisTables& tables, PARSED_NODE* root, PolitenessLev
         return analyzer.GetActor().Recorded();
     };
     if (!index) {
-        // The key column rules out nearly every rule without touching its record: a short job
-        // then reads a few pages of the rule table instead of all of it.
-        const AnalysisRuleKeys* keys = tables.ruleKeys;
         for (std::uint32_t r = 0; r < end; ++r) {
-            if (keys && ((keys[r].last && !IsSetInBitmap(keys[r].last, bitmap)) ||
-                         (keys[r].second && !IsSetInBitmap(keys[r].second, bitmap))))
-                continue;
             const AnalysisRule& rule = tables.rules[r];
             if (BitmapAllows(rule, bitmap) && optionsAllow(rule)) run(r);
         }

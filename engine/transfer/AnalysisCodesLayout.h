@@ -19,15 +19,6 @@ struct AnalysisRule {
 };
 static_assert(sizeof(AnalysisRule) == 52);
 
-// The two bitmap ids a rule lists last, its rarest (0 where it lists fewer), one record a rule
-// beside the rules. A pass without the rule index tests every rule against the tree's bitmap:
-// these four bytes a rule rule most of them out without reading their records.
-struct AnalysisRuleKeys {
-    std::uint16_t last;
-    std::uint16_t second;
-};
-static_assert(sizeof(AnalysisRuleKeys) == 4);
-
 // Selection flags of a rule. Several level bits admit any of those levels; so do the two "you"
 // bits.
 inline constexpr std::uint8_t kSelectPolite = 0x01;
@@ -148,7 +139,6 @@ struct AnalysisTables {
     const AnalFirstFilter* firstFilters;
     const std::uint16_t* firstValues;
     const std::uint64_t* firstSets;
-    const AnalysisRuleKeys* ruleKeys;  // one a rule; null: none, every rule record is read
     // The rules by one bitmap id each, for the passes before the engine has seen which bits trees
     // hold: rule indexStart[b] to indexStart[b + 1] - 1 of indexRules (in rule order) have id b as
     // their last id, the rarest text they ask for; indexStart has indexStarts entries, one more
@@ -164,7 +154,6 @@ struct AnalysisTables {
 
 extern const char kAnalysisText[];
 extern const AnalysisRule kAnalysisRules[];
-extern const AnalysisRuleKeys kAnalysisRuleKeys[];
 extern const AnalConstit kAnalConstits[];
 extern const AnalTerm kAnalTerms[];
 extern const AnalTrieEntry kAnalTrieEntries[];

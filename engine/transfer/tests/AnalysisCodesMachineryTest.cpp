@@ -291,16 +291,12 @@ TEST(AnalysisCodesMachinery, TheRuleIndexRunsTheRulesAGivenPassWouldRun) {
                      false);
         return Show(tree.root);
     };
-    // Without the key column as well every rule record is read, and the pass ends the same.
-    AnalysisTables bare = unindexed;
-    bare.ruleKeys = nullptr;
     for (std::size_t pass = 0; pass < kPasses; ++pass) {
         const char* text = trees[pass % std::size(trees)];
         const std::string expected = once(unindexed, text);
         ASSERT_EQ(once(copy, text), expected) << text << " pass " << pass;
         if (pass < std::size(trees)) {
             EXPECT_EQ(expected, Analyze(text)) << text;
-            EXPECT_EQ(once(bare, text), expected) << text;
         }
     }
     EXPECT_EQ(Analyze("(NP (N:chain-a) (N:x))"), "(NP (N:chain-c) (N:x))");
