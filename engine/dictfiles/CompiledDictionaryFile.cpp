@@ -109,6 +109,9 @@ CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file)
         fStringIndex = off(HeaderWord(F::stringIndex));
         fGramTable = off(HeaderWord(F::grammaticalForms));
         fGramCount = HeaderWord(F::grammaticalFormCount);
+        std::uint32_t domainWords[3] = {};
+        for (int i = 0; i < Format::kDomainWords; ++i) domainWords[i] = HeaderWord(F::domains + 4 * i);
+        fDomains = DomainsFromFileWords(domainWords, Format::kDomainWords);
         if (fIteration == 0 || tag != Format::kTag || fStringIndex == 0 || fEntryIndex == 0) refuse();
 
         // Tables must lie inside the file, terminators included; the records they name are
@@ -128,13 +131,6 @@ CompiledDictionaryFile<Format>::CompiledDictionaryFile(int fd, std::string file)
 template <class Format>
 CompiledDictionaryFile<Format>::~CompiledDictionaryFile() {
     ::close(fFd);
-}
-
-template <class Format>
-DomainIDSet CompiledDictionaryFile<Format>::GetDomainIDSet() const {
-    std::uint32_t words[3] = {};
-    for (int i = 0; i < Format::kDomainWords; ++i) words[i] = HeaderWord(HeaderField::domains + 4 * i);
-    return DomainsFromFileWords(words, Format::kDomainWords);
 }
 
 template <class Format>

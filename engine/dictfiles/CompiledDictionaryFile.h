@@ -66,7 +66,7 @@ public:
 
     const ByteCursor& Bytes() const { return fBytes; }
     std::uint16_t GetID() const { return fID; }
-    DomainIDSet GetDomainIDSet() const;
+    DomainIDSet GetDomainIDSet() const { return fDomains; }
     std::uint32_t FileSize() const { return std::uint32_t(fBytes.size()); }
     std::uint32_t EntryCount() const { return fEntryCount; }
 
@@ -192,6 +192,8 @@ private:
     std::uint32_t fEntryIndex = 0, fStringIndex = 0, fSlots = 0;
     std::uint32_t fAlmighty = 0;
     std::uint32_t fGramTable = 0, fGramCount = 0;
+    // The header's domains, read once: every sentence asks each dictionary for them.
+    DomainIDSet fDomains;
 
     // The last key and its slot: a key that extends it scans forward instead of searching.
     mutable OnceGathered fBlanksCounted;

@@ -26,6 +26,13 @@ unsigned WordCount(unsigned set) {
     return set < kNumFeatureSets ? static_cast<unsigned>(kFeatSets[set].wordCount) : 0;
 }
 
+// The words of a part of the given set that a slot holds (a set's count is read once, not at
+// every word: the words written may alias it).
+unsigned PartWords(unsigned set) {
+    const unsigned n = WordCount(set);
+    return n < kMaxFeaturePartWords ? n : unsigned{kMaxFeaturePartWords};
+}
+
 // Word i of a part of the given set; parts shorter than the set that is compared read as 0.
 std::uint16_t PartWord(const std::uint16_t* part, unsigned partSet, unsigned i) {
     return i < WordCount(partSet) ? part[i] : 0;
@@ -296,7 +303,7 @@ bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOff
             Slot& slot = fSlots[op.Target()];
             slot = Slot{};
             slot.set = static_cast<std::uint16_t>(set);
-            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i) slot.words[i] = part[i];
+            for (unsigned i = 0, n = PartWords(set); i < n; ++i) slot.words[i] = part[i];
             break;
         }
         case FeatureOperation::kCompare: {
@@ -315,8 +322,8 @@ bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOff
                 } else {
                     fRegister = Slot{};
                     fRegister.set = static_cast<std::uint16_t>(setL);
-                    for (unsigned i = 0; i < WordCount(setL) && i < kMaxFeaturePartWords; ++i) {
-                        if (l[i] != PartWord(r, setR, i)) return false;
+                    for (unsigned i = 0, n = PartWords(setL), nr = WordCount(setR); i < n; ++i) {
+                        if (l[i] != (i < nr ? r[i] : 0)) return false;
                         fRegister.words[i] = l[i];
                     }
                 }
@@ -328,8 +335,8 @@ bool FeatureCreator::FeatureCopyAndMatch(const RULE* rule, std::uint16_t leftOff
                     fRegister.words[0] = l[0] == PartWord(r, setR, 0) ? l[0] : 0;
                 } else {
                     fRegister.set = static_cast<std::uint16_t>(setL);
-                    for (unsigned i = 0; i < WordCount(setL) && i < kMaxFeaturePartWords; ++i)
-                        fRegister.words[i] = l[i] & PartWord(r, setR, i);
+                    for (unsigned i = 0, n = PartWords(setL), nr = WordCount(setR); i < n; ++i)
+                        fRegister.words[i] = l[i] & (i < nr ? r[i] : 0);
                 }
                 break;
             case FeatureOperation::kNumberAgreement: {
@@ -382,17 +389,17 @@ std::uint16_t* FeatureCreator::FinishFeatures(const RULE* rule, std::uint16_t* o
         if (assign[part]) {
             if (const ReadItem* read = ReadItems::Table().At(assign[part])) {
                 set = read->set;
-                const unsigned n = WordCount(set) < kMaxFeaturePartWords ? WordCount(set) : unsigned{kMaxFeaturePartWords};
+                const unsigned n = PartWords(set);
                 for (unsigned i = 0; i < n; ++i)
                     out[k + i] = static_cast<std::uint16_t>((slot.words[i] | read->on[i]) & ~read->clear[i]);
             } else {
                 FeatureBitItem item(assign[part]);
                 set = item.Set();
-                for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i)
+                for (unsigned i = 0, n = PartWords(set); i < n; ++i)
                     out[k + i] = static_cast<std::uint16_t>((slot.words[i] | item.SetMask(i)) & ~item.ClearMask(i));
             }
         } else {
-            for (unsigned i = 0; i < WordCount(set) && i < kMaxFeaturePartWords; ++i) out[k + i] = slot.words[i];
+            for (unsigned i = 0, n = PartWords(set); i < n; ++i) out[k + i] = slot.words[i];
         }
         header |= static_cast<std::uint16_t>((set & 0xF) << (12 - 4 * part));
         k += WordCount(set);
