@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
@@ -64,6 +65,8 @@ struct Libplist {
     decltype(&::plist_new_uint) new_uint;
     decltype(&::plist_to_xml) to_xml;
     decltype(&::plist_to_xml_free) to_xml_free;
+    // Frees the strings, data and iterators the library hands out.
+    decltype(&::free) release;
 };
 
 const Libplist& libplist() {
@@ -103,6 +106,13 @@ const Libplist& libplist() {
         bind(l.new_uint, "plist_new_uint");
         bind(l.to_xml, "plist_to_xml");
         bind(l.to_xml_free, "plist_to_xml_free");
+        // A program that runs without the loader (the engine is linked static) gets the library
+        // with a C library of its own, whose malloc is not the program's: what the library
+        // allocates must go back to that one. Elsewhere the library shares the program's.
+        if (::getauxval(AT_BASE) == 0)
+            bind(l.release, "free");
+        else
+            l.release = &std::free;
         return l;
     }();
     return library;
@@ -144,7 +154,7 @@ PlistValue fromNode(plist_t node, int depth) {
         else
             libplist().get_string_val(node, &s);
         std::string out = s ? s : "";
-        std::free(s);
+        libplist().release(s);
         return PlistValue(std::move(out));
     }
     case PLIST_DATA: {
@@ -152,7 +162,7 @@ PlistValue fromNode(plist_t node, int depth) {
         uint64_t len = 0;
         libplist().get_data_val(node, &d, &len);
         PlistData out(reinterpret_cast<std::uint8_t*>(d), reinterpret_cast<std::uint8_t*>(d) + (d ? len : 0));
-        std::free(d);
+        libplist().release(d);
         return PlistValue(std::move(out));
     }
     case PLIST_DATE: {
@@ -172,12 +182,12 @@ PlistValue fromNode(plist_t node, int depth) {
         plist_dict_iter raw = nullptr;
         libplist().dict_new_iter(node, &raw);
         // A value that cannot be read throws out of the loop: the iterator and the key go too.
-        std::unique_ptr<void, decltype(&std::free)> it(raw, &std::free);
+        std::unique_ptr<void, decltype(&std::free)> it(raw, libplist().release);
         for (;;) {
             char* rawKey = nullptr;
             plist_t val = nullptr;
             libplist().dict_next_item(node, it.get(), &rawKey, &val);
-            std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
+            std::unique_ptr<char, decltype(&std::free)> key(rawKey, libplist().release);
             if (!val) break;
             out.insert_or_assign(key ? key.get() : "", fromNode(val, depth + 1));
         }

@@ -16,7 +16,6 @@ packages=(
   libxml2-dev libzip-dev
   fonts-ipafont-gothic
   libssl-dev
-  libmimalloc-dev
   libpoppler-cpp-dev
   file
   xdg-utils desktop-file-utils

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace dictfile {
@@ -155,8 +156,12 @@ ForwardIterator<Entry_EX> CompiledDictionaryRep<Format>::LookupByPrefix(const st
 }
 
 template <class Format>
-DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std::string& name) {
-    const bool learning = name == DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName;
+DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std::string& asked) {
+    // Asked for with every fine POS of a sentence: the names are compared as views, whose
+    // lengths are known, so most of them differ at their length.
+    const std::string_view name(asked);
+    const bool learning =
+        name == std::string_view(DictionaryLearningInterface_<FinePOS_EX, Paraphrase_EX>::kInterfaceName);
     if (learning)
         if (DictionaryInterface_* made = fLearningMade.load(std::memory_order_acquire)) return made;
     std::lock_guard lock(fInterfaceLock);
@@ -171,25 +176,25 @@ DictionaryInterface_* CompiledDictionaryRep<Format>::GetNamedInterface(const std
         fLearningMade.store(made, std::memory_order_release);
         return made;
     }
-    if (name == Dictionary<Entry_EX>::MiscelaneousDictionaryInfoInterface_::kInterfaceName)
+    if (name == std::string_view(Dictionary<Entry_EX>::MiscelaneousDictionaryInfoInterface_::kInterfaceName))
         return slot(kMisc, [&] { return new CompiledMiscDictInfoIface<Format>(fFile); });
-    if (name == AlmightyIdiomInterface_::kInterfaceName) {
+    if (name == std::string_view(AlmightyIdiomInterface_::kInterfaceName)) {
         if (fFile.AlmightyDirectory() == 0) return nullptr;
         return slot(kAlmighty, [&] { return new CompiledAlmightyIdiomInterface<Format>(fFile); });
     }
-    if (name == GrammaticalFormWordsInterface_::kInterfaceName)
+    if (name == std::string_view(GrammaticalFormWordsInterface_::kInterfaceName))
         return slot(kGrammatical, [&] { return new CompiledGrammaticalFormInterface<Format>(fFile); });
-    if (name == LowerCaseWordsInterface_::kInterfaceName)
+    if (name == std::string_view(LowerCaseWordsInterface_::kInterfaceName))
         return slot(kLowerCase, [&] { return new LowerCaseWordsInterface_Lookup(this); });
-    if (name == CannotBeginSentInterface_::kInterfaceName)
+    if (name == std::string_view(CannotBeginSentInterface_::kInterfaceName))
         return slot(kCannotBegin, [&] { return new CannotBeginSentInterface_Lookup(this); });
-    if (name == CannotEndSentInterface_::kInterfaceName)
+    if (name == std::string_view(CannotEndSentInterface_::kInterfaceName))
         return slot(kCannotEnd, [&] { return new CannotEndSentInterface_Lookup(this); });
-    if (name == CannotBeginAndEndSentInterface_::kInterfaceName && Format::kVersion == 50)
+    if (Format::kVersion == 50 && name == std::string_view(CannotBeginAndEndSentInterface_::kInterfaceName))
         return slot(kCannotBeginAndEnd, [&] { return new CannotBeginAndEndSentInterface_Lookup(this); });
-    if (name == CanUseUpPeriodInterface_::kInterfaceName)
+    if (name == std::string_view(CanUseUpPeriodInterface_::kInterfaceName))
         return slot(kCanUseUpPeriod, [&] { return new CanUseUpPeriodInterface_Lookup(this); });
-    if (name == SingleWordsWithPeriodsInterface_::kInterfaceName)
+    if (name == std::string_view(SingleWordsWithPeriodsInterface_::kInterfaceName))
         return slot(kSingleWordsWithPeriods, [&] { return new SingleWordsWithPeriodsInterface_Lookup(this); });
     return nullptr;
 }

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cwctype>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -256,7 +258,7 @@ void EtoJPreparser::SplitAMPM(std::vector<PreparsedWord>* words) const {
     for (std::size_t i = 0; i < words->size(); ++i) {
         PreparsedWord& w = (*words)[i];
         for (const AMPMForm& form : CanonicalAMPM) {
-            const std::string suffix = form.variant;
+            const std::string_view suffix = form.variant;
             if (w.text.size() <= suffix.size() || w.text.compare(w.text.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             if (!IsDigit(w.text[w.text.size() - suffix.size() - 1])) continue;
@@ -267,7 +269,7 @@ void EtoJPreparser::SplitAMPM(std::vector<PreparsedWord>* words) const {
             while (digits < w.text.size() && IsDigit(w.text[digits])) ++digits;
             if (digits > 0 && digits <= 9 && std::atol(w.text.substr(0, digits).c_str()) <= 24)
                 w.flags2 |= PreparsedWord::kClockHour;
-            PreparsedWord ampm = MakeWord(w.token, suffix, w.end, w.end);
+            PreparsedWord ampm = MakeWord(w.token, std::string(suffix), w.end, w.end);
             words->insert(words->begin() + static_cast<long>(i) + 1, std::move(ampm));
             ++i;
             break;

@@ -187,6 +187,24 @@ TEST(TextEngineTranslate, StyleSelection) {
     }
 }
 
+// Lists in forms the engine's own reader leaves to the property list library (CDATA, data, a real
+// number, binary) come from a library with allocations of its own: the engine must read them, and
+// free what the library handed out, in the same way.
+TEST(TextEngineTranslate, StylesInTheLibrarysFormsAreRead) {
+    ScratchDir dir;
+    const std::string styleBody =
+        "<dict><key>Selection</key><dict><key>TE</key><integer>2</integer></dict>"
+        "<key>Note</key><string><![CDATA[kept <as> written]]></string>"
+        "<key>Stamp</key><data>AAEC</data><key>Scale</key><real>1.5</real>"
+        "<key>Style</key><array><dict><key>ID</key><integer>4</integer></dict>"
+        "<dict><key>ID</key><integer>2</integer></dict></array></dict>";
+    std::string style = dir.file("style.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
+                                                    styleBody + "</plist>\n");
+    EngineRun run = runTextEngine({"-m", "-i", style, "-I", "TE", "-E", "Rest.", "-r", dir / "out.plist"});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(platform::readPlistFile(dir / "out.plist").integerAt("StyleNumber"), 2);
+}
+
 TEST(TextEngineTranslate, ResultOnlyAndResultTextFile) {
     ScratchDir dir;
     std::string source = dir.file("s.txt", "The child reads a book.\n\n  A child reads the book.");
