@@ -42,8 +42,12 @@ FeatureBitItem::FeatureBitItem(std::uint16_t reference)
       fWords(fBytes[0] < kNumFeatureSets ? static_cast<unsigned>(kFeatSets[fBytes[0]].wordCount) : 0) {}
 
 bool IsExcludedCategory(std::uint16_t category) {
-    const std::uint16_t* end = kExcludedCats;
-    while (*end) ++end;
+    // The compiled list never changes: its end is found once, not at every constituent.
+    static const std::uint16_t* const end = [] {
+        const std::uint16_t* at = kExcludedCats;
+        while (*at) ++at;
+        return at;
+    }();
     return category != 0 && std::binary_search(kExcludedCats, end, category);
 }
 
