@@ -744,7 +744,8 @@ const std::set<std::wstring> kLowerCaseSentenceOpeners = {
     L"isn",   L"aren",  L"wasn",  L"can",   L"could", L"will",  L"would", L"shall",  L"should",
     L"may",   L"might", L"must",  L"let",   L"please", L"my",   L"your",  L"yes",    L"sorry", L"thank",
     L"thanks", L"won",  L"couldn", L"wouldn", L"haven", L"hasn",  L"no",    L"not",    L"oh",    L"okay",
-    L"good",  L"but",   L"so"};
+    L"good",  L"but",   L"so",    L"and",   L"come",  L"go",    L"take",  L"keep",  L"look",  L"turn",
+    L"see",   L"wait",  L"get",   L"give",  L"tell",  L"stop",  L"sit",   L"be",    L"have",  L"hurry"};
 
 // Text whose sentences were lower-cased after the first ("Excuse me. may I come in?") still ends
 // one at a period after a plain word, never an abbreviation or a title, when a sentence opener
