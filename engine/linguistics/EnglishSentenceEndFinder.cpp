@@ -317,6 +317,10 @@ bool EnglishSentenceEndFinder::ProcessPeriod(unsigned long p, unsigned long* out
     if (IsChapterHeading(p)) return false;
     const bool canEnd = CanEndHere(p);
     if (haveFirst && first == p) return false;
+    if (havePrev && LowerCaseSentenceFollows(prev, p, next)) {
+        *out = p;
+        return true;
+    }
     if (!canEnd) return false;
     if (PreceedingInitialSequence(p) && !twoSpaces) {
         if (!CommonGrammaticalWordAt(next)) return false;
@@ -729,6 +733,32 @@ bool EnglishSentenceEndFinder::IsUCDateWordAt(unsigned long i) {
 bool EnglishSentenceEndFinder::CanUseUpPeriodAt(unsigned long i) {
     std::wstring t;
     return Text(i, &t) && CanUseUpPeriod(t + L".");
+}
+
+// Words that open a sentence and hardly ever follow an abbreviation's period: pronouns, question
+// words, auxiliaries and the openers of replies and requests.
+const std::set<std::wstring> kLowerCaseSentenceOpeners = {
+    L"i",     L"you",   L"he",    L"she",   L"it",    L"we",    L"they",  L"this",   L"that",  L"these",
+    L"those", L"there", L"here",  L"what",  L"where", L"when",  L"why",   L"how",    L"who",   L"which",
+    L"do",    L"does",  L"did",   L"don",   L"doesn", L"didn",  L"is",    L"are",    L"was",   L"were",
+    L"isn",   L"aren",  L"wasn",  L"can",   L"could", L"will",  L"would", L"shall",  L"should",
+    L"may",   L"might", L"must",  L"let",   L"please", L"my",   L"your",  L"yes",    L"sorry", L"thank",
+    L"thanks", L"won",  L"couldn", L"wouldn", L"haven", L"hasn",  L"no",    L"not",    L"oh",    L"okay",
+    L"good",  L"but",   L"so",    L"and",   L"come",  L"go",    L"take",  L"keep",  L"look",  L"turn",
+    L"see",   L"wait",  L"get",   L"give",  L"tell",  L"stop",  L"sit",   L"be",    L"have",  L"hurry"};
+
+// Text whose sentences were lower-cased after the first ("Excuse me. may I come in?") still ends
+// one at a period after a plain word, never an abbreviation or a title, when a sentence opener
+// follows a single space.
+bool EnglishSentenceEndFinder::LowerCaseSentenceFollows(unsigned long prev, unsigned long p, unsigned long next) {
+    if (prev + 1 != p || next != p + 2 || !Is(p + 1, kSpace) || TextLength(p + 1) != 1) return false;
+    if (!Is(prev, kWord) || !Is(next, kWord)) return false;
+    std::wstring before, after;
+    if (!Text(prev, &before) || !Text(next, &after) || before.size() < 2 || !StartsLower(after)) return false;
+    for (wchar_t c : before)
+        if (!IsAsciiLetter(c)) return false;
+    if (!kLowerCaseSentenceOpeners.count(after)) return false;
+    return !CanUseUpPeriodAt(prev) && !CannotEndSentDictEntryAt(prev) && !SuperCannotEndSentDictEntry(prev);
 }
 
 bool EnglishSentenceEndFinder::LowerCaseDictEntryAt(unsigned long i) {

@@ -68,6 +68,7 @@ public:
     bool IsUCDateWordAt(unsigned long i);
     bool CanUseUpPeriodAt(unsigned long i);
     bool LowerCaseDictEntryAt(unsigned long i);
+    bool LowerCaseSentenceFollows(unsigned long prev, unsigned long p, unsigned long next);
 
     bool IsWord(unsigned long i, const wchar_t* text, unsigned long n = 0);
     bool IsWordAnyCase(unsigned long i, const wchar_t* text, unsigned long n = 0);

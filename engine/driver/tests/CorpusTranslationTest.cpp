@@ -328,9 +328,10 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
         {"The study was conducted in Osaka, Japan.", PolitenessLevelUserOption::kFormal, "研究は日本の大阪で行われた。"},
         {"The trial was carried out in Lyon, France.", PolitenessLevelUserOption::kPolite,
          "試験はフランスのLyonで実施されました。"},
-        // Only the place after "in" takes the country, not the year before it.
+        // Only the place after "in" takes the country, not the year before it; the place goes with the
+        // whole range of years.
         {"A programme was run from 2012 to 2017 in Tianjin, China.", PolitenessLevelUserOption::kPolite,
-         "プログラムが２０１２年から中国の天津での２０１７年まで走られました。"},
+         "プログラムが中国の天津で２０１２年から２０１７年まで走られました。"},
         {"We visited Tokyo, Osaka, Japan and China.", PolitenessLevelUserOption::kPolite,
          "私たちは東京、大阪、日本と中国を訪れました。"},
     };

@@ -102,6 +102,11 @@ TEST(EnglishSentenceEndFinder, PeriodDecisions) {
         {L"J. R. Smith came.", {L"J. R. Smith came."}, false},
         {L"He asked \"Why?\" She left.", {L"He asked \"Why?\"", L"She left."}, false},
         {L"Stop! (See below.) Go on.", {L"Stop!", L"(See below.)", L"Go on."}, true},
+        {L"Excuse me. may I come in?", {L"Excuse me.", L"may I come in?"}, true},
+        {L"No. it is not. you are wrong.", {L"No.", L"it is not.", L"you are wrong."}, true},
+        {L"Mix it, etc. you know how.", {L"Mix it, etc. you know how."}, true},
+        {L"Ask Dr. you know who.", {L"Ask Dr. you know who."}, true},
+        {L"He left. the others stayed.", {L"He left. the others stayed."}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sentences(c.text, c.withDictionary ? mr : std::vector<Dictionary_EX>{}), c.sentences)
