@@ -519,9 +519,10 @@ def tr_lines(term, ichidan, authored=()):
 
 def base_features(term):
     """The feature text of a term's own fine POS, where the compiler's would be wrong: a noun in
-    capitals is an abbreviation or an eponym, no name; a mass noun takes no article's count."""
+    capitals is an abbreviation or an eponym, no name; a mass noun takes no article's count, and
+    one whose head is "data" agrees with a plural verb as well ("missing data were imputed")."""
     if term.pos == "NU":
-        return "S3 | +"
+        return "M3 | +" if term.english.split()[-1] == "data" else "S3 | +"
     if term.pos == "N" and term.english[:1].isupper():
         return "S3"
     return None

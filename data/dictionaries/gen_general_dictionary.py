@@ -1162,9 +1162,11 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             for p in noun_forms(text, exceptions["n"]):
                 if text.lower() in authored:
                     # "feeling#1" would name the authored form: the plural copies the translations.
-                    add_form(p, ("pos N", "P3 | -+" if time else "P3", trs))
+                    add_form(p, (f"pos N{weight}", "P3 | -+" if time else "P3", trs))
                 else:
-                    add_form(p, (f'pos N base="{text}#{number}"', "P3 | -+" if time else None, []))
+                    # A noun weighed down weighs as much in the plural ("means" of "mean" below
+                    # the lemma "means").
+                    add_form(p, (f'pos N base="{text}#{number}"{weight}', "P3 | -+" if time else None, []))
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
             for kind in kinds:

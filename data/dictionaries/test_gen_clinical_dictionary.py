@@ -47,6 +47,7 @@ stridor	N	symptom	喘鳴	pl=- note=heard on breathing in
 intravenously	ADV	-	静脈内に
 insulin glargine	NU	drug	インスリン グラルギン
 pharmacokinetics	NU	abstract	薬物動態	pl=-
+missing data	NU	abstract	欠測データ	pl=-
 """
 
 
@@ -131,6 +132,9 @@ class Readings(Fixture):
             ("insulin glargine", 0, "pos N p=1536\nfeat S3 | +\nweights medical:3\n"
                                     "tr \"{インスリン グラルギン}\" jpos=N sem=\"N drug\" domains=medical"),
             ("intravenously", 0, "pos ADV\nweights medical:3\ntr {静脈内に} jpos=ADV domains=medical"),
+            # Data are counted either way: "the missing data were", "missing data was".
+            ("missing data", 0, "pos N p=1536\nfeat M3 | +\nweights medical:3\n"
+                                "tr {欠測データ} jpos=N sem=\"N abstract\" domains=medical"),
         ]
         for headword, index, text in cases:
             with self.subTest(headword=headword):

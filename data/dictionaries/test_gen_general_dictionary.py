@@ -253,6 +253,8 @@ class Choice(unittest.TestCase):
         self.assertIn('tr {歩}k- jpos=VCk transplant="(NP* : +to:PostP)"', blocks["walk"][0])
         # A noun weighed below the verb's forms, taken only where nothing else reads.
         self.assertIn("pos N p=-1536\ntr {散歩} jpos=N", blocks["walk"][0])
+        # ... and as much in the plural, so that a lemma spelt as that plural wins over it.
+        self.assertIn('pos N base="walk#2" p=-1536', "\n".join(blocks["walks"]))
 
 
 class AdverbsFromAdjectives(unittest.TestCase):
