@@ -697,6 +697,8 @@ split spread thrust upset
 """.split())
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
 # Verbs whose participle is the base form: their one exception form is the past only.
+# The third person of "have" is in the exception lists beside its past: it is no past.
+IRREGULAR_THIRD_PERSON = {"have": "has"}
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
 # Verbs whose regular past in -ed is as usual as the one the exception lists give ("dreamed"
 # beside "dreamt", "learned" beside "learnt"), and "lie", whose regular "lied" is the past of
@@ -726,7 +728,9 @@ def verb_forms(verb, exceptions):
     if unchanged:
         forms.append((verb, ["P0M", "E0M"]))
     for f in irregular:
-        if f.endswith("ing"):
+        if f == IRREGULAR_THIRD_PERSON.get(head):
+            forms.append((f + tail, ["R3S"]))
+        elif f.endswith("ing"):
             forms.append((f + tail, None if derived_verb_features(f, head) else ["G0M"]))
         elif derived_verb_features(f, head) == ["R3S"]:
             forms.append((f + tail, None))
@@ -746,7 +750,8 @@ def verb_forms(verb, exceptions):
         forms.append((present_participle(head) + tail, None))
     if (not pasts and not participles and not unchanged) or head in REGULAR_PAST_TOO:
         forms.append((past(head) + tail, None))
-    forms.append((third_person(head) + tail, None))
+    if head not in IRREGULAR_THIRD_PERSON:
+        forms.append((third_person(head) + tail, None))
     if head in PARTICIPLE_IS_BASE:
         forms.append((verb, ["E0M"]))  # "has come", spelt as the base
     seen, out = set(), []

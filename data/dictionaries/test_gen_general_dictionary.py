@@ -385,6 +385,13 @@ class Forms(unittest.TestCase):
         self.assertEqual(["P0M", "E0M"], forms["breastfed"])
         self.assertNotIn("breastfeeded", forms)
 
+    def test_has_is_the_present_of_a_unit_with_have(self):
+        # "She has a good time": the present, never a past beside "had".
+        forms = dict(gen.verb_forms("have fun", {"have": ["had", "has"]}))
+        self.assertEqual(["R3S"], forms["has fun"])
+        self.assertEqual(["P0M", "E0M"], forms["had fun"])
+        self.assertNotIn("haves fun", forms)
+
     def test_forms_spelt_as_a_commoner_verbs_forms(self):
         # "singing" by the spelling rule of "singe" is sing's form only; the noun list's
         # "crying" (led back to "cry") is the verb's gerund, no plural of the noun.
