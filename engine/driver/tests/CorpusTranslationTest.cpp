@@ -337,3 +337,13 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
     };
     ExpectTranslations(cases);
 }
+
+// "I'll be glad to." said alone, the deed left unsaid, accepts an offer: 喜んで。 The infinitive's "to"
+// stands alone, so such sentences parse only in pieces.
+TEST(CorpusTranslation, GladToSaidAloneAcceptsAnOffer) {
+    const PieceCase cases[] = {
+        {"I would be delighted to.", PolitenessLevelUserOption::kPolite, "喜んで。"},
+        {"I'll be pleased to.", PolitenessLevelUserOption::kFormal, "喜んで。"},
+    };
+    ExpectTranslations(cases);
+}
