@@ -337,3 +337,13 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
     };
     ExpectTranslations(cases);
 }
+
+TEST(CorpusTranslation, RespectivelyAfterACommaGoesBeforeTheAmountsItPairsOff) {
+    const PieceCase cases[] = {
+        {"The sensitivity and specificity were 85% and 90%, respectively.", PolitenessLevelUserOption::kFormal,
+         "感度と特異度はそれぞれ８５％と９０％であった。"},
+        {"The median ages were 54 and 61 years, respectively.", PolitenessLevelUserOption::kFormal,
+         "年齢中央値はそれぞれ５４と６１歳であった。"},
+    };
+    ExpectTranslations(cases);
+}
