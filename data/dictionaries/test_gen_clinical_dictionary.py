@@ -48,6 +48,7 @@ intravenously	ADV	-	静脈内に
 insulin glargine	NU	drug	インスリン グラルギン
 pharmacokinetics	NU	abstract	薬物動態	pl=-
 missing data	NU	abstract	欠測データ	pl=-
+signs and symptoms	NU	symptom	症状と徴候
 """
 
 
@@ -135,6 +136,8 @@ class Readings(Fixture):
             # Data are counted either way: "the missing data were", "missing data was".
             ("missing data", 0, "pos N p=1536\nfeat M3 | +\nweights medical:3\n"
                                 "tr {欠測データ} jpos=N sem=\"N abstract\" domains=medical"),
+            ("signs and symptoms", 0, "pos N p=3072\nfeat M3 | +\nweights medical:3\n"
+                                      "tr {症状と徴候} jpos=N sem=\"N medical_condition\" domains=medical"),
         ]
         for headword, index, text in cases:
             with self.subTest(headword=headword):
