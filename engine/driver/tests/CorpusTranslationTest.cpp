@@ -331,7 +331,7 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
         // Only the place after "in" takes the country, not the year before it; the place goes with the
         // whole range of years.
         {"A programme was run from 2012 to 2017 in Tianjin, China.", PolitenessLevelUserOption::kPolite,
-         "プログラムが中国の天津で２０１２年から２０１７年まで走られました。"},
+         "プログラムが中国の天津で２０１２年から２０１７年まで実施されました。"},
         {"We visited Tokyo, Osaka, Japan and China.", PolitenessLevelUserOption::kPolite,
          "私たちは東京、大阪、日本と中国を訪れました。"},
     };
