@@ -696,9 +696,9 @@ bet bid broadcast burst cast cost cut forecast hit hurt let put quit read rid se
 split spread thrust upset
 """.split())
 PARTICIPLE_ONLY = re.compile(r"(en|wn|ne|un|ung|unk|ain|orn|um)$")
-# Verbs whose participle is the base form: their one exception form is the past only.
 # The third person of "have" is in the exception lists beside its past: it is no past.
 IRREGULAR_THIRD_PERSON = {"have": "has"}
+# Verbs whose participle is the base form: their one exception form is the past only.
 PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", "rerun"}
 # Verbs whose regular past in -ed is as usual as the one the exception lists give ("dreamed"
 # beside "dreamt", "learned" beside "learnt"), and "lie", whose regular "lied" is the past of
