@@ -184,6 +184,10 @@ BECOMING_VERBS = {"become"}
 # checked", "heard his name called"): takes=complement. After any other verb such a participle is a
 # reduced relative of the object ("reviewed trials published in 2010").
 COMPLEMENT_VERBS = {"get", "hear", "watch", "notice", "prefer"}
+# Verbs that take an object but before "and" and another verb go without one ("stop and take a rest",
+# "waited and watched the sky"): they share no object with the verb after "and" (takes=alone).
+ALONE_VERBS = {"stop", "wait", "sit", "stand", "rest", "pause", "relax", "stay", "hurry", "hesitate",
+               "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out",
                     # what a thing is considered to be, also said by an adjective ("was considered significant")
@@ -1178,7 +1182,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
                                          ("becoming", text.lower() in BECOMING_VERBS),
-                                         ("complement", text.lower() in COMPLEMENT_VERBS)) if on]
+                                         ("complement", text.lower() in COMPLEMENT_VERBS),
+                                         ("alone", text.lower() in ALONE_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
