@@ -338,6 +338,17 @@ TEST(CorpusTranslation, APlaceAndItsCountryClosingASentenceAreOnePlace) {
     ExpectTranslations(cases);
 }
 
+// "Over" a share opening the sentence goes after the share, which keeps the の of its group. Such
+// sentences parse only in pieces, so the corpus cannot hold them.
+TEST(CorpusTranslation, OverAShareOpeningASentenceFollowsTheShare) {
+    const PieceCase cases[] = {
+        {"Over 50% of adults have high blood pressure.", PolitenessLevelUserOption::kFormal,
+         "大人の５０％以上が高血圧がある。"},
+        {"Over 20% of the children had a rash.", PolitenessLevelUserOption::kPolite, "子供の２０％以上が発疹がありました。"},
+    };
+    ExpectTranslations(cases);
+}
+
 TEST(CorpusTranslation, RespectivelyAfterACommaGoesBeforeTheAmountsItPairsOff) {
     const PieceCase cases[] = {
         {"The sensitivity and specificity were 85% and 90%, respectively.", PolitenessLevelUserOption::kFormal,
