@@ -7,7 +7,7 @@ Every Japanese term (each alternative) must be one of:
 - an EDICT headword (written form or reading), unless it is written in katakana alone;
 - a sequence of pieces, each of them a morpheme MeCab with ipadic knows where it stands, an EDICT
   headword of two or more characters, a kanji that EDICT's medical words are written with (窩,
-  瘻), Latin letters or digits (ST, HbA1c, 2型), or a
+  瘻), Latin letters or digits and the signs between them (ST, HbA1c, 2型, I～III期), or a
   katakana run that transliterates a word of the English as the approved-name conventions do
   (below) or divides into EDICT's katakana words of three characters or more;
 - when written in katakana alone (a drug's approved name, an eponym, a loanword): each of its
@@ -200,7 +200,7 @@ def mecab_morphemes(terms, mecab):
     return result
 
 
-LATIN = re.compile(r"[A-Za-z0-9０-９Ａ-Ｚａ-ｚ.+\-%/&()'αβγδκⅠⅡⅢⅣⅤⅥ①②③④⑤]+")
+LATIN = re.compile(r"[A-Za-z0-9０-９Ａ-Ｚａ-ｚ.+\-～%/&()'αβγδκⅠⅡⅢⅣⅤⅥ①②③④⑤]+")
 SEPARATOR = re.compile(r"[\u3000 ・、,]")
 
 

@@ -82,15 +82,21 @@ KANA_OR_KANJI = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff10-\uff5a]")
 
 
 def shift_jis_safe(text):
-    """Whether the engine can store the text: JIS X 0208, and the row of special characters
-    (Ⅰ, ①, ㎎) that its Shift-JIS table holds beside it."""
+    """Whether the engine can store the text: the characters of Code Page 932 that stand in JIS X
+    0208 (the range sign ～ among them, which strict Shift-JIS spells 〜 and the compiler refuses)
+    and the row of special characters (Ⅰ, ①, ㎎) that its table holds beside them."""
     for ch in text:
-        if general.shift_jis_safe(ch):
+        try:
+            code = ch.encode("cp932")
+        except UnicodeEncodeError:
+            return False
+        if code.decode("cp932") != ch:  # a character the table only reads as another
+            return False
+        if len(code) == 1 or code[0] == 0x87:
             continue
         try:
-            if ch.encode("cp932")[0] != 0x87:
-                return False
-        except UnicodeEncodeError:
+            code.decode("shift_jis")
+        except UnicodeDecodeError:
             return False
     return True
 

@@ -280,6 +280,8 @@ class Refusals(Fixture):
                 ("fever\tN\tsymptom\t発熱||熱\n", "a.txt:1: an empty Japanese term"),
                 ("fever\tN\tsymptom\t発熱|発熱\n", "a.txt:1: the same Japanese twice"),
                 ("fever\tN\tsymptom\t発\u71b1\u2764\n", "a.txt:1: \"発熱❤\" has a character without a Shift-JIS form"),
+                # The compiler's table writes the range sign as full-width ～, never as the wave dash.
+                ("stage I-II\tNU\tmeasure\tI\u301cII期\n", "a.txt:1: \"I\u301cII期\" has a character without a Shift-JIS form"),
                 ("fever (high)\tN\tsymptom\t発熱\n", "is no English headword"),
                 ("fever\tN\tsymptom\t発熱\tplural=fevers\n", "a.txt:1: unknown option \"plural=fevers\""),
                 ("renal\tADJ\t-\t腎臓の\tpl=renals\n", "a.txt:1: pl= is for nouns"),
