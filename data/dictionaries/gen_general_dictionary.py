@@ -187,7 +187,7 @@ COMPLEMENT_VERBS = {"get", "hear", "watch", "notice", "prefer"}
 # Verbs that take an object but before "and" and another verb go without one ("stop and take a rest",
 # "waited and watched the sky"): they share no object with the verb after "and" (takes=alone).
 ALONE_VERBS = {"stop", "wait", "sit", "stand", "rest", "pause", "relax", "stay", "hurry", "hesitate",
-               "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry"}
+               "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry", "stretch", "exercise", "breathe"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out",
                     # what a thing is considered to be, also said by an adjective ("was considered significant")
