@@ -188,6 +188,9 @@ COMPLEMENT_VERBS = {"get", "hear", "watch", "notice", "prefer"}
 # "waited and watched the sky"): they share no object with the verb after "and" (takes=alone).
 ALONE_VERBS = {"stop", "wait", "sit", "stand", "rest", "pause", "relax", "stay", "hurry", "hesitate",
                "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry", "stretch", "exercise", "breathe"}
+# Verbs whose participle names what a thing is related to after "to" ("related to stress", "linked to
+# work"): the word after "to" is a noun even when it is also a verb (takes=to_phrase).
+TO_PHRASE_VERBS = {"relate", "link"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out",
                     # what a thing is considered to be, also said by an adjective ("was considered significant")
@@ -1183,7 +1186,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
                                          ("becoming", text.lower() in BECOMING_VERBS),
                                          ("complement", text.lower() in COMPLEMENT_VERBS),
-                                         ("alone", text.lower() in ALONE_VERBS)) if on]
+                                         ("alone", text.lower() in ALONE_VERBS),
+                                         ("to_phrase", text.lower() in TO_PHRASE_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
