@@ -714,7 +714,7 @@ PARTICIPLE_IS_BASE = {"run", "come", "become", "overcome", "outrun", "overrun", 
 # off", "swelled up"), which the exception list does not say.
 REGULAR_PAST_TOO = {"burn", "dream", "dwell", "kneel", "lean", "leap", "learn", "lie", "smell", "spell",
                     "spill", "spoil", "show", "sew", "mow", "sow", "saw", "hew", "strew", "prove", "shave",
-                    "swell", "melt", "overflow"}
+                    "swell", "melt", "overflow", "work"}
 
 
 # The forms of "be" in a unit ("is afraid of", "'m proud of"), with their features.

@@ -365,6 +365,7 @@ class Forms(unittest.TestCase):
             ("mean", ["meant"], ["meant"], ["meaned"]),
             ("show off", ["shown"], ["showed off", "shown off"], []),
             ("swell", ["swollen"], ["swelled", "swollen"], []),
+            ("work out", ["wrought"], ["worked out", "wrought out"], []),
             ("hang", ["hung"], ["hung"], ["hanged"]),
         ]
         for verb, irregular, made, not_made in cases:
