@@ -74,7 +74,7 @@ const char* const kGrammarCreatedParticles[] = {
     "in_ones_hair", "in_ones_way", "in_since", "in_someones_place", "in_time", "in_year", "into_trouble", "like_x",
     "long", "nine_to_two", "of_the_way_through", "of_year", "off_ones_chest", "on_behalf", "on_day_mo_year",
     "on_day_month_year", "one_ft_from_hole", "over_dead_body", "over_ones_head", "past_years_old", "than_vp",
-    "thanks_to", "through", "through_month_year", "through_year", "tied", "time_mo_year", "to", "to_ones_advantage",
+    "thanks_to", "through_month_year", "through_year", "tied", "time_mo_year", "to", "to_ones_advantage",
     "to_ones_attention", "two_and_two", "under_someones_feet", "upto", "when", "wherever", "with", "with_to_come",
     "with_to_play", "x_times",
 };

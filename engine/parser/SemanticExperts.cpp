@@ -19,10 +19,6 @@ namespace {
 constexpr float kNoExpertScore = -1e30f;
 constexpr float kNoExpertScoreLimit = -1e29f;
 constexpr const char* kXDummy = "xdummy";
-// What a coordination's score may add to its parse at most: two conjuncts of one class (people,
-// drugs, measures) reach it, a disease and a person do not; a shared word alone, worth ten points
-// to the semantic AND, must not outweigh the grammar (two "mmHg" read as counted nouns).
-constexpr float kCoordinationCap = 2.5f;
 
 bool HasAncestors(std::uint16_t atom) {
     return atom < kNumSemanticAtoms && kSemanticsIndex[atom].parentCount != 0;
@@ -570,10 +566,8 @@ void SemanticExpert::SemMatch(const SemanticSlot& left, const SemanticSlot& righ
         break;
     }
     case FeatureOperation::kSemanticTest: {
-        // Two conjuncts of one kind (a person and a person, a drug and a drug) join more readily than a
-        // disease and a person: the coordination's score counts, the register stays as it was.
         SemanticSlot scratch;
-        total += std::min(SemanticsAnd(&scratch, left, right), kCoordinationCap);
+        SemanticsAnd(&scratch, left, right);
         break;
     }
     case FeatureOperation::kSemanticEqual:

@@ -323,19 +323,6 @@ TEST(SelectionalRestriction, OperationsOnTheirOwn) {
                     nullptr, reg, sentence, nullptr);
     EXPECT_EQ(expert.total, -4000.0f);
 
-    // The semantic test scores two conjuncts: people with people reach the cap, a disease with a
-    // person next to nothing; the register is left alone.
-    expert.total = 0;
-    reg = noun("car");
-    expert.SemMatch(noun("doctor"), noun("patient"), operation(FeatureOperation::kSemanticTest, FeatureOperation::kCompare),
-                    nullptr, reg, sentence, nullptr);
-    EXPECT_FLOAT_EQ(expert.total, 2.5f);
-    EXPECT_EQ(atomsOf(reg), std::vector<std::uint16_t>{atom("car")});
-    expert.total = 0;
-    expert.SemMatch(noun("disease"), noun("patient"), operation(FeatureOperation::kSemanticTest, FeatureOperation::kCompare),
-                    nullptr, reg, sentence, nullptr);
-    EXPECT_LT(expert.total, 0.5f);
-
     EXPERT_VIEW view;
     view.semantics = Semantics_E_Source("N town");
     expert.total = 0;
