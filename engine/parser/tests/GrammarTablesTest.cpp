@@ -253,7 +253,9 @@ TEST(GrammarRecords, DeterminerRuleReadsBackFieldByField) {
     EXPECT_EQ(ReadU32(&r, 2), CategoryOf("N2"));
     EXPECT_EQ(ReadU32(&r, 6), CategoryOf("ART"));
     EXPECT_EQ(ReadU32(&r, 10), CategoryOf("N1"));
-    for (std::size_t off = 14; off < 32; off += 2) EXPECT_EQ(ReadU16(&r, off), 0) << off;
+    // The result's first feature part has a heap item (the rule unmarks a list); the other two none.
+    EXPECT_NE(ReadU16(&r, 14), 0);
+    for (std::size_t off = 16; off < 32; off += 2) EXPECT_EQ(ReadU16(&r, off), 0) << off;
     EXPECT_EQ(ReadU16(&r, 32), r.pureRule);
     // Agree, three part copies, the stored number; then the noun's four semantic sets.
     EXPECT_EQ(ReadU16(&r, 34), 9);
