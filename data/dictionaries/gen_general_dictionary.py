@@ -191,6 +191,13 @@ ALONE_VERBS = {"stop", "wait", "sit", "stand", "rest", "pause", "relax", "stay",
 # Verbs whose participle names what a thing is related to after "to" ("related to stress", "linked to
 # work"): the word after "to" is a noun even when it is also a verb (takes=to_phrase).
 TO_PHRASE_VERBS = {"relate", "link"}
+# Verbs that take "to" and a verb, before it or after an object, and may leave that verb out when it was just said
+# ("if you want to", "unless I tell you to", "I meant to, but I forgot to"): takes=infinitive. No verb whose "to"
+# is mostly a preposition ("lead to", "refer to") is one of them.
+INFINITIVE_VERBS = {"want", "need", "wish", "love", "hate", "prefer", "try", "attempt", "forget", "remember",
+                    "mean", "intend", "plan", "hope", "expect", "agree", "refuse", "promise", "decide", "choose", "offer",
+                    "afford", "manage", "dare", "pretend", "tend", "ask", "tell", "allow", "permit", "advise", "remind",
+                    "encourage", "instruct", "order", "urge", "warn", "force", "persuade", "request"}
 CLAUSE_VERBS_TOO = {"mean", "insist", "realise", "recognise", "wish", "look like", "seem like", "sound like", "feel like",
                     "make sure", "make certain", "find out", "point out", "figure out",
                     # what a thing is considered to be, also said by an adjective ("was considered significant")
@@ -1187,7 +1194,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                                          ("becoming", text.lower() in BECOMING_VERBS),
                                          ("complement", text.lower() in COMPLEMENT_VERBS),
                                          ("alone", text.lower() in ALONE_VERBS),
-                                         ("to_phrase", text.lower() in TO_PHRASE_VERBS)) if on]
+                                         ("to_phrase", text.lower() in TO_PHRASE_VERBS),
+                                         ("infinitive", text.lower() in INFINITIVE_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
                 if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
                     break
