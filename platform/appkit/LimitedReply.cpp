@@ -1,8 +1,15 @@
 #include "platform/appkit/LimitedReply.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSemaphore>
+#include <QThread>
 #include <QVariant>
+
+#include <memory>
 
 namespace appkit {
 
@@ -44,6 +51,55 @@ private:
     bool tooLarge_ = false;
 };
 
+// Qt's connection thread reads a body in a loop that goes back to its event loop only when the
+// socket runs dry, so a read buffer size (or an abort) posted to it after the body began is not
+// seen for as long as a fast peer keeps the socket full: the download runs on without bound. The
+// size can only be posted once the manager's get() has returned, and a program that loses the
+// processor in between (as under load) lets the connection thread connect and start reading
+// first. While a hold is armed, it catches the request's worker as get() moves it to the
+// connection thread and queues ahead of the request's start a wait for release(): the connection
+// thread starts the request only after the size was posted behind it.
+class ConnectionHold : public QObject {
+public:
+    ConnectionHold() {
+        // Only the main thread's objects pass through the application's event filters.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            app->installEventFilter(this);
+            armed_ = true;
+        }
+    }
+    ~ConnectionHold() override { release(); }
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+    void release() {
+        if (armed_) QCoreApplication::instance()->removeEventFilter(this);
+        armed_ = false;
+        gate_->release(held_);
+        held_ = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The worker is a top-level object; its children are told of the move as well.
+        if (armed_ && event->type() == QEvent::ThreadChange && !watched->parent()) {
+            ++held_;
+            // Posted to the worker before it moves: its posted events go along, first in line.
+            QMetaObject::invokeMethod(
+                watched, [gate = gate_] { gate->tryAcquire(1, kLongestHoldMs); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // Only a program that never comes back from get() would keep the thread that long.
+    static constexpr int kLongestHoldMs = 10000;
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>(0);
+    int held_ = 0;
+    bool armed_ = false;
+};
+
 LimitedBody* limitedBodyOf(const QNetworkReply& reply) {
     return static_cast<LimitedBody*>(
         reply.findChild<QObject*>(QStringLiteral("orvantideLimitedBody"), Qt::FindDirectChildrenOnly));
@@ -51,9 +107,12 @@ LimitedBody* limitedBodyOf(const QNetworkReply& reply) {
 
 }  // namespace
 
-void limitReply(QNetworkReply* reply, qint64 maxBytes) {
-    auto* limited = new LimitedBody(reply, maxBytes);
+QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request, qint64 maxBytes) {
+    ConnectionHold hold;
+    QNetworkReply* reply = manager.get(request);
     reply->setReadBufferSize(kLimitedReplyBuffer);
+    hold.release();
+    auto* limited = new LimitedBody(reply, maxBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, limited, [limited] { limited->take(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, limited,
                      [limited](qint64, qint64 total) { limited->announced(total); });
@@ -62,6 +121,7 @@ void limitReply(QNetworkReply* reply, qint64 maxBytes) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) limited->announced(length.toLongLong());
     });
+    return reply;
 }
 
 bool replyTooLarge(const QNetworkReply& reply) {
