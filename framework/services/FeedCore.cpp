@@ -113,8 +113,7 @@ void FeedCore::doParse(const QString& url, int, bool) {
         return finish(false, url + ": not a web address");
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs_);
-    QNetworkReply* reply = feedNetwork().get(request);
-    appkit::limitReply(reply, kMaxFeedReplyBytes);
+    QNetworkReply* reply = appkit::limitedGet(feedNetwork(), request, kMaxFeedReplyBytes);
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::finished, reply, [self, reply, url] {
         reply->deleteLater();

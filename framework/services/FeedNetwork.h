@@ -9,7 +9,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // No feed is larger than this (what the panels' reader takes, too): a reply that announces or
-// brings more is ended where it stands rather than held in memory whole (appkit::limitReply).
+// brings more is ended where it stands rather than held in memory whole (appkit::limitedGet).
 inline constexpr qint64 kMaxFeedReplyBytes = qint64(16) << 20;
 
 // Owned by the application, so that its connection thread ends with it instead of running on

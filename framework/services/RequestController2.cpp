@@ -66,10 +66,9 @@ void RequestController2::requestURL(const QString& url) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeout_);
     cancelled_ = false;
-    current_ = network_->get(request);
+    current_ = appkit::limitedGet(*network_, request, maxBytes_);
     QNetworkReply* reply = current_;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { finished(reply); });
-    appkit::limitReply(reply, maxBytes_);
 }
 
 void RequestController2::cancel() {

@@ -41,10 +41,9 @@ RateSources::RateSources(CVTControll& controller, QString rateProgram, int timeo
 void RateSources::fetchPage(const QString& url) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeoutMs_);
-    QNetworkReply* reply = network_->get(request);
     // A page of rates is a few kilobytes: one that brings far more is no such page, and is not
     // read on into memory.
-    appkit::limitReply(reply, kMaxRatePageBytes);
+    QNetworkReply* reply = appkit::limitedGet(*network_, request, kMaxRatePageBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {

@@ -96,8 +96,7 @@ void NewsController::connectURLString(const QString& address) {
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     emit loadingChanged(true);
-    QNetworkReply* reply = network_->get(request);
-    appkit::limitReply(reply, kMaxFeedReplyBytes);
+    QNetworkReply* reply = appkit::limitedGet(*network_, request, kMaxFeedReplyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { received(reply); });
 }
 
