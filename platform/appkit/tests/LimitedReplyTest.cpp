@@ -39,17 +39,19 @@ TEST(LimitedReplyTest, ABodyPastTheCeilingIsEndedWhereItStandsHoweverBusyTheProg
     testsupport::testApplication<QCoreApplication>();
     struct Case {
         const char* name;
+        const char* path;
         bool preempted;
         qint64 announced;  // a Content-Length, or none when negative
     };
-    for (const Case& c : {Case{"endless", false, -1}, Case{"endless, program preempted at the start", true, -1},
-                          Case{"announced larger than the ceiling", false, qint64(3) << 30}}) {
+    for (const Case& c : {Case{"endless", "/", false, -1}, Case{"program preempted at the start", "/", true, -1},
+                          Case{"sent on to another address first", "/moved", false, -1},
+                          Case{"announced larger than the ceiling", "/", false, qint64(3) << 30}}) {
         SCOPED_TRACE(c.name);
         testsupport::EndlessHttpServer server(qint64(2) << 30, "application/octet-stream", c.announced);
         std::unique_ptr<QNetworkAccessManager> manager =
             c.preempted ? std::make_unique<PreemptedManager>() : std::make_unique<QNetworkAccessManager>();
         std::unique_ptr<QNetworkReply> reply(
-            appkit::limitedGet(*manager, QNetworkRequest(QUrl(server.url("/"))), kCeiling));
+            appkit::limitedGet(*manager, QNetworkRequest(QUrl(server.url(c.path))), kCeiling));
         bool busy = false;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
             if (std::exchange(busy, true)) return;
