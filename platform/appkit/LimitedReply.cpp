@@ -54,50 +54,96 @@ private:
 // Qt's connection thread reads a body in a loop that goes back to its event loop only when the
 // socket runs dry, so a read buffer size (or an abort) posted to it after the body began is not
 // seen for as long as a fast peer keeps the socket full: the download runs on without bound. The
-// size can only be posted once the manager's get() has returned, and a program that loses the
-// processor in between (as under load) lets the connection thread connect and start reading
-// first. While a hold is armed, it catches the request's worker as get() moves it to the
-// connection thread and queues ahead of the request's start a wait for release(): the connection
-// thread starts the request only after the size was posted behind it.
+// size can only be posted once the request has gone to the connection thread, and a program that
+// loses the processor in between (as under load) lets that thread connect and start reading
+// first. A hold catches the request's worker as it is moved to the connection thread and queues
+// ahead of the request's start a wait for release(): the connection thread starts the request
+// only after the size was posted behind it.
 class ConnectionHold : public QObject {
 public:
-    ConnectionHold() {
+    explicit ConnectionHold(QObject* parent = nullptr) : QObject(parent) {
         // Only the main thread's objects pass through the application's event filters.
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread()) {
             app->installEventFilter(this);
-            armed_ = true;
+            watching_ = true;
         }
     }
-    ~ConnectionHold() override { release(); }
+    ~ConnectionHold() override {
+        unwatch();
+        release();
+    }
     ConnectionHold(const ConnectionHold&) = delete;
     ConnectionHold& operator=(const ConnectionHold&) = delete;
 
     void release() {
-        if (armed_) QCoreApplication::instance()->removeEventFilter(this);
-        armed_ = false;
         gate_->release(held_);
         held_ = 0;
+    }
+    void unwatch() {
+        if (watching_) QCoreApplication::instance()->removeEventFilter(this);
+        watching_ = false;
+    }
+
+protected:
+    // The worker is a top-level object; its children are told of the move as well.
+    static bool isWorkerMoving(QObject* watched, QEvent* event) {
+        return event->type() == QEvent::ThreadChange && !watched->parent();
+    }
+    void hold(QObject* worker) {
+        ++held_;
+        // Posted to the worker before it moves: its posted events go along, first in line.
+        QMetaObject::invokeMethod(
+            worker, [gate = gate_] { gate->tryAcquire(1, kLongestHoldMs); }, Qt::QueuedConnection);
+    }
+
+private:
+    // Only a program that never comes back to its event loop would keep the thread that long.
+    static constexpr int kLongestHoldMs = 10000;
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>(0);
+    int held_ = 0;
+    bool watching_ = false;
+};
+
+// While the manager's get() runs: the worker moved then is the new reply's.
+class StartHold : public ConnectionHold {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (isWorkerMoving(watched, event)) hold(watched);
+        return false;
+    }
+};
+
+// For the reply's life: a redirect asks anew, from within one of the reply's own queued calls,
+// with a new worker that was told no buffer size. The size goes to it once that call returned.
+// (A worker of another request started in a call that came right after one of the reply's is
+// held as well, for as short a time: no harm.)
+class RedirectHold : public ConnectionHold {
+public:
+    explicit RedirectHold(QNetworkReply* reply) : ConnectionHold(reply), reply_(reply) {
+        QObject::connect(reply, &QNetworkReply::finished, this, [this] { unwatch(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The worker is a top-level object; its children are told of the move as well.
-        if (armed_ && event->type() == QEvent::ThreadChange && !watched->parent()) {
-            ++held_;
-            // Posted to the worker before it moves: its posted events go along, first in line.
+        if (event->type() == QEvent::MetaCall) {
+            inReply_ = watched == reply_;
+        } else if (inReply_ && isWorkerMoving(watched, event)) {
+            hold(watched);
             QMetaObject::invokeMethod(
-                watched, [gate = gate_] { gate->tryAcquire(1, kLongestHoldMs); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    reply_->setReadBufferSize(kLimitedReplyBuffer);
+                    release();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
-    // Only a program that never comes back from get() would keep the thread that long.
-    static constexpr int kLongestHoldMs = 10000;
-    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>(0);
-    int held_ = 0;
-    bool armed_ = false;
+    QNetworkReply* reply_;
+    bool inReply_ = false;
 };
 
 LimitedBody* limitedBodyOf(const QNetworkReply& reply) {
@@ -107,11 +153,13 @@ LimitedBody* limitedBodyOf(const QNetworkReply& reply) {
 
 }  // namespace
 
-QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request, qint64 maxBytes) {
-    ConnectionHold hold;
+QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          qint64 maxBytes) {
+    StartHold hold;
     QNetworkReply* reply = manager.get(request);
     reply->setReadBufferSize(kLimitedReplyBuffer);
     hold.release();
+    new RedirectHold(reply);
     auto* limited = new LimitedBody(reply, maxBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, limited, [limited] { limited->take(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, limited,

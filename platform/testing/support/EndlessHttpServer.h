@@ -2,7 +2,7 @@
 // with a body of filler that has no end (up to `most` bytes), written from a thread of its own
 // as fast as the client takes it, so that it keeps sending while the test's event loop is busy.
 // sent() says how much it got out; a client that stops reading holds it back at once (but for
-// what the sockets' buffers take in).
+// what the sockets' buffers take in). A request for /moved is sent on to / first.
 #pragma once
 
 #include <QString>
@@ -64,6 +64,16 @@ private:
             std::string request;
             char c;
             while (request.find("\r\n\r\n") == std::string::npos && ::recv(client, &c, 1, 0) == 1) request += c;
+            if (request.rfind("GET /moved ", 0) == 0) {
+                const std::string moved =
+                    "HTTP/1.1 302 Found\r\nLocation: /\r\n"
+                    "Content-Length: 0\r\nConnection: close\r\n\r\n";
+                ::send(client, moved.data(), moved.size(), MSG_NOSIGNAL);
+                std::lock_guard lock(clientMutex_);
+                client_ = -1;
+                ::close(client);
+                continue;
+            }
             std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\n";
             if (announced_ >= 0) head += "Content-Length: " + std::to_string(announced_) + "\r\n";
             head += "Connection: close\r\n\r\n<?xml version=\"1.0\"?><rss><channel><title>";
