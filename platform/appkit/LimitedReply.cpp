@@ -153,7 +153,8 @@ LimitedBody* limitedBodyOf(const QNetworkReply& reply) {
 
 }  // namespace
 
-QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request, qint64 maxBytes) {
+QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          qint64 maxBytes) {
     StartHold hold;
     QNetworkReply* reply = manager.get(request);
     reply->setReadBufferSize(kLimitedReplyBuffer);

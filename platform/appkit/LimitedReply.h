@@ -27,7 +27,8 @@ namespace appkit {
 inline constexpr qint64 kLimitedReplyBuffer = qint64(64) << 10;
 
 // manager.get(request) with a ceiling of maxBytes on the reply's body.
-QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request, qint64 maxBytes);
+QNetworkReply* limitedGet(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          qint64 maxBytes);
 // True once the reply was aborted for its size (its error is then OperationCanceledError).
 bool replyTooLarge(const QNetworkReply& reply);
 // The whole body received so far (all of it once the reply finished); empty after an abort

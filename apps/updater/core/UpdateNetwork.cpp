@@ -41,7 +41,8 @@ QNetworkReply* UpdateNetwork::get(const QUrl& url, qint64 maxBytes) {
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);
 #endif
-    QNetworkReply* reply = maxBytes >= 0 ? appkit::limitedGet(manager_, request, maxBytes) : manager_.get(request);
+    QNetworkReply* reply =
+        maxBytes >= 0 ? appkit::limitedGet(manager_, request, maxBytes) : manager_.get(request);
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
         if (isPermittedAddress(target))
             emit reply->redirectAllowed();

@@ -25,7 +25,8 @@ constexpr qint64 kSocketSlack = qint64(16) << 20;
 // thread, as happens now and then on a busy machine.
 class PreemptedManager : public QNetworkAccessManager {
 protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
+                                 QIODevice* data) override {
         QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return reply;
@@ -43,13 +44,16 @@ TEST(LimitedReplyTest, ABodyPastTheCeilingIsEndedWhereItStandsHoweverBusyTheProg
         bool preempted;
         qint64 announced;  // a Content-Length, or none when negative
     };
-    for (const Case& c : {Case{"endless", "/", false, -1}, Case{"program preempted at the start", "/", true, -1},
-                          Case{"sent on to another address first", "/moved", false, -1},
-                          Case{"announced larger than the ceiling", "/", false, qint64(3) << 30}}) {
+    for (const Case& c :
+         {Case{"endless", "/", false, -1}, Case{"program preempted at the start", "/", true, -1},
+          Case{"sent on to another address first", "/moved", false, -1},
+          Case{"announced larger than the ceiling", "/", false, qint64(3) << 30}}) {
         SCOPED_TRACE(c.name);
-        testsupport::EndlessHttpServer server(qint64(2) << 30, "application/octet-stream", c.announced);
+        testsupport::EndlessHttpServer server(qint64(2) << 30, "application/octet-stream",
+                                              c.announced);
         std::unique_ptr<QNetworkAccessManager> manager =
-            c.preempted ? std::make_unique<PreemptedManager>() : std::make_unique<QNetworkAccessManager>();
+            c.preempted ? std::make_unique<PreemptedManager>()
+                        : std::make_unique<QNetworkAccessManager>();
         std::unique_ptr<QNetworkReply> reply(
             appkit::limitedGet(*manager, QNetworkRequest(QUrl(server.url(c.path))), kCeiling));
         bool busy = false;
@@ -70,7 +74,8 @@ TEST(LimitedReplyTest, ABodyUnderTheCeilingIsReadWhole) {
     // Two blocks of filler after the opening tags, then the server closes.
     testsupport::EndlessHttpServer server(100 << 10, "application/octet-stream");
     PreemptedManager manager;
-    std::unique_ptr<QNetworkReply> reply(appkit::limitedGet(manager, QNetworkRequest(QUrl(server.url("/"))), kCeiling));
+    std::unique_ptr<QNetworkReply> reply(
+        appkit::limitedGet(manager, QNetworkRequest(QUrl(server.url("/"))), kCeiling));
     ASSERT_TRUE(testsupport::spinUntil([&] { return reply->isFinished(); }, 60000));
     EXPECT_FALSE(appkit::replyTooLarge(*reply));
     EXPECT_EQ(reply->error(), QNetworkReply::NoError);

@@ -65,7 +65,9 @@ private:
             char c;
             while (request.find("\r\n\r\n") == std::string::npos && ::recv(client, &c, 1, 0) == 1) request += c;
             if (request.rfind("GET /moved ", 0) == 0) {
-                const std::string moved = "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                const std::string moved =
+                    "HTTP/1.1 302 Found\r\nLocation: /\r\n"
+                    "Content-Length: 0\r\nConnection: close\r\n\r\n";
                 ::send(client, moved.data(), moved.size(), MSG_NOSIGNAL);
                 std::lock_guard lock(clientMutex_);
                 client_ = -1;
