@@ -91,8 +91,10 @@ void encodeSlot(std::uint16_t* words, const char* text, const FeatureSetDescript
 }  // namespace
 
 void FeatureSets_E_Source::Set(int slot, const char* text) {
-    std::strncpy(fSets[slot], text ? text : "", kMaxTextLength);
-    fSets[slot][kMaxTextLength] = '\0';
+    const char* from = text ? text : "";
+    const std::size_t n = strnlen(from, kMaxTextLength);
+    std::memcpy(fSets[slot], from, n);
+    std::memset(fSets[slot] + n, '\0', kMaxTextLength + 1 - n);
 }
 
 void FeatureSets_E_Source::Set(int slot, std::string_view text) {

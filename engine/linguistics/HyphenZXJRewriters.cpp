@@ -13,9 +13,15 @@
 namespace {
 
 void replaceAll(std::string& text, const char* placeholder, const char* replacement) {
-    std::size_t length = std::strlen(placeholder);
-    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder))
-        text.replace(at, length, replacement);
+    // The text is built anew at each placeholder (replacing in place made the optimiser warn of
+    // overlapping copies it could not rule out); the search starts again from the beginning.
+    const std::size_t length = std::strlen(placeholder);
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder)) {
+        std::string rebuilt;
+        rebuilt.reserve(text.size() - length + std::strlen(replacement));
+        rebuilt.append(text, 0, at).append(replacement).append(text, at + length, std::string::npos);
+        text.swap(rebuilt);
+    }
 }
 
 std::string withHyphens(std::string text) {

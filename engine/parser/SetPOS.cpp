@@ -57,14 +57,14 @@ void SetPOSManager::Snap(std::uint16_t start, std::uint16_t end, std::uint16_t* 
 }
 
 void SetPOSManager::ClipEdges(POS_SETTING* setting) const {
-    std::uint16_t b, d;
+    std::uint16_t b = 0, d = 0;
     if (!FirstAndLastWord(&b, &d)) return;
     setting->start = std::min(d, std::max(setting->start, b));
     setting->end = std::min(d, std::max(setting->end, b));
 }
 
 bool SetPOSManager::GrowSelection(POS_SETTING* setting) const {
-    std::uint16_t b, d;
+    std::uint16_t b = 0, d = 0;
     if (!FirstAndLastWord(&b, &d)) {
         bool changed = setting->start != 0;
         setting->start = 0;
@@ -95,7 +95,7 @@ void SetPOSManager::GetUPSList(std::uint16_t* count, POS_SETTING** settings) con
 }
 
 std::uint16_t SetPOSManager::SetUPS(POS_SETTING* result, const POS_SETTING& request) {
-    std::uint16_t b, d;
+    std::uint16_t b = 0, d = 0;
     // Without words there is nothing to snap the span to.
     if (!FirstAndLastWord(&b, &d)) return kSetPOSNoWords;
     std::uint16_t z = std::min(std::max(request.end, b), d);
