@@ -164,7 +164,9 @@ struct ReadItem {
 
 class ReadItems {
 public:
-    static const ReadItems& Table() {
+    // Asked for at every test: the check that the table is made is kept inline in the tests, and
+    // the making out of them.
+    [[gnu::always_inline]] static const ReadItems& Table() {
         static const ReadItems table;
         return table;
     }
@@ -175,7 +177,7 @@ public:
     }
 
 private:
-    ReadItems() {
+    [[gnu::noinline]] ReadItems() {
         fUsable = true;
         for (unsigned set = 0; set < kNumFeatureSets; ++set)
             if (kFeatSets[set].wordCount < 0 || kFeatSets[set].wordCount > static_cast<int>(kMaxReadWords)) fUsable = false;
