@@ -239,7 +239,7 @@ TEST(AnalysisCodes, IdiomsAndCounters) {
     EXPECT_EQ(Translate(SentenceTree(Clause(books, "Present")), run, &dictionary), "子供は本２冊を読みます。");
     // A noun without a counter of its own is counted with つ.
     const std::string apples = "(VP (NP (NP (N1 (N:{りんご}#N@apples) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{食べ}-#VV))";
-    EXPECT_EQ(Translate(SentenceTree(Clause(apples, "Past")), run, &dictionary), "子供はりんご２つを食べました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(apples, "Past")), run, &dictionary), "子供は２つのりんごを食べました。");
     // The counters are number rules: without a number in the tree nothing counts.
     EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
 }
