@@ -228,18 +228,19 @@ TEST(AnalysisCodes, IdiomsAndCounters) {
     EXPECT_EQ(Translate(SentenceTree(Clause(infection, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
               "患者は感染症にかかっています。");
 
-    // A counted noun comes before its number, which takes the noun's counter.
+    // A counted noun takes its counter on the number: tablets keep the number after them, a small count
+    // of people goes before them with の, and a small count of things done goes after their particle.
     const std::string tablets = "(VP (NP (NP (N1 (N:{錠剤}#N@tablets/tablet) (NUMBER:２#N))) (Acc:-wo#PostP)) "
                                 "(VT01:{服用}s-#Vsus@takes/take))";
     EXPECT_EQ(Translate(SentenceTree(Clause(tablets, "Present", "(NP (N:{患者}#N~patient))")), run, &dictionary),
               "患者は錠剤２錠を服用します。");
     const std::string patients = "(NP (N1 (N:{患者}#N~patient) (NUMBER:３#N)))";
-    EXPECT_EQ(Translate(SentenceTree(Clause(Reads(), "Past", patients)), run, &dictionary), "患者３人は本を読みました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(Reads(), "Past", patients)), run, &dictionary), "３人の患者は本を読みました。");
     const std::string books = "(VP (NP (NP (N1 (N:{本}#N@books/book) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{読}m-#VCm))";
-    EXPECT_EQ(Translate(SentenceTree(Clause(books, "Present")), run, &dictionary), "子供は本２冊を読みます。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(books, "Present")), run, &dictionary), "子供は本を２冊読みます。");
     // A noun without a counter of its own is counted with つ.
     const std::string apples = "(VP (NP (NP (N1 (N:{りんご}#N@apples) (NUMBER:２#N))) (Acc:-wo#PostP)) (VT01:{食べ}-#VV))";
-    EXPECT_EQ(Translate(SentenceTree(Clause(apples, "Past")), run, &dictionary), "子供はりんご２つを食べました。");
+    EXPECT_EQ(Translate(SentenceTree(Clause(apples, "Past")), run, &dictionary), "子供はりんごを２つ食べました。");
     // The counters are number rules: without a number in the tree nothing counts.
     EXPECT_EQ(Translate("(NP (N:{錠剤}#N@tablets/tablet))", run, &dictionary), "錠剤");
 }
