@@ -526,12 +526,12 @@ def tr_lines(term, ichidan, authored=()):
 def base_features(term):
     """The feature text of a term's own fine POS, where the compiler's would be wrong: a noun in
     capitals is an abbreviation or an eponym, no name; a mass noun takes no article's count, and
-    one whose head is "data" or two plurals joined by "and" agrees with a plural verb as well
-    ("missing data were imputed", "signs and symptoms develop")."""
+    one whose head is "data" or a plural agrees with a plural verb as well ("missing data were
+    imputed", "signs and symptoms develop", "heavy periods are common", "night sweats are")."""
     if term.pos == "NU":
         last = term.english.split()[-1]
-        plural_pair = " and " in term.english and last.endswith("s") and not last.endswith(("ss", "is", "us"))
-        return "M3 | +" if last == "data" or plural_pair else "S3 | +"
+        plural_head = last.endswith("s") and not last.endswith(("ss", "is", "us"))
+        return "M3 | +" if last == "data" or plural_head else "S3 | +"
     if term.pos == "N" and term.english[:1].isupper():
         return "S3"
     return None
