@@ -1172,7 +1172,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
             if pos == "n" else override.sem if override and pos == "v" else None
         trs = tr_lines(choices, sem, override.case if override and pos == "v" else None)
         if pos == "n":
-            time = lemma.lexfile == "time" and not text[0].isupper()
+            # A time noun: WordNet's, or one the override table calls so ("young days").
+            time = (lemma.lexfile == "time" or (override and override.sem == "time")) and not text[0].isupper()
             weight = f" p={override.weight}" if override and override.weight is not None else ""
             fine = (f"pos N{weight}", "S3 | -+" if time else None, trs)
             if not add(entries, order, text, fine, gap):
