@@ -174,8 +174,9 @@ bool ZETerminalConsumer::AtPlainBreak() const {
     if ((at == fEnd && !blankBefore) || at >= text.size() || !std::isalnum(static_cast<unsigned char>(text[at])))
         return false;
     // Whether a quotation mark opens or closes depends on the marks before it; a fresh chain
-    // knows none, so no mark may follow on the line.
-    for (std::size_t k = at; k < text.size() && k < at + 1024 && text[k] != '\r' && text[k] != '\n'; ++k) {
+    // knows none, so no mark may follow soon after, on this line or the next ones: a single line
+    // end does not close a sentence, and a closing quote after it still belongs to this one.
+    for (std::size_t k = at; k < text.size() && k < at + 1024; ++k) {
         const unsigned char b = static_cast<unsigned char>(text[k]);
         if (b == '"' || b == '\'' || b == '`') return false;
         if (TakesNextByte(b) && k + 1 < text.size()) {

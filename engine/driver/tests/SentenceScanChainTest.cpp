@@ -173,6 +173,8 @@ TEST(SentenceScanChain, FreshChainsFindTheSameSpansAsOne) {
         CorpusEnglish("corpus.tsv", "\r\n\r\n"),
         "He said \"Stop. Now.\" and left. (See fig. 2.) She asked: \"Why?\" No answer.\n\n\n\nEnd",
         "Take " + std::string(400, '(') + "aspirin" + std::string(400, ')') + " daily.",
+        // A quote opened in one sentence and closed after a single line end in the next.
+        "She said \x81\x67It hurts. Tom agreed.\n\nPatients treated\r\x81\x68\t My aunt is well. Good.",
         longSentence,
     };
     std::vector<std::string> texts(std::begin(cases), std::end(cases));
