@@ -357,6 +357,17 @@ private:
         }
     }
 
+    // Whether a translation of the fine POS is said of a person: its noun semantics name "human".
+    static bool OfAPerson(const SourceFinePOS& fine) {
+        static const unsigned short human = FindSemanticAtom("human");
+        for (const SourceParaphrase& p : fine.paraphrases) {
+            const SemanticSlot& slot = p.semantics.slots[kSUBJ];
+            for (int a = 0; a < SemanticSlot::kAtoms && slot.atoms[a]; ++a)
+                if (slot.atoms[a] == human) return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> DefaultFeatures(const SourceEntry& entry, const SourceFinePOS& fine) const {
         const std::string set = SetName(fine.pos);
         const std::string form = FirstWord(entry.headword);
@@ -367,9 +378,10 @@ private:
                                         " that needs a \"feat\" line");
         };
         if (set == "XNP1" && std::string(kE_Source_POSNames[fine.pos]) == "N") {
-            // A capitalised headword is a name.
+            // A capitalised headword is a name; one whose translation is said of a person ("N
+            // human") is a person's name, who can be spoken to ("Come here, Tom.").
             const bool name = !entry.headword.empty() && entry.headword[0] >= 'A' && entry.headword[0] <= 'Z';
-            return {std::string(inflected ? "P3" : "S3") + (name ? "??+" : "")};
+            return {std::string(inflected ? "P3" : "S3") + (name ? (OfAPerson(fine) ? "??++" : "??+") : "")};
         }
         if (set == "XVP") {
             std::vector<std::string> texts = inflected ? VerbFormFeatures(form, base) : std::vector<std::string>{"B0M"};

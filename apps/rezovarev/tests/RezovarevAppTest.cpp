@@ -58,14 +58,15 @@ protected:
         return reply;
     }
 
-    // From a process of its own that ends when the answer has come: orvantide-send.
+    // From a process of its own that ends when the answer has come: orvantide-send, asking once
+    // (a refusal marked busy is the answer these rows look for, not a reason to ask again).
     QString sendFromOther(const char* id, const QString& value = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home_.path());
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         p.setProcessEnvironment(env);
-        QStringList args{QString::number(pid_), "misc", QString::fromLatin1(id)};
+        QStringList args{"--busy-wait", "0", QString::number(pid_), "misc", QString::fromLatin1(id)};
         if (!value.isEmpty()) args << value;
         p.start(testpeers::sendProgram(), args);
         EXPECT_TRUE(p.waitForFinished(120000));

@@ -69,6 +69,9 @@ tr {とても} jpos=ADV
 @ in
 pos PREP
 tr {で} jpos=PostP
+@ Ken
+pos N
+tr {ケン} jpos=N sem="N human"
 )";
 
 }  // namespace
@@ -82,6 +85,7 @@ TEST(DictionarySourceText, DerivedFeaturesComeFromThePartOfSpeechAndTheInflectio
         {"patient", {"S3"}},
         {"patients", {"P3"}},
         {"Tokyo", {"S3??+"}},          // a name
+        {"Ken", {"S3??++"}},           // a person's name
         {"water", {"S3"}},             // given: the mass mark stays in its own slot
         {"stop", {"B0M"}},
         {"stops", {"R3S"}},

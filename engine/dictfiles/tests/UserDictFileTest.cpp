@@ -48,7 +48,7 @@ TEST(UserDictFile, AnEmptyStreamBecomesTheNewFile) {
     EXPECT_EQ(bytes[584], 0xFE);                                      // block 0 in use
     EXPECT_EQ(file.Word(585), 0x00112982u);                           // index checksum
     EXPECT_EQ(file.Word(589), 4001u);                                 // buckets
-    for (std::uint32_t i = 0; i <= 4001; ++i) ASSERT_EQ(file.Word(593 + 4 * i), 16601u);
+    for (std::uint32_t i = 0; i <= 4001; ++i) ASSERT_EQ(WordAt(bytes, 593 + 4 * i), 16601u);
 }
 
 TEST(UserDictFile, AnEmptyFileOpenedReadOnlyIsRefusedClearly) {

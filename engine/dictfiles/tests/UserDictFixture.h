@@ -7,6 +7,7 @@
 #include "platform/MacJapanese.h"
 #include "platform/Paths.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,11 @@
 namespace udtest {
 
 inline std::string Sjis(const char* utf8) { return platform::macjapanese::fromUtf8(utf8).bytes; }
+
+// The big-endian word at pos of a file's bytes.
+inline std::uint32_t WordAt(const std::vector<unsigned char>& b, std::uint32_t pos) {
+    return std::uint32_t(b[pos]) << 24 | std::uint32_t(b[pos + 1]) << 16 | std::uint32_t(b[pos + 2]) << 8 | b[pos + 3];
+}
 
 // A fresh empty file, removed with the fixture.
 struct TempUD {
@@ -37,10 +43,7 @@ struct TempUD {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    std::uint32_t Word(std::uint32_t pos) const {
-        auto b = Bytes();
-        return std::uint32_t(b[pos]) << 24 | std::uint32_t(b[pos + 1]) << 16 | std::uint32_t(b[pos + 2]) << 8 | b[pos + 3];
-    }
+    std::uint32_t Word(std::uint32_t pos) const { return WordAt(Bytes(), pos); }
     void SetWord(std::uint32_t pos, std::uint32_t value) const {
         auto b = Bytes();
         for (int i = 0; i < 4; ++i) b[pos + i] = std::uint8_t(value >> (24 - 8 * i));

@@ -185,10 +185,10 @@ TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
     // Several rules for one pair stay together: the auxiliary before a verb phrase.
     RuleRun auxVP = BinaryRulesFor(Key("AUX"), Key("VP"));
     // Do-support by tense and number, "have to" in its base form, the commands "Do not ..."
-    // (with a period, an exclamation mark, a comma and a clause of reason, or a comma and "please"
-    // with a period or an exclamation mark after them) and the pressed commands "Do come in"
-    // (with a period or an exclamation mark).
-    EXPECT_EQ(auxVP.count, 11);
+    // (with a period, an exclamation mark, a comma and a clause of reason, a comma and "please"
+    // or a comma and whom it speaks to, with a period or an exclamation mark after them) and the
+    // pressed commands "Do come in" (with a period or an exclamation mark).
+    EXPECT_EQ(auxVP.count, 13);
     for (const RULE& r : auxVP) EXPECT_EQ(r.Child2Key(), Key("VP"));
 
     // Keys the list does not hold, past its end or before its start, give nothing.

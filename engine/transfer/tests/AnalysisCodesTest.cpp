@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace test_trees;
@@ -404,6 +406,17 @@ TEST(AnalysisCodes, EveryRuleFilterAdmitsExactlyWhatOneOfItsFirstTermsMatches) {
     // up to its "*", the first byte of a Japanese test.
     const AnalysisTables& tables = kAnalysisTables;
     int named = 0, texts = 0;
+    // The codes a name term matches, worked out once for each term (many rules share one).
+    std::map<std::pair<int, std::string_view>, std::set<unsigned>> matchedByTerm;
+    auto matchedBy = [&matchedByTerm](int kind, std::string_view text, unsigned codes) -> const std::set<unsigned>& {
+        auto [it, fresh] = matchedByTerm.try_emplace({kind, text});
+        if (fresh)
+            for (unsigned c = 0; c < codes; ++c) {
+                const char* name = kind == 1 ? POS_E_SourceName(c) : POS_J_TargetName(c);
+                if (name && NameMatches(text, name)) it->second.insert(c);
+            }
+        return it->second;
+    };
     for (std::uint32_t r = 0; r < tables.numRules; ++r) {
         const AnalFirstFilter& filter = tables.firstFilters[r];
         if (filter.kind == 0) continue;
@@ -432,12 +445,7 @@ TEST(AnalysisCodes, EveryRuleFilterAdmitsExactlyWhatOneOfItsFirstTermsMatches) {
             if ((term.flags & kTermAction) || term.kind != filter.kind) continue;
             const std::string_view text(tables.text + term.text);
             if (filter.kind == 1 || filter.kind == 11) {
-                std::set<unsigned> matched;
-                for (unsigned c = 0; c < codes; ++c) {
-                    const char* name = filter.kind == 1 ? POS_E_SourceName(c) : POS_J_TargetName(c);
-                    if (name && NameMatches(text, name)) matched.insert(c);
-                }
-                found = matched == admitted;
+                found = matchedBy(filter.kind, text, codes) == admitted;
             } else if (filter.first == term.text) {
                 const std::size_t star = text.find('*');
                 const std::size_t length = filter.kind == 13 ? 1 : std::min(star, text.size());
