@@ -368,3 +368,16 @@ TEST(CorpusTranslation, GladToSaidAloneAcceptsAnOffer) {
     };
     ExpectTranslations(cases);
 }
+
+// "And" opening a sentence goes on from the sentence before (そして、), never the と that joins nouns, and
+// a comma after it stays the only one; "And you?" alone asks the same back. Such sentences parse only in
+// pieces, so the corpus cannot hold them.
+TEST(CorpusTranslation, AndOpeningASentenceGoesOnFromTheOneBefore) {
+    const PieceCase cases[] = {
+        {"And the children laughed.", PolitenessLevelUserOption::kPolite, "そして、子供は笑いました。"},
+        {"And, after a while, the rain stopped.", PolitenessLevelUserOption::kInformal, "そして、しばらくして、雨は止まった。"},
+        {"And you?", PolitenessLevelUserOption::kInformal, "君は？"},
+        {"And you?", PolitenessLevelUserOption::kPolite, "あなたは？"},
+    };
+    ExpectTranslations(cases);
+}
