@@ -360,11 +360,8 @@ private:
     // Whether a translation of the fine POS is said of a person: its noun semantics name "human".
     static bool OfAPerson(const SourceFinePOS& fine) {
         static const unsigned short human = FindSemanticAtom("human");
-        for (const SourceParaphrase& p : fine.paraphrases) {
-            const SemanticSlot& slot = p.semantics.slots[kSUBJ];
-            for (int a = 0; a < SemanticSlot::kAtoms && slot.atoms[a]; ++a)
-                if (slot.atoms[a] == human) return true;
-        }
+        for (const SourceParaphrase& p : fine.paraphrases)
+            if (p.semantics.slots[kSUBJ].Names(human)) return true;
         return false;
     }
 

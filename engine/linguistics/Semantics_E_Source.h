@@ -27,6 +27,12 @@ struct CSEMANT_X {
     char words[2][kWordSize] = {};
 
     bool IsBlank() const { return atoms[0] == 0 && words[0][0] == '\0' && (flags & kFlagBits) == 0; }
+    // Whether the slot names the atom (not negated).
+    bool Names(Atom atom) const {
+        for (int a = 0; a < kAtoms && atoms[a]; ++a)
+            if (atoms[a] == atom) return true;
+        return false;
+    }
 };
 using SemanticSlot = CSEMANT_X<unsigned short>;
 static_assert(sizeof(SemanticSlot) == 46, "dictionary files store the slot as 46 bytes");

@@ -45,8 +45,7 @@ bool IsRareParaphrase(const Paraphrase_EX& paraphrase) {
     Dict_Semantics_E_Source copy;
     const Dict_Semantics_E_Source& semantics = SemanticsOf(paraphrase, &copy);
     for (const SemanticSlot& slot : semantics.slots)
-        for (int a = 0; a < SemanticSlot::kAtoms && slot.atoms[a]; ++a)
-            if (slot.atoms[a] == kRareSemanticCode) return true;
+        if (slot.Names(kRareSemanticCode)) return true;
     return false;
 }
 
