@@ -110,6 +110,7 @@ void EtoJPreparser::CreatePreparsedWords(std::vector<PreparsedWord>* words, std:
     SplitAMPM(&list);
     AbsorbPeriods(&list);
     RewriteQuotePunct(&list);
+    NormaliseTitles(&list);
     ComputeTrueCapStatus(&list);
     for (PreparsedWord& w : list)
         if (w.text.size() > 1 && EnglishTokens::AllUpper(w.text)) w.flags |= PreparsedWord::kAllCapitals;
@@ -382,6 +383,49 @@ void EtoJPreparser::ComputeTrueCapStatus(std::vector<PreparsedWord>* words) cons
     });
 }
 
+namespace {
+
+// The titles said before a person's name, with or without their period. "Miss" is left out: it is
+// a verb as often ("Miss a dose").
+bool IsTitle(const std::string& text) {
+    static const char* const kTitles[] = {"Mr", "Mrs", "Ms", "Dr", "Prof"};
+    const std::string bare = !text.empty() && text.back() == '.' ? text.substr(0, text.size() - 1) : text;
+    for (const char* title : kTitles)
+        if (bare == title) return true;
+    return false;
+}
+
+// Words that follow a title without being the name ("Dr. and Mrs. Smith", "the Mr. Right of her
+// dreams" aside, a determiner or pronoun after a title is the next phrase).
+bool IsClosedWord(const std::string& text) {
+    static const char* const kWords[] = {"a",   "an",  "and",  "the", "or",   "of",   "to",  "in",   "is",
+                                         "was", "my",  "your", "his", "her",  "our",  "their", "its", "this",
+                                         "that", "so", "such", "no",  "not",  "nobody", "you", "me",  "him",
+                                         "it",  "us",  "them", "who", "what", "for",  "with", "at",  "on"};
+    for (const char* word : kWords)
+        if (text == word) return true;
+    return false;
+}
+
+}  // namespace
+
+void EtoJPreparser::NormaliseTitles(std::vector<PreparsedWord>* words) const {
+    // A title before a name written without its period ("Mr Brown", "Dr Smith", as British
+    // English writes them) is the title with it, and a name after a title written in lower case
+    // ("Mr. brown", "Dr tanaka") is the name: both are looked up as "Mr. Brown" would be.
+    std::vector<PreparsedWord>& w = *words;
+    for (std::size_t k = 0; k + 1 < w.size(); ++k) {
+        if (TokenType(w[k].token) != kWord || !IsTitle(w[k].text) || !FollowedByWhite(w[k])) continue;
+        std::string& name = w[k + 1].text;
+        if (TokenType(w[k + 1].token) != kWord || name.size() < 2 || IsClosedWord(name) ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return IsLower(c) || IsUpper(c); }))
+            continue;
+        if (w[k].text.back() != '.') w[k].text += '.';
+        if (IsLower(name[0]) && std::all_of(name.begin(), name.end(), [](char c) { return IsLower(c); }))
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    }
+}
+
 void EtoJPreparser::EndSequence(int* count, const std::vector<PreparsedWord>& words, long last,
                                 std::vector<PreparseSense>* senses) const {
     while (*count > 0 && last >= 0 && IsConnector(words[static_cast<std::size_t>(last)].token)) {
@@ -403,6 +447,10 @@ void EtoJPreparser::CapSequences(const std::vector<PreparsedWord>& words, std::v
     for (std::size_t k = 0; k < words.size(); ++k) {
         const PreparsedWord& w = words[k];
         const long before = static_cast<long>(k) - 1;
+        if (count == 0 && IsTitle(w.text)) {
+            // A title stays a word of its own before the name it goes with (ブラウンさん, Spencer先生).
+            continue;
+        }
         if (!w.text.empty() && IsUpper(w.text[0])) {
             // A capitalised word that starts no sequence when the next word cannot go on with it
             // makes no sequence either way: it needs no look-up.

@@ -53,6 +53,7 @@ private:
     void AbsorbPeriods(std::vector<PreparsedWord>* words) const;
     void RewriteQuotePunct(std::vector<PreparsedWord>* words) const;
     void ComputeTrueCapStatus(std::vector<PreparsedWord>* words) const;
+    void NormaliseTitles(std::vector<PreparsedWord>* words) const;
     void CapSequences(const std::vector<PreparsedWord>& words, std::vector<PreparseSense>* senses) const;
     void TallyForHyphenSequences(std::vector<PreparsedWord>* words, const TokenList& tokens) const;
 

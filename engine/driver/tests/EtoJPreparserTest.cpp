@@ -204,6 +204,44 @@ TEST(Preparser, Capitals) {
     EXPECT_FALSE(quoted.words[3].flags & PreparsedWord::kTrueCapital);
 }
 
+TEST(Preparser, TitlesBeforeNames) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> words;  // a space between them; "." a period of its own
+        Texts texts;
+        std::vector<std::pair<int, int>> sequences;
+    } cases[] = {
+        {"a British title takes its period, a lower-case name its capital", {L"Mr", L"brown", L"came", L"."},
+         {"Mr.", "Brown", "came", "."}, {}},
+        {"the title stays out of the name's capital sequence", {L"Dr", L"Hirayama", L"Taro", L"came", L"."},
+         {"Dr.", "Hirayama", "Taro", "came", "."}, {{1, 2}}},
+        {"\"Miss\" is a verb as often", {L"Miss", L"one", L"dose", L"."}, {"Miss", "one", "dose", "."}, {}},
+        {"a title before \"and\"", {L"Mr", L"and", L"Mrs", L"Smith", L"."}, {"Mr", "and", "Mrs.", "Smith", "."}, {}},
+    };
+    for (const Case& c : cases) {
+        Preparse run{};
+        run.tokens.clear();
+        for (const wchar_t* text : c.words) {
+            const bool period = std::wstring(text) == L".";
+            if (!run.tokens.empty() && !period) {
+                Token space = run.creator.NewToken(kSpace);
+                run.strings.Insert(space, L" ", 1);
+                run.tokens.push_back(space);
+            }
+            Token t = run.creator.NewToken(period ? kPeriod : kWord);
+            run.strings.Insert(t, text, std::wcslen(text));
+            run.tokens.push_back(t);
+        }
+        run.tokens.push_back(run.creator.NewToken(kEndOfSentence));
+        run.Run();
+        EXPECT_EQ(run.Texts(), c.texts) << c.name;
+        std::vector<std::pair<int, int>> sequences;
+        for (const auto& s : run.senses)
+            if (s.kind == PreparseSense::kCapitalSequence) sequences.emplace_back(s.first, s.last);
+        EXPECT_EQ(sequences, c.sequences) << c.name;
+    }
+}
+
 TEST(Preparser, HyphenSequencesAndColons) {
     Preparse joined{{kWord, L"x"}, {kWord, L"-"}, {kWord, L"ray"}, {kPeriod, L"."}};
     EXPECT_EQ(joined.words[0].hyphenSeqStart, 1);
