@@ -387,12 +387,10 @@ namespace {
 
 // The titles said before a person's name, with or without their period. "Miss" is left out: it is
 // a verb as often ("Miss a dose").
-bool IsTitle(const std::string& text) {
-    static const char* const kTitles[] = {"Mr", "Mrs", "Ms", "Dr", "Prof"};
-    const std::string bare = !text.empty() && text.back() == '.' ? text.substr(0, text.size() - 1) : text;
-    for (const char* title : kTitles)
-        if (bare == title) return true;
-    return false;
+bool IsTitle(std::string_view text) {
+    static constexpr std::string_view kTitles[] = {"Mr", "Mrs", "Ms", "Dr", "Prof"};
+    if (!text.empty() && text.back() == '.') text.remove_suffix(1);
+    return std::find(std::begin(kTitles), std::end(kTitles), text) != std::end(kTitles);
 }
 
 // Words that follow a title without being the name ("Dr. and Mrs. Smith", "the Mr. Right of her
@@ -421,7 +419,7 @@ void EtoJPreparser::NormaliseTitles(std::vector<PreparsedWord>* words) const {
             !std::all_of(name.begin(), name.end(), [](char c) { return IsLower(c) || IsUpper(c); }))
             continue;
         if (w[k].text.back() != '.') w[k].text += '.';
-        if (IsLower(name[0]) && std::all_of(name.begin(), name.end(), [](char c) { return IsLower(c); }))
+        if (std::none_of(name.begin(), name.end(), [](char c) { return IsUpper(c); }))
             name[0] = static_cast<char>(name[0] - 'a' + 'A');
     }
 }
