@@ -180,6 +180,9 @@ PERCEPTION_VERBS = {"hear", "notice", "watch", "observe"}
 # A verb of becoming has no passive: its participle (the base form, "become") never stands alone
 # for one after a noun (takes=becoming).
 BECOMING_VERBS = {"become"}
+# A linking verb takes a noun that its subject still is ("Sepsis remains a leading cause of death"),
+# never an object (takes=linking).
+LINKING_VERBS = {"remain"}
 # Verbs that take an object and a passive participle of what is done to it ("got the results
 # checked", "heard his name called"): takes=complement. After any other verb such a participle is a
 # reduced relative of the object ("reviewed trials published in 2010").
@@ -1193,6 +1196,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
                                          ("becoming", text.lower() in BECOMING_VERBS),
+                                         ("linking", text.lower() in LINKING_VERBS),
                                          ("complement", text.lower() in COMPLEMENT_VERBS),
                                          ("alone", text.lower() in ALONE_VERBS),
                                          ("to_phrase", text.lower() in TO_PHRASE_VERBS),
