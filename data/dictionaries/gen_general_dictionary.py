@@ -188,9 +188,11 @@ LINKING_VERBS = {"remain"}
 # reduced relative of the object ("reviewed trials published in 2010").
 COMPLEMENT_VERBS = {"get", "hear", "watch", "notice", "prefer"}
 # Verbs that take an object but before "and" and another verb go without one ("stop and take a rest",
-# "waited and watched the sky"): they share no object with the verb after "and" (takes=alone).
+# "waited and watched the sky") or "or" ("drive or operate machinery"): they share no object with the verb
+# after it (takes=alone).
 ALONE_VERBS = {"stop", "wait", "sit", "stand", "rest", "pause", "relax", "stay", "hurry", "hesitate",
-               "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry", "stretch", "exercise", "breathe"}
+               "kneel", "lie", "smile", "nod", "listen", "look", "laugh", "cry", "stretch", "exercise", "breathe",
+               "drive", "smoke", "swim"}
 # Verbs whose participle names what a thing is related to after "to" ("related to stress", "linked to
 # work"): the word after "to" is a noun even when it is also a verb (takes=to_phrase).
 TO_PHRASE_VERBS = {"relate", "link"}
