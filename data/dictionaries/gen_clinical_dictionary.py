@@ -323,7 +323,7 @@ BRITISH_PARTS = [
     (re.compile(r"leukocyt"), "leucocyt"),
     # -emia, -emic of the blood (anemia, ischemic, glycemic), not epidemic, systemic or polemic.
     (re.compile(r"(?<=[^aeiou\W])(?<!d)(?<!st)(?<!ol)emi(?=(a|as|c|cs)\b)"), "aemi"),
-    (re.compile(r"(?<=[a-z]{3})iz(?=(e|es|ed|ing|ation|ations|er|ers)\b)"), "is"),
+    (re.compile(r"(?<=[a-z]{3})iz(?=(e|es|ed|ing|ation|ations|er|ers|able|ability)\b)"), "is"),
     (re.compile(r"(?<=[a-z])yz(?=(e|es|ed|ing|er|ers)\b)"), "ys"),
 ]
 

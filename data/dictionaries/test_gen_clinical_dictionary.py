@@ -158,7 +158,7 @@ class Readings(Fixture):
                 ("ischemic", "ischaemic"), ("hypoglycemia", "hypoglycaemia"), ("leukemia", "leukaemia"),
                 ("tumor", "tumour"), ("tumors", "tumours"), ("diarrhea", "diarrhoea"), ("dyspnea", "dyspnoea"),
                 ("anesthesia", "anaesthesia"), ("gynecology", "gynaecology"), ("hospitalize", "hospitalise"),
-                ("immunization", "immunisation"), ("paralyze", "paralyse"), ("fetal", "foetal"),
+                ("immunization", "immunisation"), ("generalizable", "generalisable"), ("paralyze", "paralyse"), ("fetal", "foetal"),
                 ("celiac disease", "coeliac disease"), ("liter", "litre"), ("fiber", "fibre"),
                 ("Valsalva maneuver", "Valsalva manoeuvre"),
                 # Words that keep their spelling.

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -23,24 +24,29 @@ constexpr int kBarHeight = 30;
 
 QString localized(const char* key) { return hesperonLocalizedStringOrKey(QLatin1String(key)); }
 
-// Every load of the main frame is first put to the panel.
+// Every load of the main frame is first put to the panel; the address of the last one it took
+// over is kept in `takenOver`.
 class RssPage : public QWebEnginePage {
 public:
-    RssPage(QWebEngineProfile* profile, R_Controller& panel, QWebEngineView* view)
-        : QWebEnginePage(profile, view), panel_(panel), view_(view) {}
+    RssPage(QWebEngineProfile* profile, R_Controller& panel, QWebEngineView* view, QUrl& takenOver)
+        : QWebEnginePage(profile, view), panel_(panel), view_(view), takenOver_(takenOver) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (!isMainFrame) return true;
         // An address given to the view (by the panel: the field, the subscriptions, the
         // preference tab) is the user's; any other is a link of the page.
-        return panel_.decidePolicy(url.toString(), type == NavigationTypeTyped) == R_Controller::Policy::Use;
+        if (panel_.decidePolicy(url.toString(), type == NavigationTypeTyped) == R_Controller::Policy::Use)
+            return true;
+        takenOver_ = url;
+        return false;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowCatcher(profile(), view_); }
 
 private:
     R_Controller& panel_;
     QWebEngineView* view_;
+    QUrl& takenOver_;
 };
 
 QToolButton* barButton(const QString& name, const char* image, const char* tip, const char* label, int width) {
@@ -186,7 +192,7 @@ ZEFWebView* R_ControllerView::rssView() const {
 void R_ControllerView::makeRssView() {
     rssView_ = new ZEFWebView(QRect());
     rssView_->setObjectName(QStringLiteral("rssView"));
-    rssView_->setPage(new RssPage(rssView_->page()->profile(), *this, rssView_));
+    rssView_->setPage(new RssPage(rssView_->page()->profile(), *this, rssView_, takenOverUrl_));
     preparePanelWebView(*rssView_);
     rssViewFrame_->layout()->addWidget(rssView_);
     actions_->setView(rssView_);
@@ -201,19 +207,26 @@ void R_ControllerView::makeRssView() {
                          QMetaObject::invokeMethod(
                              this, [this] { if (rssView_) rssView_->reload(); }, Qt::QueuedConnection);
                      });
-    QObject::connect(rssView_, &QWebEngineView::loadStarted, this, [this] {
-        provisionalLoadStarted(rssView_->url().toString(), true);
-        actions_->setLoading(true);
-    });
-    QObject::connect(rssView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (ok) reloadedAfterCrash_ = false;
-        actions_->setLoading(false);
-        setURL(rssView_->url().toString());
-        // A navigation the panel took over (a feed read first, a link handed to the browser)
-        // ends as a failed load while the page it came from stays on screen, buttons and all.
-        setCanProvideSource(ok || isSuitePage(rssView_->url().toString()));
-        frameFinished(true);
-    });
+    // A navigation the panel took over (a feed read first, a link handed to the browser) still
+    // starts and ends a load of its own, while the page it came from stays on screen, buttons
+    // and all: that load is not the page's. On a loaded machine its end may even come after the
+    // panel has asked for the feed's page, which would count the feed as shown before it is.
+    QObject::connect(rssView_->page(), &QWebEnginePage::loadingChanged, this,
+                     [this](const QWebEngineLoadingInfo& load) {
+                         if (load.url() == takenOverUrl_) return;
+                         const QString address = load.url().toString();
+                         if (load.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             provisionalLoadStarted(address, true);
+                             actions_->setLoading(true);
+                             return;
+                         }
+                         const bool ok = load.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+                         if (ok) reloadedAfterCrash_ = false;
+                         actions_->setLoading(false);
+                         setURL(address);
+                         setCanProvideSource(ok || isSuitePage(address));
+                         frameFinished(true);
+                     });
 }
 
 void R_ControllerView::showButtons() {

@@ -7,6 +7,7 @@
 #include "framework/panels/R_Controller.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -59,6 +60,7 @@ private:
     QWidget* rssViewFrame_ = nullptr;
     ZEFWebView* rssView_ = nullptr;
     bool reloadedAfterCrash_ = false;
+    QUrl takenOverUrl_;  // the last address the panel read itself instead of the page
     std::unique_ptr<EngineViewActions> actions_;
     std::unique_ptr<WebActionMenuControllerFW> webActionMenuController_;
 };

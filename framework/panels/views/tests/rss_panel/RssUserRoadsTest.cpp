@@ -101,6 +101,9 @@ TEST_F(PanelUserRoads, AddressesThatGiveNoFeedAreSaidInThePanel) {
     server->serve("/empty.xml", "<rss version=\"2.0\"><channel><title>Quiet</title></channel></rss>", "text/xml");
     panel->connectURLString(server->url("/nephro.rss"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return feedShown(); }, 60000));
+    // Counted as shown only once it is: the end of the load the panel took over (the feed's own
+    // address, read first) is not the end of the feed page's.
+    ASSERT_TRUE(testsupport::pageTextOnceShown(*panel->rssView()->page()).contains("Dialysis at home"));
 
     struct Case {
         QString address;
