@@ -654,8 +654,15 @@ def doubles(word):
             and w[-2] in VOWELS and w[-3] not in VOWELS)
 
 
+# Words whose final "ch" is spoken as k take a plain -s: stomachs, epochs, monarchs.
+HARD_CH = re.compile(r"(^|[^a-z])(stomach|epoch|monarch|eunuch|loch|triptych|patriarch|matriarch|"
+                     r"oligarch|tetrarch|hierarch|heresiarch|tech)$")
+
+
 def s_form(word, sibilants=r"(s|x|z|ch|sh)$"):
     """A plural or third-person form: -es after a sibilant, -ies after a consonant and y."""
+    if HARD_CH.search(word.lower()):
+        return word + "s"
     if re.search(sibilants, word):
         return word + "es"
     if re.search(r"[^aeiou]y$", word):

@@ -376,6 +376,15 @@ class Forms(unittest.TestCase):
                 for form in not_made:
                     self.assertNotIn(form, forms)
 
+    def test_plurals_by_the_sound_of_the_ending(self):
+        # A final "ch" spoken as k takes -s (stomachs), as ch spoken as in "church" takes -es.
+        cases = [("stomach", "stomachs"), ("upset stomach", "upset stomachs"), ("epoch", "epochs"),
+                 ("patriarch", "patriarchs"), ("church", "churches"), ("arch", "arches"),
+                 ("march", "marches"), ("box", "boxes"), ("baby", "babies")]
+        for noun, made in cases:
+            with self.subTest(noun):
+                self.assertEqual(gen.plural(noun), made)
+
     def test_verb_written_closed_up_takes_the_hyphenated_spellings_forms(self):
         table = {"breast-feed": ["breast-fed"], "joy-ride": ["joy-rode", "joy-ridden"],
                  "back-pedal": ["back-pedalled"], "backpedal": ["backpedalled"]}

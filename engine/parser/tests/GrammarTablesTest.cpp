@@ -318,12 +318,14 @@ TEST(GrammarRecords, LongRuleChainsThroughOneIntermediateCategory) {
 
 TEST(GrammarRecords, ProbabilitiesWeightsAndAlternatives) {
     // VP -> VP PP: probability 0.6 in 1/2048 units of its logarithm, weight 0.75.
-    // The other VP -> VP PP tests the phrase's features (a phrase of place).
+    // The other VP -> VP PP rules test the phrase's features (a phrase of place, "according to").
     auto found = FindRules(CategoryOf("VP"), CategoryOf("VP"), CategoryOf("PP"));
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_GE(found.size(), 2u);
     auto untested = [](const RULE& r) { return !r.child2Test[0] && !r.child2Test[1] && !r.child2Test[2]; };
-    const RULE& vpPP = kRuleList[untested(kRuleList[found[0]]) ? found[0] : found[1]];
-    ASSERT_TRUE(untested(vpPP));
+    auto plain = std::find_if(found.begin(), found.end(), [&](std::uint16_t i) { return untested(kRuleList[i]); });
+    ASSERT_NE(plain, found.end());
+    ASSERT_EQ(std::count_if(found.begin(), found.end(), [&](std::uint16_t i) { return untested(kRuleList[i]); }), 1);
+    const RULE& vpPP = kRuleList[*plain];
     EXPECT_FLOAT_EQ(vpPP.weight, 0.75f);
     EXPECT_NEAR(PureRuleOf(vpPP).ruleWeight / 2048.0, std::log(0.6), 1e-3);
     EXPECT_FALSE(vpPP.flags & kRuleAltProbs);
