@@ -375,7 +375,7 @@ TEST(CorpusTranslation, GladToSaidAloneAcceptsAnOffer) {
 TEST(CorpusTranslation, AndOpeningASentenceGoesOnFromTheOneBefore) {
     const PieceCase cases[] = {
         {"And the children laughed.", PolitenessLevelUserOption::kPolite, "そして、子供は笑いました。"},
-        {"And, after a while, the rain stopped.", PolitenessLevelUserOption::kInformal, "そして、しばらくして、雨は止まった。"},
+        {"And, after a while, the rain stopped.", PolitenessLevelUserOption::kInformal, "そして、しばらくして、雨はやんだ。"},
         {"And you?", PolitenessLevelUserOption::kInformal, "君は？"},
         {"And you?", PolitenessLevelUserOption::kPolite, "あなたは？"},
     };
