@@ -90,9 +90,10 @@ StandInService::StandInService(const std::filesystem::path& canned) {
         ::close(out[0]);
         throw std::system_error(errno, std::generic_category(), "fork");
     }
-    // Wait (bounded) for the service to say where it listens.
+    // Wait (bounded) for the service to say where it listens; a machine busy with a parallel build can take
+    // tens of seconds to start a Python program.
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0) continue;
