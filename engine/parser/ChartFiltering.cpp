@@ -79,6 +79,18 @@ const char* const kGrammarCreatedParticles[] = {
     "with_to_play", "x_times",
 };
 
+// The semantic codes the entry's first paraphrase names itself, added to the set.
+void AddOwnClass(const FinePOS_EX& finePOS, std::set<std::uint16_t>* codes) {
+    const CanBeNull<Paraphrase_EX> first = FirstParaphrase(finePOS);
+    if (first.IsNull()) return;
+    const Dict_Semantics_E_Source semantics = first->GetSemantics();
+    if (semantics.IsBlank()) return;
+    for (const std::uint16_t atom : semantics.slots[0].atoms) {
+        if (!atom) break;
+        codes->insert(atom);
+    }
+}
+
 }  // namespace
 
 bool IsGrammarCreatedParticle(const std::string& particle) {
@@ -362,7 +374,12 @@ void ParseChartCreator::MakeTDEntriesForAllSDParaphrases(PCHART_CELL* cell, std:
                                                          std::uint16_t k) {
     const FinePOS_EX technical = EntryFinePOS(cell->entries[k]);
     std::set<std::uint16_t> codes = UnionOfSemanticFeatures(cell, kNounPOS, kSystemDict);
-    if (codes.empty() && L != 0) codes = UnionOfSemanticFeatures(&fSentence->Cell(0, last), kNounPOS, kSystemDict);
+    // A unit read as its last word keeps the class it names besides: a runny nose is a symptom as
+    // well as what "nose" is, a healthy diet what a diet is (food, eaten).
+    if (codes.empty() && L != 0) {
+        codes = UnionOfSemanticFeatures(&fSentence->Cell(0, last), kNounPOS, kSystemDict);
+        if (!codes.empty()) AddOwnClass(technical, &codes);
+    }
     if (codes.empty()) return;
     std::vector<std::uint16_t> ordered(codes.begin(), codes.end());
     for (std::size_t chunk = 0; chunk < ordered.size(); chunk += SemanticSlot::kAtoms) {

@@ -235,6 +235,25 @@ TEST_F(Filtering, TechnicalEntriesSplitTheSystemNounCodesTenAtATime) {
     EXPECT_EQ(firstSlotCodes(entryFinePOS(1, 1, 2)), (std::vector<std::uint16_t>{21, 22, 23}));
 }
 
+TEST_F(Filtering, ATechnicalUnitReadAsItsLastWordKeepsItsOwnClassBesides) {
+    // "runny nose" is a symptom of its own as well as what "nose" alone is; a unit without a class
+    // of its own reads as its last word only.
+    prepare("runny nose");
+    FinePOS_EX nose = addFinePOS(system, "nose", "N", "hana");
+    setSemantics(nose, {7});
+    FinePOS_EX symptom = addFinePOS(technical, "runny nose", "N", "hanamizu");
+    setSemantics(symptom, {12});
+    FinePOS_EX bare = addFinePOS(technical, "runny nose", "N", "other");
+    put(nose, 1);
+    put(symptom, 0, 1);
+    put(bare, 0, 1);
+    creator.InheritFromSD();
+    const PCHART_CELL& cell = sentence.Cell(1, 1);
+    ASSERT_EQ(cell.count, 2);
+    EXPECT_EQ(firstSlotCodes(entryFinePOS(1, 1, 0)), (std::vector<std::uint16_t>{7, 12}));
+    EXPECT_EQ(firstSlotCodes(entryFinePOS(1, 1, 1)), (std::vector<std::uint16_t>{7}));
+}
+
 TEST_F(Filtering, TechnicalEntriesGoWhenASystemEntryHasExactlyTheirDomains) {
     DomainIDSet domains;
     domains.Set(1);
