@@ -79,16 +79,19 @@ const char* const kGrammarCreatedParticles[] = {
     "with_to_play", "x_times",
 };
 
-// The semantic codes the entry's first paraphrase names itself, added to the set.
-void AddOwnClass(const FinePOS_EX& finePOS, std::set<std::uint16_t>* codes) {
-    const CanBeNull<Paraphrase_EX> first = FirstParaphrase(finePOS);
-    if (first.IsNull()) return;
-    const Dict_Semantics_E_Source semantics = first->GetSemantics();
+// The atoms of a reading's first semantic slot, added to the set.
+void InsertFirstSlotAtoms(const Dict_Semantics_E_Source& semantics, std::set<std::uint16_t>* codes) {
     if (semantics.IsBlank()) return;
     for (const std::uint16_t atom : semantics.slots[0].atoms) {
         if (!atom) break;
         codes->insert(atom);
     }
+}
+
+// The semantic codes the entry's first paraphrase names itself, added to the set.
+void AddOwnClass(const FinePOS_EX& finePOS, std::set<std::uint16_t>* codes) {
+    const CanBeNull<Paraphrase_EX> first = FirstParaphrase(finePOS);
+    if (!first.IsNull()) InsertFirstSlotAtoms(first->GetSemantics(), codes);
 }
 
 }  // namespace
@@ -358,14 +361,8 @@ std::set<std::uint16_t> ParseChartCreator::UnionOfSemanticFeatures(const PCHART_
         if (cell->entries[k].kind != kDictionaryEntry) continue;
         const FinePOS_EX& finePOS = EntryFinePOS(cell->entries[k]);
         if (finePOS.GetFinePOS() != pos || GetDictType(DictionaryID(finePOS)) != type) continue;
-        for (auto it = finePOS.GetParaphraseIterator(); !it.IsAtEnd(); ++it) {
-            Dict_Semantics_E_Source semantics = (*it).GetSemantics();
-            if (semantics.IsBlank() || semantics.slots[0].atoms[0] == 0) continue;
-            for (auto atom : semantics.slots[0].atoms) {
-                if (!atom) break;
-                codes.insert(atom);
-            }
-        }
+        for (auto it = finePOS.GetParaphraseIterator(); !it.IsAtEnd(); ++it)
+            InsertFirstSlotAtoms((*it).GetSemantics(), &codes);
     }
     return codes;
 }
