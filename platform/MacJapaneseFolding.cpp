@@ -78,7 +78,7 @@ constexpr Fold kFolds[] = {
     {0x1E9E, 0x1E9E, Kind::Replace, U"SS"},
     {0x2000, 0x200A, Kind::Replace, U" "},
     {0x200B, 0x200F, Kind::Vanish, U""},  // zero-width spaces and joiners, direction marks
-    {0x2011, 0x2013, Kind::Replace, U"-"},  // non-breaking hyphen, figure dash, en dash
+    {0x2010, 0x2013, Kind::Replace, U"-"},  // hyphen, non-breaking hyphen, figure dash, en dash
     {0x2014, 0x2014, Kind::Replace, U"\u2015"},  // em dash
     {0x201A, 0x201B, Kind::Replace, U"'"},
     {0x201E, 0x201F, Kind::Replace, U"\""},

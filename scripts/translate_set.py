@@ -32,7 +32,7 @@ def sentences(path):
 # What the applications do before they hand text to the engine, in short: a character with no
 # Shift-JIS form becomes its nearest one (dashes, signs, spaces, ligatures, accents) or goes,
 # never a "?" the engine would read as a question mark.
-NEAREST = {"\u2013": "-", "\u2014": "\u2015", "\u2012": "-", "\u2212": "-", "\u2265": "\u2267",
+NEAREST = {"\u2010": "-", "\u2011": "-", "\u2013": "-", "\u2014": "\u2015", "\u2012": "-", "\u2212": "-", "\u2265": "\u2267",
            "\u2264": "\u2266", "\u00b5": "\u03bc", "\u2032": "'", "\u2033": "\"", "\u2022": "",
            "\u00a0": " ", "\u202f": " ", "\u2009": " ", "\u00ad": "", "\u200b": "", "\ufeff": ""}
 

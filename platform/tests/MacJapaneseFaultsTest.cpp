@@ -35,6 +35,7 @@ TEST(MacJapaneseFaults, CharactersWithoutAFormFoldToTheirNearestEquivalent) {
     } cases[] = {
         {"120/80 mmHg \u2013 normal.", "120/80 mmHg - normal."},  // en dash
         {"5\u201310 mg, 8 a.m.\u20135 p.m.", "5-10 mg, 8 a.m.-5 p.m."},
+        {"so\u2010called long\u2011term", "so-called long-term"},  // the hyphens of typeset text
         {"rest \u2014 then walk", "rest \u2015 then walk"},  // em dash
         {"\u2265 5 and \u2264 9, \u2248 7", "\u2267 5 and \u2266 9, \u2252 7"},
         {"5 \u00B5g", "5 \u03BCg"},
