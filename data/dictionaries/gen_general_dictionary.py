@@ -414,6 +414,9 @@ class Override:
     def __init__(self, headword, pos, choices, sem, case=None, weight=None):
         self.headword, self.pos, self.choices, self.sem, self.case = headword, pos, choices, sem, case
         self.weight = weight
+        # A verb said both ways has a vt line and a vi line: the vt one holds the vi one here
+        # (a window broken 壊す, a window that breaks 壊れる).
+        self.intransitive = None
 
 
 # The particle a verb's object takes instead of を ("meet" に会う, "marry" と結婚する), by its
@@ -478,9 +481,16 @@ def read_overrides(path):
                     raise ImportDataError(f"{where}: \"{parts[0]}\" has a character without a Shift-JIS form")
                 choices.append((parts[0], parts[1]))
         key = (headword.lower(), "v" if pos in ("vt", "vi") else pos)
+        override = Override(headword, pos, choices, sem, case, weight)
         if key in table:
-            raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
-        table[key] = Override(headword, pos, choices, sem, case, weight)
+            first = table[key]
+            if {first.pos, pos} != {"vt", "vi"} or first.intransitive or not choices or not first.choices:
+                raise ImportDataError(f"{where}: a second override of \"{headword}\" as {pos}")
+            transitive, intransitive = (first, override) if pos == "vi" else (override, first)
+            transitive.intransitive = intransitive
+            table[key] = transitive
+            continue
+        table[key] = override
     return table
 
 
@@ -1077,7 +1087,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
     for (text, pos), o in overrides.items():
         if (text, pos) not in lemmas and o.choices:
             lemma = Lemma(o.headword, pos)
-            lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi"
+            lemma.transitive, lemma.intransitive = o.pos != "vi", o.pos == "vi" or o.intransitive is not None
             lemmas[(text, pos)] = lemma
     shadowing = grade_shadowing(lemmas)
     verb_shadowed = verb_form_shadowing(lemmas, exceptions["v"])
@@ -1201,7 +1211,10 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                     add_form(p, (f'pos N base="{text}#{number}"{weight}', "P3 | -+" if time else None, []))
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
+            both_ways = override is not None and override.intransitive is not None
             for kind in kinds:
+                if both_ways and kind == "VI01":
+                    trs = tr_lines([(j, k, False) for j, k in override.intransitive.choices], override.intransitive.sem)
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
                                          ("becoming", text.lower() in BECOMING_VERBS),
@@ -1244,6 +1257,8 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
 
 
 def verb_kinds(lemma, override):
+    if override is not None and override.intransitive is not None:
+        return ["VT01", "VI01"]
     if override is not None and override.pos in ("vt", "vi"):
         return ["VT01" if override.pos == "vt" else "VI01"]
     kinds = []

@@ -511,6 +511,19 @@ class Classes(unittest.TestCase):
             with self.subTest(word):
                 self.assertIn(block, "\n".join(blocks[word]) + "\n")
 
+    def test_verb_said_both_ways(self):
+        # A vt line and a vi line: each use takes its own (窓を壊した, 窓が壊れた), in whichever order,
+        # and the forms name each in turn; a case stays the transitive verb's.
+        for table in ("break | vt | 壊す v5s | case=ni\nbreak | vi | 壊れる v1\n",
+                      "break | vi | 壊れる v1\nbreak | vt | 壊す v5s | case=ni\n"):
+            with self.subTest(table):
+                _, blocks = imported(overrides=table)
+                self.assertIn('pos VT01\ntr {壊}s- jpos=VCs transplant="(NP* : +ni:PostP)"\npos VI01\ntr {壊れ}- jpos=VV',
+                              blocks["break"][0])
+                forms = "\n".join(blocks["breaks"])
+                self.assertIn('pos VT01 base="break#1"', forms)
+                self.assertIn('pos VI01 base="break#2"', forms)
+
     def test_adjective_that_is_a_state_and_adverb_beside_forms(self):
         _, blocks = imported(overrides="warm | a | 暖まっている v1\nlater | r | 後で adv\n")
         self.assertIn("pos ADJ\ntr {暖まってい}- jpos=VV", blocks["warm"][0])  # 暖まっている
@@ -561,6 +574,10 @@ class Errors(unittest.TestCase):
             ("weight of a verb", lambda t, e, w, o: write(o, "take | vt | 取る v5r | p=-512\n"), "p=<weight> for a noun"),
             ("weight no number", lambda t, e, w, o: write(o, "key | n | 鍵 n | p=low\n"), "p=<integer>"),
             ("weight above default", lambda t, e, w, o: write(o, "key | n | 鍵 n | p=512\n"), "between -2048 and 0"),
+            ("two vt lines", lambda t, e, w, o: write(o, "take | vt | 取る v5r\ntake | vt | 獲る v5r\n"), "a second override"),
+            ("a pair and a third", lambda t, e, w, o: write(o, "run | vt | 走らせる v1\nrun | vi | 走る v5r\nrun | vi | 駆ける v1\n"),
+             "a second override"),
+            ("a pair with a verb left out", lambda t, e, w, o: write(o, "run | vt | -\nrun | vi | 走る v5r\n"), "a second override"),
         ]
         for name, damage, message in cases:
             with self.subTest(name):
