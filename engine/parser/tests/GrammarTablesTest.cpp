@@ -170,10 +170,10 @@ TEST(GrammarLookup, UnaryRulesOfPlainAndPrimedKeys) {
 TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
     // A noun phrase with its phrase after it, and the first steps of a time "after" an event that
     // opens a clause or a command and of two amounts each with its group ("32% in men and 28% in
-    // women", "5% in group A versus 9% in group B", and so two lengths of time), chains through
-    // intermediate categories.
+    // women", "5% in group A versus 9% in group B", and so two lengths of time and two counts of
+    // people), chains through intermediate categories.
     RuleRun npPP = BinaryRulesFor(Key("NP"), Key("PP"));
-    ASSERT_EQ(npPP.count, 7);
+    ASSERT_EQ(npPP.count, 9);
     int nouns = 0, steps = 0;
     for (const RULE& r : npPP) {
         EXPECT_EQ(r.Child2(), CategoryOf("PP"));
@@ -181,7 +181,7 @@ TEST(GrammarLookup, BinaryRulesForAPairOfKeys) {
         else if (r.Parent() >= 15000) ++steps;
     }
     EXPECT_EQ(nouns, 1);
-    EXPECT_EQ(steps, 6);
+    EXPECT_EQ(steps, 8);
 
     // Several rules for one pair stay together: the auxiliary before a verb phrase.
     RuleRun auxVP = BinaryRulesFor(Key("AUX"), Key("VP"));
