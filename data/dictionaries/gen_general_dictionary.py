@@ -1211,10 +1211,11 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                     add_form(p, (f'pos N base="{text}#{number}"{weight}', "P3 | -+" if time else None, []))
         elif pos == "v":
             kinds = verb_kinds(lemma, override)
-            both_ways = override is not None and override.intransitive is not None
+            # A verb said both ways: its intransitive use takes the vi line's translations.
+            intransitive = override.intransitive if override is not None else None
+            vi_trs = tr_lines([(j, k, False) for j, k in intransitive.choices], intransitive.sem) if intransitive else None
             for kind in kinds:
-                if both_ways and kind == "VI01":
-                    trs = tr_lines([(j, k, False) for j, k in override.intransitive.choices], override.intransitive.sem)
+                kind_trs = vi_trs if kind == "VI01" and vi_trs else trs
                 takes = [t for t, on in (("clause", lemma.clause), ("naming", text.lower() in NAMING_VERBS),
                                          ("bare_infinitive", text.lower() in PERCEPTION_VERBS),
                                          ("becoming", text.lower() in BECOMING_VERBS),
@@ -1224,7 +1225,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                                          ("to_phrase", text.lower() in TO_PHRASE_VERBS),
                                          ("infinitive", text.lower() in INFINITIVE_VERBS)) if on]
                 takes = " takes=" + ",".join(takes) if takes else ""
-                if not add(entries, order, text, (f"pos {kind}{takes}", None, trs), gap):
+                if not add(entries, order, text, (f"pos {kind}{takes}", None, kind_trs), gap):
                     break
                 number = len(entries[text])
                 for form, features in verb_forms(text, exceptions["v"]):
@@ -1235,7 +1236,7 @@ def generate(edict_words, lemmas, exceptions, overrides, authored_sources):
                         # a part of speech the authored word lacks copy its translations.
                         features = features or derived_verb_features(form.split(" ")[0], text.split(" ")[0])
                         for feat in features or [None]:
-                            add_form(form, (f"pos {kind}{takes}", feat, trs), form.lower() == text.lower())
+                            add_form(form, (f"pos {kind}{takes}", feat, kind_trs), form.lower() == text.lower())
                         continue
                     for feat in features or [None]:
                         add_form(form, (f'pos {kind} base="{text}#{number}"', feat, []))
