@@ -253,7 +253,7 @@ bool EnglishSentenceEndFinder::EndOfSentence(unsigned long i, unsigned long* out
     }
     case kQuestionMark:
     case kExclamationMark:
-        if (!CanEndHere(i) || InAlmightyIdiom(i)) return false;
+        if ((!CanEndHere(i) && !LowerCaseSentenceFollowsMark(i)) || InAlmightyIdiom(i)) return false;
         if (FollowedBy(i, kCloseQuote) || FollowedBy(i, kCloseParen) || FollowedBy(i, kCloseBracket)) return false;
         found = true;
         break;
@@ -735,17 +735,55 @@ bool EnglishSentenceEndFinder::CanUseUpPeriodAt(unsigned long i) {
     return Text(i, &t) && CanUseUpPeriod(t + L".");
 }
 
-// Words that open a sentence and hardly ever follow an abbreviation's period: pronouns, question
-// words, auxiliaries and the openers of replies and requests.
+namespace {
+
+// Words that open a sentence: pronouns, question words, auxiliaries, the openers of replies and
+// requests, determiners, sentence adverbs and the verbs of everyday commands.
 const std::set<std::wstring> kLowerCaseSentenceOpeners = {
-    L"i",     L"you",   L"he",    L"she",   L"it",    L"we",    L"they",  L"this",   L"that",  L"these",
-    L"those", L"there", L"here",  L"what",  L"where", L"when",  L"why",   L"how",    L"who",   L"which",
-    L"do",    L"does",  L"did",   L"don",   L"doesn", L"didn",  L"is",    L"are",    L"was",   L"were",
-    L"isn",   L"aren",  L"wasn",  L"can",   L"could", L"will",  L"would", L"shall",  L"should",
-    L"may",   L"might", L"must",  L"let",   L"please", L"my",   L"your",  L"yes",    L"sorry", L"thank",
-    L"thanks", L"won",  L"couldn", L"wouldn", L"haven", L"hasn",  L"no",    L"not",    L"oh",    L"okay",
-    L"good",  L"but",   L"so",    L"and",   L"come",  L"go",    L"take",  L"keep",  L"look",  L"turn",
-    L"see",   L"wait",  L"get",   L"give",  L"tell",  L"stop",  L"sit",   L"be",    L"have",  L"hurry"};
+    L"i",      L"you",    L"he",      L"she",     L"it",      L"we",      L"they",    L"this",     L"that",
+    L"these",  L"those",  L"there",   L"here",    L"what",    L"where",   L"when",    L"why",      L"how",
+    L"who",    L"which",  L"do",      L"does",    L"did",     L"don",     L"doesn",   L"didn",     L"is",
+    L"are",    L"was",    L"were",    L"isn",     L"aren",    L"wasn",    L"can",     L"could",    L"will",
+    L"would",  L"shall",  L"should",  L"may",     L"might",   L"must",    L"let",     L"please",   L"my",
+    L"your",   L"yes",    L"sorry",   L"thank",   L"thanks",  L"won",     L"couldn",  L"wouldn",   L"haven",
+    L"hasn",   L"no",     L"not",     L"oh",      L"okay",    L"good",    L"but",     L"so",       L"and",
+    L"come",   L"go",     L"take",    L"keep",    L"look",    L"turn",    L"see",     L"wait",     L"get",
+    L"give",   L"tell",   L"stop",    L"sit",     L"be",      L"have",    L"hurry",   L"the",      L"a",
+    L"an",     L"our",    L"his",     L"her",     L"their",   L"its",     L"some",    L"any",      L"all",
+    L"every",  L"each",   L"both",    L"nothing", L"everything", L"something", L"everyone", L"everybody",
+    L"someone", L"somebody", L"nobody", L"people", L"things",  L"now",     L"then",    L"maybe",    L"perhaps",
+    L"still",  L"just",   L"also",    L"really",  L"well",    L"nor",     L"or",      L"if",       L"because",
+    L"never",  L"always", L"sometimes", L"today", L"tomorrow", L"yesterday", L"tonight", L"again", L"hey",
+    L"hi",     L"ah",     L"wow",     L"sure",    L"right",   L"cheers",  L"excuse",  L"pardon",   L"put",
+    L"hand",   L"leave",  L"drive",   L"try",     L"call",    L"run",     L"wake",    L"catch",    L"show",
+    L"bring",  L"open",   L"close",   L"make",    L"help",    L"listen",  L"watch",   L"eat",      L"drink",
+    L"read",   L"write",  L"speak",   L"say",     L"think",   L"ask",     L"hold",    L"concentrate"};
+
+// Shortenings written without a period of their own in the dictionary ("cf", "incl", "min"): a
+// lower-case word after their period goes on with the sentence.
+const std::set<std::wstring> kShorteningsBeforeLowerCase = {
+    L"cf",  L"incl", L"esp", L"al",  L"ca",   L"resp", L"viz", L"pp",  L"ed",  L"eds", L"vol", L"ch",
+    L"sec", L"secs", L"min", L"mins", L"max", L"hr",   L"hrs", L"approx", L"dept", L"est", L"ref", L"refs",
+    L"fig", L"figs", L"eq",  L"op",  L"cit",  L"ibid", L"wk",  L"wks", L"yr",  L"yrs", L"mo",  L"mos",
+    L"pt",  L"pts",  L"temp", L"lb", L"lbs",  L"oz",   L"kg",  L"mg",  L"ml",  L"cm",  L"mm",  L"km",
+    L"ft",  L"inc",  L"ltd", L"co",  L"corp", L"st",   L"ave", L"rd",  L"jr",  L"sr",  L"gen", L"gov",
+    L"rev", L"hon",  L"sgt", L"capt", L"lt",  L"col",  L"maj", L"univ", L"assn", L"dist", L"rte", L"vs",
+    L"etc", L"dr",   L"mr",  L"mrs", L"ms",   L"prof", L"tel", L"abbr", L"aka", L"avg", L"dept", L"div",
+    L"inj", L"susp", L"soln", L"oint"};
+
+bool IsLowerCaseSentenceOpener(const std::wstring& word) { return kLowerCaseSentenceOpeners.count(word) > 0; }
+
+// The word before a period: letters, or the end of a contraction ("don't. what").
+bool IsPlainWordBeforePeriod(const std::wstring& word) {
+    if (word.size() < 2) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (!IsAsciiLetter(word[k]) && !(k == 0 && word[k] == L'\'')) return false;
+    std::wstring lower;
+    for (wchar_t c : word) lower += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return !kShorteningsBeforeLowerCase.count(lower);
+}
+
+}  // namespace
 
 // Text whose sentences were lower-cased after the first ("Excuse me. may I come in?") still ends
 // one at a period after a plain word, never an abbreviation or a title, when a sentence opener
@@ -754,11 +792,21 @@ bool EnglishSentenceEndFinder::LowerCaseSentenceFollows(unsigned long prev, unsi
     if (prev + 1 != p || next != p + 2 || !Is(p + 1, kSpace) || TextLength(p + 1) != 1) return false;
     if (!Is(prev, kWord) || !Is(next, kWord)) return false;
     std::wstring before, after;
-    if (!Text(prev, &before) || !Text(next, &after) || before.size() < 2 || !StartsLower(after)) return false;
-    for (wchar_t c : before)
-        if (!IsAsciiLetter(c)) return false;
-    if (!kLowerCaseSentenceOpeners.count(after)) return false;
+    if (!Text(prev, &before) || !Text(next, &after) || !StartsLower(after)) return false;
+    if (!IsPlainWordBeforePeriod(before) || !IsLowerCaseSentenceOpener(after)) return false;
     return !CanUseUpPeriodAt(prev) && !CannotEndSentDictEntryAt(prev) && !SuperCannotEndSentDictEntry(prev);
+}
+
+// The same text after a question or exclamation mark ("Hi! do you work here?", "Really? it took an
+// hour."): a lower-case word that opens a sentence or that the dictionary knows, a single space
+// after the mark, begins the next sentence.
+bool EnglishSentenceEndFinder::LowerCaseSentenceFollowsMark(unsigned long m) {
+    if (m == 0 || !Is(m - 1, kWord) || !Is(m + 1, kSpace) || TextLength(m + 1) != 1 || !Is(m + 2, kWord)) return false;
+    std::wstring after;
+    if (!Text(m + 2, &after) || !StartsLower(after)) return false;
+    for (wchar_t c : after)
+        if (!IsAsciiLetter(c)) return false;
+    return IsLowerCaseSentenceOpener(after) || LowerCaseDictEntry(after);
 }
 
 bool EnglishSentenceEndFinder::LowerCaseDictEntryAt(unsigned long i) {

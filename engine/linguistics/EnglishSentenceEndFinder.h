@@ -69,6 +69,7 @@ public:
     bool CanUseUpPeriodAt(unsigned long i);
     bool LowerCaseDictEntryAt(unsigned long i);
     bool LowerCaseSentenceFollows(unsigned long prev, unsigned long p, unsigned long next);
+    bool LowerCaseSentenceFollowsMark(unsigned long m);
 
     bool IsWord(unsigned long i, const wchar_t* text, unsigned long n = 0);
     bool IsWordAnyCase(unsigned long i, const wchar_t* text, unsigned long n = 0);

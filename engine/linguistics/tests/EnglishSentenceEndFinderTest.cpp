@@ -106,7 +106,14 @@ TEST(EnglishSentenceEndFinder, PeriodDecisions) {
         {L"No. it is not. you are wrong.", {L"No.", L"it is not.", L"you are wrong."}, true},
         {L"Mix it, etc. you know how.", {L"Mix it, etc. you know how."}, true},
         {L"Ask Dr. you know who.", {L"Ask Dr. you know who."}, true},
-        {L"He left. the others stayed.", {L"He left. the others stayed."}, true},
+        {L"He left. the others stayed.", {L"He left.", L"the others stayed."}, true},
+        {L"No, I don't. what's he like?", {L"No, I don't.", L"what's he like?"}, true},
+        {L"He left. others stayed.", {L"He left. others stayed."}, true},
+        {L"Stir for 5 min. then rest it.", {L"Stir for 5 min. then rest it."}, true},
+        {L"As shown, cf. the table below.", {L"As shown, cf. the table below."}, true},
+        {L"Hi! do you work here?", {L"Hi!", L"do you work here?"}, true},
+        {L"Really? it took an hour.", {L"Really?", L"it took an hour."}, true},
+        {L"He reads Yahoo! mail daily.", {L"He reads Yahoo! mail daily."}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sentences(c.text, c.withDictionary ? mr : std::vector<Dictionary_EX>{}), c.sentences)
