@@ -797,7 +797,7 @@ bool EnglishSentenceEndFinder::LowerCaseSentenceFollows(unsigned long prev, unsi
     return !CanUseUpPeriodAt(prev) && !CannotEndSentDictEntryAt(prev) && !SuperCannotEndSentDictEntry(prev);
 }
 
-// The same text after a question or exclamation mark ("Hi! are you new here?", "Really? it took an
+// The same text after a question or exclamation mark ("Hi! are you the new nurse?", "Really? it took an
 // hour."): a lower-case word that opens a sentence or that the dictionary knows, a single space
 // after the mark, begins the next sentence.
 bool EnglishSentenceEndFinder::LowerCaseSentenceFollowsMark(unsigned long m) {

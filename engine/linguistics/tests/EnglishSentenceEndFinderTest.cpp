@@ -107,11 +107,11 @@ TEST(EnglishSentenceEndFinder, PeriodDecisions) {
         {L"Mix it, etc. you know how.", {L"Mix it, etc. you know how."}, true},
         {L"Ask Dr. you know who.", {L"Ask Dr. you know who."}, true},
         {L"He left. the others stayed.", {L"He left.", L"the others stayed."}, true},
-        {L"No, I can't. what time is it?", {L"No, I can't.", L"what time is it?"}, true},
+        {L"No, I can't. where's my red umbrella?", {L"No, I can't.", L"where's my red umbrella?"}, true},
         {L"He left. others stayed.", {L"He left. others stayed."}, true},
         {L"Stir for 5 min. then rest it.", {L"Stir for 5 min. then rest it."}, true},
         {L"As shown, cf. the table below.", {L"As shown, cf. the table below."}, true},
-        {L"Hi! are you new here?", {L"Hi!", L"are you new here?"}, true},
+        {L"Hi! are you the new nurse?", {L"Hi!", L"are you the new nurse?"}, true},
         {L"Really? it took an hour.", {L"Really?", L"it took an hour."}, true},
         {L"He reads Yahoo! mail daily.", {L"He reads Yahoo! mail daily."}, true},
     };
