@@ -768,7 +768,7 @@ const std::set<std::wstring> kShorteningsBeforeLowerCase = {
     L"pt",  L"pts",  L"temp", L"lb", L"lbs",  L"oz",   L"kg",  L"mg",  L"ml",  L"cm",  L"mm",  L"km",
     L"ft",  L"inc",  L"ltd", L"co",  L"corp", L"st",   L"ave", L"rd",  L"jr",  L"sr",  L"gen", L"gov",
     L"rev", L"hon",  L"sgt", L"capt", L"lt",  L"col",  L"maj", L"univ", L"assn", L"dist", L"rte", L"vs",
-    L"etc", L"dr",   L"mr",  L"mrs", L"ms",   L"prof", L"tel", L"abbr", L"aka", L"avg", L"dept", L"div",
+    L"etc", L"dr",   L"mr",  L"mrs", L"ms",   L"prof", L"tel", L"abbr", L"aka", L"avg", L"div",
     L"inj", L"susp", L"soln", L"oint"};
 
 bool IsLowerCaseSentenceOpener(const std::wstring& word) { return kLowerCaseSentenceOpeners.count(word) > 0; }
@@ -778,8 +778,8 @@ bool IsPlainWordBeforePeriod(const std::wstring& word) {
     if (word.size() < 2) return false;
     for (std::size_t k = 0; k < word.size(); ++k)
         if (!IsAsciiLetter(word[k]) && !(k == 0 && word[k] == L'\'')) return false;
-    std::wstring lower;
-    for (wchar_t c : word) lower += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    std::wstring lower = word;
+    ToLower(&lower);
     return !kShorteningsBeforeLowerCase.count(lower);
 }
 
